@@ -1,0 +1,44 @@
+// How a benchmark states its results: each figure beside its yardstick from the same run, and its target.
+//
+//     FIGURES(Indexing)
+//     {
+//         const double ours = bench::BestSeconds([&] { Index(file); });
+//         const double theirs = bench::BestSeconds([&] { CountLines(file); });
+//         bench::Report({"Indexing a 1 GB table file", ours, "wc -l", theirs, "s", 4});
+//     }
+//
+// They run in a sandbox, under a gui::Application on the offscreen platform; --benchmark_filter chooses among them.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace bench {
+
+struct Figure {
+    std::string what;
+    double measured;
+    std::string yardstick;
+    double yardstickValue;
+    std::string unit; ///< Of both values; "s" is scaled for reading.
+    double mostRatio; ///< The target: measured / yardstickValue is at most this.
+};
+
+/// Prints the figure as a row of a Markdown table.
+void Report(const Figure& figure);
+
+/// The wall time of one run, and of the quickest of several.
+double Seconds(const std::function<void()>& work);
+double BestSeconds(const std::function<void()>& work, int runs = 5);
+
+/// The processor time that this process, all threads together, spends on one run.
+double ProcessorSeconds(const std::function<void()>& work);
+
+bool Register(const char* name, void (*measure)());
+
+} // namespace bench
+
+#define FIGURES(name)                                                                                                  \
+    static void Measure##name();                                                                                       \
+    [[maybe_unused]] static const bool name##Registered = bench::Register(#name, Measure##name);                       \
+    static void Measure##name()

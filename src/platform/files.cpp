@@ -1,0 +1,248 @@
+#include "platform/files.h"
+
+#include "platform/errors.h"
+#include "platform/paths.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+
+namespace platform {
+
+namespace {
+
+int OpenFlags(File::Mode mode)
+{
+    switch (mode) {
+    case File::Mode::Read: break;
+    case File::Mode::Update: return O_RDWR;
+    case File::Mode::OpenOrCreate: return O_RDWR | O_CREAT;
+    case File::Mode::Create: return O_RDWR | O_CREAT | O_TRUNC;
+    case File::Mode::CreateNew: return O_RDWR | O_CREAT | O_EXCL;
+    case File::Mode::Append: return O_WRONLY | O_CREAT | O_APPEND;
+    }
+    return O_RDONLY | O_NONBLOCK; // opening a pipe by mistake must not hang
+}
+
+Descriptor OpenDescriptor(const std::string& path, int flags)
+{
+    return Descriptor(Uninterrupted([&] { return ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY, 0666); }));
+}
+
+/// Some file systems and all devices have nothing to sync.
+bool SyncDescriptor(int descriptor)
+{
+    return Uninterrupted([&] { return ::fsync(descriptor); }) == 0 || errno == EINVAL;
+}
+
+std::string FollowLinks(const std::string& path)
+{
+    std::error_code error;
+    const auto resolved = std::filesystem::canonical(path, error);
+    return error ? path : resolved.string();
+}
+
+std::string TemporaryPattern(std::string_view prefix, const std::string& folder)
+{
+    return (folder.empty() ? TemporaryFolder() : WithTrailingSlash(folder)).append(prefix) + "XXXXXX";
+}
+
+} // namespace
+
+File::File(std::string path, Mode mode) : path_(std::move(path)), descriptor_(OpenDescriptor(path_, OpenFlags(mode)))
+{
+    if (!descriptor_)
+        throw EFileError(mode == Mode::Create || mode == Mode::CreateNew ? "create" : "open", path_, errno);
+    if (FolderExists(path_))
+        throw EFileError("open", path_, EISDIR);
+}
+
+File::File(std::string path, Descriptor descriptor) : path_(std::move(path)), descriptor_(std::move(descriptor)) {}
+
+std::int64_t File::Size() const
+{
+    struct stat status{};
+    if (::fstat(Handle(), &status) != 0)
+        throw EFileError("read", path_, errno);
+    return status.st_size;
+}
+
+std::size_t File::ReadAt(std::int64_t offset, void* buffer, std::size_t count) const
+{
+    std::size_t done = 0;
+    while (done < count) {
+        const auto got = Uninterrupted([&] {
+            return ::pread(Handle(), static_cast<char*>(buffer) + done, count - done,
+                           offset + static_cast<off_t>(done));
+        });
+        if (got < 0)
+            throw EFileError("read", path_, errno);
+        if (got == 0)
+            break;
+        done += got;
+    }
+    return done;
+}
+
+std::string File::ReadAt(std::int64_t offset, std::size_t count) const
+{
+    std::string bytes(count, '\0');
+    bytes.resize(ReadAt(offset, bytes.data(), count));
+    return bytes;
+}
+
+void File::Write(std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const auto put = Uninterrupted([&] { return ::write(Handle(), bytes.data(), bytes.size()); });
+        if (put <= 0)
+            throw EFileError("write", path_, put < 0 ? errno : ENOSPC);
+        bytes.remove_prefix(put);
+    }
+}
+
+void File::WriteAt(std::int64_t offset, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const auto put = Uninterrupted([&] { return ::pwrite(Handle(), bytes.data(), bytes.size(), offset); });
+        if (put <= 0)
+            throw EFileError("write", path_, put < 0 ? errno : ENOSPC);
+        bytes.remove_prefix(put);
+        offset += put;
+    }
+}
+
+void File::Truncate(std::int64_t size)
+{
+    if (Uninterrupted([&] { return ::ftruncate(Handle(), size); }) != 0)
+        throw EFileError("write", path_, errno);
+}
+
+void File::Sync()
+{
+    if (!SyncDescriptor(Handle()))
+        throw EFileError("write", path_, errno);
+}
+
+void File::Close()
+{
+    if (IsOpen() && ::close(descriptor_.Release()) != 0 && errno != EINTR)
+        throw EFileError("write", path_, errno);
+}
+
+ReplacementFile::ReplacementFile(const std::string& path) : target_(FollowLinks(path))
+{
+    struct stat former{};
+    const bool exists = ::stat(target_.c_str(), &former) == 0;
+    if (exists && !S_ISREG(former.st_mode))
+        throw EFileError("replace", path, S_ISDIR(former.st_mode) ? EISDIR : EINVAL);
+    if (exists && ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0)
+        throw EFileError("write", path, errno);
+
+    // Not mkstemp: a new file should get the permissions that the user's umask gives, not private ones.
+    Descriptor descriptor;
+    do {
+        draft_ = ExtractFilePath(target_) + ".tarvex-" + std::to_string(std::random_device()());
+        descriptor = OpenDescriptor(draft_, OpenFlags(File::Mode::CreateNew));
+    } while (!descriptor && errno == EEXIST);
+    if (!descriptor)
+        throw EFileError("write", path, errno);
+    if (exists)
+        ::fchmod(descriptor.Get(), former.st_mode & 0777); // memory cards and shares may have no permissions to set
+    file_ = File(path, std::move(descriptor));
+}
+
+ReplacementFile::~ReplacementFile()
+{
+    if (!draft_.empty())
+        DeleteFile(draft_);
+}
+
+void ReplacementFile::Commit()
+{
+    file_.Sync();
+    file_.Close();
+    if (::rename(draft_.c_str(), target_.c_str()) != 0)
+        throw EFileError("write", file_.Path(), errno);
+    draft_.clear();
+    SyncFolderOf(target_);
+}
+
+std::string ReadWholeFile(const std::string& path)
+{
+    const File file(path, File::Mode::Read);
+    return file.ReadAt(0, static_cast<std::size_t>(file.Size()));
+}
+
+void WriteFileAtomically(const std::string& path, std::string_view bytes)
+{
+    ReplacementFile file(path);
+    file.Write(bytes);
+    file.Commit();
+}
+
+void SyncFolderOf(const std::string& path)
+{
+    // A folder that may be written but not read can't be synced, which is no reason to fail.
+    const Descriptor folder = OpenDescriptor(ExtractFilePath(path) + ".", O_RDONLY | O_DIRECTORY);
+    if (folder && !SyncDescriptor(folder.Get()))
+        throw EFileError("write", path, errno);
+}
+
+bool FileExists(const std::string& path)
+{
+    struct stat status{};
+    return ::stat(path.c_str(), &status) == 0 && !S_ISDIR(status.st_mode);
+}
+
+bool FolderExists(const std::string& path)
+{
+    struct stat status{};
+    return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+bool IsSameFile(const std::string& a, const std::string& b)
+{
+    std::error_code ignored;
+    return std::filesystem::equivalent(a, b, ignored);
+}
+
+bool DeleteFile(const std::string& path)
+{
+    return ::unlink(path.c_str()) == 0;
+}
+
+bool ForceFolders(const std::string& path)
+{
+    std::error_code ignored;
+    std::filesystem::create_directories(path, ignored);
+    return FolderExists(path);
+}
+
+File CreateTemporaryFile(std::string_view prefix, std::string_view suffix, const std::string& folder)
+{
+    std::string path = TemporaryPattern(prefix, folder).append(suffix);
+    Descriptor descriptor(::mkostemps(path.data(), static_cast<int>(suffix.size()), O_CLOEXEC));
+    if (!descriptor)
+        throw EFileError("create", path, errno);
+    return {path, std::move(descriptor)};
+}
+
+std::string CreateTemporaryFolder(std::string_view prefix, const std::string& parent)
+{
+    std::string path = TemporaryPattern(prefix, parent);
+    if (!::mkdtemp(path.data()))
+        throw EFileError("create", path, errno);
+    return path + "/";
+}
+
+ScratchFolder::~ScratchFolder()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+} // namespace platform

@@ -1,0 +1,210 @@
+#include "platform/gui/dialogs.h"
+
+#include "platform/connect.h"
+#include "platform/gui/help_window.h"
+#include "platform/scope.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <algorithm>
+#include <array>
+
+namespace gui {
+
+namespace {
+
+struct KindLook {
+    QMessageBox::Icon icon;
+    const char* title;
+};
+
+/// In the order of MessageKind.
+constexpr std::array<KindLook, 5> KindLooks = {{
+    {QMessageBox::NoIcon, nullptr},
+    {QMessageBox::Information, "Information"},
+    {QMessageBox::Question, "Confirm"},
+    {QMessageBox::Warning, "Warning"},
+    {QMessageBox::Critical, "Error"},
+}};
+
+/// In the order of Answer.
+constexpr std::array AnswerButtons = {QMessageBox::Ok,    QMessageBox::Cancel,   QMessageBox::Yes,
+                                      QMessageBox::No,    QMessageBox::YesToAll, QMessageBox::Abort,
+                                      QMessageBox::Retry, QMessageBox::Ignore};
+
+QMessageBox::StandardButton ButtonOf(Answer answer)
+{
+    return AnswerButtons[static_cast<std::size_t>(answer)];
+}
+
+Answer EscapeAnswer(const std::vector<Answer>& answers)
+{
+    for (const Answer wayOut : {Answer::Cancel, Answer::No}) {
+        if (std::ranges::find(answers, wayOut) != answers.end())
+            return wayOut;
+    }
+    return answers.back();
+}
+
+/// Runs a dialog over the active window. It lives on the stack, so it leaves that parent should the parent die first.
+int RunModal(QDialog& dialog)
+{
+    QWidget* owner =
+        QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
+    if (owner) {
+        dialog.setParent(owner, dialog.windowFlags());
+        QObject::connect(owner, &QObject::destroyed, &dialog, [&] { dialog.setParent(nullptr); });
+    }
+    // The question may interrupt work that shows the busy cursor.
+    QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+    const platform::ScopeExit restoreCursor(&QGuiApplication::restoreOverrideCursor);
+    return dialog.exec();
+}
+
+void AddHelpButton(QMessageBox& box, const QString& topic)
+{
+    // Any button that the box knows of closes it, so the Help button is cut off from the box.
+    QPushButton* button = box.addButton(QMessageBox::Help);
+    QObject::disconnect(button, &QPushButton::clicked, nullptr, nullptr);
+    platform::Connect(button, &QPushButton::clicked, &box, [topic] { ShowHelp(topic); });
+}
+
+class QtDialogs : public Dialogs {
+public:
+    Answer Ask(const Question& question) override
+    {
+        const KindLook& look = KindLooks[static_cast<std::size_t>(question.kind)];
+        const QString kindTitle = look.title ? look.title : QApplication::applicationName();
+        QMessageBox box;
+        box.setIcon(look.icon);
+        box.setWindowTitle(question.title.isEmpty() ? kindTitle : question.title);
+        box.setTextFormat(Qt::PlainText);
+        box.setText(QString(question.text).replace("\r\n", "\n").replace('\r', '\n'));
+        for (const Answer answer : question.answers)
+            box.addButton(ButtonOf(answer));
+        if (QAbstractButton* all = box.button(ButtonOf(Answer::All)))
+            all->setText("&All");
+        if (!question.helpTopic.isEmpty())
+            AddHelpButton(box, question.helpTopic);
+        box.setDefaultButton(ButtonOf(question.answers.front()));
+        box.setEscapeButton(ButtonOf(EscapeAnswer(question.answers)));
+
+        const auto chosen = std::ranges::find(question.answers, RunModal(box), ButtonOf);
+        return chosen == question.answers.end() ? EscapeAnswer(question.answers) : *chosen;
+    }
+
+    std::optional<FileChoice> ChooseFile(const FileRequest& request) override
+    {
+        QFileDialog dialog;
+        ConfigureFileDialog(dialog, request);
+        if (RunModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        const auto filter = dialog.nameFilters().indexOf(dialog.selectedNameFilter());
+        return FileChoice{dialog.selectedFiles().constFirst(), std::max(static_cast<int>(filter) + 1, 1)};
+    }
+
+    std::optional<QColor> ChooseColor(const QColor& initial) override
+    {
+        QColorDialog dialog(initial);
+        return RunModal(dialog) == QDialog::Accepted ? std::optional(dialog.selectedColor()) : std::nullopt;
+    }
+
+    std::optional<QFont> ChooseFont(const QFont& initial) override
+    {
+        QFontDialog dialog(initial);
+        return RunModal(dialog) == QDialog::Accepted ? std::optional(dialog.selectedFont()) : std::nullopt;
+    }
+
+    std::optional<QString> InputText(const QString& title, const QString& prompt, const QString& initial) override
+    {
+        QInputDialog dialog;
+        dialog.setWindowTitle(title);
+        dialog.setLabelText(prompt);
+        dialog.setTextValue(initial);
+        return RunModal(dialog) == QDialog::Accepted ? std::optional(dialog.textValue()) : std::nullopt;
+    }
+};
+
+Dialogs* injectedDialogs = nullptr;
+
+} // namespace
+
+Dialogs& CurrentDialogs()
+{
+    static QtDialogs realDialogs;
+    return injectedDialogs ? *injectedDialogs : realDialogs;
+}
+
+Dialogs* SetCurrentDialogs(Dialogs* dialogs)
+{
+    return std::exchange(injectedDialogs, dialogs);
+}
+
+Answer Ask(const Question& question)
+{
+    return CurrentDialogs().Ask(question);
+}
+
+void ShowMessage(const QString& text, MessageKind kind)
+{
+    Ask({.kind = kind, .text = text});
+}
+
+void ShowError(const QString& text)
+{
+    ShowMessage(text, MessageKind::Error);
+}
+
+bool Confirm(const QString& text, MessageKind kind)
+{
+    return Ask({.kind = kind, .text = text, .answers = {Answer::Yes, Answer::No}}) == Answer::Yes;
+}
+
+std::optional<FileChoice> ChooseFile(const FileRequest& request)
+{
+    return CurrentDialogs().ChooseFile(request);
+}
+
+QStringList ToNameFilters(const QString& filter)
+{
+    QStringList filters;
+    const QStringList pieces = filter.split('|');
+    for (qsizetype i = 0; i + 1 < pieces.size(); i += 2) {
+        // Qt shows the patterns itself, so a description loses its own list of them.
+        const QString description = pieces[i].left(pieces[i].indexOf("(*")).trimmed();
+        QStringList patterns = pieces[i + 1].split(';', Qt::SkipEmptyParts);
+        for (QString& pattern : patterns)
+            pattern = pattern.trimmed() == "*.*" ? "*" : pattern.trimmed();
+        filters << description + " (" + patterns.join(' ') + ")";
+    }
+    return filters;
+}
+
+void ConfigureFileDialog(QFileDialog& dialog, const FileRequest& request)
+{
+    const bool saving = request.purpose == FileRequest::Purpose::Save;
+    // Qt's own dialog ignores case in its filters, as names like DATA000.DAT need; a desktop's may not.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
+    dialog.setAcceptMode(saving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(saving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(request.defaultExtension);
+    if (!request.title.isEmpty())
+        dialog.setWindowTitle(request.title);
+    if (const QStringList filters = ToNameFilters(request.filter); !filters.isEmpty()) {
+        dialog.setNameFilters(filters);
+        dialog.selectNameFilter(filters.value(request.filterIndex - 1, filters.first()));
+    }
+    if (!request.folder.isEmpty())
+        dialog.setDirectory(request.folder);
+    dialog.selectFile(request.fileName);
+}
+
+} // namespace gui

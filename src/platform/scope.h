@@ -1,0 +1,38 @@
+// Guards that put something back when a scope ends, however it ends.
+#pragma once
+
+#include <type_traits>
+#include <utility>
+
+namespace platform {
+
+/// Runs an action that cannot throw. For one that can, see WithCleanUp.
+template <typename Action>
+class [[nodiscard]] ScopeExit {
+public:
+    explicit ScopeExit(Action action) : action_(std::move(action)) {}
+    ~ScopeExit() { action_(); }
+    ScopeExit(const ScopeExit&) = delete;
+    ScopeExit& operator=(const ScopeExit&) = delete;
+
+private:
+    Action action_;
+};
+
+/// Gives a variable another value for the length of a scope.
+template <typename T>
+class [[nodiscard]] ScopedValue {
+public:
+    ScopedValue(T& variable, std::type_identity_t<T> value)
+        : variable_(variable), former_(std::exchange(variable, std::move(value)))
+    {}
+    ~ScopedValue() { variable_ = std::move(former_); }
+    ScopedValue(const ScopedValue&) = delete;
+    ScopedValue& operator=(const ScopedValue&) = delete;
+
+private:
+    T& variable_;
+    T former_;
+};
+
+} // namespace platform
