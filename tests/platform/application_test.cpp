@@ -41,13 +41,18 @@ TEST(Application, AFailingButtonHandlerShowsItsTextAndTheProgramGoesOn)
 TEST(Application, AnEventHandlerThatThrowsIsCaughtAtTheLastNet)
 {
     support::ScriptedDialogs user;
-    class Throwing : public QWidget {
-    protected:
-        void keyPressEvent(QKeyEvent*) override { throw std::runtime_error("Bad key"); }
-    } widget;
-    widget.show();
-    QTest::keyClick(&widget, Qt::Key_A);
-    EXPECT_EQ(user.Texts(), std::vector<std::string>{"Bad key"});
+    class Throwing : public QObject {
+    public:
+        bool event(QEvent* event) override
+        {
+            if (event->type() == QEvent::User)
+                throw std::runtime_error("Bad event");
+            return QObject::event(event);
+        }
+    } receiver;
+    QCoreApplication::postEvent(&receiver, new QEvent(QEvent::User));
+    QCoreApplication::sendPostedEvents(&receiver);
+    EXPECT_EQ(user.Texts(), std::vector<std::string>{"Bad event"});
 }
 
 } // namespace
