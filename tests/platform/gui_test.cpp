@@ -1,0 +1,42 @@
+#include "platform/gui/colors.h"
+#include "platform/gui/dialogs.h"
+#include "platform/gui/help_window.h"
+
+#include <QApplication>
+#include <QPalette>
+#include <gmock/gmock.h>
+
+namespace gui {
+namespace {
+
+TEST(Colors, StoredColoursAreBlueGreenRedAndSystemRolesFollowTheTheme)
+{
+    EXPECT_EQ(ToQColor(clRed), QColor(255, 0, 0));
+    EXPECT_EQ(ToQColor(0x00336699), QColor(0x99, 0x66, 0x33));
+    EXPECT_EQ(FromQColor(QColor(0x99, 0x66, 0x33)), 0x00336699);
+    EXPECT_EQ(ToQColor(clNone).alpha(), 0);
+    EXPECT_EQ(ToQColor(clWindow), QApplication::palette().color(QPalette::Active, QPalette::Base));
+    EXPECT_EQ(ColorToRgb(clBtnFace), FromQColor(QApplication::palette().color(QPalette::Button)));
+    EXPECT_EQ(ColorToRgb(clTeal), clTeal);
+}
+
+TEST(Dialogs, FiltersBecomeQtNameFilters)
+{
+    EXPECT_THAT(ToNameFilters("Data files (*.dat)|*.dat;*.csv|All files (*.*)|*.*"),
+                testing::ElementsAre("Data files (*.dat *.csv)", "All files (*)"));
+    EXPECT_THAT(ToNameFilters("Programs|*.DLD"), testing::ElementsAre("Programs (*.DLD)"));
+    EXPECT_THAT(ToNameFilters(""), testing::IsEmpty());
+    EXPECT_THAT(ToNameFilters("Dangling description"), testing::IsEmpty());
+}
+
+TEST(HelpWindow, OpensAtTheTopicAskedFor)
+{
+    HelpWindow help("# Guide\n\nIntro\n\n## Opening files\n\nText\n\n## Printing\n\nMore\n", nullptr);
+    EXPECT_TRUE(help.ShowTopic("printing"));
+    EXPECT_EQ(help.CurrentTopic(), "Printing");
+    EXPECT_FALSE(help.ShowTopic("Nowhere"));
+    EXPECT_EQ(help.CurrentTopic(), "Guide");
+}
+
+} // namespace
+} // namespace gui
