@@ -1,0 +1,501 @@
+#include "controls/form_placement.h"
+
+#include "platform/errors.h"
+#include "platform/numbers.h"
+#include "platform/paths.h"
+#include "platform/qt_text.h"
+#include "platform/text.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QShowEvent>
+
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <typeinfo>
+
+namespace controls {
+
+namespace {
+
+/// Windows have neither of these here, but the keys are kept for the files that hold them.
+constexpr std::string_view FlagsValue = "0";
+constexpr std::string_view MinMaxPosValue = "-1,-1,-1,-1";
+
+/// How much of a window's top edge must be on a screen for the user to take hold of it.
+constexpr int GripWidth = 100;
+constexpr int GripHeight = 20;
+
+std::string ScreenSuffix()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return {};
+    const QSize size = screen->size() * screen->devicePixelRatio();
+    return "(" + std::to_string(size.width()) + "x" + std::to_string(size.height()) + ")";
+}
+
+int PixelsPerInch()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    return screen ? platform::Round(screen->logicalDotsPerInch() * screen->devicePixelRatio()) : 96;
+}
+
+/// Words separated by blanks and commas, each read as a number; a missing or bad one takes its fallback.
+std::array<int, 4> ReadNumbers(std::string_view text, std::array<int, 4> numbers)
+{
+    std::size_t index = 0;
+    std::size_t start = 0;
+    while (index < numbers.size() && start < text.size()) {
+        start = text.find_first_not_of(" ,", start);
+        if (start == std::string_view::npos)
+            break;
+        const std::size_t end = std::min(text.find_first_of(" ,", start), text.size());
+        if (const auto number = platform::ParseInt(text.substr(start, end - start)))
+            numbers[index] = *number;
+        ++index;
+        start = end;
+    }
+    return numbers;
+}
+
+std::string FormatNumbers(int a, int b, int c, int d)
+{
+    return std::to_string(a) + "," + std::to_string(b) + "," + std::to_string(c) + "," + std::to_string(d);
+}
+
+bool IsQuoted(std::string_view value)
+{
+    return value.size() >= 2 && value.front() == value.back() && (value.front() == '"' || value.front() == '\'');
+}
+
+} // namespace
+
+QRect PlaceOnScreen(const QRect& rect)
+{
+    if (rect.width() <= 0 || rect.height() <= 0)
+        return {};
+    std::vector<QRect> areas;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        if (const QRect area = screen->availableGeometry(); area.width() > 0 && area.height() > 0)
+            areas.push_back(area);
+    }
+    if (areas.empty())
+        return rect;
+    const int gripWidth = std::min(rect.width(), GripWidth);
+    const QRect grip(rect.center().x() - gripWidth / 2, rect.top(), gripWidth, std::min(rect.height(), GripHeight));
+    if (std::ranges::any_of(areas, [&](const QRect& area) { return area.contains(grip); }))
+        return rect;
+
+    // Onto the screen that holds most of it, or else the first one.
+    const auto overlap = [&](const QRect& area) {
+        const QRect common = area.intersected(rect);
+        return common.isEmpty() ? 0LL : static_cast<long long>(common.width()) * common.height();
+    };
+    const QRect area = *std::ranges::max_element(areas, {}, overlap);
+    QRect placed(rect.topLeft(), rect.size().boundedTo(area.size()));
+    placed.moveLeft(std::clamp(placed.left(), area.left(), area.right() - placed.width() + 1));
+    placed.moveTop(std::clamp(placed.top(), area.top(), area.bottom() - placed.height() + 1));
+    return placed;
+}
+
+TFormPlacement::TFormPlacement(QWidget* form)
+    : form_(form), options_(form && form->isWindow() ? fpState | fpPosition : 0)
+{
+    hook_.BeforeMessage = [this](QEvent& event) { return BeforeEvent(event); };
+    hook_.AfterMessage = [this](QEvent& event) { return AfterEvent(event); };
+    hook_.AfterEvents = {QEvent::Close};
+    if (form) {
+        hadMaximizeButton_ = form->windowFlags().testFlag(Qt::WindowMaximizeButtonHint);
+        hook_.SetWinControl(form);
+    }
+}
+
+TFormPlacement::~TFormPlacement()
+{
+    SaveOnDestruction();
+}
+
+void TFormPlacement::SaveOnDestruction()
+{
+    if (form_ && active_ && !saved_) {
+        destroying_ = true;
+        platform::Guarded([&] { SavePlacement(); });
+        saved_ = true;
+    }
+}
+
+std::string TFormPlacement::IniFileName() const
+{
+    if (!iniFileName_.empty())
+        return iniFileName_;
+    return platform::ChangeFileExt(platform::ExtractFileName(platform::ProgramPath()), ".INI");
+}
+
+std::string TFormPlacement::IniSection() const
+{
+    if (!iniSection_.empty() || !form_)
+        return iniSection_;
+    // The C++ class, which a form's meta-object names only when the class declares one of its own.
+    std::string name = form_->metaObject()->className();
+    if (int status = 0; char* demangled = abi::__cxa_demangle(typeid(*form_).name(), nullptr, nullptr, &status)) {
+        name = demangled;
+        std::free(demangled);
+    }
+    if (const std::size_t colons = name.rfind("::"); colons != std::string::npos)
+        name.erase(0, colons + 2);
+    return name;
+}
+
+bool TFormPlacement::BeforeEvent(QEvent& event)
+{
+    if (event.type() == QEvent::Show && !event.spontaneous() && active_)
+        platform::Guarded([&] { RestorePlacement(); });
+    return false;
+}
+
+bool TFormPlacement::AfterEvent(QEvent& event)
+{
+    // After the form's own handling, which may have refused to close.
+    if (event.type() == QEvent::Close && event.isAccepted() && active_)
+        platform::Guarded([&] { SavePlacement(); });
+    return false;
+}
+
+std::string TFormPlacement::ReadString(std::string_view key, std::string_view fallback) const
+{
+    const std::string section = IniSection();
+    if (open_)
+        return open_->Value(section, key).value_or(std::string(fallback));
+    return platform::ProfileFile(IniFileName()).ReadString(section, key, fallback);
+}
+
+void TFormPlacement::WriteString(std::string_view key, std::string_view value)
+{
+    const std::string stored = IsQuoted(value) ? "\"" + std::string(value) + "\"" : std::string(value);
+    const std::string section = IniSection();
+    if (open_)
+        open_->SetValue(section, key, stored);
+    else
+        platform::ProfileFile(IniFileName()).WriteString(section, key, stored);
+}
+
+int TFormPlacement::ReadInteger(std::string_view key, int fallback) const
+{
+    return platform::ParseInt(ReadString(key, {})).value_or(fallback);
+}
+
+void TFormPlacement::WriteInteger(std::string_view key, int value)
+{
+    WriteString(key, std::to_string(value));
+}
+
+void TFormPlacement::SavePlacement()
+{
+    if (!form_ || (active_ && !restored_))
+        return;
+    platform::ProfileFile(IniFileName()).Update([&](platform::ProfileText& text) {
+        open_ = &text;
+        platform::WithCleanUp(
+            [&] {
+                WriteInteger("FormVersion", version_);
+                SavePlacementKeys();
+                if (OnSavePlacement)
+                    OnSavePlacement();
+            },
+            [&] { open_ = nullptr; });
+    });
+    saved_ = true;
+}
+
+void TFormPlacement::SavePlacementKeys()
+{
+    const Qt::WindowStates state = form_->windowState();
+    const int showCommand = state.testFlag(Qt::WindowMinimized) ? 2 : state.testFlag(Qt::WindowMaximized) ? 3 : 1;
+    QRect normal = form_->geometry();
+    if (state & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen)) {
+        if (const QRect restored = form_->normalGeometry(); restored.isValid())
+            normal = restored;
+    }
+    const std::string suffix = ScreenSuffix();
+    const std::string position =
+        FormatNumbers(normal.left(), normal.top(), normal.left() + normal.width(), normal.top() + normal.height());
+    WriteString("Flags", FlagsValue);
+    WriteInteger("ShowCmd", showCommand);
+    WriteInteger("PixelsPerInch", PixelsPerInch());
+    WriteString("MinMaxPos" + suffix, MinMaxPosValue);
+    WriteString("MinMaxPos", MinMaxPosValue);
+    WriteString("NormPos" + suffix, position);
+    WriteString("NormPos", position);
+    if (options_ & fpActiveControl) {
+        const QWidget* focused = form_->focusWidget();
+        if (focused && focused != form_ && form_->isAncestorOf(focused))
+            WriteString("ActiveControl", platform::ToUtf8(focused->objectName()));
+    }
+    WriteString("Visible", destroying_ ? "1" : "0");
+}
+
+void TFormPlacement::RestorePlacement()
+{
+    if (!form_)
+        return;
+    saved_ = false;
+    platform::ProfileText text = platform::ProfileFile(IniFileName()).Read();
+    open_ = &text;
+    platform::WithCleanUp(
+        [&] {
+            if (ReadInteger("FormVersion", 0) >= version_) {
+                RestorePlacementKeys();
+                restored_ = true;
+                if (OnRestorePlacement)
+                    OnRestorePlacement();
+                if (options_ & fpActiveControl) {
+                    const std::string name = ReadString("ActiveControl", {});
+                    auto* control = name.empty() ? nullptr : form_->findChild<QWidget*>(platform::FromUtf8(name));
+                    if (control && control->isEnabled() && control->focusPolicy() != Qt::NoFocus)
+                        control->setFocus();
+                }
+            }
+        },
+        [&] {
+            restored_ = true;
+            open_ = nullptr;
+        });
+    ApplySizeLimits();
+}
+
+void TFormPlacement::RestorePlacementKeys()
+{
+    if (options_ & fpPosition) {
+        const std::string suffix = ScreenSuffix();
+        std::string position = ReadString("NormPos" + suffix, {});
+        if (position.empty())
+            position = ReadString("NormPos", {});
+        const int pixelsPerInch = ReadInteger("PixelsPerInch", PixelsPerInch());
+        if (!position.empty() && pixelsPerInch == PixelsPerInch()) {
+            const QRect now = form_->geometry();
+            const auto [left, top, right, bottom] =
+                ReadNumbers(position, {now.left(), now.top(), now.left() + now.width(), now.top() + now.height()});
+            QRect stored(left, top, right - left, bottom - top);
+            const bool sizeable = !preventResize_ && form_->minimumSize() != form_->maximumSize();
+            if (!sizeable)
+                stored.setSize(now.size());
+            if (left < right) {
+                if (const QRect placed = PlaceOnScreen(stored); placed.isValid())
+                    form_->setGeometry(placed);
+            }
+        }
+    }
+    if (options_ & fpState) {
+        const int showCommand = ReadInteger("ShowCmd", 1);
+        Qt::WindowStates state = form_->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
+        if (showCommand == 2 || showCommand == 6 || showCommand == 7)
+            state |= Qt::WindowMinimized;
+        else if (showCommand == 3)
+            state |= Qt::WindowMaximized;
+        form_->setWindowState(state);
+    }
+    form_->update();
+}
+
+void TFormPlacement::SetPreventResize(bool prevent)
+{
+    if (prevent == preventResize_)
+        return;
+    preventResize_ = prevent;
+    ApplySizeLimits();
+    if (!form_ || !form_->isWindow())
+        return;
+    const bool maximizeButton = !prevent && hadMaximizeButton_ && form_->windowType() != Qt::Dialog;
+    if (form_->windowFlags().testFlag(Qt::WindowMaximizeButtonHint) != maximizeButton) {
+        // Qt hides a window whose flags change.
+        const bool visible = form_->isVisible();
+        const bool wasActive = active_;
+        active_ = false;
+        form_->setWindowFlag(Qt::WindowMaximizeButtonHint, maximizeButton);
+        if (visible)
+            form_->show();
+        active_ = wasActive;
+    }
+}
+
+void TFormPlacement::SetMinMaxInfo(const TWinMinMaxInfo& info)
+{
+    if (info == minMaxInfo_)
+        return;
+    minMaxInfo_ = info;
+    ApplySizeLimits();
+}
+
+void TFormPlacement::ApplySizeLimits()
+{
+    if (!form_)
+        return;
+    if (preventResize_) {
+        form_->setFixedSize(form_->size());
+        return;
+    }
+    const TWinMinMaxInfo& info = minMaxInfo_;
+    form_->setMinimumSize(info.MinTrackWidth, info.MinTrackHeight);
+    form_->setMaximumSize(info.MaxTrackWidth > 0 ? info.MaxTrackWidth : QWIDGETSIZE_MAX,
+                          info.MaxTrackHeight > 0 ? info.MaxTrackHeight : QWIDGETSIZE_MAX);
+}
+
+// Stored properties.
+
+namespace {
+
+enum class Kind { None, Text, Integer, Flag, Enumeration, Number, Single, Character };
+
+Kind KindOf(const QMetaProperty& property)
+{
+    if (property.isEnumType())
+        return Kind::Enumeration;
+    switch (property.metaType().id()) {
+    case QMetaType::QString: return Kind::Text;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort: return Kind::Integer;
+    case QMetaType::Bool: return Kind::Flag;
+    case QMetaType::Double: return Kind::Number;
+    case QMetaType::Float: return Kind::Single;
+    case QMetaType::QChar:
+    case QMetaType::Char: return Kind::Character;
+    default: return Kind::None;
+    }
+}
+
+std::string PropertyText(const QObject& object, const QMetaProperty& property)
+{
+    const QVariant value = property.read(&object);
+    switch (KindOf(property)) {
+    case Kind::Text: return platform::ToUtf8(value.toString());
+    case Kind::Integer: return std::to_string(value.toLongLong());
+    case Kind::Flag: return value.toBool() ? "True" : "False";
+    case Kind::Enumeration: {
+        const QMetaEnum enumeration = property.enumerator();
+        const char* name = enumeration.valueToKey(value.toInt());
+        return name ? name : std::to_string(value.toInt());
+    }
+    case Kind::Number: return platform::FloatToStr(value.toDouble(), 15);
+    case Kind::Single: return platform::FloatToStr(value.toFloat(), 7);
+    case Kind::Character: return platform::ToUtf8(QString(value.toChar()));
+    case Kind::None: break;
+    }
+    return {};
+}
+
+/// Text that does not fit the kind leaves the value as it is, except that a bad integer is 0.
+void SetPropertyText(QObject& object, const QMetaProperty& property, const std::string& text)
+{
+    switch (KindOf(property)) {
+    case Kind::Text: property.write(&object, platform::FromUtf8(text)); break;
+    case Kind::Integer: property.write(&object, QVariant::fromValue(platform::ParseInt64(text).value_or(0))); break;
+    case Kind::Flag:
+        if (platform::SameText(text, "True") || platform::SameText(text, "False"))
+            property.write(&object, platform::SameText(text, "True"));
+        break;
+    case Kind::Enumeration: {
+        const QMetaEnum enumeration = property.enumerator();
+        for (int index = 0; index < enumeration.keyCount(); ++index) {
+            if (platform::SameText(text, enumeration.key(index))) {
+                property.write(&object, enumeration.value(index));
+                break;
+            }
+        }
+        break;
+    }
+    case Kind::Number:
+    case Kind::Single:
+        if (const auto number = platform::ParseFloat(text))
+            property.write(&object, *number);
+        break;
+    case Kind::Character:
+        if (const QString characters = platform::FromUtf8(text); !characters.isEmpty())
+            property.write(&object, characters[0]);
+        break;
+    case Kind::None: break;
+    }
+}
+
+} // namespace
+
+TFormStorage::~TFormStorage()
+{
+    SaveOnDestruction();
+}
+
+std::vector<TFormStorage::Stored> TFormStorage::Resolve()
+{
+    std::vector<Stored> stored;
+    std::vector<std::string> kept;
+    for (const std::string& line : storedProps_) {
+        const std::size_t dot = line.find('.');
+        if (dot == std::string::npos)
+            continue;
+        const std::string name(platform::Trim(std::string_view(line).substr(0, dot)));
+        const std::string propertyName(platform::Trim(std::string_view(line).substr(dot + 1)));
+        QObject* object = name.empty() || propertyName.empty() || !Form()
+                              ? nullptr
+                              : Form()->findChild<QObject*>(platform::FromUtf8(name));
+        if (!object)
+            continue;
+        kept.push_back(line);
+        const QMetaObject* meta = object->metaObject();
+        for (int index = 0; index < meta->propertyCount(); ++index) {
+            const QMetaProperty property = meta->property(index);
+            if (platform::SameText(property.name(), propertyName) && KindOf(property) != Kind::None) {
+                stored.push_back({object, name + "_" + propertyName, property});
+                break;
+            }
+        }
+    }
+    storedProps_ = std::move(kept);
+    return stored;
+}
+
+void TFormStorage::SaveProperties()
+{
+    for (const Stored& stored : Resolve()) {
+        const std::string text(platform::Trim(PropertyText(*stored.object, stored.property)));
+        if (!text.empty() || KindOf(stored.property) == Kind::Text)
+            WriteString(stored.key, text);
+    }
+}
+
+void TFormStorage::RestoreProperties()
+{
+    for (const Stored& stored : Resolve()) {
+        // One property that fails keeps its value, and the others are still restored.
+        try {
+            const std::string current = PropertyText(*stored.object, stored.property);
+            const std::string text(platform::Trim(ReadString(stored.key, current)));
+            SetPropertyText(*stored.object, stored.property, text);
+        } catch (...) { // NOLINT(bugprone-empty-catch): the form shows all the same
+        }
+    }
+}
+
+void TFormStorage::SavePlacementKeys()
+{
+    TFormPlacement::SavePlacementKeys();
+    SaveProperties();
+}
+
+void TFormStorage::RestorePlacementKeys()
+{
+    TFormPlacement::RestorePlacementKeys();
+    try {
+        RestoreProperties();
+    } catch (...) { // NOLINT(bugprone-empty-catch): stored properties never keep the form from showing
+    }
+}
+
+} // namespace controls

@@ -1,0 +1,138 @@
+// Makes a window remember where it was: shown, it takes its position, size and state from a section of a settings
+// file; closed, it writes them back. TFormStorage also keeps chosen properties of the window's controls there.
+#pragma once
+
+#include "controls/window_hook.h"
+
+#include "platform/profile.h"
+
+#include <QMetaProperty>
+#include <QObject>
+#include <QPointer>
+#include <QRect>
+#include <QWidget>
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace controls {
+
+enum PlacementOption { fpState = 1, fpPosition = 2, fpActiveControl = 4 };
+using TPlacementOptions = int;
+
+/// Limits of the window's size; 0 leaves a limit alone. The maximised position and size are the window manager's.
+struct TWinMinMaxInfo {
+    int MaxPosLeft = 0;
+    int MaxPosTop = 0;
+    int MaxSizeHeight = 0;
+    int MaxSizeWidth = 0;
+    int MaxTrackHeight = 0;
+    int MaxTrackWidth = 0;
+    int MinTrackHeight = 0;
+    int MinTrackWidth = 0;
+
+    bool IsSet() const { return *this != TWinMinMaxInfo(); }
+    bool operator==(const TWinMinMaxInfo&) const = default;
+};
+
+/// The rectangle moved, and if need be shrunk, so that it lies within reach on one of the screens. A rectangle without
+/// width or height gives an empty one: there is nothing to restore.
+QRect PlaceOnScreen(const QRect& rect);
+
+class TFormPlacement : public QObject {
+public:
+    /// Keep it as a member of the form's class: freed before the form's controls, it can still read them.
+    explicit TFormPlacement(QWidget* form);
+    ~TFormPlacement() override;
+
+    QWidget* Form() const { return form_; }
+
+    bool Active() const { return active_; }
+    void SetActive(bool active) { active_ = active; }
+    /// Empty: the program's name with ".INI", in the current folder.
+    std::string IniFileName() const;
+    void SetIniFileName(std::string name) { iniFileName_ = std::move(name); }
+    /// Empty: the form's class name, without namespace.
+    std::string IniSection() const;
+    void SetIniSection(std::string section) { iniSection_ = std::move(section); }
+    TPlacementOptions Options() const { return options_; }
+    void SetOptions(TPlacementOptions options) { options_ = options; }
+    int Version() const { return version_; }
+    void SetVersion(int version) { version_ = version; }
+    bool PreventResize() const { return preventResize_; }
+    void SetPreventResize(bool prevent);
+    const TWinMinMaxInfo& MinMaxInfo() const { return minMaxInfo_; }
+    void SetMinMaxInfo(const TWinMinMaxInfo& info);
+
+    std::function<void()> OnSavePlacement;
+    std::function<void()> OnRestorePlacement;
+
+    /// Does nothing before the first restore, so that a form that was never shown keeps what is stored.
+    void SavePlacement();
+    void RestorePlacement();
+
+    /// In the placement's section. A value in quotes gets one more pair, which reading takes off again.
+    virtual std::string ReadString(std::string_view key, std::string_view fallback) const;
+    virtual void WriteString(std::string_view key, std::string_view value);
+    int ReadInteger(std::string_view key, int fallback) const;
+    void WriteInteger(std::string_view key, int value);
+
+protected:
+    virtual void SavePlacementKeys();
+    virtual void RestorePlacementKeys();
+    /// The save of a form that goes without having been closed; each class's destructor calls it while its keys
+    /// are still its own.
+    void SaveOnDestruction();
+
+private:
+    bool BeforeEvent(QEvent& event);
+    bool AfterEvent(QEvent& event);
+    void ApplySizeLimits();
+
+    QPointer<QWidget> form_;
+    TExtWindowHook hook_;
+    bool active_ = true;
+    std::string iniFileName_;
+    std::string iniSection_;
+    TPlacementOptions options_;
+    int version_ = 0;
+    bool preventResize_ = false;
+    bool hadMaximizeButton_ = true;
+    TWinMinMaxInfo minMaxInfo_;
+    bool saved_ = false;
+    bool restored_ = false;
+    bool destroying_ = false;
+    /// While a save or a restore runs, the whole section at once.
+    platform::ProfileText* open_ = nullptr;
+};
+
+/// Also stores the properties named by "Control.Property" lines, under the key Control_Property. Integers, flags,
+/// enumerations, numbers, characters and texts are stored; a line that names no control is dropped.
+class TFormStorage : public TFormPlacement {
+public:
+    using TFormPlacement::TFormPlacement;
+    ~TFormStorage() override;
+
+    const std::vector<std::string>& StoredProps() const { return storedProps_; }
+    void SetStoredProps(std::vector<std::string> lines) { storedProps_ = std::move(lines); }
+
+    virtual void SaveProperties();
+    virtual void RestoreProperties();
+
+protected:
+    void SavePlacementKeys() override;
+    void RestorePlacementKeys() override;
+
+private:
+    struct Stored {
+        QObject* object;
+        std::string key;
+        QMetaProperty property;
+    };
+    std::vector<Stored> Resolve();
+
+    std::vector<std::string> storedProps_;
+};
+
+} // namespace controls

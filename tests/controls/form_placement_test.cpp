@@ -1,0 +1,242 @@
+#include "controls/form_placement.h"
+#include "controls/large_ini_file.h"
+
+#include "platform/files.h"
+#include "platform/profile.h"
+#include "support/sandbox.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QSpinBox>
+#include <QTest>
+#include <gmock/gmock.h>
+
+namespace controls {
+namespace {
+
+/// A window as the programs make them: the placement is a member, so that it goes before the controls do.
+class TPreviewForm : public QWidget {
+public:
+    explicit TPreviewForm(const std::string& file, std::vector<std::string> stored = {})
+    {
+        tabWidth->setObjectName("TabWidthOld");
+        tabWidth->setRange(0, 99);
+        details->setObjectName("FullDetails");
+        placement.SetIniFileName(file);
+        placement.SetStoredProps(std::move(stored));
+        resize(300, 200);
+    }
+
+    bool refuseClose = false;
+    QSpinBox* tabWidth = new QSpinBox(this);
+    QCheckBox* details = new QCheckBox(this);
+    TFormStorage placement{this};
+
+protected:
+    void closeEvent(QCloseEvent* event) override { event->setAccepted(!refuseClose); }
+};
+
+std::string Settings(std::string_view text = {})
+{
+    return support::MakeFile("Lumo.ini", text);
+}
+
+std::string Suffix()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize size = screen->size() * screen->devicePixelRatio();
+    return "(" + std::to_string(size.width()) + "x" + std::to_string(size.height()) + ")";
+}
+
+TEST(FormPlacement, AWindowReturnsWhereItWas)
+{
+    const std::string file = Settings();
+    {
+        TPreviewForm form(file);
+        form.show();
+        form.setGeometry(40, 50, 320, 240);
+        EXPECT_TRUE(form.close());
+    }
+    const platform::ProfileFile ini(file);
+    EXPECT_EQ(ini.ReadString("TPreviewForm", "NormPos", "?"), "40,50,360,290");
+    EXPECT_EQ(ini.ReadString("TPreviewForm", "NormPos" + Suffix(), "?"), "40,50,360,290");
+    EXPECT_EQ(ini.ReadString("TPreviewForm", "ShowCmd", "?"), "1");
+    EXPECT_EQ(ini.ReadString("TPreviewForm", "Flags", "?"), "0");
+    EXPECT_EQ(ini.ReadString("TPreviewForm", "Visible", "?"), "0");
+
+    TPreviewForm again(file);
+    again.show();
+    EXPECT_EQ(again.geometry(), QRect(40, 50, 320, 240));
+}
+
+TEST(FormPlacement, RestoresTheStateAndTheSizedKeyFirst)
+{
+    const std::string file =
+        Settings("[TPreviewForm]\r\nNormPos=1,2,301,202\r\nNormPos" + Suffix() + "=10,20,410,320\r\nShowCmd=3\r\n");
+    TPreviewForm form(file);
+    form.show();
+    EXPECT_TRUE(form.isMaximized());
+    EXPECT_EQ(form.normalGeometry(), QRect(10, 20, 400, 300));
+}
+
+TEST(FormPlacement, BringsAWindowFromAnotherScreenWithinReach)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const std::pair<QRect, QRect> cases[] = {
+        {QRect(5000, 5000, 300, 200), QRect(screen.right() - 299, screen.bottom() - 199, 300, 200)},
+        {QRect(-900, 100, 300, 200), QRect(screen.left(), 100, 300, 200)},
+        {QRect(100, -150, 300, 200), QRect(100, screen.top(), 300, 200)},
+        {QRect(0, 0, 9000, 9000), screen},
+        {QRect(100, 100, 300, 200), QRect(100, 100, 300, 200)},
+        {QRect(100, 100, 300, 0), QRect()},
+    };
+    for (const auto& [stored, placed] : cases)
+        EXPECT_EQ(PlaceOnScreen(stored), placed) << stored.x() << "," << stored.y();
+
+    TPreviewForm form(Settings("[TPreviewForm]\r\nNormPos=100,100,400,100\r\n"));
+    form.move(30, 40);
+    form.show();
+    EXPECT_EQ(form.pos(), QPoint(30, 40)) << "a rectangle without height is ignored";
+}
+
+TEST(FormPlacement, TakesNoPositionFromAnotherPixelDensity)
+{
+    TPreviewForm form(Settings("[TPreviewForm]\r\nPixelsPerInch=1\r\nNormPos=10,20,410,320\r\nShowCmd=3\r\n"));
+    form.move(30, 40);
+    form.show();
+    EXPECT_TRUE(form.isMaximized());
+    EXPECT_EQ(form.pos(), QPoint(30, 40));
+}
+
+TEST(FormPlacement, ANewerVersionIgnoresWhatIsStored)
+{
+    const std::string file = Settings("[TPreviewForm]\r\nFormVersion=1\r\nNormPos=10,20,410,320\r\n");
+    {
+        TPreviewForm form(file);
+        form.placement.SetVersion(2);
+        form.move(30, 40);
+        form.show();
+        EXPECT_EQ(form.pos(), QPoint(30, 40));
+        form.close();
+    }
+    EXPECT_EQ(platform::ProfileFile(file).ReadInteger("TPreviewForm", "FormVersion", 0), 2);
+}
+
+TEST(FormPlacement, WritesNothingForAWindowNeverShownOrNotClosed)
+{
+    const std::string text = "[TPreviewForm]\r\nNormPos=10,20,410,320\r\n";
+    const std::string file = Settings(text);
+    {
+        TPreviewForm never(file);
+        never.move(500, 500);
+    }
+    EXPECT_EQ(platform::ReadWholeFile(file), text);
+
+    TPreviewForm form(file);
+    form.show();
+    form.refuseClose = true;
+    form.move(60, 70);
+    EXPECT_FALSE(form.close());
+    EXPECT_EQ(platform::ReadWholeFile(file), text);
+}
+
+TEST(FormPlacement, SavesAWindowThatGoesWithoutClosingWhileItsControlsLive)
+{
+    const std::string file = Settings();
+    {
+        TPreviewForm form(file, {"TabWidthOld.Value"});
+        form.show();
+        form.tabWidth->setValue(12);
+    }
+    const platform::ProfileFile ini(file);
+    EXPECT_EQ(ini.ReadString("TPreviewForm", "Visible", "?"), "1");
+    EXPECT_EQ(ini.ReadString("TPreviewForm", "TabWidthOld_Value", "?"), "12");
+}
+
+TEST(FormPlacement, StoresPropertiesOfTheControls)
+{
+    const std::string file = Settings();
+    {
+        TPreviewForm form(file, {"TabWidthOld.Value", " FullDetails . Checked ", "Missing.Value", "NoDot",
+                                 "TabWidthOld.NoSuchProperty"});
+        form.show();
+        form.tabWidth->setValue(12);
+        form.details->setChecked(true);
+        form.close();
+        EXPECT_THAT(form.placement.StoredProps(),
+                    testing::ElementsAre("TabWidthOld.Value", " FullDetails . Checked ", "TabWidthOld.NoSuchProperty"));
+    }
+    const platform::ProfileFile ini(file);
+    EXPECT_EQ(ini.ReadString("TPreviewForm", "TabWidthOld_Value", "?"), "12");
+    EXPECT_EQ(ini.ReadString("TPreviewForm", "FullDetails_Checked", "?"), "True");
+    EXPECT_EQ(ini.ReadString("TPreviewForm", "Missing_Value", "?"), "?");
+
+    const std::pair<const char*, std::pair<int, bool>> stored[] = {
+        {"TabWidthOld_Value=15\r\nFullDetails_Checked=false", {15, false}},
+        {"TabWidthOld_Value=abc\r\nFullDetails_Checked=maybe", {0, true}},
+        {"TabWidthOld_Value= 7 \r\nFullDetails_Checked=TRUE", {7, true}},
+    };
+    for (const auto& [keys, expected] : stored) {
+        ini.EraseSection("TPreviewForm");
+        platform::WriteFileAtomically(file, std::string("[TPreviewForm]\r\n") + keys + "\r\n");
+        TPreviewForm form(file, {"TabWidthOld.Value", "FullDetails.Checked"});
+        form.tabWidth->setValue(3);
+        form.details->setChecked(true);
+        form.show();
+        EXPECT_EQ(form.tabWidth->value(), expected.first) << keys;
+        EXPECT_EQ(form.details->isChecked(), expected.second) << keys;
+        form.placement.SetActive(false);
+    }
+}
+
+TEST(FormPlacement, QuotedValuesReadBackUnchanged)
+{
+    TPreviewForm form(Settings());
+    for (const char* value : {"\"quoted\"", "'single'", "plain", "\"half"}) {
+        form.placement.WriteString("Value", value);
+        EXPECT_EQ(form.placement.ReadString("Value", "?"), value);
+    }
+}
+
+TEST(FormPlacement, SharesTheFileWithTheSettingsObject)
+{
+    const std::string file = Settings("[ViewerWindow]\r\nTabWidth=9\r\n");
+    TLargeIniFile settings(file);
+    {
+        TPreviewForm form(file);
+        form.placement.SetIniSection("ViewerWindow");
+        form.show();
+        form.setGeometry(70, 80, 300, 200);
+        form.close();
+    }
+    settings.WriteString("ViewerWindow", "TabWidth", "12");
+    settings.UpdateFile();
+    const platform::ProfileFile ini(file);
+    EXPECT_EQ(ini.ReadString("ViewerWindow", "NormPos", "?"), "70,80,370,280");
+    EXPECT_EQ(ini.ReadString("ViewerWindow", "TabWidth", "?"), "12");
+}
+
+TEST(FormPlacement, PreventResizeFixesTheSize)
+{
+    TPreviewForm form(Settings("[TPreviewForm]\r\nNormPos=10,20,810,620\r\n"));
+    form.placement.SetPreventResize(true);
+    form.show();
+    EXPECT_EQ(form.geometry(), QRect(10, 20, 300, 200));
+    EXPECT_EQ(form.minimumSize(), form.maximumSize());
+    EXPECT_FALSE(form.windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    form.placement.SetPreventResize(false);
+    EXPECT_NE(form.minimumSize(), form.maximumSize());
+    EXPECT_TRUE(form.isVisible());
+
+    TWinMinMaxInfo limits;
+    limits.MinTrackWidth = 200;
+    limits.MaxTrackHeight = 400;
+    form.placement.SetMinMaxInfo(limits);
+    EXPECT_EQ(form.minimumSize(), QSize(200, 0));
+    EXPECT_EQ(form.maximumHeight(), 400);
+}
+
+} // namespace
+} // namespace controls
