@@ -1,0 +1,177 @@
+#include "support/desktop.h"
+
+#include "support/checks.h"
+#include "support/sandbox.h"
+
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace support {
+
+namespace {
+
+/// A display number that no other server holds: the X lock file is the record of who does.
+int FreeDisplay()
+{
+    for (int number = 50 + static_cast<int>(::getpid() % 40);; ++number) {
+        if (number > 199)
+            number = 50;
+        if (!QFile::exists(QString("/tmp/.X%1-lock").arg(number)) &&
+            !QFile::exists(QString("/tmp/.X11-unix/X%1").arg(number)))
+            return number;
+    }
+}
+
+} // namespace
+
+Desktop::Desktop(int width, int height)
+{
+    // Two test programs may choose the same number at once; the loser's server ends at once, so try again.
+    for (int attempt = 0; attempt < 5 && !up_; ++attempt) {
+        display_ = QString(":%1").arg(FreeDisplay());
+        QProcess& server = Spawn(
+            "Xvfb", {display_, "-screen", "0", QString("%1x%2x24").arg(width).arg(height), "-nolisten", "tcp"}, {});
+        const QString socket = "/tmp/.X11-unix/X" + display_.mid(1);
+        up_ = Eventually([&] { return QFile::exists(socket) || server.state() == QProcess::NotRunning; },
+                         std::chrono::seconds(20)) &&
+              server.state() == QProcess::Running;
+    }
+    if (!up_) {
+        ADD_FAILURE() << "The virtual display did not start";
+        return;
+    }
+    Spawn("openbox", {}, {});
+    // The window manager announces itself on the root window.
+    up_ = Eventually([&] { return RootProperty("_NET_SUPPORTING_WM_CHECK").contains("window id"); },
+                     std::chrono::seconds(20));
+    if (!up_)
+        ADD_FAILURE() << "The window manager did not start";
+}
+
+Desktop::~Desktop()
+{
+    // Programs first, the window manager and the display last.
+    for (auto it = processes_.rbegin(); it != processes_.rend(); ++it) {
+        QProcess& process = **it;
+        if (process.state() == QProcess::NotRunning)
+            continue;
+        process.terminate();
+        if (!process.waitForFinished(5000)) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+}
+
+QProcess& Desktop::Spawn(const QString& program, const QStringList& arguments, const QStringList& environment)
+{
+    auto process = std::make_unique<QProcess>();
+    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+    variables.insert("DISPLAY", display_);
+    variables.insert("QT_QPA_PLATFORM", "xcb");
+    variables.remove("WAYLAND_DISPLAY");
+    for (const QString& setting : environment)
+        variables.insert(setting.section('=', 0, 0), setting.section('=', 1));
+    process->setProcessEnvironment(variables);
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->start(program, arguments);
+    process->waitForStarted(10'000);
+    processes_.push_back(std::move(process));
+    return *processes_.back();
+}
+
+QProcess& Desktop::Start(const std::string& program, const QStringList& arguments, const QStringList& environment)
+{
+    return Spawn(QString::fromStdString(program), arguments, environment);
+}
+
+QString Desktop::RootProperty(const QString& name)
+{
+    QProcess xprop;
+    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+    variables.insert("DISPLAY", display_);
+    xprop.setProcessEnvironment(variables);
+    xprop.start("xprop", {"-root", name});
+    if (!xprop.waitForFinished(30'000))
+        return {};
+    return QString::fromUtf8(xprop.readAllStandardOutput());
+}
+
+QString Desktop::Tool(const QStringList& arguments)
+{
+    QProcess tool;
+    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+    variables.insert("DISPLAY", display_);
+    tool.setProcessEnvironment(variables);
+    tool.start("xdotool", arguments);
+    if (!tool.waitForFinished(30'000) || tool.exitCode() != 0)
+        return {};
+    return QString::fromUtf8(tool.readAllStandardOutput()).trimmed();
+}
+
+bool Desktop::HasWindow(const QString& titlePattern)
+{
+    return !Tool({"search", "--onlyvisible", "--name", titlePattern}).isEmpty();
+}
+
+std::optional<XWindow> Desktop::WaitForWindow(const QString& titlePattern, std::chrono::seconds patience)
+{
+    QString found;
+    if (!Eventually(
+            [&] {
+                found = Tool({"search", "--onlyvisible", "--name", titlePattern});
+                return !found.isEmpty();
+            },
+            patience))
+        return std::nullopt;
+    return found.split('\n').first().toULong();
+}
+
+QString Desktop::ActiveWindowTitle()
+{
+    return Tool({"getactivewindow", "getwindowname"});
+}
+
+void Desktop::Key(const QString& keys)
+{
+    Tool({"key", "--clearmodifiers", keys});
+}
+
+void Desktop::Type(const QString& text)
+{
+    Tool({"type", "--delay", "20", text});
+}
+
+void Desktop::Click(int x, int y, int button)
+{
+    Tool({"mousemove", "--sync", QString::number(x), QString::number(y), "click", QString::number(button)});
+}
+
+void Desktop::ClickIn(XWindow window, int x, int y, int button)
+{
+    Tool({"mousemove", "--sync", "--window", QString::number(window), QString::number(x), QString::number(y), "click",
+          QString::number(button)});
+}
+
+void Desktop::Activate(XWindow window)
+{
+    Tool({"windowactivate", "--sync", QString::number(window)});
+}
+
+bool Desktop::Screenshot(const std::string& path)
+{
+    QProcess grab;
+    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+    variables.insert("DISPLAY", display_);
+    variables.insert("QT_QPA_PLATFORM", "xcb");
+    grab.setProcessEnvironment(variables);
+    grab.start(QString::fromStdString(BinaryPath("screen_grab")), {QString::fromStdString(path)});
+    return grab.waitForFinished(30'000) && grab.exitCode() == 0;
+}
+
+} // namespace support
