@@ -1,0 +1,28 @@
+#include "platform/gui/printer.h"
+
+#include "platform/gui/qt_printer.h"
+
+namespace gui {
+
+ENoPrinter::ENoPrinter() : Exception("No printer is installed. Choose a PDF file to print to.") {}
+
+namespace {
+
+Printer* chosenPrinter = nullptr;
+
+} // namespace
+
+Printer& CurrentPrinter()
+{
+    if (chosenPrinter != nullptr)
+        return *chosenPrinter;
+    static QtPrinter systemPrinter;
+    return systemPrinter;
+}
+
+Printer* SetCurrentPrinter(Printer* printer)
+{
+    return std::exchange(chosenPrinter, printer);
+}
+
+} // namespace gui

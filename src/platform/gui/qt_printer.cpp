@@ -1,0 +1,99 @@
+#include "platform/gui/qt_printer.h"
+
+#include <QPageLayout>
+#include <QPrinter>
+
+namespace gui {
+
+QtPrinter::QtPrinter() : printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {}
+
+QtPrinter::~QtPrinter()
+{
+    if (painter_.isActive())
+        AbortDoc();
+}
+
+void QtPrinter::PrintToPdf(const QString& fileName)
+{
+    printer_->setOutputFormat(QPrinter::PdfFormat);
+    printer_->setOutputFileName(fileName);
+}
+
+bool QtPrinter::IsAvailable() const
+{
+    if (printer_->outputFormat() == QPrinter::PdfFormat)
+        return !printer_->outputFileName().isEmpty();
+    return printer_->isValid() && !printer_->printerName().isEmpty();
+}
+
+QString QtPrinter::Name() const
+{
+    return printer_->outputFormat() == QPrinter::PdfFormat ? printer_->outputFileName() : printer_->printerName();
+}
+
+PrinterOrientation QtPrinter::Orientation() const
+{
+    return printer_->pageLayout().orientation() == QPageLayout::Landscape ? PrinterOrientation::Landscape
+                                                                          : PrinterOrientation::Portrait;
+}
+
+void QtPrinter::SetOrientation(PrinterOrientation orientation)
+{
+    printer_->setPageOrientation(orientation == PrinterOrientation::Landscape ? QPageLayout::Landscape
+                                                                              : QPageLayout::Portrait);
+}
+
+void QtPrinter::Apply(const PrinterSettings& settings)
+{
+    printer_->setColorMode(settings.colorMode == PrinterColorMode::Monochrome ? QPrinter::GrayScale : QPrinter::Color);
+    // Qt leaves dithering to the driver; the choice is kept so that Settings reports what was asked.
+    ditherType_ = settings.ditherType;
+    SetOrientation(settings.orientation);
+}
+
+PrinterSettings QtPrinter::Settings() const
+{
+    return {printer_->colorMode() == QPrinter::GrayScale ? PrinterColorMode::Monochrome : PrinterColorMode::Color,
+            ditherType_, Orientation()};
+}
+
+PrinterMetrics QtPrinter::Metrics() const
+{
+    const int resolution = printer_->resolution();
+    const QPageLayout layout = printer_->pageLayout();
+    const QRect sheet = layout.fullRectPixels(resolution);
+    const QRect printable = layout.paintRectPixels(resolution);
+    return {resolution, resolution, printable.topLeft() - sheet.topLeft(), sheet.size()};
+}
+
+QPainter& QtPrinter::BeginDoc(const QString& title)
+{
+    if (!IsAvailable())
+        throw ENoPrinter();
+    printer_->setFullPage(false);
+    printer_->setDocName(title);
+    if (!painter_.begin(printer_.get()))
+        throw platform::Exception("The printer \"" + Name().toStdString() + "\" could not start the job.");
+    return painter_;
+}
+
+void QtPrinter::NewSheet()
+{
+    if (!printer_->newPage())
+        throw platform::Exception("The printer \"" + Name().toStdString() + "\" refused a new sheet.");
+}
+
+void QtPrinter::EndDoc()
+{
+    if (!painter_.end())
+        throw platform::Exception("The printer \"" + Name().toStdString() + "\" could not finish the job.");
+}
+
+void QtPrinter::AbortDoc() noexcept
+{
+    printer_->abort();
+    if (painter_.isActive())
+        painter_.end();
+}
+
+} // namespace gui

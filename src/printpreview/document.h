@@ -1,0 +1,88 @@
+// A document of numbered pages, each a list of page objects. It is plain data: a worker thread may lay a document out
+// on its own and hand it to the preview, which alone shows it.
+#pragma once
+
+#include "printpreview/doc_objects.h"
+
+#include <QRectF>
+
+#include <memory>
+#include <vector>
+
+class QPainter;
+
+namespace printpreview {
+
+class DocPage {
+public:
+    explicit DocPage(int number = 1) : number_(number) {}
+
+    /// 1-based.
+    int Number() const { return number_; }
+    void SetNumber(int number) { number_ = number; }
+
+    /// The page owns the object from now on.
+    void AddObject(std::unique_ptr<DocObject> object);
+    void FreeObjects() { objects_.clear(); }
+    const std::vector<std::unique_ptr<DocObject>>& Objects() const { return objects_; }
+    bool IsEmpty() const { return objects_.empty(); }
+
+private:
+    int number_;
+    std::vector<std::unique_ptr<DocObject>> objects_;
+};
+
+/// Always holds at least one page; drawing goes to the current one.
+class Document {
+public:
+    Document();
+    Document(Document&&) noexcept = default;
+    Document& operator=(Document&&) noexcept = default;
+
+    int PageCount() const { return static_cast<int>(pages_.size()); }
+    /// `number` from 1 to PageCount.
+    DocPage& Page(int number);
+    const DocPage& Page(int number) const;
+
+    int CurrentPageNumber() const { return current_; }
+    DocPage& CurrentPage() { return Page(current_); }
+    /// Raises for a number outside the document.
+    void SetCurrentPage(int number);
+
+    /// Appends an empty page and makes it current.
+    DocPage& NewPage();
+    /// Back to one empty page.
+    void Clear();
+
+    /// Moves the pages of `other` to the end, numbered on, and leaves it with one empty page.
+    void Append(Document&& other);
+    /// The pages, from the first, for one who frees them one at a time.
+    std::vector<std::unique_ptr<DocPage>> TakePages();
+
+    /// A single page with nothing on it, as after Clear.
+    bool IsBlank() const { return pages_.size() == 1 && pages_.front()->IsEmpty(); }
+
+private:
+    std::vector<std::unique_ptr<DocPage>> pages_;
+    int current_ = 1;
+};
+
+/// Everything that a page needs besides its objects when it is drawn.
+struct PageSetting {
+    const DocValue& paperWidth;
+    const DocValue& paperHeight;
+    const DocMargins& margins;
+    const DocHeaderFooter& header;
+    const DocHeaderFooter& footer;
+    int pageCount;
+    platform::DateTime now;
+};
+
+/// The size of a page in pixels at `pixelsPerInch`.
+QSize PageSizeInPixels(const DocValue& width, const DocValue& height, int pixelsPerInch);
+
+/// Replays the page, then the header and the footer when they are visible, stretched into `target` of the
+/// painter's device, as a picture of the page at the screen's resolution would be. Nothing strays out of `target`.
+void PlayPage(const DocPage& page, QPainter& painter, const QRectF& target, const PageSetting& setting);
+
+} // namespace printpreview

@@ -1,0 +1,301 @@
+#include "platform/gui/qt_printer.h"
+#include "platform/gui/recording_printer.h"
+#include "printpreview/doc_preview.h"
+#include "printpreview/print_layout.h"
+#include "support/checks.h"
+#include "support/sandbox.h"
+#include "support/virtual_clock.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <gmock/gmock.h>
+
+namespace printpreview {
+namespace {
+
+using testing::ElementsAre;
+using testing::ElementsAreArray;
+
+/// A preview whose pages say "Body 1", "Body 2" ..., printed on a recording printer.
+class Printing : public testing::Test {
+protected:
+    explicit Printing(int pages = 3)
+    {
+        preview.SetPrinter(&printer);
+        for (int page = 1; page <= pages; ++page) {
+            if (page > 1)
+                preview.NewPage();
+            preview.Canvas().TextOut("Body " + QString::number(page), Units::Millimetres, 30, 100, TextTokens::Literal);
+        }
+        preview.BeforePrint = [this] { events.push_back("before"); };
+        preview.AfterPrint = [this] { events.push_back("after"); };
+    }
+
+    void HideHeaderAndFooter()
+    {
+        preview.Header().SetVisible(false);
+        preview.Footer().SetVisible(false);
+    }
+
+    /// Per sheet, the bodies in each slot from the first; "-" for an empty slot.
+    std::vector<std::string> Sheets(int slotCount) const
+    {
+        std::vector<std::string> sheets;
+        const gui::RecordedJob& job = printer.jobs.back();
+        for (const gui::RecordedSheet& sheet : job.sheets) {
+            std::vector<std::string> inSlot(static_cast<std::size_t>(slotCount), "-");
+            for (const gui::RecordedText& text : sheet.texts) {
+                const int printable = job.metrics.physicalSize.height() - 2 * job.metrics.offset.y();
+                const int across = job.metrics.physicalSize.width() - 2 * job.metrics.offset.x();
+                const bool lower = text.position.y() > printable / 2;
+                const bool right = text.position.x() > across / 2;
+                const int slot = slotCount == 1   ? 0
+                                 : slotCount == 2 ? (lower ? 1 : 0)
+                                                  : (lower ? 2 : 0) + (right ? 1 : 0);
+                inSlot[static_cast<std::size_t>(slot)] = text.text.mid(5).toStdString();
+            }
+            std::string joined;
+            for (const std::string& body : inSlot)
+                joined += (joined.empty() ? "" : ",") + body;
+            sheets.push_back(joined);
+        }
+        return sheets;
+    }
+
+    const support::VirtualClock clock;
+    gui::RecordingPrinter printer;
+    DocPreview preview;
+    std::vector<std::string> events;
+};
+
+class PrintingFivePages : public Printing {
+protected:
+    PrintingFivePages() : Printing(5) {}
+};
+
+class PrintingEmptyPreview : public Printing {
+protected:
+    PrintingEmptyPreview() : Printing(0) {}
+};
+
+TEST_F(Printing, OnePageToASheetFillsEachSheetForEveryCopy)
+{
+    HideHeaderAndFooter();
+    preview.SetPrintCopies(2);
+    preview.Print();
+    EXPECT_THAT(Sheets(1), ElementsAre("1", "2", "3", "1", "2", "3"));
+    EXPECT_THAT(events, ElementsAre("before", "after"));
+    const gui::RecordedJob& job = printer.jobs.back();
+    EXPECT_TRUE(job.finished);
+    // The page fills the sheet: 30 mm in from the paper's edge at 300 dpi is 354 pixels, less the offset of 50.
+    EXPECT_NEAR(job.sheets[0].texts[0].position.x(), 354 - 50, 3);
+}
+
+TEST_F(Printing, TwoPagesToASheetRunTheSlotsOnAcrossCopies)
+{
+    HideHeaderAndFooter();
+    preview.SetPagesPerSheet(DocPagesPerSheet::Two);
+    preview.SetPrintCopies(2);
+    printer.SetOrientation(gui::PrinterOrientation::Landscape);
+    preview.Print();
+    EXPECT_THAT(Sheets(2), ElementsAre("1,2", "3,-", "-,1", "2,3"));
+    // The sheets keep the pages' orientation, and so does the printer afterwards.
+    EXPECT_EQ(printer.jobs.back().settings.orientation, gui::PrinterOrientation::Portrait);
+    EXPECT_EQ(printer.Orientation(), gui::PrinterOrientation::Portrait);
+}
+
+TEST_F(PrintingFivePages, FourPagesToASheetFillTheQuarters)
+{
+    HideHeaderAndFooter();
+    preview.SetPagesPerSheet(DocPagesPerSheet::Four);
+    preview.Print();
+    EXPECT_THAT(Sheets(4), ElementsAre("1,2,3,4", "5,-,-,-"));
+}
+
+TEST_F(Printing, ARangeAndItsRefusals)
+{
+    HideHeaderAndFooter();
+    preview.PrintRange(2, 3);
+    EXPECT_THAT(Sheets(1), ElementsAre("2", "3"));
+
+    for (const auto& [first, last] : {std::pair{0, 2}, std::pair{2, 4}, std::pair{5, 5}, std::pair{-1, 0}}) {
+        events.clear();
+        EXPECT_EQ(support::ErrorOf([&] { preview.PrintRange(first, last); }),
+                  "Pages " + std::to_string(first) + " to " + std::to_string(last) +
+                      " cannot be printed: the document has 3 pages.");
+        EXPECT_THAT(events, ElementsAre()) << "refused before the job began";
+    }
+    EXPECT_EQ(printer.jobs.size(), 1U);
+
+    // A reversed range is an empty job.
+    events.clear();
+    preview.PrintRange(3, 2);
+    EXPECT_THAT(events, ElementsAre("before", "after"));
+    ASSERT_EQ(printer.jobs.size(), 2U);
+    EXPECT_THAT(printer.jobs.back().sheets[0].texts, testing::IsEmpty());
+}
+
+TEST_F(Printing, TokensReadTheDrawnPageAndTheFinalCount)
+{
+    preview.GoToPage(3); // the page shown is not the page printed
+    preview.Footer().SetCaption("{PAGE}/{NUMPAGES} {DATE} {TIME}");
+    preview.Header().SetLiteralCaption("/data/{PAGE}.dat");
+    preview.Print();
+    const auto& sheets = printer.jobs.back().sheets;
+    ASSERT_EQ(sheets.size(), 3U);
+    for (int page = 1; page <= 3; ++page)
+        EXPECT_THAT(sheets[static_cast<std::size_t>(page - 1)].Texts(),
+                    ElementsAre("Body " + QString::number(page), "/data/{PAGE}.dat",
+                                QString("%1/3 08-Dec-2026 14:05").arg(page)));
+}
+
+TEST_F(Printing, HeaderAndFooterStandInsideTheMargins)
+{
+    preview.Header().SetAlignment(Alignment::Right);
+    preview.PrintRange(1, 1);
+    const gui::RecordedJob& job = printer.jobs.back();
+    const auto& texts = job.sheets[0].texts;
+    ASSERT_EQ(texts.size(), 3U);
+    const double pixelsPerMm = 300 / 25.4;
+    const double offset = 50;
+    // The header's top is 20 mm down, so its base line is a little further; the footer ends 25 mm from the bottom.
+    EXPECT_GT(texts[1].position.y(), 20 * pixelsPerMm - offset);
+    EXPECT_LT(texts[1].position.y(), 28 * pixelsPerMm - offset);
+    EXPECT_LT(texts[2].position.y(), (297 - 25) * pixelsPerMm - offset);
+    EXPECT_GT(texts[2].position.y(), (297 - 32) * pixelsPerMm - offset);
+    // Right-aligned: it ends at the right margin, 15 mm from the right side.
+    EXPECT_GT(texts[1].position.x(), 100 * pixelsPerMm - offset);
+    EXPECT_LT(texts[1].position.x(), (210 - 15) * pixelsPerMm - offset);
+    EXPECT_NEAR(texts[2].position.x(), 15 * pixelsPerMm - offset, 5) << "the footer is left-aligned";
+    EXPECT_EQ(job.sheets[0].lines, 2) << "each with its line";
+}
+
+TEST_F(PrintingEmptyPreview, OnlyTheVisibleOfHeaderAndFooterArePrinted)
+{
+    preview.Header().SetVisible(false);
+    preview.Footer().SetCaption("");
+    preview.Print();
+    ASSERT_EQ(printer.jobs.back().sheets.size(), 1U) << "one blank sheet";
+    const gui::RecordedSheet& sheet = printer.jobs.back().sheets[0];
+    EXPECT_THAT(sheet.Texts(), testing::IsEmpty());
+    EXPECT_EQ(sheet.lines, 1) << "an empty caption still has its line";
+}
+
+TEST_F(Printing, ColourModeAndDitherGoToThePrinter)
+{
+    preview.Options().printColor = DocPrintColor::Monochrome;
+    preview.Options().ditherType = DocDitherType::Grayscale;
+    preview.SetOrientation(DocOrientation::Landscape);
+    preview.PrintRange(1, 1);
+    EXPECT_EQ(printer.jobs.back().settings,
+              (gui::PrinterSettings{gui::PrinterColorMode::Monochrome, 10, gui::PrinterOrientation::Landscape}));
+}
+
+TEST_F(Printing, NoPrinterGivesAClearError)
+{
+    printer.available = false;
+    EXPECT_EQ(support::ErrorOf([&] { preview.Print(); }), "No printer is installed. Choose a PDF file to print to.");
+    EXPECT_THAT(events, ElementsAre());
+    EXPECT_TRUE(printer.jobs.empty());
+}
+
+TEST_F(Printing, APrinterThatFailsHalfWayAbortsTheJob)
+{
+    printer.failAtSheet = 2;
+    EXPECT_EQ(support::ErrorOf([&] { preview.Print(); }), "The recording printer jammed.");
+    EXPECT_THAT(events, ElementsAre("before", "after"));
+    EXPECT_TRUE(printer.jobs.back().aborted);
+    EXPECT_FALSE(printer.jobs.back().finished);
+    printer.failAtSheet = 0;
+    preview.Print(); // and the printer is free for the next job
+    EXPECT_TRUE(printer.jobs.back().finished);
+}
+
+TEST(PrintLayout, SlotRectangles)
+{
+    const gui::PrinterMetrics metrics{300, 300, {50, 40}, {2480, 3508}};
+    DocValue width;
+    width.SetAsMM(210);
+    DocValue height;
+    height.SetAsMM(297);
+    DocValue border;
+    border.SetAsMM(12);
+    const SheetPaper paper{width, height, border};
+    const auto edges = [](const QRect& r) {
+        return std::array{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+    };
+    const gui::PrinterOrientation portrait = gui::PrinterOrientation::Portrait;
+    const gui::PrinterOrientation landscape = gui::PrinterOrientation::Landscape;
+
+    // The whole sheet, from the printable corner.
+    EXPECT_EQ(edges(SlotRectangle(0, 1, metrics, portrait, paper)), (std::array{-50, -40, 2430, 3468}));
+    // Several to a sheet: a border of 12 mm (142 pixels), the right and bottom edges from the paper's size.
+    EXPECT_EQ(edges(SlotRectangle(0, 2, metrics, portrait, paper)), (std::array{92, 102, 2338, 3366}));
+    // The halves split at (B - T) div 2 in portrait, R div 2 in landscape.
+    EXPECT_EQ(edges(SlotRectangle(1, 2, metrics, portrait, paper)), (std::array{92, 102, 2338, 1632}));
+    EXPECT_EQ(edges(SlotRectangle(2, 2, metrics, portrait, paper)), (std::array{92, 1632, 2338, 3366}));
+    EXPECT_EQ(edges(SlotRectangle(1, 2, metrics, landscape, paper)), (std::array{92, 102, 1169, 3366}));
+    EXPECT_EQ(edges(SlotRectangle(2, 2, metrics, landscape, paper)), (std::array{1169, 102, 2338, 3366}));
+    // The quarters split at the midpoints.
+    EXPECT_EQ(edges(SlotRectangle(3, 4, metrics, portrait, paper)), (std::array{92, 102, 1215, 1734}));
+    EXPECT_EQ(edges(SlotRectangle(4, 4, metrics, portrait, paper)), (std::array{1215, 102, 2338, 1734}));
+    EXPECT_EQ(edges(SlotRectangle(5, 4, metrics, portrait, paper)), (std::array{92, 1734, 1215, 3366}));
+    EXPECT_EQ(edges(SlotRectangle(6, 4, metrics, portrait, paper)), (std::array{1215, 1734, 2338, 3366}));
+    EXPECT_TRUE(SlotRectangle(7, 4, metrics, portrait, paper).isEmpty());
+
+    const int twoUp[] = {1, 2, 1, 2};
+    const int fourUp[] = {3, 4, 5, 6, 3};
+    for (int index = 0; index < 4; ++index)
+        EXPECT_EQ(SlotOf(index, 2), twoUp[index]);
+    for (int index = 0; index < 5; ++index)
+        EXPECT_EQ(SlotOf(index, 4), fourUp[index]);
+    EXPECT_EQ(SlotOf(3, 1), 0);
+}
+
+TEST(PrintToPdf, ThePdfHoldsEveryLineOnceAndInOrder)
+{
+    const support::VirtualClock clock;
+    gui::QtPrinter printer;
+    EXPECT_FALSE(printer.IsAvailable() && printer.Name().isEmpty());
+    const std::string path = support::WorkPath("lines.pdf");
+    printer.PrintToPdf(QString::fromStdString(path));
+    ASSERT_TRUE(printer.IsAvailable());
+
+    DocPreview preview;
+    preview.SetPrinter(&printer);
+    preview.Header().SetLiteralCaption("/data/station {1}.dat");
+    preview.Footer().SetCaption("Page {PAGE}  {DATE}  {TIME}");
+    DocCanvas& canvas = preview.Canvas();
+    canvas.font = {"Courier New", 10, 0, gui::clBlack, 0};
+    const std::int32_t lineHeight = canvas.TextHeight("A").value;
+    std::vector<std::string> lines;
+    for (int line = 0; line < 90; ++line) {
+        if (line == 45)
+            preview.NewPage();
+        const QString text = QString("%1,2026-12-08 14:%2,{PAGE} value %3").arg(line).arg(line % 60).arg(line * 7);
+        canvas.TextOut(text, Units::Hundredths, 1500, 3500 + (line % 45) * lineHeight, TextTokens::Literal);
+        lines.push_back(text.toStdString());
+    }
+    preview.Print();
+
+    QProcess reader;
+    reader.start("pdftotext", {"-layout", QString::fromStdString(path), "-"});
+    ASSERT_TRUE(reader.waitForFinished(60'000));
+    ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+    const QString text = QString::fromUtf8(reader.readAllStandardOutput());
+    qsizetype from = 0;
+    for (const std::string& line : lines) {
+        const qsizetype at = text.indexOf(QString::fromStdString(line), from);
+        ASSERT_GE(at, 0) << line << " missing or out of order in\n" << text.toStdString();
+        EXPECT_EQ(text.indexOf(QString::fromStdString(line + "\n"), at + 1), -1) << line << " twice";
+        from = at + 1;
+    }
+    EXPECT_EQ(text.count("/data/station {1}.dat"), 2);
+    // The layout of pdftotext puts one blank where there are two.
+    EXPECT_TRUE(text.contains(QRegularExpression("Page 1 +08-Dec-2026 +14:05")));
+    EXPECT_TRUE(text.contains(QRegularExpression("Page 2 +08-Dec-2026 +14:05")));
+    EXPECT_EQ(text.count(u'\f'), 2) << "two pages";
+}
+
+} // namespace
+} // namespace printpreview
