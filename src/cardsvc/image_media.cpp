@@ -1,0 +1,240 @@
+#include "cardsvc/image_media.h"
+
+#include "cardsvc/kardeo.h"
+#include "platform/clock.h"
+#include "platform/text.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <vector>
+
+namespace cardsvc {
+
+namespace {
+
+/// The card header, whose writes reach the disk before the write is answered.
+constexpr std::int64_t HeaderSize = 256;
+
+} // namespace
+
+DriverOpenError::DriverOpenError(int errorNumber)
+    : std::runtime_error("Cannot load VXD: " + std::to_string(errorNumber)), errorNumber_(errorNumber)
+{}
+
+ImageMedia::ImageMedia(const std::string& folder) : folder_(folder)
+{
+    if (folder_.empty())
+        throw DriverOpenError(ENOENT);
+    if (folder_.back() != '/')
+        folder_ += '/';
+    lock_ = platform::Descriptor(::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!lock_)
+        throw DriverOpenError(errno);
+    if (platform::Uninterrupted([&] { return ::flock(lock_.Get(), LOCK_EX | LOCK_NB); }) != 0)
+        throw DriverOpenError(errno);
+    // The cards that stand there already were put in before the system started.
+    for (int socket = 0; socket < Sockets; ++socket) {
+        Socket& card = sockets_[socket];
+        if (const Identity identity = StatImage(socket); identity.size >= 0 && Insert(socket, card, identity))
+            card.settled = true;
+    }
+}
+
+ImageMedia::~ImageMedia()
+{
+    watcher_ = {};
+}
+
+std::string ImageMedia::ImagePath(int socket) const
+{
+    return folder_ + "socket" + std::to_string(socket) + ".img";
+}
+
+ImageMedia::Identity ImageMedia::StatImage(int socket) const
+{
+    struct stat status{};
+    if (::stat(ImagePath(socket).c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return {};
+    return {status.st_dev, status.st_ino, static_cast<std::int64_t>(status.st_size)};
+}
+
+bool ImageMedia::Insert(int socket, Socket& card, const Identity& identity)
+{
+    const std::string path = ImagePath(socket);
+    struct stat status{};
+    if (::stat(path.c_str(), &status) != 0)
+        return false;
+    // The mode's bits decide, not an access check: root may write anything.
+    bool writable = (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+    platform::Descriptor file;
+    if (writable)
+        file = platform::Descriptor(::open(path.c_str(), O_RDWR | O_CLOEXEC));
+    if (!file) {
+        writable = false;
+        file = platform::Descriptor(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    }
+    if (!file || ::fstat(file.Get(), &status) != 0)
+        return false;
+    if (Identity{status.st_dev, status.st_ino, static_cast<std::int64_t>(status.st_size)} != identity)
+        return false;
+    card.state = State::Inserted;
+    card.identity = identity;
+    card.file = std::move(file);
+    card.writable = writable;
+    card.settled = false;
+    card.generation = ++insertions_;
+    return true;
+}
+
+void ImageMedia::Look()
+{
+    std::vector<std::pair<Change, int>> changes;
+    {
+        const std::scoped_lock lock(mutex_);
+        for (int socket = 0; socket < Sockets; ++socket) {
+            Socket& card = sockets_[socket];
+            const Identity now = StatImage(socket);
+            if (card.state == State::Inserted) {
+                if (now == card.identity) {
+                    if (!card.settled) {
+                        card.settled = true;
+                        changes.emplace_back(Change::Settled, socket);
+                    }
+                    continue;
+                }
+                card.file = {};
+                card.state = State::Empty;
+                changes.emplace_back(Change::Removed, socket);
+            }
+            if (now.size < 0) {
+                card.state = State::Empty;
+            } else if (card.state == State::Pending && now == card.identity) {
+                if (Insert(socket, card, now))
+                    changes.emplace_back(Change::Inserted, socket);
+            } else {
+                card.state = State::Pending;
+                card.identity = now;
+            }
+        }
+    }
+    const std::scoped_lock lock(listenerMutex_);
+    if (!listener_)
+        return;
+    for (const auto& [change, socket] : changes) {
+        switch (change) {
+        case Change::Inserted: listener_->CardInserted(socket); break;
+        case Change::Removed: listener_->CardRemoved(socket); break;
+        case Change::Settled: listener_->CardSettled(socket); break;
+        }
+    }
+}
+
+void ImageMedia::StartWatching()
+{
+    watcher_ = std::jthread([this](const std::stop_token& stop) {
+        while (platform::Sleep(platform::Milliseconds(LookMilliseconds), stop))
+            Look();
+    });
+}
+
+void ImageMedia::Attach(MediaListener* listener)
+{
+    const std::scoped_lock lock(listenerMutex_);
+    listener_ = listener;
+}
+
+ImageMedia::Socket* ImageMedia::Current(int socket, std::uint64_t generation)
+{
+    if (socket < 0 || socket >= Sockets)
+        return nullptr;
+    Socket& card = sockets_[socket];
+    // Checked at every request: from the moment the file is gone or another, nothing may land on it.
+    if (card.state != State::Inserted || card.generation != generation || StatImage(socket) != card.identity)
+        return nullptr;
+    return &card;
+}
+
+bool ImageMedia::WriteProtected(const Socket& card) const
+{
+    struct stat status{};
+    return !card.writable || ::fstat(card.file.Get(), &status) != 0 ||
+           (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+CardCondition ImageMedia::Condition(int socket)
+{
+    const std::scoped_lock lock(mutex_);
+    if (socket < 0 || socket >= Sockets)
+        return {};
+    const Socket& card = sockets_[socket];
+    if (!Current(socket, card.generation))
+        return {};
+    return {true, card.generation, WriteProtected(card), card.identity.size};
+}
+
+std::uint16_t ImageMedia::BatteryBits(int socket)
+{
+    const std::string path = folder_ + "socket" + std::to_string(socket) + ".battery";
+    const platform::Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!file)
+        return 0;
+    char text[16];
+    const ssize_t count = platform::Uninterrupted([&] { return ::read(file.Get(), text, sizeof text); });
+    if (count <= 0)
+        return 0;
+    const std::string_view level = platform::Trim(std::string_view(text, static_cast<std::size_t>(count)));
+    if (platform::SameText(level, "low"))
+        return KardeoCardBatteryLow;
+    if (platform::SameText(level, "dead"))
+        return KardeoCardBatteryDead;
+    return 0;
+}
+
+int ImageMedia::Read(int socket, std::uint64_t generation, std::int64_t offset, void* buffer, std::size_t count)
+{
+    const std::scoped_lock lock(mutex_);
+    const Socket* card = Current(socket, generation);
+    if (!card)
+        return KardeoNoCard;
+    if (offset < 0 || offset > card->identity.size || static_cast<std::int64_t>(count) > card->identity.size - offset)
+        return KardeoBadOffset;
+    auto* bytes = static_cast<char*>(buffer);
+    for (std::size_t done = 0; done < count;) {
+        const ssize_t got = platform::Uninterrupted(
+            [&] { return ::pread(card->file.Get(), bytes + done, count - done, offset + static_cast<off_t>(done)); });
+        if (got <= 0)
+            return KardeoGeneralFailure;
+        done += static_cast<std::size_t>(got);
+    }
+    return KardeoSuccess;
+}
+
+int ImageMedia::Write(int socket, std::uint64_t generation, std::int64_t offset, const void* buffer, std::size_t count)
+{
+    const std::scoped_lock lock(mutex_);
+    const Socket* card = Current(socket, generation);
+    if (!card)
+        return KardeoNoCard;
+    // The file never grows.
+    if (offset < 0 || offset > card->identity.size || static_cast<std::int64_t>(count) > card->identity.size - offset)
+        return KardeoBadOffset;
+    if (WriteProtected(*card))
+        return KardeoWriteProtected;
+    const auto* bytes = static_cast<const char*>(buffer);
+    for (std::size_t done = 0; done < count;) {
+        const ssize_t put = platform::Uninterrupted(
+            [&] { return ::pwrite(card->file.Get(), bytes + done, count - done, offset + static_cast<off_t>(done)); });
+        if (put <= 0)
+            return KardeoGeneralFailure;
+        done += static_cast<std::size_t>(put);
+    }
+    if (count != 0 && offset < HeaderSize &&
+        platform::Uninterrupted([&] { return ::fdatasync(card->file.Get()); }) != 0)
+        return KardeoGeneralFailure;
+    return KardeoSuccess;
+}
+
+} // namespace cardsvc

@@ -1,0 +1,81 @@
+// A driver that answers the Card Services functions of memory cards itself, over the cards of a CardMedia: clients
+// and their events, memory handles, windows that map a copy of one card page, and the memory resource they lie in.
+#pragma once
+
+#include "cardsvc/card_media.h"
+#include "cardsvc/driver.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace cardsvc {
+
+class PacketDriver : public Driver, private MediaListener {
+public:
+    static constexpr std::uint16_t Level = 0x0210;
+    static constexpr std::uint16_t Revision = 0x0100;
+    static constexpr std::uint32_t ResourceBase = 0x000D'0000;
+    static constexpr std::uint32_t WindowSize = 0x2000;
+    static constexpr int WindowCount = 4;
+    static constexpr std::uint32_t PageSize = 0x1000;
+
+    PacketDriver(std::shared_ptr<CardMedia> media, DriverListener& listener);
+    ~PacketDriver() override;
+    PacketDriver(const PacketDriver&) = delete;
+    PacketDriver& operator=(const PacketDriver&) = delete;
+
+    std::optional<DriverReply> Call(const DriverRequest& request) override;
+    std::byte* Map(std::uint32_t base, std::uint32_t length) override;
+    bool Unmap(std::byte* address, std::uint32_t length) override;
+
+private:
+    struct Client {
+        std::uint16_t handle = 0;
+        std::uint16_t eventMask = 0;
+        ClientEvents* events = nullptr;
+    };
+    struct Memory {
+        int socket = 0;
+        std::uint64_t generation = 0;
+        std::uint32_t offset = 0;
+    };
+    struct Window {
+        int socket = 0;
+        std::uint64_t generation = 0;
+        std::uint32_t base = 0;
+        std::uint32_t cardOffset = 0;
+        bool mapped = false;
+        std::vector<std::byte> copy;
+        std::vector<std::byte> original;
+    };
+
+    void CardInserted(int socket) override;
+    void CardRemoved(int socket) override;
+    void CardSettled(int socket) override;
+    void Broadcast(int function, int socket);
+
+    int Answer(const DriverRequest& request, DriverReply& reply);
+    int CardServicesInfo(const DriverRequest& request);
+    int Status(const DriverRequest& request);
+    int Register(const DriverRequest& request, DriverReply& reply);
+    int NextClient(const DriverRequest& request, DriverReply& reply, bool first);
+    int OpenMemory(const DriverRequest& request, DriverReply& reply);
+    int ReadMemory(const DriverRequest& request);
+    int WriteMemory(const DriverRequest& request);
+    int ResourceInfo(const DriverRequest& request);
+    int RequestWindow(const DriverRequest& request, DriverReply& reply);
+    int MapPage(const DriverRequest& request);
+    bool ValidSocket(int socket) const;
+
+    std::shared_ptr<CardMedia> media_;
+    DriverListener& listener_;
+    std::mutex mutex_;
+    std::vector<Client> clients_; ///< In registration order.
+    std::map<std::uint16_t, Memory> memories_;
+    std::map<std::uint16_t, Window> windows_;
+};
+
+} // namespace cardsvc
