@@ -1,0 +1,214 @@
+#include "controls/control_utils.h"
+
+#include "platform/wait.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPalette>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstring>
+
+namespace controls {
+
+void FillGradient(QPainter& painter, const QRect& rect, const QColor& startColor, const QColor& endColor,
+                  TFillDirection direction, int colors)
+{
+    if (rect.isEmpty())
+        return;
+    if (colors < 2) {
+        painter.fillRect(rect, startColor);
+        return;
+    }
+    const bool reversed = direction == TFillDirection::BottomToTop || direction == TFillDirection::RightToLeft;
+    const bool vertical = direction == TFillDirection::TopToBottom || direction == TFillDirection::BottomToTop;
+    const QColor first = reversed ? endColor : startColor;
+    const QColor last = reversed ? startColor : endColor;
+    const int extent = vertical ? rect.height() : rect.width();
+    const int bands = std::max(std::min(colors, extent), 2);
+    const int size = extent / bands;
+    const auto channel = [&](int from, int to, int band) {
+        // MulDiv rounds halves away from zero.
+        const long long product = static_cast<long long>(band) * (to - from);
+        const long long divisor = bands - 1;
+        const long long rounded = (product >= 0 ? product + divisor / 2 : product - divisor / 2) / divisor;
+        return from + static_cast<int>(rounded);
+    };
+    const auto bandRect = [&](int start, int length) {
+        return vertical ? QRect(rect.left(), rect.top() + start, rect.width(), length)
+                        : QRect(rect.left() + start, rect.top(), length, rect.height());
+    };
+    if (size > 0) {
+        for (int band = 0; band < bands; ++band) {
+            const QColor color(channel(first.red(), last.red(), band), channel(first.green(), last.green(), band),
+                               channel(first.blue(), last.blue(), band));
+            painter.fillRect(bandRect(band * size, size), color);
+        }
+    }
+    if (const int rest = extent % bands; rest > 0)
+        painter.fillRect(bandRect(extent - rest, rest), reversed ? startColor : endColor);
+}
+
+QString EllipsizeText(const QString& text, const QFontMetrics& metrics, int maxWidth)
+{
+    if (metrics.horizontalAdvance(text) <= maxWidth)
+        return text;
+    QString result = text;
+    for (qsizetype drop = 1; drop <= text.size() && metrics.horizontalAdvance(result) > maxWidth; ++drop)
+        result = text.left(std::max<qsizetype>(text.size() - drop - 1, 0)) + QStringLiteral("...");
+    return result;
+}
+
+QImage MakeDisabledBitmap(const QImage& source, const QColor& outline, const QColor& background,
+                          const QColor& highlight, const QColor& shadow)
+{
+    const QImage image = source.convertToFormat(QImage::Format_ARGB32);
+    QImage result(image.size(), QImage::Format_ARGB32);
+    result.fill(background);
+    const QRgb mark = outline.rgb();
+    for (const auto& [color, offset] : {std::pair(highlight, 1), std::pair(shadow, 0)}) {
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const bool marked =
+                    (image.pixel(x, y) | 0xFF000000) == (mark | 0xFF000000) && qAlpha(image.pixel(x, y));
+                if (marked && x + offset < result.width() && y + offset < result.height())
+                    result.setPixel(x + offset, y + offset, color.rgb());
+            }
+        }
+    }
+    return result;
+}
+
+QImage MakeDisabledBitmap(const QImage& source, const QColor& outline)
+{
+    const QPalette palette = QApplication::palette();
+    return MakeDisabledBitmap(source, outline, palette.color(QPalette::Button), palette.color(QPalette::Light),
+                              palette.color(QPalette::Dark));
+}
+
+QColor MapToGray(const QColor& color, const QColor& keep, const QColor& face)
+{
+    if (color.rgb() == keep.rgb() || color.rgb() == face.rgb())
+        return color;
+    const int gray = (77 * color.red() + 150 * color.green() + 29 * color.blue()) >> 8;
+    return QColor(gray, gray, gray, color.alpha());
+}
+
+void DelayProcessingMessages(int milliseconds)
+{
+    if (milliseconds <= 0)
+        platform::ProcessMessages();
+    else
+        platform::Delay(platform::Milliseconds(milliseconds));
+}
+
+bool CompareMem(const void* first, const void* second, std::size_t length)
+{
+    return length == 0 || std::memcmp(first, second, length) == 0;
+}
+
+bool IsMinimized(const QWidget* window)
+{
+    return window && window->isMinimized();
+}
+
+bool ThreadOwnsActiveWindow()
+{
+    return QApplication::activeWindow() != nullptr;
+}
+
+std::size_t NextCommandToken(std::string_view text, std::size_t position, std::string& token)
+{
+    token.clear();
+    const auto isBlank = [](char c) { return static_cast<unsigned char>(c) < '!'; };
+    while (position < text.size()) {
+        if (isBlank(text[position]))
+            ++position;
+        else if (text.substr(position, 2) == "\"\"")
+            position += 2;
+        else
+            break;
+    }
+    while (position < text.size() && !isBlank(text[position])) {
+        if (text[position] == '"') {
+            const std::size_t close = text.find('"', position + 1);
+            const std::size_t end = close == std::string_view::npos ? text.size() : close;
+            token.append(text.substr(position + 1, end - position - 1));
+            position = close == std::string_view::npos ? text.size() : close + 1;
+        } else {
+            token += text[position++];
+        }
+    }
+    return position;
+}
+
+std::vector<std::string> CommandTokens(std::string_view text)
+{
+    std::vector<std::string> tokens;
+    std::string token;
+    for (std::size_t position = NextCommandToken(text, 0, token); !token.empty();
+         position = NextCommandToken(text, position, token))
+        tokens.push_back(token);
+    return tokens;
+}
+
+TCommand SplitCommand(std::string_view commandLine)
+{
+    const std::vector<std::string> tokens = CommandTokens(commandLine);
+    TCommand command;
+    for (std::size_t index = 0; index < tokens.size(); ++index) {
+        if (index == 0) {
+            command.program = tokens[0];
+            continue;
+        }
+        if (index > 1)
+            command.parameters += ' ';
+        const bool blank = tokens[index].find(' ') != std::string::npos;
+        command.parameters += blank ? "\"" + tokens[index] + "\"" : tokens[index];
+    }
+    return command;
+}
+
+bool IsValidFileName(std::string_view name)
+{
+    return !name.empty() && name.find_first_of("<>\"|") == std::string_view::npos;
+}
+
+std::string HexXorEncode(std::string_view key, std::string_view text)
+{
+    static constexpr char Digits[] = "0123456789abcdef";
+    std::string result;
+    for (std::size_t index = 0; index < text.size(); ++index) {
+        auto byte = static_cast<unsigned char>(text[index]);
+        if (!key.empty())
+            byte ^= static_cast<unsigned char>(key[index % key.size()]);
+        result += Digits[byte >> 4];
+        result += Digits[byte & 15];
+    }
+    return result;
+}
+
+std::string HexXorDecode(std::string_view key, std::string_view text)
+{
+    const auto digit = [](char c) {
+        return c >= '0' && c <= '9'   ? c - '0'
+               : c >= 'a' && c <= 'f' ? c - 'a' + 10
+               : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                      : -1;
+    };
+    std::string result;
+    for (std::size_t index = 0; index + 1 < text.size(); index += 2) {
+        const int high = digit(text[index]);
+        const int low = digit(text[index + 1]);
+        auto byte = static_cast<unsigned char>(high < 0 || low < 0 ? ' ' : high * 16 + low);
+        const std::size_t place = index / 2;
+        if (!key.empty())
+            byte ^= static_cast<unsigned char>(key[place % key.size()]);
+        result += static_cast<char>(byte);
+    }
+    return result;
+}
+
+} // namespace controls

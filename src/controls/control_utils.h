@@ -1,0 +1,69 @@
+// Small routines of the controls: gradient fills, texts shortened with "...", greyed glyphs, waits that keep events
+// flowing, command-line tokens and file-name tests.
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QRect>
+#include <QString>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QFontMetrics;
+class QPainter;
+class QWidget;
+
+namespace controls {
+
+enum class TFillDirection { TopToBottom, BottomToTop, LeftToRight, RightToLeft };
+
+/// `colors` bands from one colour to the other; the pixels that the bands leave over take the end colour.
+void FillGradient(QPainter& painter, const QRect& rect, const QColor& startColor, const QColor& endColor,
+                  TFillDirection direction, int colors);
+
+/// The text when it fits in `maxWidth`; else as much of its start as fits with "...", at the least "..." alone.
+QString EllipsizeText(const QString& text, const QFontMetrics& metrics, int maxWidth);
+
+/// An embossed, greyed copy for a disabled glyph: the pixels of `outline` colour drawn in the highlight colour one
+/// pixel down and right, then in the shadow colour in place, on the background colour.
+QImage MakeDisabledBitmap(const QImage& source, const QColor& outline, const QColor& background,
+                          const QColor& highlight, const QColor& shadow);
+/// The same in the palette's button colours.
+QImage MakeDisabledBitmap(const QImage& source, const QColor& outline = Qt::black);
+
+/// A colour as grey, (77 R + 150 G + 29 B) / 256 in each channel; `keep` and `face` stay as they are.
+QColor MapToGray(const QColor& color, const QColor& keep, const QColor& face);
+
+/// Handles events until that much time has passed; 0 handles those pending once.
+void DelayProcessingMessages(int milliseconds);
+/// True when the first `length` bytes are equal.
+bool CompareMem(const void* first, const void* second, std::size_t length);
+
+/// True when the window is shown minimised.
+bool IsMinimized(const QWidget* window);
+/// True when the active window is one of this program's.
+bool ThreadOwnsActiveWindow();
+
+/// A command line's tokens are separated by blanks and control characters; a part in double quotes keeps its blanks
+/// and loses the quotes, and an unclosed one runs to the end. Returns the position after the token; at the end the
+/// token is empty.
+std::size_t NextCommandToken(std::string_view text, std::size_t position, std::string& token);
+std::vector<std::string> CommandTokens(std::string_view text);
+struct TCommand {
+    std::string program;
+    std::string parameters; ///< The other tokens, one blank between; a token with a blank is quoted again.
+};
+TCommand SplitCommand(std::string_view commandLine);
+
+/// Not empty, and none of < > " |. Square brackets are as good as any other character in a path.
+bool IsValidFileName(std::string_view name);
+
+/// Each byte XORed with the key's byte at the same place (the key repeats), as two lower-case hexadecimal digits.
+std::string HexXorEncode(std::string_view key, std::string_view text);
+/// The way back; a pair that is no hexadecimal number gives a blank.
+std::string HexXorDecode(std::string_view key, std::string_view text);
+
+} // namespace controls

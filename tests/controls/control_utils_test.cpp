@@ -1,0 +1,94 @@
+#include "controls/control_utils.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <gmock/gmock.h>
+
+namespace controls {
+namespace {
+
+TEST(FillGradient, DrawsBandsAndGivesTheRestTheEndColour)
+{
+    QImage image(20, 110, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    {
+        QPainter painter(&image);
+        FillGradient(painter, QRect(0, 5, 20, 100), Qt::black, Qt::white, TFillDirection::TopToBottom, 16);
+    }
+    EXPECT_EQ(image.pixelColor(3, 4), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(3, 105), QColor(Qt::red));
+    for (int band = 0; band < 16; ++band) {
+        const int level = (band * 255 + 7) / 15;
+        for (int row = 0; row < 6; ++row)
+            EXPECT_EQ(image.pixelColor(3, 5 + band * 6 + row), QColor(level, level, level)) << band;
+    }
+    for (int row = 96; row < 100; ++row)
+        EXPECT_EQ(image.pixelColor(3, 5 + row), QColor(Qt::white));
+
+    QImage across(10, 1, QImage::Format_RGB32);
+    {
+        QPainter painter(&across);
+        FillGradient(painter, across.rect(), Qt::black, Qt::white, TFillDirection::RightToLeft, 4);
+    }
+    EXPECT_EQ(across.pixelColor(0, 0), QColor(Qt::white)) << "the first band takes the end colour";
+    EXPECT_EQ(across.pixelColor(7, 0), QColor(Qt::black));
+    EXPECT_EQ(across.pixelColor(9, 0), QColor(Qt::black)) << "the rest takes the start colour";
+}
+
+TEST(EllipsizeText, KeepsWhatFitsAndShortensTheRest)
+{
+    const QFontMetrics metrics(QFont("Sans", 10));
+    EXPECT_EQ(EllipsizeText("fits", metrics, 1000), "fits");
+    const QString shortened =
+        EllipsizeText("a rather long caption", metrics, metrics.horizontalAdvance("a rather...") + 1);
+    EXPECT_TRUE(shortened.endsWith("...")) << shortened.toStdString();
+    EXPECT_LE(metrics.horizontalAdvance(shortened), metrics.horizontalAdvance("a rather...") + 1);
+    EXPECT_EQ(EllipsizeText("long text", metrics, 1), "...");
+}
+
+TEST(CommandTokens, SplitsAndQuotesAgain)
+{
+    EXPECT_THAT(CommandTokens("  prog \"a b\" c\"d e\"f \"\"g \"open"),
+                testing::ElementsAre("prog", "a b", "cd ef", "g", "open"));
+    const TCommand command = SplitCommand("run.exe one \"two three\" four");
+    EXPECT_EQ(command.program, "run.exe");
+    EXPECT_EQ(command.parameters, "one \"two three\" four");
+    EXPECT_THAT(CommandTokens(" \t "), testing::IsEmpty());
+}
+
+TEST(FileNames, RefuseOnlyWhatNoPathHolds)
+{
+    for (const char* name : {"/data/run[1]/a.fsl", "/d/my logs/a.fsl", "a.dat"})
+        EXPECT_TRUE(IsValidFileName(name)) << name;
+    for (const char* name : {"", "a|b", "a<b", "a>b", "a\"b"})
+        EXPECT_FALSE(IsValidFileName(name)) << name;
+}
+
+TEST(HexXor, EncodesAndDecodes)
+{
+    EXPECT_EQ(HexXorEncode("", "abc"), "616263");
+    EXPECT_EQ(HexXorDecode("", "616263"), "abc");
+    const std::string secret = HexXorEncode("key", "settings value");
+    EXPECT_EQ(secret.size(), 28U);
+    EXPECT_EQ(HexXorDecode("key", secret), "settings value");
+    EXPECT_EQ(HexXorDecode("", "zz41"), " A");
+}
+
+TEST(CompareMem, ComparesEveryByte)
+{
+    const char a[] = "1234567";
+    const char b[] = "1234568";
+    EXPECT_FALSE(CompareMem(a, b, 7));
+    EXPECT_TRUE(CompareMem(a, b, 6));
+    EXPECT_TRUE(CompareMem(a, b, 0));
+}
+
+TEST(MapToGray, KeepsTheTransparentAndTheFaceColours)
+{
+    EXPECT_EQ(MapToGray(Qt::red, Qt::magenta, Qt::lightGray), QColor(76, 76, 76));
+    EXPECT_EQ(MapToGray(Qt::magenta, Qt::magenta, Qt::lightGray), QColor(Qt::magenta));
+    EXPECT_EQ(MapToGray(Qt::lightGray, Qt::magenta, Qt::lightGray), QColor(Qt::lightGray));
+}
+
+} // namespace
+} // namespace controls
