@@ -212,7 +212,8 @@ QPixmap TExtSpeedButton::StateGlyph(TExtGlyphState state) const
                 image.setPixelColor(x, y, MapToGray(image.pixelColor(x, y), QColor::fromRgb(transparent), face));
         }
     }
-    for (int y = 0; y < image.height(); ++y) {
+    // A glyph drawn on a transparent ground needs no colour of its own for it.
+    for (int y = 0; y < image.height() && qAlpha(clear) != 0; ++y) {
         for (int x = 0; x < image.width(); ++x) {
             if ((image.pixel(x, y) & 0xFFFFFF) == (clear & 0xFFFFFF))
                 image.setPixel(x, y, 0);

@@ -1,0 +1,130 @@
+// An edit with a button inside its right edge, and the file-name edit whose button opens a file dialog. Names with
+// blanks are shown in double quotes and read back without them.
+#pragma once
+
+#include "controls/speed_button.h"
+
+#include "platform/errors.h"
+
+#include <QKeySequence>
+#include <QLineEdit>
+
+#include <functional>
+#include <string>
+
+namespace controls {
+
+class EComboEditError : public platform::Exception {
+public:
+    using platform::Exception::Exception;
+};
+
+enum class TGlyphKind { gkCustom, gkDefault, gkDropDown, gkEllipsis };
+
+/// The name itself when such a file exists; else the first token of it as a command line, quotes taken off.
+std::string NormalizeFileName(const std::string& name);
+/// In double quotes when it holds a blank and does not begin with one.
+std::string QuoteFileName(const std::string& name);
+
+class TCustomComboEdit : public QLineEdit {
+public:
+    explicit TCustomComboEdit(QWidget* parent = nullptr);
+
+    TExtSpeedButton* Button() const { return button_; }
+    /// The key that clicks the button: Alt+Down.
+    QKeySequence ClickKey = QKeySequence(Qt::AltModifier | Qt::Key_Down);
+    /// Off, the user may not type, but the button still works.
+    bool DirectInput() const { return directInput_; }
+    void SetDirectInput(bool direct);
+    /// On, neither typing nor the button changes the text.
+    bool ReadOnly() const { return readOnly_; }
+    void SetReadOnly(bool readOnly);
+    TGlyphKind GlyphKind() const { return glyphKind_; }
+    void SetGlyphKind(TGlyphKind kind);
+    /// Makes the glyph kind gkCustom.
+    void SetGlyph(const QPixmap& glyph);
+    int ButtonWidth() const { return button_->width(); }
+    void SetButtonWidth(int width);
+
+    std::function<void()> OnButtonClick;
+    std::function<void()> OnChange;
+    std::function<void()> OnExit;
+    /// Each typed character, Enter included; setting it to 0 drops it.
+    std::function<void(QChar& key)> OnKeyPress;
+
+    /// Clicks the button, unless the edit is read-only.
+    void EditButtonClick();
+
+protected:
+    virtual void ButtonClick();
+    /// The picture of gkDefault.
+    virtual QPixmap DefaultBitmap() const { return {}; }
+    void RecreateGlyph();
+
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void PlaceButton();
+
+    TExtSpeedButton* button_;
+    bool directInput_ = true;
+    bool readOnly_ = false;
+    TGlyphKind glyphKind_ = TGlyphKind::gkCustom;
+};
+
+/// Adds dropped files and the events around a dialog.
+class TFileDirEdit : public TCustomComboEdit {
+public:
+    explicit TFileDirEdit(QWidget* parent = nullptr);
+
+    bool AcceptFiles() const { return acceptFiles_; }
+    void SetAcceptFiles(bool accept);
+
+    /// Before the dialog, with the name that it will show; clearing `action` stops it.
+    std::function<void(std::string& name, bool& action)> OnBeforeDialog;
+    /// After it, with the name chosen and whether it was; `action` true takes the name.
+    std::function<void(std::string& name, bool& action)> OnAfterDialog;
+    std::function<void()> OnDropFiles;
+
+    virtual void AcceptFileName(const std::string& name) = 0;
+
+protected:
+    QPixmap DefaultBitmap() const override;
+    void DoBeforeDialog(std::string& name, bool& action);
+    void DoAfterDialog(std::string& name, bool& action);
+
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    bool acceptFiles_ = false;
+};
+
+class TFilenameEdit : public TFileDirEdit {
+public:
+    enum class TFileDialogKind { dkOpen, dkSave, dkOpenPicture, dkSavePicture };
+
+    explicit TFilenameEdit(QWidget* parent = nullptr);
+
+    /// The text without its quotes.
+    std::string FileName() const;
+    /// Raises EComboEditError "Invalid file name - <name>" for a name that no file has and no path can hold; the
+    /// text is then left as it was.
+    void SetFileName(const std::string& name);
+
+    TFileDialogKind DialogKind = TFileDialogKind::dkOpen;
+    std::string DefaultExt;
+    std::string Filter = "All files (*.*)|*.*";
+    int FilterIndex = 1;
+    std::string InitialDir;
+    std::string DialogTitle = "Browse";
+
+    void AcceptFileName(const std::string& name) override { SetFileName(name); }
+
+protected:
+    void ButtonClick() override;
+};
+
+} // namespace controls

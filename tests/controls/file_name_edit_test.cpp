@@ -1,0 +1,180 @@
+#include "controls/file_name_edit.h"
+
+#include "platform/connect.h"
+#include "support/checks.h"
+#include "support/sandbox.h"
+#include "support/scripted_dialogs.h"
+
+#include <QDialog>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+#include <QUrl>
+#include <gmock/gmock.h>
+
+namespace controls {
+namespace {
+
+struct Form {
+    Form()
+    {
+        edit->resize(200, 24);
+        dialog.show();
+    }
+
+    support::ScriptedDialogs user;
+    QDialog dialog;
+    TFilenameEdit* edit = new TFilenameEdit(&dialog);
+};
+
+TEST(FilenameEdit, QuotesNamesWithBlanksAndReadsThemBackBare)
+{
+    Form form;
+    TFilenameEdit& edit = *form.edit;
+    const std::pair<const char*, const char*> names[] = {
+        {"/d/my logs/a.fsl", "\"/d/my logs/a.fsl\""},
+        {"/data/run[1]/a.fsl", "/data/run[1]/a.fsl"},
+        {"\"/q/x y.fsl\"", "\"/q/x y.fsl\""},
+        {"", ""},
+    };
+    for (const auto& [name, shown] : names) {
+        edit.SetFileName(name);
+        EXPECT_EQ(edit.text(), shown) << name;
+    }
+    edit.SetFileName("/d/my logs/a.fsl");
+    EXPECT_EQ(edit.FileName(), "/d/my logs/a.fsl");
+
+    const std::string existing = support::MakeFile("my logs/b c.fsl", "");
+    edit.setText(QString::fromStdString(existing));
+    EXPECT_EQ(edit.FileName(), existing) << "the name of a file is taken whole";
+    edit.setText("/no such/file.fsl");
+    EXPECT_EQ(edit.FileName(), "/no") << "else the first word";
+}
+
+TEST(FilenameEdit, RefusesANameThatNoPathCanHold)
+{
+    Form form;
+    TFilenameEdit& edit = *form.edit;
+    edit.SetFileName("/data/a.fsl");
+    EXPECT_EQ(support::ErrorOf<EComboEditError>([&] { edit.SetFileName("a|b"); }), "Invalid file name - a|b");
+    EXPECT_EQ(edit.text(), "/data/a.fsl");
+    const std::string odd = support::MakeFile("odd|name.fsl", "");
+    edit.SetFileName(odd);
+    EXPECT_EQ(edit.FileName(), odd) << "a file that exists is never refused";
+}
+
+TEST(FilenameEdit, TheButtonAndAltDownOpenTheDialog)
+{
+    Form form;
+    TFilenameEdit& edit = *form.edit;
+    edit.DefaultExt = "fsl";
+    edit.Filter = "FSL Files (*.fsl)|*.fsl|All files (*.*)|*.*";
+    edit.DialogTitle = "Browse FSL files";
+    const std::string folder = support::WorkPath("labels/");
+    support::MakeFile("labels/old.fsl", "");
+    edit.SetFileName(folder + "old.fsl");
+
+    form.user.WillChooseFile("/data/new set/x.fsl");
+    QTest::mouseClick(edit.Button(), Qt::LeftButton);
+    ASSERT_EQ(form.user.fileRequests.size(), 1U);
+    const gui::FileRequest& request = form.user.fileRequests[0];
+    EXPECT_EQ(request.title, "Browse FSL files");
+    EXPECT_EQ(request.defaultExtension, "fsl");
+    EXPECT_EQ(request.folder.toStdString(), folder);
+    EXPECT_EQ(request.fileName.toStdString(), folder + "old.fsl");
+    EXPECT_EQ(edit.text(), "\"/data/new set/x.fsl\"");
+    EXPECT_EQ(edit.InitialDir, "/data/new set/");
+
+    form.user.WillChooseFile("/data/y.fsl");
+    edit.setFocus();
+    QTest::keyClick(&edit, Qt::Key_Down, Qt::AltModifier);
+    EXPECT_EQ(edit.FileName(), "/data/y.fsl");
+
+    edit.SetReadOnly(true);
+    QTest::mouseClick(edit.Button(), Qt::LeftButton);
+    QTest::keyClick(&edit, Qt::Key_Down, Qt::AltModifier);
+    EXPECT_EQ(form.user.fileRequests.size(), 2U);
+}
+
+TEST(FilenameEdit, TheEventsAroundTheDialogDecide)
+{
+    Form form;
+    TFilenameEdit& edit = *form.edit;
+    edit.SetFileName("/data/a.fsl");
+    edit.OnBeforeDialog = [](std::string& /*name*/, bool& action) { action = false; };
+    QTest::mouseClick(edit.Button(), Qt::LeftButton);
+    EXPECT_TRUE(form.user.fileRequests.empty());
+
+    edit.OnBeforeDialog = [](std::string& name, bool& /*action*/) { name = "/data/b.fsl"; };
+    std::vector<std::pair<std::string, bool>> after;
+    edit.OnAfterDialog = [&](std::string& name, bool& action) { after.emplace_back(name, action); };
+    form.user.files.push_back(std::nullopt);
+    QTest::mouseClick(edit.Button(), Qt::LeftButton);
+    EXPECT_THAT(after, testing::ElementsAre(std::pair<std::string, bool>("/data/b.fsl", false)));
+    EXPECT_EQ(edit.text(), "/data/a.fsl") << "cancelled";
+
+    edit.OnAfterDialog = [](std::string& name, bool& action) {
+        name = "/data/c.fsl";
+        action = true;
+    };
+    form.user.files.push_back(std::nullopt);
+    QTest::mouseClick(edit.Button(), Qt::LeftButton);
+    EXPECT_EQ(edit.text(), "/data/c.fsl") << "the handler may take a name all the same";
+}
+
+TEST(FilenameEdit, WithoutDirectInputOnlyTheButtonWrites)
+{
+    Form form;
+    TFilenameEdit& edit = *form.edit;
+    edit.SetDirectInput(false);
+    edit.setFocus();
+    QTest::keyClicks(&edit, "typed");
+    EXPECT_EQ(edit.text(), "");
+    form.user.WillChooseFile("/data/z.fsl");
+    QTest::mouseClick(edit.Button(), Qt::LeftButton);
+    EXPECT_EQ(edit.text(), "/data/z.fsl");
+}
+
+TEST(FilenameEdit, EnterGoesToTheDefaultButton)
+{
+    Form form;
+    TFilenameEdit& edit = *form.edit;
+    auto* ok = new QPushButton("OK", &form.dialog);
+    ok->setDefault(true);
+    ok->show();
+    int clicks = 0;
+    platform::Connect(ok, &QPushButton::clicked, ok, [&] { ++clicks; });
+    std::vector<int> keys;
+    edit.OnKeyPress = [&](QChar& key) { keys.push_back(key.unicode()); };
+    edit.setFocus();
+    QTest::keyClick(&edit, Qt::Key_Return);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_THAT(keys, testing::ElementsAre('\r'));
+    EXPECT_EQ(edit.text(), "");
+}
+
+TEST(FilenameEdit, TakesADroppedFileWhole)
+{
+    Form form;
+    TFilenameEdit& edit = *form.edit;
+    int drops = 0;
+    edit.OnDropFiles = [&] { ++drops; };
+    const std::string name = "/data/" + std::string(300, 'n') + ".fsl";
+    const auto drop = [&] {
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(QString::fromStdString(name))});
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(&edit, &enter);
+        QDropEvent event(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(&edit, &event);
+    };
+    drop();
+    EXPECT_EQ(drops, 0) << "files are taken only when asked for";
+    edit.SetAcceptFiles(true);
+    drop();
+    EXPECT_EQ(drops, 1);
+    EXPECT_EQ(edit.FileName(), name);
+}
+
+} // namespace
+} // namespace controls
