@@ -43,17 +43,15 @@ void DocTextObject::LoadFromStream(StreamReader& stream)
 void DocTextObject::Draw(DrawContext& context) const
 {
     QPainter& painter = context.painter;
-    const QFont qtFont = ToQFont(font, context.pixelsPerInchY);
+    const FontInUse& inUse = context.UseFont(font);
     const QString shown = TextFor(context.tokens);
-    const QFontMetrics metrics(qtFont, painter.device());
     const QPoint topLeft(context.origin.x() + ToPixels(x, context.pixelsPerInchX),
                          context.origin.y() + ToPixels(y, context.pixelsPerInchY));
     if (brush.style != BrushStyle::Clear)
-        painter.fillRect(QRect(topLeft, QSize(metrics.horizontalAdvance(shown), metrics.height())),
+        painter.fillRect(QRect(topLeft, QSize(painter.fontMetrics().horizontalAdvance(shown), inUse.height)),
                          gui::ToQColor(brush.color));
-    painter.setFont(qtFont);
     painter.setPen(FontColor(font));
-    painter.drawText(QPoint(topLeft.x(), topLeft.y() + metrics.ascent()), shown);
+    painter.drawText(QPoint(topLeft.x(), topLeft.y() + inUse.ascent), shown);
 }
 
 std::uint8_t DocGraphicObject::Kind() const

@@ -19,6 +19,17 @@ QString ExpandHeaderTokens(const PageTokens& tokens, const QString& text)
     return result;
 }
 
+const FontInUse& DrawContext::UseFont(const DocFont& font)
+{
+    if (!fontInUse || fontInUse->font != font || fontInUse->pixelsPerInch != pixelsPerInchY) {
+        const QFont qtFont = ToQFont(font, pixelsPerInchY);
+        const QFontMetrics metrics(qtFont, painter.device());
+        fontInUse = FontInUse{font, pixelsPerInchY, qtFont, metrics.ascent(), metrics.height()};
+    }
+    painter.setFont(fontInUse->qtFont);
+    return *fontInUse;
+}
+
 DocHeaderFooter::DocHeaderFooter(Kind kind)
     : kind_(kind),
       caption_(kind == Kind::Header ? "Page {PAGE} of {NUMPAGES}" : "Page {PAGE} of {NUMPAGES} - {DATE}  {TIME}")
@@ -112,14 +123,12 @@ QString DocHeaderFooter::TextFor(const PageTokens& tokens) const
 void DocHeaderFooter::Draw(DrawContext& context, const PaperFrame& paper) const
 {
     QPainter& painter = context.painter;
-    const QFont font = ToQFont(font_, context.pixelsPerInchY);
-    painter.setFont(font);
+    const FontInUse& font = context.UseFont(font_);
     painter.setBackgroundMode(Qt::TransparentMode);
 
     const QString text = TextFor(context.tokens);
-    const QFontMetrics metrics(font, painter.device());
-    const int h = metrics.height();
-    const int w = metrics.horizontalAdvance(text);
+    const int h = font.height;
+    const int w = painter.fontMetrics().horizontalAdvance(text);
 
     const int ppiX = context.pixelsPerInchX;
     const int ppiY = context.pixelsPerInchY;
@@ -144,7 +153,7 @@ void DocHeaderFooter::Draw(DrawContext& context, const PaperFrame& paper) const
     }
 
     painter.setPen(FontColor(font_));
-    painter.drawText(QPoint(textLeft, top + metrics.ascent()), text);
+    painter.drawText(QPoint(textLeft, top + font.ascent), text);
     if (showLine_) {
         painter.setPen(ToQPen(pen_));
         painter.drawLine(left, lineY, right, lineY);

@@ -4,10 +4,12 @@
 #include "platform/date_time.h"
 #include "printpreview/doc_types.h"
 
+#include <QFont>
 #include <QPoint>
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class QPainter;
 
@@ -24,6 +26,15 @@ struct PageTokens {
 /// they stand. Tokens are case-sensitive; anything else in braces stays.
 QString ExpandHeaderTokens(const PageTokens& tokens, const QString& text);
 
+/// The font that a page drew with last, so that a run of texts in one font sets it up once.
+struct FontInUse {
+    DocFont font;
+    int pixelsPerInch = 0;
+    QFont qtFont;
+    int ascent = 0;
+    int height = 0;
+};
+
 /// How a drawing call lands on a device: its resolution, an offset in its pixels, and the tokens of the page.
 struct DrawContext {
     QPainter& painter;
@@ -31,6 +42,10 @@ struct DrawContext {
     int pixelsPerInchY;
     QPoint origin;
     PageTokens tokens;
+    std::optional<FontInUse> fontInUse = {};
+
+    /// Sets the painter's font, and tells its measures.
+    const FontInUse& UseFont(const DocFont& font);
 };
 
 /// The paper and margins that headers and footers are placed by.
