@@ -398,7 +398,10 @@ void DocPreview::PrintRange(int first, int last)
     platform::WithCleanUp(
         [&] {
             const int n = static_cast<int>(pagesPerSheet_);
-            // Two pages to a sheet keep the pages' orientation, so every job leaves the printer in it.
+            // The job's settings last for the job: the printer keeps what the user chose for it. Two pages to a
+            // sheet keep the pages' orientation, so that each half holds a page the right way up.
+            const gui::PrinterSettings chosen = printer.Settings();
+            const platform::ScopeExit restore([&] { printer.Apply(chosen); });
             printer.Apply(PrinterSettings());
             const gui::PrinterOrientation orientation = printer.Orientation();
             QPainter& painter = printer.BeginDoc(title_);

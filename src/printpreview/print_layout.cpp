@@ -11,6 +11,11 @@ QRect FromEdges(int left, int top, int right, int bottom)
 
 } // namespace
 
+int InchesToPrinterPixels(double inches, const gui::PrinterMetrics& metrics)
+{
+    return RoundChecked(inches * metrics.dotsPerInchX);
+}
+
 QRect SlotRectangle(int slot, int pagesPerSheet, const gui::PrinterMetrics& metrics,
                     gui::PrinterOrientation orientation, const SheetPaper& paper)
 {
@@ -26,8 +31,7 @@ QRect SlotRectangle(int slot, int pagesPerSheet, const gui::PrinterMetrics& metr
         r = metrics.physicalSize.width() - offX;
         b = metrics.physicalSize.height() - offY;
     } else {
-        // The border is measured with the horizontal resolution in both directions.
-        const int g = RoundChecked(paper.border.AsInch() * metrics.dotsPerInchX);
+        const int g = InchesToPrinterPixels(paper.border.AsInch(), metrics);
         l = g - offX;
         t = g - offY;
         r = RoundChecked(paper.width.AsInch() * metrics.dotsPerInchX) - g;

@@ -8,6 +8,9 @@
 
 namespace printpreview {
 
+/// At the printer's horizontal resolution, which also serves for vertical distances.
+int InchesToPrinterPixels(double inches, const gui::PrinterMetrics& metrics);
+
 /// The paper of the pages, and the border kept round the sheet when several pages share it.
 struct SheetPaper {
     const DocValue& width;

@@ -99,9 +99,9 @@ TEST_F(Printing, TwoPagesToASheetRunTheSlotsOnAcrossCopies)
     printer.SetOrientation(gui::PrinterOrientation::Landscape);
     preview.Print();
     EXPECT_THAT(Sheets(2), ElementsAre("1,2", "3,-", "-,1", "2,3"));
-    // The sheets keep the pages' orientation, and so does the printer afterwards.
+    // The sheets keep the pages' orientation, and the printer its own afterwards.
     EXPECT_EQ(printer.jobs.back().settings.orientation, gui::PrinterOrientation::Portrait);
-    EXPECT_EQ(printer.Orientation(), gui::PrinterOrientation::Portrait);
+    EXPECT_EQ(printer.Orientation(), gui::PrinterOrientation::Landscape);
 }
 
 TEST_F(PrintingFivePages, FourPagesToASheetFillTheQuarters)
@@ -189,6 +189,7 @@ TEST_F(Printing, ColourModeAndDitherGoToThePrinter)
     preview.PrintRange(1, 1);
     EXPECT_EQ(printer.jobs.back().settings,
               (gui::PrinterSettings{gui::PrinterColorMode::Monochrome, 10, gui::PrinterOrientation::Landscape}));
+    EXPECT_EQ(printer.Settings(), gui::PrinterSettings()) << "what the printer had before";
 }
 
 TEST_F(Printing, NoPrinterGivesAClearError)
@@ -206,6 +207,7 @@ TEST_F(Printing, APrinterThatFailsHalfWayAbortsTheJob)
     EXPECT_THAT(events, ElementsAre("before", "after"));
     EXPECT_TRUE(printer.jobs.back().aborted);
     EXPECT_FALSE(printer.jobs.back().finished);
+    EXPECT_EQ(printer.jobs.back().sheets.size(), 1U);
     printer.failAtSheet = 0;
     preview.Print(); // and the printer is free for the next job
     EXPECT_TRUE(printer.jobs.back().finished);
@@ -256,7 +258,8 @@ TEST(PrintToPdf, ThePdfHoldsEveryLineOnceAndInOrder)
 {
     const support::VirtualClock clock;
     gui::QtPrinter printer;
-    EXPECT_FALSE(printer.IsAvailable() && printer.Name().isEmpty());
+    printer.PrintToPdf("");
+    EXPECT_FALSE(printer.IsAvailable()) << "a PDF file without a name";
     const std::string path = support::WorkPath("lines.pdf");
     printer.PrintToPdf(QString::fromStdString(path));
     ASSERT_TRUE(printer.IsAvailable());

@@ -49,7 +49,7 @@ public:
     virtual PrinterOrientation Orientation() const = 0;
     virtual void SetOrientation(PrinterOrientation orientation) = 0;
 
-    /// Writes the three settings over what the user chose, keeping the rest (printer, file, paper).
+    /// Writes the three settings over what the user chose, keeping the rest (printer, file, paper). It never raises.
     virtual void Apply(const PrinterSettings& settings) = 0;
     virtual PrinterSettings Settings() const = 0;
 
