@@ -1,0 +1,458 @@
+#include "engine/array_info.h"
+
+#include "engine/index_lock.h"
+#include "platform/clock.h"
+#include "platform/errors.h"
+#include "platform/numbers.h"
+
+#include <climits>
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+constexpr std::array<DateCandidates, 4> InitialCandidates = {Dc(1), Dc(1) | Dc(2), Dc(1) | Dc(2) | Dc(3),
+                                                             Dc(1) | Dc(2) | Dc(3) | Dc(4)};
+
+int CurrentYear()
+{
+    return platform::DecodeDate(platform::Now()).year;
+}
+
+bool IsWhole(double value)
+{
+    return std::isfinite(value) && value == std::floor(value);
+}
+
+bool PassesTest(TimePart part, double v)
+{
+    if (!IsWhole(v))
+        return false;
+    switch (part) {
+    case TimePart::Year: return std::abs(v - CurrentYear()) < 25;
+    case TimePart::Day: return v >= 1 && v <= 366;
+    case TimePart::HourMinute: return v >= 0 && v <= 2400 && std::fmod(v, 100) < 60;
+    case TimePart::Seconds: return v >= 0 && v < 60;
+    }
+    return false;
+}
+
+/// Truncates a part's value into 0..65535, or fails.
+std::optional<int> Small(double value)
+{
+    if (!std::isfinite(value))
+        return std::nullopt;
+    const double truncated = std::trunc(value);
+    if (truncated < 0 || truncated > 65535)
+        return std::nullopt;
+    return static_cast<int>(truncated);
+}
+
+} // namespace
+
+// ---- FieldInfo
+
+FieldUse FieldInfo::Use() const
+{
+    const ReadLock guard(*lock_);
+    return use_;
+}
+
+void FieldInfo::SetUse(FieldUse use)
+{
+    {
+        const WriteLock guard(*lock_);
+        if (use == use_)
+            return;
+        use_ = use;
+        candidates_ = DcFixed;
+    }
+    Changed();
+}
+
+double FieldInfo::Value() const
+{
+    const ReadLock guard(*lock_);
+    return value_;
+}
+
+void FieldInfo::SetValue(double value)
+{
+    {
+        const WriteLock guard(*lock_);
+        if (value == value_)
+            return;
+        value_ = value;
+        candidates_ = DcFixed;
+    }
+    Changed();
+}
+
+int FieldInfo::Index() const
+{
+    const ReadLock guard(*lock_);
+    return index_;
+}
+
+void FieldInfo::SetIndex(int index)
+{
+    const WriteLock guard(*lock_);
+    index_ = index;
+}
+
+DateCandidates FieldInfo::Candidates() const
+{
+    const ReadLock guard(*lock_);
+    return candidates_;
+}
+
+void FieldInfo::SetCandidates(DateCandidates candidates)
+{
+    const WriteLock guard(*lock_);
+    candidates_ = candidates;
+}
+
+void FieldInfo::BeginUpdate()
+{
+    const WriteLock guard(*lock_);
+    ++updateCount_;
+}
+
+void FieldInfo::EndUpdate()
+{
+    bool notify = false;
+    {
+        const WriteLock guard(*lock_);
+        if (updateCount_ > 0 && --updateCount_ == 0 && pendingChanges_ > 0) {
+            pendingChanges_ = 0;
+            notify = true;
+        }
+    }
+    if (notify && onChange_)
+        onChange_();
+}
+
+void FieldInfo::Changed()
+{
+    {
+        const WriteLock guard(*lock_);
+        if (updateCount_ > 0) {
+            ++pendingChanges_;
+            return;
+        }
+    }
+    if (onChange_)
+        onChange_();
+}
+
+void FieldInfo::Assign(const FieldInfo& source)
+{
+    if (&source == this)
+        return;
+    BeginUpdate();
+    {
+        const WriteLock guard(*lock_);
+        SetUse(source.Use());
+        SetValue(source.Value());
+        SetIndex(source.Index());
+        SetCandidates(source.Candidates());
+    }
+    EndUpdate();
+}
+
+double FieldInfo::GetPartValue(std::int64_t arrayLine, double fallback) const
+{
+    FieldUse use;
+    double value;
+    int index;
+    {
+        const ReadLock guard(*lock_);
+        use = use_;
+        value = value_;
+        index = index_;
+    }
+    switch (use) {
+    case FieldUse::None: return fallback;
+    case FieldUse::Value: return value;
+    case FieldUse::Index: return onGetData_ ? onGetData_(arrayLine, index) : 0;
+    }
+    return fallback;
+}
+
+// ---- ArrayInfo
+
+ArrayInfo::ArrayInfo(IndexLock& lock, int arrayId, std::vector<std::string> headerFieldNames)
+    : lock_(lock), arrayId_(arrayId), fieldNames_(std::move(headerFieldNames))
+{
+    for (FieldInfo& part : parts_) {
+        part.lock_ = &lock_;
+        part.onChange_ = [this] { NotifyChange(PartChanged); };
+        part.onGetData_ = [this](std::int64_t line, int item) { return ValueOf ? ValueOf(line, item) : 0.0; };
+    }
+    Reset();
+}
+
+void ArrayInfo::Reset()
+{
+    const WriteLock guard(lock_);
+    first_ = true;
+    final_ = false;
+    resolved_ = false;
+    tested_ = 0;
+    timeFromFsl_ = false;
+    prev_.fill(0);
+    diff_.fill(0);
+    for (std::size_t i = 0; i < parts_.size(); ++i) {
+        parts_[i].use_ = FieldUse::None;
+        parts_[i].candidates_ = InitialCandidates[i];
+    }
+}
+
+std::vector<std::string> ArrayInfo::GetFieldNames() const
+{
+    const ReadLock guard(lock_);
+    return fieldNames_;
+}
+
+std::string ArrayInfo::GetFieldName(int item) const
+{
+    const ReadLock guard(lock_);
+    if (item < 0 || item >= static_cast<int>(fieldNames_.size()))
+        return {};
+    return fieldNames_[item];
+}
+
+void ArrayInfo::SetFieldName(int itemId, const std::string& name)
+{
+    if (itemId < 1)
+        return;
+    const WriteLock guard(lock_);
+    while (static_cast<int>(fieldNames_.size()) < itemId)
+        fieldNames_.push_back("(Field " + std::to_string(fieldNames_.size()) + ")");
+    fieldNames_[itemId - 1] = name;
+}
+
+void ArrayInfo::ClearFieldNames()
+{
+    const WriteLock guard(lock_);
+    fieldNames_.clear();
+}
+
+bool ArrayInfo::Resolved() const
+{
+    const ReadLock guard(lock_);
+    return resolved_;
+}
+
+void ArrayInfo::SetResolved(bool resolved)
+{
+    const WriteLock guard(lock_);
+    resolved_ = resolved;
+}
+
+bool ArrayInfo::Final() const
+{
+    const ReadLock guard(lock_);
+    return final_;
+}
+
+void ArrayInfo::SetFinal(bool final)
+{
+    const WriteLock guard(lock_);
+    final_ = final;
+}
+
+bool ArrayInfo::TimeFromFsl() const
+{
+    const ReadLock guard(lock_);
+    return timeFromFsl_;
+}
+
+void ArrayInfo::SetTimeFromFsl(bool fromFsl)
+{
+    const WriteLock guard(lock_);
+    timeFromFsl_ = fromFsl;
+}
+
+int ArrayInfo::Tested() const
+{
+    const ReadLock guard(lock_);
+    return tested_;
+}
+
+std::int64_t ArrayInfo::Diff(int field) const
+{
+    const ReadLock guard(lock_);
+    return field >= 1 && field <= 4 ? diff_[field] : 0;
+}
+
+void ArrayInfo::NotifyChange(int flags)
+{
+    int pending;
+    {
+        const WriteLock guard(lock_);
+        pendingFlags_ |= flags;
+        pending = std::exchange(pendingFlags_, 0);
+    }
+    if (OnChange)
+        OnChange(pending);
+}
+
+bool ArrayInfo::IsCandidate(TimePart part, int field) const
+{
+    return field >= 0 && field <= 7 && (parts_[static_cast<int>(part)].candidates_ & Dc(field)) != 0;
+}
+
+void ArrayInfo::Remove(TimePart part, bool forward, int field)
+{
+    const WriteLock guard(lock_);
+    if (field < 0 || field > 4)
+        return;
+    FieldInfo& info = parts_[static_cast<int>(part)];
+    info.candidates_ = static_cast<DateCandidates>(info.candidates_ & ~Dc(field));
+    const int p = static_cast<int>(part);
+    if (forward) {
+        if (part != TimePart::Seconds && field < 4)
+            Remove(static_cast<TimePart>(p + 1), true, field + 1);
+    } else {
+        if (part != TimePart::Year && field > 0)
+            Remove(static_cast<TimePart>(p - 1), false, field - 1);
+    }
+}
+
+platform::DateTime ArrayInfo::GetDateTime(std::int64_t arrayLine) const
+{
+    const double yearValue = GetTimeField(TimePart::Year).GetPartValue(arrayLine, CurrentYear());
+    if (!std::isfinite(yearValue) || std::trunc(yearValue) < 0 || std::trunc(yearValue) > 65535)
+        throw platform::EConvertError("Range check error");
+    const int year = static_cast<int>(std::trunc(yearValue));
+
+    const auto part = [&](TimePart which, double fallback) -> std::optional<double> {
+        try {
+            return GetTimeField(which).GetPartValue(arrayLine, fallback);
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    };
+    const auto small = [](std::optional<double> value, int fallback) {
+        const auto result = value ? Small(*value) : std::nullopt;
+        return result ? *result : fallback;
+    };
+    const int day = small(part(TimePart::Day, 1), 1);
+    const int hm = small(part(TimePart::HourMinute, 0), 0);
+    const auto secondsValue = part(TimePart::Seconds, 0);
+    const int seconds = small(secondsValue, 0);
+    int milliseconds = 0;
+    if (secondsValue && Small(*secondsValue)) {
+        const double fraction = *secondsValue - std::trunc(*secondsValue);
+        milliseconds = platform::Round(fraction * 1000);
+    }
+
+    const int minute = hm % 100;
+    int hour = hm / 100;
+    const int extraDays = hour / 24;
+    hour %= 24;
+    const platform::DateTime date = platform::EncodeDate(year, 1, 1) + day - 1;
+    if (minute >= 60 || seconds >= 60 || milliseconds < 0 || milliseconds > 1000)
+        return date;
+    // A fraction that rounds up to a whole second carries into the time of day.
+    const double dayMilliseconds = ((hour * 60.0 + minute) * 60.0 + seconds) * 1000.0 + milliseconds;
+    return date + extraDays + dayMilliseconds / platform::MillisecondsPerDay;
+}
+
+void ArrayInfo::UpdateCandidates(std::int64_t arrayLine)
+{
+    if (Resolved())
+        return;
+    for (int n = 1; n <= 4; ++n) {
+        double v = 0;
+        bool failed = false;
+        try {
+            v = ValueOf ? ValueOf(arrayLine, n) : 0.0;
+        } catch (const std::exception&) {
+            failed = true;
+        }
+        {
+            const WriteLock guard(lock_);
+            if (!failed && !(std::isfinite(v) && std::abs(v) < 9.2e18))
+                failed = true; // it cannot be made an integer
+            if (!failed) {
+                const std::int64_t rounded = platform::Round64(v);
+                if (!first_)
+                    diff_[n] += std::abs(prev_[n] - rounded);
+                prev_[n] = rounded;
+            }
+            for (int p = 0; p < 4; ++p) {
+                const auto part = static_cast<TimePart>(p);
+                if (IsCandidate(part, n) && (failed || !PassesTest(part, v)))
+                    Remove(part, true, n);
+            }
+            first_ = false;
+        }
+    }
+    ResolveCandidates();
+}
+
+void ArrayInfo::ResolveCandidates()
+{
+    int notify = 0;
+    {
+        const WriteLock guard(lock_);
+        ++tested_;
+        const bool enough = tested_ > 100 || final_;
+        if (enough) {
+            std::vector<int> both;
+            for (int n = 4; n >= 0; --n)
+                if (IsCandidate(TimePart::Seconds, n) && IsCandidate(TimePart::HourMinute, n))
+                    both.push_back(n);
+            for (int n : both)
+                Remove(TimePart::HourMinute, false, n);
+            const auto byChanges = [&](TimePart other, int step) {
+                for (int n = 4; n >= 0; --n) {
+                    if (!IsCandidate(TimePart::HourMinute, n) || !IsCandidate(other, n))
+                        continue;
+                    const int m = n + step;
+                    if (m <= 4 && IsCandidate(TimePart::HourMinute, m) && diff_[m] > 10 * diff_[n] && diff_[m] > 10)
+                        Remove(TimePart::HourMinute, false, n);
+                }
+            };
+            byChanges(TimePart::Year, 2);
+            byChanges(TimePart::Day, 1);
+        }
+        const bool following = IsFollowing && IsFollowing();
+        int withFirst = 0;
+        for (int p = 0; p < 4; ++p)
+            withFirst += IsCandidate(static_cast<TimePart>(p), 1) ? 1 : 0;
+        if ((enough || following) && withFirst == 1) {
+            int n = 1;
+            const auto settle = [&](TimePart part) {
+                FieldInfo& info = parts_[static_cast<int>(part)];
+                if (IsCandidate(part, n)) {
+                    info.index_ = n;
+                    info.SetUse(FieldUse::Index);
+                    ++n;
+                } else {
+                    info.SetUse(FieldUse::None);
+                }
+            };
+            settle(TimePart::Year);
+            settle(TimePart::Day);
+            settle(TimePart::HourMinute);
+            if (enough) {
+                settle(TimePart::Seconds);
+                resolved_ = true;
+            }
+            notify = ResolutionChanged;
+        }
+        if (!resolved_ && parts_[0].candidates_ == 0 && parts_[1].candidates_ == 0 && parts_[2].candidates_ == 0 &&
+            parts_[3].candidates_ == 0) {
+            resolved_ = true;
+            notify = ResolutionChanged;
+        }
+    }
+    if (notify)
+        NotifyChange(notify);
+}
+
+} // namespace engine

@@ -1,0 +1,141 @@
+// What the engine knows of one array: the names of its fields and where the four parts of its time come from. When
+// nobody has said, the parts are guessed from the records: each part keeps the fields that may still hold it, and
+// every record tested rules out the fields whose values cannot be that part.
+#pragma once
+
+#include "engine/label_file.h"
+#include "platform/date_time.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class IndexLock;
+
+/// A set of fields that may hold a part: bit 0 marks a part set explicitly, bit N field N after the array ID.
+using DateCandidates = std::uint8_t;
+inline constexpr DateCandidates DcFixed = 1;
+constexpr DateCandidates Dc(int field)
+{
+    return static_cast<DateCandidates>(1u << field);
+}
+
+enum class FieldUse { None = 0, Value = 1, Index = 2 };
+
+/// Notification flags of an array's time definitions.
+inline constexpr int ResolutionChanged = 1;
+inline constexpr int PartChanged = 2;
+
+/// One part of the time. Its state is guarded by the engine's lock.
+class FieldInfo {
+public:
+    FieldInfo() = default;
+    FieldInfo(const FieldInfo&) = delete;
+    FieldInfo& operator=(const FieldInfo&) = delete;
+
+    FieldUse Use() const;
+    /// A change makes the candidates [fixed] and notifies.
+    void SetUse(FieldUse use);
+    double Value() const;
+    void SetValue(double value);
+    /// The field position in the record; the array ID is position 0.
+    int Index() const;
+    void SetIndex(int index);
+    DateCandidates Candidates() const;
+    void SetCandidates(DateCandidates candidates);
+
+    /// Collects changes; the last EndUpdate notifies once if anything changed.
+    void BeginUpdate();
+    void EndUpdate();
+    /// Takes use, value, index and candidates of another part, with one notification.
+    void Assign(const FieldInfo& source);
+
+    /// The value of this part for an array line: `fallback` when it has none.
+    double GetPartValue(std::int64_t arrayLine, double fallback) const;
+
+private:
+    friend class ArrayInfo;
+    void Changed();
+
+    IndexLock* lock_ = nullptr;
+    int updateCount_ = 0;
+    int pendingChanges_ = 0;
+    FieldUse use_ = FieldUse::None;
+    double value_ = 0;
+    int index_ = 0;
+    DateCandidates candidates_ = 0;
+    std::function<void()> onChange_;
+    std::function<double(std::int64_t arrayLine, int item)> onGetData_;
+};
+
+class ArrayInfo {
+public:
+    /// `lock` guards this object. `headerFieldNames` are the names of a table file's header, if any.
+    ArrayInfo(IndexLock& lock, int arrayId, std::vector<std::string> headerFieldNames = {});
+    ArrayInfo(const ArrayInfo&) = delete;
+    ArrayInfo& operator=(const ArrayInfo&) = delete;
+
+    /// Notifications (flags ResolutionChanged, PartChanged); they may come from a worker thread.
+    std::function<void(int flags)> OnChange;
+    /// Reads field `item` of array line `arrayLine`; may throw.
+    std::function<double(std::int64_t arrayLine, int item)> ValueOf;
+    /// Is the file being followed?
+    std::function<bool()> IsFollowing;
+
+    int ArrayId() const { return arrayId_; }
+    /// Forgets all that was guessed or defined.
+    void Reset();
+
+    FieldInfo& GetTimeField(TimePart part) { return parts_[static_cast<int>(part)]; }
+    const FieldInfo& GetTimeField(TimePart part) const { return parts_[static_cast<int>(part)]; }
+
+    std::vector<std::string> GetFieldNames() const;
+    /// The name of field position `item`, or an empty text.
+    std::string GetFieldName(int item) const;
+    /// Names item `itemId` (1-based, 1 being the array ID), padding the list with "(Field n)" names.
+    void SetFieldName(int itemId, const std::string& name);
+    void ClearFieldNames();
+
+    /// The date and time of a record. Before any part is settled: 1 January of the current year. Raises
+    /// platform::EConvertError for a year that is no calendar year.
+    platform::DateTime GetDateTime(std::int64_t arrayLine) const;
+
+    /// Tests one record against the candidates, then ResolveCandidates.
+    void UpdateCandidates(std::int64_t arrayLine);
+    void ResolveCandidates();
+
+    bool Resolved() const;
+    void SetResolved(bool resolved);
+    bool Final() const;
+    void SetFinal(bool final);
+    bool TimeFromFsl() const;
+    void SetTimeFromFsl(bool fromFsl);
+    int Tested() const;
+    std::int64_t Diff(int field) const;
+
+    /// Takes field `field` from a part's candidates; the neighbouring parts lose the neighbouring fields.
+    void Remove(TimePart part, bool forward, int field);
+
+private:
+    void NotifyChange(int flags);
+    bool IsCandidate(TimePart part, int field) const;
+
+    IndexLock& lock_;
+    int arrayId_;
+    std::array<std::int64_t, 5> prev_{};
+    std::vector<std::string> fieldNames_;
+    bool first_ = true;
+    bool final_ = false;
+    bool resolved_ = false;
+    int tested_ = 0;
+    int pendingFlags_ = 0;
+    bool timeFromFsl_ = false;
+    std::array<FieldInfo, 4> parts_;
+    std::array<std::int64_t, 5> diff_{};
+};
+
+} // namespace engine

@@ -1,0 +1,964 @@
+#include "engine/data_file.h"
+
+#include "engine/final_storage.h"
+#include "engine/format_sniff.h"
+#include "platform/clock.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/numbers.h"
+#include "platform/text.h"
+#include "platform/wait.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+
+namespace engine {
+
+namespace {
+
+constexpr std::size_t BlockSize = 65536;
+constexpr std::size_t SniffSize = 65536;
+constexpr std::size_t StructureMinimum = 500;
+constexpr platform::Milliseconds SniffPause{500};
+constexpr platform::Milliseconds PollPause{1000};
+constexpr platform::Milliseconds RetryPause{1000};
+constexpr int RecordsPerTurn = 51;
+constexpr std::string_view AllArrays = "All arrays";
+constexpr std::string_view BadLines = "Bad lines";
+
+std::string EntryName(int arrayId)
+{
+    return arrayId == -1 ? std::string(BadLines) : std::to_string(arrayId);
+}
+
+std::string HexLine(std::int64_t offset, std::string_view bytes)
+{
+    char head[32];
+    std::snprintf(head, sizeof head, "%8.8" PRIx64 "  ", static_cast<std::uint64_t>(offset));
+    std::string line = head;
+    for (std::size_t i = 0; i < 16; ++i) {
+        if (i < bytes.size()) {
+            char pair[8];
+            std::snprintf(pair, sizeof pair, "%2.2x ", static_cast<unsigned char>(bytes[i]));
+            line += pair;
+        } else {
+            line += "   ";
+        }
+    }
+    line += ' ';
+    for (std::size_t i = 0; i < 16; ++i) {
+        if (i >= bytes.size())
+            line += ' ';
+        else {
+            const auto b = static_cast<unsigned char>(bytes[i]);
+            line += b >= 32 && b <= 126 ? static_cast<char>(b) : '.';
+        }
+    }
+    return line;
+}
+
+} // namespace
+
+/// The time check's own stop request, which the file's stop request also makes.
+struct DataFile::Worker {
+    explicit Worker(std::stop_token fileStop)
+        : link(std::move(fileStop), std::function<void()>([this] { own.request_stop(); }))
+    {}
+    std::stop_source own;
+    std::stop_callback<std::function<void()>> link;
+};
+
+DataFile::DataFile(IndexLock& lock, DataFileOwner* owner, const ManualDefinitions* definitions)
+    : lock_(lock), owner_(owner), definitions_(definitions)
+{
+    labels_.OnReset = [this] { FslReset(); };
+    labels_.OnNewArray = [this](const std::string& name) { return FslNewArray(name); };
+    labels_.OnNewArrayItem = [this](int handle, int item, const std::string& name) {
+        FslNewArrayItem(handle, item, name);
+    };
+    fileStop_.request_stop();
+    ClearArrays();
+}
+
+DataFile::~DataFile()
+{
+    destroying_ = true;
+    StopWork();
+    try {
+        ResetFile(false, false);
+    } catch (...) { // NOLINT(bugprone-empty-catch): a destructor reports nothing
+    }
+}
+
+// ---- Opening and closing
+
+void DataFile::SetFilename(const std::string& filename)
+{
+    const bool reopenTemporary = isTemporary_ && filename == filename_;
+    const std::exception_ptr labelError = ResetFile(true, reopenTemporary);
+    // Opening the temporary file again keeps it, and it stays temporary.
+    isTemporary_ = reopenTemporary || pendingTemporary_;
+    pendingTemporary_ = false;
+    filename_ = filename;
+    StartIndexing();
+    if (labelError)
+        std::rethrow_exception(labelError);
+}
+
+void DataFile::Reset(bool stopWork)
+{
+    if (const std::exception_ptr labelError = ResetFile(stopWork, false))
+        std::rethrow_exception(labelError);
+}
+
+std::exception_ptr DataFile::ResetFile(bool stopWork, bool keepTemporary)
+{
+    std::exception_ptr labelError;
+    platform::WithCleanUp(
+        [&] {
+            if (stopWork && owner_)
+                owner_->StopBackgroundWork();
+            StopWork();
+            ++generation_;
+            scanPosition_ = 0;
+            isAscii_ = false;
+            state_ = DataState::Closed;
+            try {
+                ClearArrays();
+            } catch (const platform::Exception&) {
+                labelError = std::current_exception();
+            }
+            if (isTemporary_ && !keepTemporary && !filename_.empty())
+                platform::DeleteFile(filename_);
+            checkTimesLater_ = nextTimeLater_;
+            nextTimeLater_ = true;
+            isTemporary_ = false;
+            if (!destroying_ && OnChange)
+                OnChange(FcRange | FcFormat | FcCount | FcReset, -1);
+        },
+        [&] {
+            if (owner_ && !destroying_)
+                owner_->EnableViewerPainting();
+        });
+    return labelError;
+}
+
+void DataFile::ClearArrays()
+{
+    {
+        const WriteLock guard(lock_);
+        for (auto& entry : arrays_)
+            entry.index->listPosition = -1;
+        arrays_.clear();
+        byId_.clear();
+        fileIndex_->Clear();
+        cache_.Clear();
+        header_.Clear();
+        extraTimeStampFields_.clear();
+        file_.reset();
+        fileSize_ = 0;
+        bytesSniffed_ = 0;
+        if (destroying_)
+            return;
+        fileIndex_->listPosition = 0;
+        arrays_.push_back({std::string(AllArrays), fileIndex_});
+    }
+    labels_.Load();
+}
+
+void DataFile::StopWork()
+{
+    fileStop_.request_stop();
+    if (indexThread_.joinable())
+        indexThread_.join();
+    {
+        const std::lock_guard guard(workersMutex_);
+        if (checkWorker_)
+            checkWorker_->own.request_stop();
+        if (checkThread_.joinable())
+            checkThread_.join();
+        checkWorker_.reset();
+    }
+    checkingTimes_ = false;
+    indexRunning_ = false;
+    if (indexing_) {
+        indexing_ = false;
+        if (owner_ && !destroying_)
+            owner_->ShowBusy(false);
+    }
+}
+
+void DataFile::StartIndexing()
+{
+    if (indexing_)
+        return;
+    fileStop_ = std::stop_source();
+    {
+        const WriteLock guard(lock_);
+        openName_ = filename_;
+    }
+    indexing_ = true;
+    indexRunning_ = true;
+    if (owner_)
+        owner_->ShowBusy(true);
+    indexThread_ = std::thread(&DataFile::IndexThreadBody, this, fileStop_.get_token(), generation_.load(), filename_,
+                               indexStyle_, textMode_);
+    StartCheckTimes();
+}
+
+void DataFile::StartCheckTimes()
+{
+    bool hasTimeStamp;
+    {
+        const ReadLock guard(lock_);
+        hasTimeStamp = header_.hasTimeStamp;
+    }
+    if (hasTimeStamp || checkTimesLater_ || indexStyle_ != IndexStyle::DataTime)
+        return;
+    StartCheckTimesThread();
+}
+
+void DataFile::StartCheckTimesThread()
+{
+    const std::lock_guard guard(workersMutex_);
+    if (checkWorker_)
+        checkWorker_->own.request_stop();
+    if (checkThread_.joinable())
+        checkThread_.join();
+    checkWorker_ = std::make_unique<Worker>(fileStop_.get_token());
+    checkingTimes_ = true;
+    checkThread_ = std::thread(&DataFile::CheckTimesBody, this, checkWorker_->own.get_token(), generation_.load());
+}
+
+void DataFile::IndexThreadTerminate(std::uint64_t generation)
+{
+    if (generation != generation_)
+        return;
+    if (indexThread_.joinable())
+        indexThread_.join();
+    platform::WithCleanUp(
+        [&] {
+            if (owner_)
+                owner_->CheckArraysFound();
+            LoadManualDefinitions();
+        },
+        [&] {
+            // Whatever the definitions hold, the next open must not wait for this one.
+            if (indexing_) {
+                indexing_ = false;
+                if (owner_)
+                    owner_->ShowBusy(false);
+            }
+        });
+}
+
+void DataFile::SetFSLFilename(const std::string& filename)
+{
+    labels_.SetFilename(filename);
+    if (!IsActive())
+        return;
+    // The arrays that the former labels had settled are guessed or defined again.
+    LoadManualDefinitions();
+    bool hasTimeStamp;
+    {
+        const ReadLock guard(lock_);
+        hasTimeStamp = header_.hasTimeStamp;
+    }
+    if (!indexing_ && !hasTimeStamp && indexStyle_ == IndexStyle::DataTime)
+        StartCheckTimesThread();
+}
+
+void DataFile::SetHexMode(bool hex)
+{
+    if (hexMode_.exchange(hex) != hex && OnChange)
+        OnChange(FcFormat, -1);
+}
+
+bool DataFile::IsActive() const
+{
+    const DataState state = state_;
+    return state == DataState::Indexing || state == DataState::Indexed;
+}
+
+HeaderInfo DataFile::Header() const
+{
+    const ReadLock guard(lock_);
+    return header_;
+}
+
+std::vector<int> DataFile::ExtraTimeStampFields() const
+{
+    const ReadLock guard(lock_);
+    return extraTimeStampFields_;
+}
+
+// ---- Notifications
+
+void DataFile::Post(std::uint64_t generation, std::function<void()> call)
+{
+    queue_.Post([this, generation, call = std::move(call)] {
+        if (generation == generation_)
+            call();
+    });
+}
+
+void DataFile::PostChange(FileChange changes, int index, std::uint64_t generation)
+{
+    Post(generation, [this, changes, index] {
+        if (OnChange)
+            OnChange(changes, index);
+    });
+}
+
+void DataFile::PostCount(const std::shared_ptr<Index>& index, std::uint64_t generation)
+{
+    // One notification at a time per index: a big file must not pile them up.
+    if (index->countPending.exchange(true))
+        return;
+    Post(generation, [this, weak = std::weak_ptr<Index>(index)] {
+        const auto index = weak.lock();
+        if (!index)
+            return;
+        index->countPending = false;
+        const int position = index->listPosition;
+        if (position >= 0 && OnChange)
+            OnChange(FcCount, position);
+    });
+}
+
+// ---- Arrays
+
+std::vector<ArrayEntry> DataFile::GetArrayList() const
+{
+    const ReadLock guard(lock_);
+    return arrays_;
+}
+
+int DataFile::ArrayCount() const
+{
+    const ReadLock guard(lock_);
+    return static_cast<int>(arrays_.size());
+}
+
+std::shared_ptr<ArrayIndex> DataFile::MakeArray(int arrayId)
+{
+    auto array =
+        std::make_shared<ArrayIndex>(lock_, arrayId, header_.valid ? header_.fieldNames : std::vector<std::string>{});
+    ArrayIndex* raw = array.get();
+    ArrayInfo& info = array->Info();
+    info.ValueOf = [this, raw](std::int64_t line, int item) { return GetValue(*raw, line, item); };
+    info.IsFollowing = [this] { return update_.load(); };
+    info.OnChange = [this, weak = std::weak_ptr<ArrayIndex>(array)](int flags) {
+        Post(generation_, [this, weak, flags] {
+            if (const auto array = weak.lock(); array && OnArrayInfoChange)
+                OnArrayInfoChange(array, flags);
+        });
+    };
+    return array;
+}
+
+std::shared_ptr<ArrayIndex> DataFile::GetArrayIndexLocked(int arrayId, std::uint64_t generation)
+{
+    if (const auto found = byId_.find(arrayId); found != byId_.end())
+        return found->second;
+    auto array = MakeArray(arrayId);
+    const int position = static_cast<int>(arrays_.size());
+    array->listPosition = position;
+    arrays_.push_back({EntryName(arrayId), array});
+    byId_.emplace(arrayId, array);
+    newestArray_ = position;
+    if (!arraysPending_.exchange(true)) {
+        Post(generation, [this] {
+            arraysPending_ = false;
+            if (OnChange)
+                OnChange(FcArrays, newestArray_);
+        });
+    }
+    return array;
+}
+
+std::shared_ptr<ArrayIndex> DataFile::GetArrayIndex(int arrayId)
+{
+    const WriteLock guard(lock_);
+    return GetArrayIndexLocked(arrayId, generation_);
+}
+
+std::shared_ptr<ArrayIndex> DataFile::FindArrayIndex(int arrayId) const
+{
+    const ReadLock guard(lock_);
+    const auto found = byId_.find(arrayId);
+    return found == byId_.end() ? nullptr : found->second;
+}
+
+std::shared_ptr<ArrayIndex> DataFile::FindArrayInfo(int arrayId, std::int64_t arrayLine) const
+{
+    if (arrayLine < 0)
+        return nullptr;
+    return FindArrayIndex(arrayId);
+}
+
+std::shared_ptr<ArrayIndex> DataFile::GetLineArrayInfo(int listIndex, std::int64_t line) const
+{
+    const ReadLock guard(lock_);
+    if (listIndex < 0 || listIndex >= static_cast<int>(arrays_.size()))
+        return nullptr;
+    if (listIndex > 0)
+        return std::dynamic_pointer_cast<ArrayIndex>(arrays_[listIndex].index);
+    const int arrayId = fileIndex_->GetArrayId(FileLine{line});
+    if (line < 0 || line >= fileIndex_->Count())
+        return nullptr;
+    const auto found = byId_.find(arrayId);
+    return found == byId_.end() ? nullptr : found->second;
+}
+
+// ---- Label files
+
+int DataFile::FslNewArray(const std::string& name)
+{
+    const int arrayId = platform::StrToInt(name);
+    const WriteLock guard(lock_);
+    const auto array = GetArrayIndexLocked(arrayId, generation_);
+    array->AddFlags(DeclaredByLabels);
+    array->Info().SetResolved(true);
+    return arrayId;
+}
+
+void DataFile::FslNewArrayItem(int handle, int itemId, const std::string& name)
+{
+    const auto array = FindArrayIndex(handle);
+    if (!array)
+        throw platform::Exception("Bad array ID for FSL mapping");
+    ArrayInfo& info = array->Info();
+    const WriteLock guard(lock_);
+    info.SetFieldName(itemId, name);
+    const auto part = IsTimeFieldName(name);
+    if (!part)
+        return;
+    info.SetTimeFromFsl(true);
+    FieldInfo& field = info.GetTimeField(*part);
+    field.SetIndex(itemId - 1);
+    field.SetUse(FieldUse::Index);
+    if (itemId <= 4)
+        for (int other = 0; other < 4; ++other)
+            if (other != static_cast<int>(*part))
+                info.Remove(static_cast<TimePart>(other), true, itemId);
+}
+
+void DataFile::FslReset()
+{
+    int last;
+    {
+        const WriteLock guard(lock_);
+        std::vector<ArrayEntry> kept;
+        for (std::size_t i = 0; i < arrays_.size(); ++i) {
+            ArrayEntry& entry = arrays_[i];
+            if (i == 0) {
+                kept.push_back(entry);
+                continue;
+            }
+            const auto array = std::static_pointer_cast<ArrayIndex>(entry.index);
+            array->Info().ClearFieldNames();
+            if (array->Count() == 0) {
+                array->listPosition = -1;
+                byId_.erase(array->ArrayId());
+                continue;
+            }
+            // What the former labels settled is guessed again.
+            if (array->Flags() & DeclaredByLabels) {
+                array->SetFlags(array->Flags() & ~DeclaredByLabels);
+                array->Info().Reset();
+                array->SetChecked(0);
+            }
+            array->listPosition = static_cast<int>(kept.size());
+            kept.push_back(entry);
+        }
+        arrays_ = std::move(kept);
+        last = static_cast<int>(arrays_.size()) - 1;
+    }
+    if (OnChange)
+        OnChange(FcArrays, last);
+}
+
+// ---- Lines and values
+
+std::int64_t DataFile::GetLineCount(int listIndex) const
+{
+    if (hexMode_)
+        return (fileSize_ + 15) / 16;
+    const ReadLock guard(lock_);
+    if (listIndex < 0 || listIndex >= static_cast<int>(arrays_.size()))
+        return 0;
+    return arrays_[listIndex].index->Count();
+}
+
+LineContext DataFile::ContextOf(FileLine line)
+{
+    LineContext context;
+    context.file = file_.get();
+    context.filename = openName_;
+    context.start = fileIndex_->GetLineStart(line);
+    context.length = std::max<std::int64_t>(0, fileIndex_->GetLineLength(line));
+    context.header = &header_;
+    context.extraTimeStampFields = &extraTimeStampFields_;
+    return context;
+}
+
+LineText DataFile::GetText(const TextRequest& request)
+{
+    std::shared_ptr<Index> index;
+    if (request.autoIndex) {
+        index = FindArrayIndex(request.arrayId);
+        if (!index)
+            throw platform::Exception("Can't auto index id " + std::to_string(request.arrayId) + " with no index");
+    } else {
+        const ReadLock guard(lock_);
+        if (request.index < 0 || request.index >= static_cast<int>(arrays_.size()))
+            return {};
+        index = arrays_[request.index].index;
+    }
+    LineText result = GetLineText(*index, request);
+    if (request.autoIndex && result.arrayId != request.arrayId)
+        throw platform::Exception("Array ID mutated in AutoIndex gettext");
+    return result;
+}
+
+LineText DataFile::GetLineText(const Index& index, const TextRequest& request)
+{
+    LineText result;
+    const std::int64_t size = std::min<std::int64_t>(request.size, 255);
+    const std::int64_t lineNo = request.lineNo;
+
+    if (hexMode_) {
+        result.leftSize = request.startPos;
+        const std::int64_t lines = (fileSize_ + 15) / 16;
+        if (lineNo < 0 || lineNo >= lines) {
+            result.text = "Eof";
+            return result;
+        }
+        std::shared_ptr<const platform::File> file;
+        {
+            const ReadLock guard(lock_);
+            file = file_;
+        }
+        if (!file) {
+            result.text = "Cannot open file " + Filename();
+            return result;
+        }
+        const std::string bytes = file->ReadAt(lineNo * 16, 16);
+        const std::string line = HexLine(lineNo * 16, bytes);
+        const auto from = static_cast<std::size_t>(std::max<std::int64_t>(request.startPos, 1) - 1);
+        result.text = from < line.size() ? line.substr(from, static_cast<std::size_t>(std::max<std::int64_t>(size, 0)))
+                                         : std::string();
+        result.fullSize = 76;
+        return result;
+    }
+
+    FileLine fileLine;
+    {
+        const ReadLock guard(lock_);
+        if (lineNo < 0 || lineNo >= index.Count()) {
+            result.text = "End of file " + std::to_string(lineNo);
+            return result;
+        }
+        fileLine = index.FileLineOf(lineNo);
+    }
+    result.globalLineNo = fileLine.value;
+    if (size == 0 && isAscii_)
+        return result;
+
+    RenderedLine rendered;
+    {
+        const WriteLock guard(lock_);
+        const LineContext context = ContextOf(fileLine);
+        const auto fields = cache_.Get(fileLine, isAscii_);
+        fields->RescanIfGrown(context);
+        rendered = isAscii_ ? RenderAsciiLine(*fields, context, request.startPos, size)
+                            : RenderRecord(*fields, context, request.startPos, size);
+        result.arrayId = fileIndex_->GetArrayId(fileLine);
+        if (index.IsFileIndex()) {
+            const auto found = byId_.find(result.arrayId);
+            if (found != byId_.end())
+                result.arrayLineNo = found->second->GetArrayLineOf(fileLine).value;
+        } else {
+            result.arrayLineNo = lineNo;
+        }
+    }
+    result.text = std::move(rendered.text);
+    result.fullSize = rendered.fullSize;
+    result.leftSize = rendered.leftSize;
+    result.itemMap = std::move(rendered.itemMap);
+    result.status = rendered.status;
+    return result;
+}
+
+double DataFile::GetListValue(int listIndex, std::int64_t line, int item)
+{
+    std::shared_ptr<Index> index;
+    {
+        const ReadLock guard(lock_);
+        if (listIndex < 0 || listIndex >= static_cast<int>(arrays_.size()))
+            return 0;
+        index = arrays_[listIndex].index;
+    }
+    return GetValue(*index, line, item);
+}
+
+double DataFile::GetValue(const Index& index, std::int64_t line, int item)
+{
+    std::shared_ptr<const platform::File> file;
+    std::int64_t offset = 0;
+    std::int64_t length = 0;
+    bool ascii;
+    {
+        const WriteLock guard(lock_);
+        if (line < 0 || line >= index.Count() || item < 0)
+            return 0;
+        const FileLine fileLine = index.FileLineOf(line);
+        if (item == 0)
+            return fileIndex_->GetArrayId(fileLine);
+        ascii = isAscii_;
+        const LineContext context = ContextOf(fileLine);
+        const auto fields = cache_.Get(fileLine, ascii);
+        try {
+            fields->RescanIfGrown(context);
+            fields->Scan(-item, context);
+        } catch (const EFileException&) {
+            return 0;
+        }
+        if (item >= fields->FieldCount())
+            return 0;
+        file = file_;
+        if (ascii) {
+            offset = context.start + fields->FieldStart(item) + fields->FieldLead(item);
+            length = std::min<std::int64_t>(fields->TextLength(item), 255);
+        } else {
+            offset = context.start + fields->FieldStart(item);
+            length = fields->FieldLength(item);
+        }
+    }
+    if (!file)
+        return 0;
+    if (ascii) {
+        if (length <= 0)
+            return 0;
+        try {
+            return platform::ParseFloat(file->ReadAt(offset, static_cast<std::size_t>(length))).value_or(0);
+        } catch (const platform::Exception&) {
+            return 0;
+        }
+    }
+    if (length > 13)
+        throw platform::Exception("Some FSF fields are too large, file offset " + std::to_string(offset) + " ");
+    return DecodeFSFValue(file->ReadAt(offset, static_cast<std::size_t>(length)));
+}
+
+std::optional<platform::DateTime> DataFile::GetLineTimeStamp(FileLine line)
+{
+    const WriteLock guard(lock_);
+    if (line.value < 0 || line.value >= fileIndex_->Count() || !isAscii_)
+        return std::nullopt;
+    const LineContext context = ContextOf(line);
+    const auto fields = cache_.Get(line, true);
+    try {
+        fields->RescanIfGrown(context);
+        fields->Scan(-1, context);
+    } catch (const EFileException&) {
+        return std::nullopt;
+    }
+    return fields->TimeStamp();
+}
+
+std::string DataFile::CopyText(std::int64_t startLine, std::int64_t startCol, std::int64_t endLine, std::int64_t endCol)
+{
+    std::shared_ptr<const platform::File> file;
+    std::int64_t start;
+    std::int64_t end;
+    {
+        const ReadLock guard(lock_);
+        const std::int64_t count = fileIndex_->Count();
+        if (count == 0 || !file_)
+            return {};
+        const auto lineEnd = [&](std::int64_t line) {
+            return fileIndex_->GetLineStart(FileLine{line}) + fileIndex_->GetLineLength(FileLine{line});
+        };
+        const auto position = [&](std::int64_t line, std::int64_t column) {
+            if (line < 0)
+                return fileIndex_->GetLineStart(FileLine{0});
+            if (line >= count)
+                return lineEnd(count - 1);
+            const FileLine at{line};
+            return fileIndex_->GetLineStart(at) + std::clamp<std::int64_t>(column, 0, fileIndex_->GetLineLength(at));
+        };
+        start = position(startLine, startCol);
+        end = position(endLine, endCol);
+        file = file_;
+    }
+    if (end <= start)
+        return {};
+    return file->ReadAt(start, static_cast<std::size_t>(end - start));
+}
+
+// ---- Time definitions
+
+void DataFile::LoadManualDefinitions()
+{
+    if (!definitions_)
+        return;
+    const std::vector<std::string> keys = definitions_->Keys();
+    if (keys.empty())
+        return;
+    for (const ArrayEntry& entry : GetArrayList()) {
+        const std::string key = filename_ + ";" + entry.name;
+        const auto found =
+            std::find_if(keys.begin(), keys.end(), [&](const std::string& k) { return platform::SameText(k, key); });
+        if (found == keys.end())
+            continue;
+        const std::string value = definitions_->Value(*found);
+        const auto array = GetArrayIndex(platform::StrToInt(entry.name));
+        ParseManualDefinition(value, array->Info());
+    }
+}
+
+// ---- The index thread
+
+void DataFile::IndexThreadBody(std::stop_token stop, std::uint64_t generation, std::string filename, IndexStyle style,
+                               bool textMode)
+{
+    try {
+        while (!stop.stop_requested()) {
+            std::shared_ptr<platform::File> file;
+            try {
+                file = std::make_shared<platform::File>(filename, platform::File::Mode::Read);
+            } catch (const platform::EFileError&) {
+                state_ = DataState::Closed;
+                platform::Sleep(RetryPause, stop);
+                PostChange(FcCount, -1, generation);
+                continue;
+            }
+            {
+                const WriteLock guard(lock_);
+                file_ = file;
+            }
+            state_ = DataState::Analysing;
+            const bool ascii = DetectFormat(*file, stop, textMode, style, generation);
+            isAscii_ = ascii;
+            state_ = DataState::Indexing;
+            platform::WithCleanUp([&] { ScanFile(*file, stop, style, textMode, generation); },
+                                  [&] { PostChange(FcCount, -1, generation); });
+            state_ = DataState::Indexed;
+            break;
+        }
+        bool hasTimeStamp;
+        {
+            const ReadLock guard(lock_);
+            hasTimeStamp = header_.hasTimeStamp;
+        }
+        indexRunning_ = false;
+        if (!hasTimeStamp && checkTimesLater_ && !stop.stop_requested() && style == IndexStyle::DataTime)
+            StartCheckTimesThread();
+    } catch (const std::exception& error) {
+        indexRunning_ = false;
+        fileStop_.request_stop();
+        const std::string message = std::string("Exception raised while indexing :") + error.what();
+        Post(generation, [this, message] {
+            if (owner_)
+                owner_->WorkerFailed(message);
+        });
+    }
+    Post(generation, [this, generation] { IndexThreadTerminate(generation); });
+}
+
+bool DataFile::DetectFormat(const platform::File& file, std::stop_token stop, bool textMode, IndexStyle style,
+                            std::uint64_t generation)
+{
+    if (textMode)
+        return true;
+    const auto sniffed = [&](bool valid) {
+        Post(generation, [this, valid] {
+            if (owner_)
+                owner_->HeaderSniffed(valid);
+        });
+    };
+    const auto takeHeader = [&](HeaderResult& result) {
+        const WriteLock guard(lock_);
+        header_ = std::move(result.header);
+    };
+    std::string block;
+    while (true) {
+        block = file.ReadAt(0, SniffSize);
+        bytesSniffed_ = static_cast<std::int64_t>(block.size());
+        const bool following = update_;
+        if (block.size() < SniffSize && block.size() >= StructureMinimum) {
+            HeaderResult header = DetectHeader(block);
+            if (header.verdict == HeaderVerdict::Valid) {
+                sniffed(true);
+                takeHeader(header);
+                return true;
+            }
+            // A header that is still being written is waited for.
+            if (!(header.verdict == HeaderVerdict::Incomplete && following)) {
+                sniffed(false);
+                const auto answer = StructureTest(block, textMode);
+                if (answer == Sniffed::Records)
+                    return false;
+                if (answer == Sniffed::Text && PrintableTest(block, style) == Sniffed::Text)
+                    return true;
+                PostChange(FcFormat, -1, generation);
+            }
+        }
+        if (!(update_ && block.size() != SniffSize && !stop.stop_requested()))
+            break;
+        platform::Sleep(SniffPause, stop);
+    }
+    // The last look: a header that is still incomplete now makes a file without one.
+    HeaderResult header = DetectHeader(block);
+    sniffed(header.verdict == HeaderVerdict::Valid);
+    if (header.verdict == HeaderVerdict::Valid) {
+        takeHeader(header);
+        return true;
+    }
+    return PrintableTest(block, style) == Sniffed::Text;
+}
+
+void DataFile::ScanFile(const platform::File& file, std::stop_token stop, IndexStyle style, bool textMode,
+                        std::uint64_t generation)
+{
+    std::int64_t start = 0;
+    bool headerValid;
+    {
+        const ReadLock guard(lock_);
+        headerValid = header_.valid;
+        if (header_.valid && !textMode)
+            start = header_.dataStart;
+    }
+    fileSize_ = file.Size();
+    LineScanner scanner(style, isAscii_, headerValid, start);
+    std::vector<char> buffer(BlockSize);
+    std::vector<ScannedLine> lines;
+    lines.reserve(2048);
+    std::int64_t position = start;
+    while (!stop.stop_requested()) {
+        scanPosition_ = position;
+        const std::size_t read = file.ReadAt(position, buffer.data(), buffer.size());
+        if (read == 0) {
+            if (update_) {
+                // A followed file: the hex dump and the line counts grow with it.
+                fileSize_ = std::max(fileSize_.load(), file.Size());
+                platform::Sleep(PollPause, stop);
+                continue;
+            }
+            scanner.Finish(lines);
+            AddLines(lines, scanner.IndexedEnd(), generation);
+            break;
+        }
+        scanner.Feed(std::string_view(buffer.data(), read), lines);
+        position += static_cast<std::int64_t>(read);
+        if (position > fileSize_)
+            fileSize_ = position;
+        AddLines(lines, scanner.IndexedEnd(), generation);
+        lines.clear();
+    }
+    scanPosition_ = position;
+}
+
+void DataFile::AddLines(const std::vector<ScannedLine>& lines, std::int64_t indexedEnd, std::uint64_t generation)
+{
+    // One lock for all the lines that ended in a block: readers see each line wholly or not at all.
+    std::vector<std::shared_ptr<Index>> grown;
+    {
+        const WriteLock guard(lock_);
+        std::shared_ptr<ArrayIndex> array;
+        for (const ScannedLine& line : lines) {
+            if (!array || array->ArrayId() != line.arrayId)
+                array = GetArrayIndexLocked(line.arrayId, generation);
+            if (line.readable && !(array->Flags() & SeenInData))
+                array->AddFlags(SeenInData);
+            const FileLine fileLine = fileIndex_->AddLine(line.start, line.arrayId);
+            array->Add(fileLine);
+            if (!array->countPending.load() && std::find(grown.begin(), grown.end(), array) == grown.end())
+                grown.push_back(array);
+        }
+        fileIndex_->SetIndexedEnd(indexedEnd);
+    }
+    if (!lines.empty())
+        grown.push_back(fileIndex_);
+    for (const auto& index : grown)
+        PostCount(index, generation);
+}
+
+// ---- The time check
+
+void DataFile::CheckTimesBody(std::stop_token stop, std::uint64_t generation)
+{
+    const auto snapshot = [this] {
+        std::vector<std::shared_ptr<ArrayIndex>> arrays;
+        const ReadLock guard(lock_);
+        for (std::size_t i = 1; i < arrays_.size(); ++i)
+            arrays.push_back(std::static_pointer_cast<ArrayIndex>(arrays_[i].index));
+        return arrays;
+    };
+    const auto done = [&] {
+        Post(generation, [this] {
+            if (OnArrayInfoChange)
+                OnArrayInfoChange(nullptr, 0);
+        });
+    };
+    try {
+        while (!stop.stop_requested() && WaitForWork(stop)) {
+            for (const auto& array : snapshot()) {
+                if (stop.stop_requested())
+                    break;
+                if (array->Info().TimeFromFsl())
+                    continue;
+                for (int j = 0; j < RecordsPerTurn; ++j) {
+                    if (array->CheckState() != 2 || stop.stop_requested())
+                        break;
+                    const std::int64_t line = array->Checked();
+                    array->CheckRecord(ArrayLine{line});
+                    array->SetChecked(line + 1);
+                }
+            }
+            done();
+        }
+        for (const auto& array : snapshot()) {
+            if (stop.stop_requested())
+                break;
+            ArrayInfo& info = array->Info();
+            info.SetFinal(true);
+            // Settled arrays keep what settled them.
+            if (!info.TimeFromFsl() && !info.Resolved())
+                info.ResolveCandidates();
+        }
+        done();
+    } catch (const std::exception& error) {
+        const std::string message = std::string("Exception raised while checking times :") + error.what();
+        Post(generation, [this, message] {
+            if (owner_)
+                owner_->WorkerFailed(message);
+        });
+    }
+    checkingTimes_ = false;
+}
+
+bool DataFile::WaitForWork(std::stop_token stop)
+{
+    while (true) {
+        bool waiting = false;
+        {
+            const ReadLock guard(lock_);
+            for (std::size_t i = 1; i < arrays_.size() && !waiting; ++i)
+                waiting = std::static_pointer_cast<ArrayIndex>(arrays_[i].index)->CheckState() == 2;
+        }
+        if (waiting)
+            return true;
+        const DataState state = state_;
+        if (!(indexRunning_ || update_ || state == DataState::Analysing || state == DataState::Indexing))
+            return false;
+        if (!platform::Sleep(PollPause, stop) || stop.stop_requested())
+            return true;
+    }
+}
+
+} // namespace engine

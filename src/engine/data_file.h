@@ -1,0 +1,273 @@
+// The engine's model of the one data file that is open: its header, its label file, the index of every line, one
+// index per array ID, the field cache, and the two workers that build and refine the indexes while the user already
+// reads the file. It tells of every change through OnChange, always on the main thread.
+//
+//     engine::IndexLock lock;
+//     engine::DataFile file(lock, &owner, &definitions);
+//     file.OnChange = [&](engine::FileChange changes, int index) { ... };
+//     file.SetFilename("/data/site.dat");
+//     ... file.GetLineCount(0), file.GetText({.index = 0, .lineNo = 5, .size = 80}).text ...
+//     file.StopWork(); // before the lock, the owner or the definitions go
+#pragma once
+
+#include "engine/index_lock.h"
+#include "engine/indexes.h"
+#include "engine/label_file.h"
+#include "engine/line_fields.h"
+#include "engine/line_scanner.h"
+#include "engine/manual_definitions.h"
+#include "engine/table_header.h"
+#include "platform/main_thread_queue.h"
+
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace platform {
+class File;
+}
+
+namespace engine {
+
+enum class DataState { Closed = 0, Analysing = 1, Indexing = 2, Indexed = 3 };
+
+/// What changed, as a set of these flags.
+using FileChange = std::uint8_t;
+inline constexpr FileChange FcRange = 1;
+inline constexpr FileChange FcFormat = 2;
+inline constexpr FileChange FcCount = 4;
+inline constexpr FileChange FcReset = 8;
+inline constexpr FileChange FcArrays = 16;
+
+/// What the engine asks of the window that owns it; each runs on the main thread.
+class DataFileOwner {
+public:
+    virtual ~DataFileOwner() = default;
+    /// Before a file is closed: stop what reads it, such as graph filling and printing. The engine stops its own
+    /// workers itself.
+    virtual void StopBackgroundWork() {}
+    /// At the end of every reset.
+    virtual void EnableViewerPainting() {}
+    /// True when indexing starts, false when it ends.
+    virtual void ShowBusy(bool /*busy*/) {}
+    /// After the header test: a table file has properties, an array-based file time definitions.
+    virtual void HeaderSniffed(bool /*valid*/) {}
+    /// When the index pass has ended.
+    virtual void CheckArraysFound() {}
+    /// A worker failed: show the text, then close the main window.
+    virtual void WorkerFailed(const std::string& /*message*/) {}
+};
+
+struct ArrayEntry {
+    std::string name;
+    std::shared_ptr<Index> index; ///< The FileIndex for entry 0, else an ArrayIndex.
+};
+
+/// A request of the text of one line; see DataFile::GetText.
+struct TextRequest {
+    bool autoIndex = false; ///< The entry is the array of `arrayId`, not the list entry `index`.
+    int index = 0;
+    std::int64_t lineNo = 0;
+    int arrayId = -1;
+    /// A character position, or when negative a field number.
+    std::int64_t startPos = 0;
+    /// Characters (at most 255), or when negative fields.
+    std::int64_t size = 255;
+};
+
+struct LineText {
+    std::string text;
+    int arrayId = -1;
+    std::int64_t fullSize = 0;
+    std::int64_t leftSize = 0;
+    std::int64_t arrayLineNo = -1;
+    std::int64_t globalLineNo = -1;
+    std::vector<std::int64_t> itemMap;
+    LineStatus status;
+};
+
+class DataFile {
+public:
+    /// The lock outlives this object, and so do the owner and the definitions, which may be null.
+    explicit DataFile(IndexLock& lock, DataFileOwner* owner = nullptr, const ManualDefinitions* definitions = nullptr);
+    ~DataFile();
+    DataFile(const DataFile&) = delete;
+    DataFile& operator=(const DataFile&) = delete;
+
+    /// (changes, position in the arrays list or -1 for the whole file).
+    std::function<void(FileChange changes, int index)> OnChange;
+    /// An array's time definitions changed; (null, 0) after each pass of the time check.
+    std::function<void(const std::shared_ptr<ArrayIndex>& array, int flags)> OnArrayInfoChange;
+
+    // ---- Opening and closing
+
+    const std::string& Filename() const { return filename_; }
+    /// Closes the file that is open and opens this one. Raises a label file's error after the file is open.
+    void SetFilename(const std::string& filename);
+    /// The file named next is temporary: the next reset deletes it.
+    void SetPendingTemporary(bool temporary) { pendingTemporary_ = temporary; }
+    bool IsTemporary() const { return isTemporary_; }
+    /// Closes the file. With `stopWork` the owner is asked to stop its background work first.
+    void Reset(bool stopWork);
+    /// Stops and joins the workers. Call it without holding the lock.
+    void StopWork();
+
+    bool Update() const { return update_.load(); }
+    /// Follows the file while it grows.
+    void SetUpdate(bool update) { update_.store(update); }
+    IndexStyle GetIndexStyle() const { return indexStyle_; }
+    void SetIndexStyle(IndexStyle style) { indexStyle_ = style; }
+    bool NextTimeLater() const { return nextTimeLater_; }
+    /// Whether the next file opened checks its times only after its first pass.
+    void SetNextTimeLater(bool later) { nextTimeLater_ = later; }
+    bool CheckTimesLater() const { return checkTimesLater_; }
+    bool TextMode() const { return textMode_; }
+    /// Opens files as plain text: no format test, the header is not skipped.
+    void SetTextMode(bool textMode) { textMode_ = textMode; }
+    const std::string& FSLFilename() const { return labels_.Filename(); }
+    /// Loads that label file at once; an empty name drops the labels.
+    void SetFSLFilename(const std::string& filename);
+
+    bool HexMode() const { return hexMode_.load(); }
+    void SetHexMode(bool hex);
+
+    DataState State() const { return state_.load(); }
+    /// Indexing or indexed.
+    bool IsActive() const;
+    bool IsAscii() const { return isAscii_.load(); }
+    bool Indexing() const { return indexing_; }
+    bool CheckingTimes() const { return checkingTimes_.load(); }
+    std::int64_t FileSize() const { return fileSize_.load(); }
+    std::int64_t ScanPosition() const { return scanPosition_.load(); }
+    std::int64_t BytesSniffed() const { return bytesSniffed_.load(); }
+    std::int64_t IndexedEnd() const { return fileIndex_->IndexedEnd(); }
+    HeaderInfo Header() const;
+    /// Fields other than the first that hold a quoted time stamp.
+    std::vector<int> ExtraTimeStampFields() const;
+
+    // ---- Arrays and lines
+
+    IndexLock& Lock() const { return lock_; }
+    std::vector<ArrayEntry> GetArrayList() const;
+    int ArrayCount() const;
+    std::shared_ptr<FileIndex> GetFileIndex() const { return fileIndex_; }
+    /// The lines of an entry of the arrays list; in hex mode the lines of the dump.
+    std::int64_t GetLineCount(int listIndex) const;
+    /// The text of one line: data, plain text or a hex dump of 16 bytes. Raises "Can't auto index id %d with no
+    /// index", "Array ID mutated in AutoIndex gettext", and EFileException when the file cannot be read.
+    LineText GetText(const TextRequest& request);
+    /// Field `item` (0 is the array ID) of line `line` of an entry.
+    double GetListValue(int listIndex, std::int64_t line, int item);
+    /// The same for a line of an index.
+    double GetValue(const Index& index, std::int64_t line, int item);
+    /// The date and time of a table file's line, from its quoted time stamp; empty when it has none that reads.
+    std::optional<platform::DateTime> GetLineTimeStamp(FileLine line);
+
+    /// The array of a line of an entry; null when there is none.
+    std::shared_ptr<ArrayIndex> GetLineArrayInfo(int listIndex, std::int64_t line) const;
+    std::shared_ptr<ArrayIndex> FindArrayInfo(int arrayId, std::int64_t arrayLine) const;
+    std::shared_ptr<ArrayIndex> FindArrayIndex(int arrayId) const;
+    /// Made when missing.
+    std::shared_ptr<ArrayIndex> GetArrayIndex(int arrayId);
+
+    /// The bytes of the file from (startLine, startCol) to (endLine, endCol), for the clipboard.
+    std::string CopyText(std::int64_t startLine, std::int64_t startCol, std::int64_t endLine, std::int64_t endCol);
+
+    // ---- Time definitions
+
+    /// Applies the stored definitions of this file's arrays.
+    void LoadManualDefinitions();
+    /// Starts the time check when this file needs one.
+    void StartCheckTimes();
+
+private:
+    struct Worker;
+
+    std::exception_ptr ResetFile(bool stopWork, bool keepTemporary);
+    void ClearArrays();
+    void StartIndexing();
+    void StartCheckTimesThread();
+    void IndexThreadTerminate(std::uint64_t generation);
+
+    void IndexThreadBody(std::stop_token stop, std::uint64_t generation, std::string filename, IndexStyle style,
+                         bool textMode);
+    bool DetectFormat(const platform::File& file, std::stop_token stop, bool textMode, IndexStyle style,
+                      std::uint64_t generation);
+    void ScanFile(const platform::File& file, std::stop_token stop, IndexStyle style, bool textMode,
+                  std::uint64_t generation);
+    void AddLines(const std::vector<ScannedLine>& lines, std::int64_t indexedEnd, std::uint64_t generation);
+    void CheckTimesBody(std::stop_token stop, std::uint64_t generation);
+    bool WaitForWork(std::stop_token stop);
+
+    std::shared_ptr<ArrayIndex> GetArrayIndexLocked(int arrayId, std::uint64_t generation);
+    std::shared_ptr<ArrayIndex> MakeArray(int arrayId);
+    LineContext ContextOf(FileLine line);
+    LineText GetLineText(const Index& index, const TextRequest& request);
+
+    int FslNewArray(const std::string& name);
+    void FslNewArrayItem(int handle, int itemId, const std::string& name);
+    void FslReset();
+
+    /// Runs `call` on the main thread unless the file has been closed since.
+    void Post(std::uint64_t generation, std::function<void()> call);
+    void PostCount(const std::shared_ptr<Index>& index, std::uint64_t generation);
+    void PostChange(FileChange changes, int index, std::uint64_t generation);
+
+    IndexLock& lock_;
+    DataFileOwner* owner_;
+    const ManualDefinitions* definitions_;
+    platform::MainThreadQueue queue_;
+
+    // Guarded by lock_.
+    HeaderInfo header_;
+    std::vector<ArrayEntry> arrays_;
+    std::unordered_map<int, std::shared_ptr<ArrayIndex>> byId_;
+    std::shared_ptr<FileIndex> fileIndex_ = std::make_shared<FileIndex>();
+    LineCache cache_;
+    std::vector<int> extraTimeStampFields_;
+    std::shared_ptr<const platform::File> file_;
+    std::string openName_;
+
+    // The main thread's.
+    std::string filename_;
+    LabelFile labels_;
+    bool pendingTemporary_ = false;
+    bool isTemporary_ = false;
+    bool nextTimeLater_ = true;
+    bool checkTimesLater_ = true;
+    bool textMode_ = false;
+    bool destroying_ = false;
+    bool indexing_ = false;
+    IndexStyle indexStyle_ = IndexStyle::DataTime;
+
+    std::atomic<std::uint64_t> generation_{1};
+    std::atomic<DataState> state_{DataState::Closed};
+    std::atomic<bool> update_{false};
+    std::atomic<bool> hexMode_{false};
+    std::atomic<bool> isAscii_{false};
+    std::atomic<bool> checkingTimes_{false};
+    std::atomic<bool> indexRunning_{false};
+    std::atomic<std::int64_t> fileSize_{0};
+    std::atomic<std::int64_t> scanPosition_{0};
+    std::atomic<std::int64_t> bytesSniffed_{0};
+    std::atomic<bool> arraysPending_{false};
+    std::atomic<int> newestArray_{0};
+
+    // One stop request per opened file, for both workers; the time check has one of its own besides, for restarts.
+    std::stop_source fileStop_;
+    std::mutex workersMutex_;
+    std::thread indexThread_;
+    std::thread checkThread_;
+    std::unique_ptr<Worker> checkWorker_;
+};
+
+} // namespace engine

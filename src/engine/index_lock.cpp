@@ -1,0 +1,87 @@
+#include "engine/index_lock.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace engine {
+
+IndexLock::Holder* IndexLock::Find(std::thread::id thread)
+{
+    const auto found =
+        std::find_if(readers_.begin(), readers_.end(), [&](const Holder& h) { return h.thread == thread; });
+    return found == readers_.end() ? nullptr : &*found;
+}
+
+int IndexLock::ReadsOf(std::thread::id thread) const
+{
+    for (const Holder& holder : readers_)
+        if (holder.thread == thread)
+            return holder.reads;
+    return 0;
+}
+
+void IndexLock::LockRead()
+{
+    const auto self = std::this_thread::get_id();
+    std::unique_lock guard(mutex_);
+    if (Holder* holder = Find(self)) {
+        ++holder->reads;
+        return;
+    }
+    if (writer_ != self) {
+        // Waiting writers go first, so that a steady stream of readers cannot starve the index thread.
+        changed_.wait(guard, [&] { return writes_ == 0 && waitingWriters_ == 0; });
+    }
+    readers_.push_back({self, 1});
+    ++readerCount_;
+}
+
+void IndexLock::UnlockRead()
+{
+    const auto self = std::this_thread::get_id();
+    std::unique_lock guard(mutex_);
+    Holder* holder = Find(self);
+    assert(holder);
+    if (--holder->reads == 0) {
+        *holder = readers_.back();
+        readers_.pop_back();
+        --readerCount_;
+        guard.unlock();
+        changed_.notify_all();
+    }
+}
+
+void IndexLock::LockWrite()
+{
+    const auto self = std::this_thread::get_id();
+    std::unique_lock guard(mutex_);
+    if (writer_ == self) {
+        ++writes_;
+        return;
+    }
+    const bool reading = ReadsOf(self) > 0;
+    ++waitingWriters_;
+    changed_.wait(guard, [&] { return writes_ == 0 && readerCount_ == (reading ? 1 : 0); });
+    --waitingWriters_;
+    writer_ = self;
+    writes_ = 1;
+}
+
+void IndexLock::UnlockWrite()
+{
+    std::unique_lock guard(mutex_);
+    assert(writer_ == std::this_thread::get_id());
+    if (--writes_ == 0) {
+        writer_ = {};
+        guard.unlock();
+        changed_.notify_all();
+    }
+}
+
+bool IndexLock::IsWriter() const
+{
+    const std::lock_guard guard(mutex_);
+    return writer_ == std::this_thread::get_id();
+}
+
+} // namespace engine

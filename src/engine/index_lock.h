@@ -1,0 +1,78 @@
+// The one lock over everything that the engine knows of a file: the arrays list, the indexes, the line cache and the
+// time definitions. Many may read at once; one writes.
+#pragma once
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace engine {
+
+/// A readers-writer lock that a thread may take again in any mix: read inside read, write inside write, read inside
+/// write and write inside read. A writer that already reads waits until it is the only reader; two readers that both
+/// ask to write at once would wait for each other, so the engine never does that on two threads.
+class IndexLock {
+public:
+    IndexLock() = default;
+    IndexLock(const IndexLock&) = delete;
+    IndexLock& operator=(const IndexLock&) = delete;
+
+    void LockRead();
+    void UnlockRead();
+    void LockWrite();
+    void UnlockWrite();
+
+    /// For checks: does this thread hold the write side?
+    bool IsWriter() const;
+
+private:
+    struct Holder {
+        std::thread::id thread;
+        int reads = 0;
+    };
+    Holder* Find(std::thread::id thread);
+    int ReadsOf(std::thread::id thread) const;
+
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<Holder> readers_;
+    int readerCount_ = 0;
+    std::thread::id writer_;
+    int writes_ = 0;
+    int waitingWriters_ = 0;
+};
+
+class ReadLock {
+public:
+    explicit ReadLock(IndexLock& lock) : lock_(&lock) { lock_->LockRead(); }
+    ~ReadLock()
+    {
+        if (lock_)
+            lock_->UnlockRead();
+    }
+    void Unlock() { std::exchange(lock_, nullptr)->UnlockRead(); }
+    ReadLock(const ReadLock&) = delete;
+    ReadLock& operator=(const ReadLock&) = delete;
+
+private:
+    IndexLock* lock_;
+};
+
+class WriteLock {
+public:
+    explicit WriteLock(IndexLock& lock) : lock_(&lock) { lock_->LockWrite(); }
+    ~WriteLock()
+    {
+        if (lock_)
+            lock_->UnlockWrite();
+    }
+    void Unlock() { std::exchange(lock_, nullptr)->UnlockWrite(); }
+    WriteLock(const WriteLock&) = delete;
+    WriteLock& operator=(const WriteLock&) = delete;
+
+private:
+    IndexLock* lock_;
+};
+
+} // namespace engine

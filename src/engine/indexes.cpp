@@ -1,0 +1,111 @@
+#include "engine/indexes.h"
+
+#include "engine/index_lock.h"
+#include "platform/errors.h"
+
+#include <limits>
+
+namespace engine {
+
+FileLine FileIndex::AddLine(std::int64_t start, int arrayId)
+{
+    starts_.PushBack(start);
+    ids_.PushBack(arrayId);
+    count_.store(starts_.Size(), std::memory_order_release);
+    return {starts_.Size() - 1};
+}
+
+void FileIndex::Clear()
+{
+    starts_.Clear();
+    ids_.Clear();
+    count_.store(0);
+    indexedEnd_.store(0);
+}
+
+std::int64_t FileIndex::GetLineStart(FileLine line) const
+{
+    if (line.value < 0 || line.value >= starts_.Size())
+        return -1;
+    return starts_[line.value];
+}
+
+std::int64_t FileIndex::GetLineLength(FileLine line) const
+{
+    if (line.value < 0 || line.value >= starts_.Size())
+        return -1;
+    if (line.value + 1 == starts_.Size())
+        return std::max<std::int64_t>(0, IndexedEnd() - starts_[line.value]);
+    return starts_[line.value + 1] - starts_[line.value];
+}
+
+int FileIndex::GetArrayId(FileLine line) const
+{
+    if (line.value < 0 || line.value >= ids_.Size())
+        return -1;
+    return ids_[line.value];
+}
+
+ArrayIndex::ArrayIndex(IndexLock& lock, int arrayId, std::vector<std::string> headerFieldNames)
+    : Index(arrayId, 0), info_(lock, arrayId, std::move(headerFieldNames))
+{}
+
+FileLine ArrayIndex::FileLineOf(std::int64_t line) const
+{
+    if (line < 0 || line >= lines_.Size())
+        return {};
+    return {static_cast<std::int64_t>(lines_[line])};
+}
+
+ArrayLine ArrayIndex::GetArrayLineOf(FileLine line) const
+{
+    const ArrayLine found = FindFrom(line);
+    if (found.value < 0 || lines_[found.value] != line.value)
+        return {};
+    return found;
+}
+
+ArrayLine ArrayIndex::FindFrom(FileLine line) const
+{
+    std::int64_t low = 0;
+    std::int64_t high = lines_.Size();
+    while (low < high) {
+        const std::int64_t middle = low + (high - low) / 2;
+        if (static_cast<std::int64_t>(lines_[middle]) < line.value)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low < lines_.Size() ? ArrayLine{low} : ArrayLine{};
+}
+
+void ArrayIndex::Add(FileLine line)
+{
+    if (line.value > std::numeric_limits<std::uint32_t>::max())
+        throw platform::Exception("The file has more lines than can be indexed");
+    lines_.PushBack(static_cast<std::uint32_t>(line.value));
+    count_.store(lines_.Size(), std::memory_order_release);
+}
+
+void ArrayIndex::Clear()
+{
+    lines_.Clear();
+    count_.store(0);
+    info_.Reset();
+    checked_.store(0);
+}
+
+int ArrayIndex::CheckState() const
+{
+    if (info_.Resolved())
+        return 0;
+    return Count() == Checked() ? 1 : 2;
+}
+
+void ArrayIndex::CheckRecord(ArrayLine line)
+{
+    if (!info_.Resolved())
+        info_.UpdateCandidates(line.value);
+}
+
+} // namespace engine

@@ -1,0 +1,135 @@
+// The line index of a file and one index per array: they let the viewer reach any line of a file of any size without
+// reading it. The file index keeps the start offset and the array ID of every line, an array index the file line
+// numbers of its lines, so "All arrays" and a single array are alike to the viewer.
+//
+// Everything here is read under the read side of the engine's lock and changed under its write side; counts may be
+// read without it.
+#pragma once
+
+#include "engine/array_info.h"
+#include "engine/chunked_list.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+namespace engine {
+
+class IndexLock;
+
+/// A line of the file, counted from 0.
+struct FileLine {
+    std::int64_t value = -1;
+    auto operator<=>(const FileLine&) const = default;
+};
+
+/// A line of one array, counted from 0.
+struct ArrayLine {
+    std::int64_t value = -1;
+    auto operator<=>(const ArrayLine&) const = default;
+};
+
+/// Where an index came from: declared by a label file, seen in the data.
+inline constexpr std::uint8_t DeclaredByLabels = 1;
+inline constexpr std::uint8_t SeenInData = 2;
+
+class FileIndex;
+
+/// What the file index and the array indexes share.
+class Index {
+public:
+    virtual ~Index() = default;
+    Index(const Index&) = delete;
+    Index& operator=(const Index&) = delete;
+
+    /// -1 for the file index and for "Bad lines".
+    int ArrayId() const { return arrayId_; }
+    std::int64_t Count() const { return count_.load(std::memory_order_acquire); }
+    /// The file line of line `line` of this index.
+    virtual FileLine FileLineOf(std::int64_t line) const = 0;
+    virtual bool IsFileIndex() const { return false; }
+
+    std::uint8_t Flags() const { return flags_.load(); }
+    void SetFlags(std::uint8_t flags) { flags_.store(flags); }
+    void AddFlags(std::uint8_t flags) { flags_.fetch_or(flags); }
+
+    /// Set while a line-count notification of this index waits to be delivered.
+    std::atomic<bool> countPending{false};
+    /// Its position in the arrays list, -1 once it has left it.
+    std::atomic<int> listPosition{-1};
+
+protected:
+    Index(int arrayId, std::uint8_t flags) : arrayId_(arrayId), flags_(flags) {}
+    std::atomic<std::int64_t> count_{0};
+
+private:
+    int arrayId_;
+    std::atomic<std::uint8_t> flags_;
+};
+
+class FileIndex : public Index {
+public:
+    FileIndex() : Index(-1, DeclaredByLabels | SeenInData) {}
+
+    FileLine FileLineOf(std::int64_t line) const override { return {line}; }
+    bool IsFileIndex() const override { return true; }
+
+    /// Under the write lock.
+    FileLine AddLine(std::int64_t start, int arrayId);
+    void Clear();
+    /// Just past the end of the last line added; the scan moves it on.
+    void SetIndexedEnd(std::int64_t end) { indexedEnd_.store(end); }
+    std::int64_t IndexedEnd() const { return indexedEnd_.load(); }
+
+    /// -1 past the end.
+    std::int64_t GetLineStart(FileLine line) const;
+    /// Bytes, line end included; the last line runs to IndexedEnd. -1 past the end.
+    std::int64_t GetLineLength(FileLine line) const;
+    /// -1 past the end.
+    int GetArrayId(FileLine line) const;
+
+    /// Bytes held per line, for the figures of memory use.
+    std::int64_t BytesHeld() const { return starts_.Capacity() * 8 + ids_.Capacity() * 4; }
+
+private:
+    ChunkedList<std::int64_t> starts_;
+    ChunkedList<std::int32_t> ids_;
+    std::atomic<std::int64_t> indexedEnd_{0};
+};
+
+class ArrayIndex : public Index {
+public:
+    ArrayIndex(IndexLock& lock, int arrayId, std::vector<std::string> headerFieldNames);
+
+    FileLine FileLineOf(std::int64_t line) const override;
+    FileLine GetFileLine(ArrayLine line) const { return FileLineOf(line.value); }
+    /// The position of a file line within this array, or -1 when it is not one of its lines. Under the read lock.
+    ArrayLine GetArrayLineOf(FileLine line) const;
+    /// The first line of this array at or after `line`, or -1.
+    ArrayLine FindFrom(FileLine line) const;
+
+    /// Under the write lock. Lines come in file order.
+    void Add(FileLine line);
+    /// Empties the lines and forgets the time definitions.
+    void Clear();
+
+    ArrayInfo& Info() { return info_; }
+    const ArrayInfo& Info() const { return info_; }
+
+    /// Lines already given to the test of date candidates.
+    std::int64_t Checked() const { return checked_.load(); }
+    void SetChecked(std::int64_t checked) { checked_.store(checked); }
+    /// 0 the time is settled, 1 every line was tested, 2 lines wait.
+    int CheckState() const;
+    /// The test of one line, unless the time is settled.
+    void CheckRecord(ArrayLine line);
+
+    std::int64_t BytesHeld() const { return lines_.Capacity() * 4; }
+
+private:
+    ChunkedList<std::uint32_t> lines_;
+    ArrayInfo info_;
+    std::atomic<std::int64_t> checked_{0};
+};
+
+} // namespace engine

@@ -1,0 +1,74 @@
+// Splits the bytes of a data file into lines (text files) or records (final-storage files) and works out the array
+// ID of each, block by block as the file is read. It keeps no line: each goes to the caller as it ends.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+enum class IndexStyle {
+    Simple,   ///< Plain text: no array IDs.
+    Data,     ///< Array IDs, no time check.
+    DataTime, ///< Array IDs and the time check.
+};
+
+struct ScannedLine {
+    std::int64_t start = 0;
+    int arrayId = -1;
+    bool readable = false; ///< The ID was read from the line, not given for want of one.
+};
+
+class LineScanner {
+public:
+    /// `start` is the file offset of the first byte to come.
+    LineScanner(IndexStyle style, bool ascii, bool headerValid, std::int64_t start);
+
+    /// Scans the next bytes of the file and appends the lines that end in them.
+    void Feed(std::string_view block, std::vector<ScannedLine>& lines);
+    /// At the end of the file: the last line, when it holds a data byte but no line end.
+    void Finish(std::vector<ScannedLine>& lines);
+
+    /// The file offset after the last byte fed.
+    std::int64_t Position() const { return position_; }
+    /// Just past the end of the last line given out.
+    std::int64_t IndexedEnd() const { return indexedEnd_; }
+
+private:
+    void FeedText(std::string_view block, std::vector<ScannedLine>& lines);
+    void FeedRecords(std::string_view block, std::vector<ScannedLine>& lines);
+    void CollectFirstField(std::string_view block, std::size_t from);
+    bool InsideOpenQuote(std::string_view block, std::size_t lineFrom, std::size_t end) const;
+    void NoteQuotes(std::string_view segment);
+    void EndLine(std::vector<ScannedLine>& lines);
+
+    IndexStyle style_;
+    bool ascii_;
+    bool headerValid_;
+    std::int64_t position_;
+    std::int64_t indexedEnd_;
+
+    char primary_ = '\r';
+    char secondary_ = '\n';
+    bool newLine_ = true;
+    std::int64_t lineStart_ = -1;
+    bool collecting_ = false;
+    bool blanksSkipped_ = false;
+    std::string firstField_;
+    char lastEnd_ = 0; ///< The line end that was the last byte of the former block, or 0.
+
+    // Of the part of the current line that lay in former blocks.
+    int quotes_ = 0;
+    bool lastQuoteAfterComma_ = false;
+    char lastByte_ = 0;
+
+    // The last first field and its ID: most lines repeat the one before.
+    std::string cachedField_;
+    int cachedId_ = -1;
+    bool cachedIndexed_ = false;
+    bool cacheValid_ = false;
+};
+
+} // namespace engine
