@@ -1,1 +1,248 @@
+// The card images of the driver that ships: insertion, removal and swaps, protection, battery, bounds and the lock.
+#include "cardsvc/image_media.h"
+#include "cardsvc/kardeo.h"
+#include "cardsvc/library.h"
+#include "cardsvc/packet.h"
+#include "cardsvc/packet_driver.h"
+#include "platform/files.h"
+#include "support/checks.h"
+#include "support/sandbox.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+#include <mutex>
+
+namespace {
+
+using cardsvc::ImageMedia;
+
+class Changes : public cardsvc::MediaListener {
+public:
+    std::vector<std::string> Seen()
+    {
+        const std::scoped_lock lock(mutex_);
+        return std::exchange(seen_, {});
+    }
+
+private:
+    void CardInserted(int socket) override { Note("in " + std::to_string(socket)); }
+    void CardRemoved(int socket) override { Note("out " + std::to_string(socket)); }
+    void CardSettled(int socket) override { Note("settled " + std::to_string(socket)); }
+    void Note(std::string change)
+    {
+        const std::scoped_lock lock(mutex_);
+        seen_.push_back(std::move(change));
+    }
+
+    std::mutex mutex_;
+    std::vector<std::string> seen_;
+};
+
+struct Rig {
+    std::string folder = support::WorkPath("cards/");
+    std::unique_ptr<ImageMedia> media;
+    Changes changes;
+
+    explicit Rig(const std::vector<std::pair<int, std::string>>& images = {})
+    {
+        platform::ForceFolders(folder);
+        for (const auto& [socket, bytes] : images)
+            Put(socket, bytes);
+        media = std::make_unique<ImageMedia>(folder);
+        media->Attach(&changes);
+    }
+    ~Rig() { media->Attach(nullptr); }
+
+    std::string Path(int socket) const { return folder + "socket" + std::to_string(socket) + ".img"; }
+    void Put(int socket, const std::string& bytes) const { platform::WriteFileAtomically(Path(socket), bytes); }
+    std::uint64_t Generation(int socket) const { return media->Condition(socket).generation; }
+    int Read(int socket, std::uint64_t generation, std::int64_t offset, std::string& bytes) const
+    {
+        return media->Read(socket, generation, offset, bytes.data(), bytes.size());
+    }
+};
+
+TEST(KardeoImages, CardsInTheFolderAtStartAreIn)
+{
+    Rig rig({{1, std::string(1024, 'a')}});
+    EXPECT_TRUE(rig.media->Condition(1).present);
+    EXPECT_EQ(rig.media->Condition(1).size, 1024);
+    EXPECT_FALSE(rig.media->Condition(0).present);
+    rig.media->Look();
+    EXPECT_TRUE(rig.changes.Seen().empty());
+}
+
+TEST(KardeoImages, AFileOfSteadySizeIsAnInsertion)
+{
+    Rig rig;
+    rig.Put(0, std::string(512, 'x'));
+    rig.media->Look();
+    EXPECT_TRUE(rig.changes.Seen().empty());
+    EXPECT_FALSE(rig.media->Condition(0).present);
+    rig.media->Look();
+    EXPECT_EQ(rig.changes.Seen(), std::vector<std::string>{"in 0"});
+    EXPECT_TRUE(rig.media->Condition(0).present);
+    rig.media->Look();
+    EXPECT_EQ(rig.changes.Seen(), std::vector<std::string>{"settled 0"});
+    rig.media->Look();
+    EXPECT_TRUE(rig.changes.Seen().empty());
+
+    // Growing while it is copied in: no card until the size stands still.
+    rig.Put(2, std::string(100, 'y'));
+    rig.media->Look();
+    rig.Put(2, std::string(200, 'y'));
+    rig.media->Look();
+    EXPECT_TRUE(rig.changes.Seen().empty());
+    rig.media->Look();
+    EXPECT_EQ(rig.changes.Seen(), std::vector<std::string>{"in 2"});
+}
+
+TEST(KardeoImages, NothingLandsOnACardThatWasSwapped)
+{
+    Rig rig({{0, std::string(512, 'a')}});
+    const std::uint64_t first = rig.Generation(0);
+    rig.Put(0, std::string(512, 'b')); // another file, of the same size
+    std::string bytes(4, '\0');
+    EXPECT_EQ(rig.Read(0, first, 0, bytes), KardeoNoCard);
+    EXPECT_EQ(rig.media->Write(0, first, 0, "zz", 2), KardeoNoCard);
+    EXPECT_FALSE(rig.media->Condition(0).present);
+    rig.media->Look();
+    EXPECT_EQ(rig.changes.Seen(), std::vector<std::string>{"out 0"});
+    rig.media->Look();
+    EXPECT_EQ(rig.changes.Seen(), std::vector<std::string>{"in 0"});
+    const std::uint64_t second = rig.Generation(0);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(rig.Read(0, first, 0, bytes), KardeoNoCard);
+    EXPECT_EQ(rig.Read(0, second, 0, bytes), KardeoSuccess);
+    EXPECT_EQ(bytes, "bbbb");
+    EXPECT_EQ(platform::ReadWholeFile(rig.Path(0)), std::string(512, 'b'));
+
+    // Gone altogether.
+    ASSERT_TRUE(platform::DeleteFile(rig.Path(0)));
+    EXPECT_EQ(rig.Read(0, second, 0, bytes), KardeoNoCard);
+    rig.media->Look();
+    EXPECT_EQ(rig.changes.Seen(), std::vector<std::string>{"out 0"});
+    rig.media->Look();
+    EXPECT_TRUE(rig.changes.Seen().empty());
+}
+
+TEST(KardeoImages, BytesBeyondTheEndAreRefusedAndTheFileNeverGrows)
+{
+    Rig rig({{3, std::string(1000, 'a')}});
+    const std::uint64_t card = rig.Generation(3);
+    std::string bytes(4, '\0');
+    EXPECT_EQ(rig.Read(3, card, 998, bytes), KardeoBadOffset);
+    EXPECT_EQ(rig.Read(3, card, -1, bytes), KardeoBadOffset);
+    EXPECT_EQ(rig.media->Write(3, card, 998, "abcd", 4), KardeoBadOffset);
+    EXPECT_EQ(rig.media->Write(3, card, 996, "abcd", 4), KardeoSuccess);
+    EXPECT_EQ(rig.media->Write(3, card, 0, "HEAD", 4), KardeoSuccess);
+    EXPECT_EQ(platform::ReadWholeFile(rig.Path(3)), "HEAD" + std::string(992, 'a') + "abcd");
+}
+
+TEST(KardeoImages, NoWriteBitMeansWriteProtected)
+{
+    Rig rig({{0, std::string(64, 'a')}, {1, std::string(64, 'b')}});
+    ASSERT_EQ(::chmod(rig.Path(1).c_str(), 0444), 0);
+    rig.media->Look(); // settles
+    // The mode counts at once, whoever runs the driver.
+    EXPECT_TRUE(rig.media->Condition(1).writeProtected);
+    EXPECT_EQ(rig.media->Write(1, rig.Generation(1), 0, "z", 1), KardeoWriteProtected);
+    EXPECT_EQ(platform::ReadWholeFile(rig.Path(1)), std::string(64, 'b'));
+    EXPECT_FALSE(rig.media->Condition(0).writeProtected);
+    ASSERT_EQ(::chmod(rig.Path(1).c_str(), 0644), 0);
+    EXPECT_FALSE(rig.media->Condition(1).writeProtected);
+    EXPECT_EQ(rig.media->Write(1, rig.Generation(1), 0, "z", 1), KardeoSuccess);
+}
+
+TEST(KardeoImages, ABatteryFileTellsItsLevel)
+{
+    Rig rig({{0, std::string(64, 'a')}});
+    const struct {
+        const char* text;
+        std::uint16_t bits;
+    } cases[] = {{"low", 0x20}, {"DEAD\n", 0x10}, {" low \r\n", 0x20}, {"flat", 0}, {"", 0}};
+    EXPECT_EQ(rig.media->BatteryBits(0), 0);
+    for (const auto& [text, bits] : cases) {
+        support::MakeFile("cards/socket0.battery", text);
+        EXPECT_EQ(rig.media->BatteryBits(0), bits) << text;
+    }
+}
+
+TEST(KardeoImages, ASecondProgramIsKeptOut)
+{
+    Rig rig;
+    EXPECT_EQ(support::ErrorOf([&] { ImageMedia second(rig.folder); }),
+              "Cannot load VXD: " + std::to_string(EWOULDBLOCK));
+    EXPECT_EQ(support::ErrorOf([&] { ImageMedia missing(support::WorkPath("none")); }), "Cannot load VXD: 2");
+    EXPECT_EQ(support::ErrorOf([&] { ImageMedia unnamed(""); }), "Cannot load VXD: 2");
+}
+
+TEST(KardeoImages, TheWatcherLooksByItself)
+{
+    Rig rig;
+    rig.media->StartWatching();
+    rig.Put(1, std::string(64, 'a'));
+    std::vector<std::string> seen;
+    ASSERT_TRUE(support::Eventually([&] {
+        for (std::string& change : rig.changes.Seen())
+            seen.push_back(std::move(change));
+        return seen.size() >= 2;
+    }));
+    EXPECT_EQ(seen, (std::vector<std::string>{"in 1", "settled 1"}));
+}
+
+/// The image driver's windows: a copy of the page, of which only the changed bytes go back.
+class NoListener : public cardsvc::DriverListener {
+    void DeviceNodesChanged() override {}
+};
+
+TEST(KardeoImages, WindowWritesBackOnlyWhatChanged)
+{
+    const std::string folder = support::WorkPath("cards/");
+    support::MakeFile("cards/socket0.img", std::string(8192, 'a'));
+    NoListener listener;
+    cardsvc::PacketDriver driver(std::make_shared<ImageMedia>(folder), listener);
+    std::uint8_t packet[14] = {};
+    struct Sink : cardsvc::ClientEvents {
+        void Post(std::uint32_t) override {}
+    } sink;
+    const auto call = [&](int function, std::uint16_t handle, std::uint16_t length) {
+        const auto reply = driver.Call({static_cast<std::uint8_t>(function), handle, nullptr, length, packet, &sink});
+        EXPECT_TRUE(reply);
+        return reply.value_or(cardsvc::DriverReply{0xFF, 0});
+    };
+    const cardsvc::DriverReply client = call(0x10, 0, 14);
+    ASSERT_EQ(client.result, 0u);
+    std::fill(std::begin(packet), std::end(packet), 0);
+    cardsvc::PutDword(packet, 8, 8192);
+    const cardsvc::DriverReply window = call(0x21, static_cast<std::uint16_t>(client.handle), 13);
+    ASSERT_EQ(window.result, 0u);
+    const std::uint32_t base = cardsvc::GetDword(packet, 4);
+    cardsvc::PutDword(packet, 0, 4096);
+    ASSERT_EQ(call(0x14, static_cast<std::uint16_t>(window.handle), 5).result, 0u);
+
+    std::byte* page = driver.Map(base, 4096);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(driver.Map(base, 4096), nullptr) << "mapped already";
+    page[10] = std::byte{'W'};
+    // Meanwhile another byte of the page changes on the card; the write-back leaves it.
+    {
+        platform::File file(folder + "socket0.img", platform::File::Mode::Update);
+        file.WriteAt(4096 + 20, "E");
+    }
+    EXPECT_TRUE(driver.Unmap(page, 4096));
+    const std::string image = platform::ReadWholeFile(folder + "socket0.img");
+    EXPECT_EQ(image[4096 + 10], 'W');
+    EXPECT_EQ(image[4096 + 20], 'E');
+    EXPECT_EQ(image.size(), 8192u);
+    EXPECT_FALSE(driver.Unmap(page, 4096)) << "not mapped any more";
+
+    // A page that starts beyond the card's end cannot be mapped.
+    cardsvc::PutDword(packet, 0, 8192);
+    EXPECT_EQ(call(0x14, static_cast<std::uint16_t>(window.handle), 5).result, std::uint32_t{KardeoBadOffset});
+}
+
+} // namespace

@@ -1,6 +1,7 @@
 #include "cardsvc/test_cards.h"
 
 #include "cardsvc/kardeo.h"
+#include "cardsvc/packet.h"
 
 #include <cstring>
 
@@ -179,6 +180,9 @@ std::optional<cardsvc::DriverReply> TestDriver::Call(const cardsvc::DriverReques
         faults_.functions.push_back(request.function);
         if (faults_.failingFunctions.contains(request.function))
             return std::nullopt;
+        if (faults_.refuseVerify && request.function == 0x24 && request.argLength >= 10 &&
+            (cardsvc::GetWord(request.argPointer, 8) & 0x0008))
+            return cardsvc::DriverReply{KardeoBadWrite, 0};
     }
     return inner_.Call(request);
 }

@@ -77,6 +77,7 @@ struct DriverFaults {
     std::set<int> failingFunctions; ///< Calls that the driver does not take at all.
     bool failMaps = false;
     bool failUnmaps = false;
+    bool refuseVerify = false;  ///< Writes that ask for verification are refused with 0x12, as some systems do.
     std::vector<int> functions; ///< Every function called, in order.
     int maps = 0;
 };
