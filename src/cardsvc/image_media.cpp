@@ -1,7 +1,6 @@
 #include "cardsvc/image_media.h"
 
 #include "cardsvc/kardeo.h"
-#include "platform/clock.h"
 #include "platform/text.h"
 
 #include <fcntl.h>
@@ -9,6 +8,8 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <vector>
 
 namespace cardsvc {
@@ -134,9 +135,18 @@ void ImageMedia::Look()
 
 void ImageMedia::StartWatching()
 {
+    // The files change in real time, whatever clock the rest of the program keeps.
     watcher_ = std::jthread([this](const std::stop_token& stop) {
-        while (platform::Sleep(platform::Milliseconds(LookMilliseconds), stop))
+        std::mutex mutex;
+        std::condition_variable_any pause;
+        for (;;) {
+            std::unique_lock lock(mutex);
+            if (pause.wait_for(lock, stop, std::chrono::milliseconds(LookMilliseconds), [] { return false; }) ||
+                stop.stop_requested())
+                return;
+            lock.unlock();
             Look();
+        }
     });
 }
 
