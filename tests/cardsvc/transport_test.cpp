@@ -233,3 +233,96 @@ TEST(KardeoTransport, WrappersReadBackWhatCardServicesWrote)
 }
 
 } // namespace
+
+namespace {
+
+TEST(KardeoTransport, RegistrationPacketNamesTheBlockByToken)
+{
+    Rig rig;
+    rig.answer = [](const cardsvc::DriverRequest& request) {
+        EXPECT_NE(request.events, nullptr) << "where the client's events go";
+        return cardsvc::DriverReply{0, 0x0003};
+    };
+    std::uint16_t handle = 0;
+    ASSERT_TRUE(rig.library->RegisterClient(&handle, 9, 0x7FF, 0x210, "V-QC1", "Tarvex", 0x220, 0x2199, nullptr, 0x4321,
+                                            0, nullptr));
+    EXPECT_EQ(handle, 3);
+    ASSERT_EQ(rig.seen.size(), 1u);
+    const std::string& packet = rig.seen[0].packet;
+    ASSERT_EQ(packet.size(), 14u);
+    EXPECT_EQ(Hex(packet.substr(0, 8)), "09 00 FF 07 21 43 00 00");
+    const std::uint32_t token = cardsvc::GetDword(packet.data(), 8);
+    EXPECT_EQ(token, rig.library->Clients()[0]->token);
+    EXPECT_NE(token, 0u);
+    EXPECT_EQ(Hex(packet.substr(12)), "10 02");
+    EXPECT_EQ(rig.seen[0].pointer, nullptr) << "the callback stays in the library";
+
+    // A second block gets a token of its own.
+    ASSERT_TRUE(rig.library->RegisterClient(&handle, 9, 0x7FF, 0x210, "V-QC1", "Tarvex", 0x220, 0x2199, nullptr, 0x4321,
+                                            0, nullptr));
+    EXPECT_NE(cardsvc::GetDword(rig.seen[1].packet.data(), 8), token);
+}
+
+TEST(KardeoTransport, NamesThatDoNotFitTheRecordAreRefused)
+{
+    Rig rig;
+    const std::string name(70000, 'n');
+    std::uint16_t handle = 0;
+    std::int32_t code = 0;
+    EXPECT_FALSE(
+        rig.library->RegisterClient(&handle, 9, 0x7FF, 0x210, name.c_str(), "", 0x220, 0, nullptr, 1, 0, &code));
+    EXPECT_EQ(code, KardeoNoMemory);
+    EXPECT_TRUE(rig.seen.empty());
+    EXPECT_EQ(cardsvc::CardServicesErrorText(code), "Unable to allocate buffer-buffer");
+}
+
+TEST(KardeoTransport, NoFailureLeavesThroughAnExport)
+{
+    cardsvc::LoadTheLibrary([] {
+        cardsvc::LibraryOptions options;
+        options.openDriver = [](cardsvc::DriverListener&) {
+            auto driver = std::make_unique<RecordingDriver>();
+            static std::vector<RecordingDriver::Seen> seen;
+            driver->seen = &seen;
+            driver->answer = [](const cardsvc::DriverRequest& request) -> std::optional<cardsvc::DriverReply> {
+                if (request.function == 0x0C)
+                    throw std::runtime_error("driver fault");
+                return cardsvc::DriverReply{};
+            };
+            return driver;
+        };
+        return options;
+    }());
+    std::int32_t code = 0;
+    EXPECT_FALSE(::GetStatus(0, nullptr, nullptr, &code));
+    EXPECT_EQ(code, KardeoGeneralFailure);
+    std::uint8_t packet[6] = {};
+    EXPECT_EQ(::CallCardServices(0x0C, 0, nullptr, nullptr, sizeof packet, packet), KardeoGeneralFailure);
+    EXPECT_FALSE(::CardPresent(0));
+    EXPECT_EQ(::CheckBattery(0), KardeoBatteryUnknown);
+    cardsvc::UnloadTheLibrary();
+}
+
+TEST(KardeoTransport, ErrorNames)
+{
+    const struct {
+        int code;
+        const char* name;
+    } cases[] = {{0x00, "No error"},
+                 {0x21, "Invalid handle"},
+                 {-1, "Unable to allocate buffer-buffer"},
+                 {0x22, "Unknown Error 34"},
+                 {-2, "Unknown Error -2"},
+                 {0x05, "ERROR 0x05"},
+                 {0x0C, "ERROR 0x0C"},
+                 {0x10, "ERROR 0x10"},
+                 {0x13, "ERROR 0x13"},
+                 {0x14, "No card present"},
+                 {0x15, "Function not supported"},
+                 {0x19, "Undefined error"},
+                 {0x1A, "Write protect failure"}};
+    for (const auto& [code, name] : cases)
+        EXPECT_EQ(cardsvc::CardServicesErrorText(code), name) << code;
+}
+
+} // namespace
