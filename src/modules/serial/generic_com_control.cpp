@@ -1,0 +1,785 @@
+#include "modules/serial/generic_com_control.h"
+
+#include "platform/errors.h"
+#include "platform/scope.h"
+#include "platform/text.h"
+#include "platform/wait.h"
+
+#include <chrono>
+
+namespace modules {
+
+using namespace std::chrono_literals;
+using platform::Delay;
+
+namespace {
+
+constexpr char Lf = '\n';
+constexpr char Cr = '\r';
+constexpr char EndOfProgram = 0x05;
+
+void DelayMs(int ms)
+{
+    platform::Delay(platform::Milliseconds(ms));
+}
+
+/// Runs `work` and drops a failure of the line or the device: used where the Part of a sequence may fail alone.
+template <typename Work>
+void Quietly(Work&& work)
+{
+    try {
+        work();
+    } catch (const EModuleError&) {
+    } catch (const platform::ESerialError&) {
+    }
+}
+
+} // namespace
+
+GenericComControl::GenericComControl(ModuleHost& host, ComPort::DeviceOpener opener)
+    : GenericControl(host), port_(std::move(opener))
+{
+    port_.OnOverflow = [this](const std::string& text) { host_.ShowMessage(text, Notice::Error); };
+}
+
+void GenericComControl::LogCom(const std::string& text)
+{
+    host_.LogMessage("TGenericComControl " + ClassName() + " " + text);
+}
+
+int GenericComControl::GetPrompt()
+{
+    throw EGenericPlaceHolder("Called GenericCom GetPrompt function");
+}
+
+void GenericComControl::ReadStatus()
+{
+    throw EGenericPlaceHolder("Generic ReadStatus called");
+}
+
+void GenericComControl::WaitReadStatus(int /*timeOut*/)
+{
+    throw EGenericPlaceHolder("Called GenericCom WaitReadStatus function");
+}
+
+void GenericComControl::GetStatus()
+{
+    throw EGenericPlaceHolder("Called GenericCom GetStatus function");
+}
+
+void GenericComControl::EchoCommand(std::string_view text, int ms)
+{
+    try {
+        port_.SendAndEcho(text, ms);
+    } catch (const EModuleError&) {
+        CancelTypedCommand();
+        throw;
+    }
+}
+
+void GenericComControl::CancelTypedCommand()
+{
+    Quietly([&] {
+        port_.SendChar(ComPort::CtrlC);
+        port_.Pause(100);
+        port_.PurgeInput();
+    });
+}
+
+void GenericComControl::Command(const std::string& text)
+{
+    LogCom("Command " + text + ";" + std::to_string(static_cast<int>(streamState_)));
+    MustGetPrompt();
+    EchoCommand(text, 10000);
+    if (port_.ReadByte(10000) != Lf)
+        throw ECommunicationError("Expected LF after sending command");
+}
+
+void GenericComControl::StatusCommand(const std::string& text, int timeOut)
+{
+    Command(text);
+    WaitReadStatus(timeOut);
+}
+
+void GenericComControl::PutFm()
+{
+    StatusCommand("9H\r", 10000);
+}
+
+void GenericComControl::DpG(int location)
+{
+    host_.LogMessage("TGenericComControl.DP_G __________________");
+    if (location == -1) {
+        StatusCommand("4H\r", 10000);
+        return;
+    }
+    const int former = dlp_;
+    const bool move = dlp_ != location;
+    if (move)
+        G(location);
+    StatusCommand("4H\r", 10000);
+    if (move)
+        G(former);
+}
+
+void GenericComControl::ReceiveData()
+{
+    GetStatus();
+    Command("0H\r");
+    try {
+        if (port_.ReadByte(10000) == '<')
+            return;
+    } catch (const EPortCannotRead&) {
+    }
+    throw ECommunicationError("Could not transmit data");
+}
+
+void GenericComControl::SetAbort(bool abort)
+{
+    GenericControl::SetAbort(abort);
+    if (abort)
+        port_.SetAbort();
+}
+
+void GenericComControl::WakeUpLines()
+{
+    host_.LogMessage("Gencom: Twiddling handshaking lines");
+    DelayMs(20);
+    host_.LogMessage("Gencom: Raise DTR");
+    port_.SetDTR(true);
+    DelayMs(1);
+    host_.LogMessage("Gencom: Raise RTS");
+    port_.SetRTS(true);
+    DelayMs(20);
+    host_.LogMessage("Gencom: Lower Both");
+    port_.SetDTR(false);
+    port_.SetRTS(false);
+    DelayMs(20);
+    host_.LogMessage("Gencom: Raise DTR");
+    port_.SetDTR(true);
+    DelayMs(1);
+    host_.LogMessage("Gencom: Raise RTS");
+    port_.SetRTS(true);
+    DelayMs(100);
+}
+
+bool GenericComControl::SeekPrompt()
+{
+    host_.LogMessage("Gencom: Done Twiddling, seeking prompt with up to 40 CR");
+    for (int attempt = 0; attempt < 40;) {
+        host_.LogMessage("Gencom: Sending CR");
+        port_.Send("\r");
+        host_.LogMessage("Gencom: Sent CR");
+        DelayMs(150);
+        if (CheckAbort())
+            AbortProc();
+        ++attempt;
+        std::string c = port_.PollChar();
+        if (c == "\r") {
+            c = port_.PollChar();
+            if (c == "\n")
+                c = port_.PollChar();
+        }
+        if (!c.empty() && c[0] >= 0x20 && c[0] <= 0x7E) {
+            host_.LogMessage("Gencom: Got prompt after " + std::to_string(attempt) + " tries");
+            return true;
+        }
+        DelayMs(100);
+        port_.PurgeInput();
+    }
+    return false;
+}
+
+void GenericComControl::Connect(bool /*quick*/)
+{
+    host_.LogMessage("Gencom: Connecting");
+    try {
+        if (!port_.IsOpen())
+            port_.Open();
+        port_.SetXonXoff(XonXoffSetting::BothDisable);
+        port_.SetRTS(false);
+        port_.SetDTR(false);
+        host_.LogMessage("Gencom: Port has connected OK, now calling logger");
+    } catch (const std::exception& error) {
+        host_.LogMessage(std::string("Gencom: ") + error.what());
+        try {
+            Disconnect();
+        } catch (...) { // NOLINT(bugprone-empty-catch): the port could not be opened, which is what the user hears
+        }
+        connected_ = false;
+        host_.SetBusyCursor(false);
+        host_.ShowMessage("Cannot open COM port, communications error.", Notice::Error);
+        throw platform::EAbort();
+    }
+    try {
+        WakeUpLines();
+        if (const ModuleOptions options = host_.Options(); options.virtualPort)
+            DelayMs(options.virtualInterval);
+        if (!SeekPrompt())
+            throw ECommunicationError("Standard prompt not detected");
+        DelayMs(20);
+        port_.PurgeInput();
+        port_.receiveSignature.Reset();
+    } catch (...) {
+        Quietly([&] {
+            port_.PurgeOutput();
+            port_.PurgeInput();
+        });
+        try {
+            Disconnect();
+        } catch (...) { // NOLINT(bugprone-empty-catch): the first failure is the one to report
+        }
+        connected_ = false;
+        host_.LogMessage("Gencom: Connect FAILURE");
+        throw;
+    }
+    host_.LogMessage("Gencom: Connected");
+    connected_ = true;
+}
+
+void GenericComControl::Disconnect()
+{
+    host_.LogMessage("Gencom: Disconnect");
+    if (port_.IsOpen()) {
+        Quietly([&] { port_.WaitTransmitted(); });
+        DelayMs(100);
+        Quietly([&] {
+            port_.SetDTR(false);
+            port_.SetRTS(false);
+        });
+        DelayMs(100);
+        Quietly([&] { port_.Close(); });
+    }
+    connected_ = port_.IsOpen();
+}
+
+int GenericComControl::MustGetPrompt()
+{
+    const std::string state = std::to_string(static_cast<int>(streamState_));
+    if (connecting_) {
+        LogCom("MustGetPrompt while connecting " + state);
+        return GetPrompt();
+    }
+    LogCom("MustGetPrompt " + state);
+    std::exception_ptr first;
+    for (int left = 5; left > 0; --left) {
+        LogCom("MustGetPrompt Attempt " + std::to_string(left));
+        try {
+            return GetPrompt();
+        } catch (const EModuleError&) {
+            if (!first)
+                first = std::current_exception();
+        }
+        if (CheckAbort())
+            AbortProc();
+        LogCom("MustGetPrompt Error, retry" + state);
+        const int answer = GetPrompt();
+        if (CheckAbort())
+            AbortProc();
+        if (answer == 0)
+            return 0;
+    }
+    LogCom("MustGetPrompt FAILED " + state);
+    std::rethrow_exception(first);
+}
+
+void GenericComControl::Assert()
+{
+    if (!connected_)
+        throw EModuleError("Storage Module Not Connected.");
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        try {
+            GetPrompt();
+            GetStatus();
+            return;
+        } catch (const EModuleError&) {
+        }
+        platform::Sleep(500ms);
+        Quietly([&] { Reconnect(); });
+    }
+}
+
+void GenericComControl::SoftAssert()
+{
+    if (!connected_)
+        throw EModuleError("Storage Module Not Connected.");
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        try {
+            GetPrompt();
+            return;
+        } catch (const EModuleError&) {
+        }
+        platform::Sleep(500ms);
+        Quietly([&] {
+            port_.SetXonXoff(XonXoffSetting::BothDisable);
+            port_.SetRTS(false);
+            port_.SetDTR(false);
+            WakeUpLines();
+            SeekPrompt();
+            DelayMs(20);
+            port_.PurgeInput();
+            port_.receiveSignature.Reset();
+        });
+    }
+}
+
+void GenericComControl::Shake()
+{
+    host_.LogMessage("GENCOM: Shaking");
+    port_.PurgeOutput();
+    port_.PurgeInput();
+    try {
+        port_.SendChar(ComPort::CtrlC);
+    } catch (const ECommunicationError& error) {
+        throw ECommunicationError(std::string("Error ^C Module; ") + error.what());
+    }
+    DelayMs(100);
+    port_.PurgeInput();
+    std::array<char, 256> waste{};
+    while (port_.ReadAvailable(waste.data(), waste.size()) > 0) {
+    }
+    port_.Send(std::string("9\b"));
+    port_.ReadUntil('9', 10000);
+    port_.ReadByte(10000);
+    host_.LogMessage("GENCOM: Done Shake");
+}
+
+void GenericComControl::LoadBlock()
+{
+    // The block in hand is never given up: a failed request for the next one is repeated from where the next one
+    // starts, and only a block that failed itself is asked for again.
+    bool haveBlock = false;
+    bool resend = false;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            if (resend) {
+                resend = false;
+                ResendBlock();
+            }
+            if (!haveBlock) {
+                TryLoadBlock();
+                haveBlock = true;
+                requestDlp_ = NoRequest;
+            }
+            GetStatus();
+            if (srp_ == dlp_ && free_ != 0) {
+                host_.LogMessage("Exiting LoadBlock before RequestBlock due to SRP=DLP and not full");
+                return;
+            }
+            if (dlp_ == srp_ && wrapFlag_) {
+                host_.LogMessage("Exiting LoadBlock before RequestBlock due to SRP=DLP for 2nd time and full");
+                return;
+            }
+            RequestBlock(BlockSize());
+            return;
+        } catch (const EModuleError&) {
+            if (CheckAbort())
+                AbortProc();
+            if (attempt >= 4)
+                throw ECommunicationError("Too many Errors");
+            host_.Beep();
+            SoftAssert();
+            resend = !haveBlock || requestDlp_ != NoRequest;
+        }
+    }
+}
+
+void GenericComControl::Open(StreamState state, int argument)
+{
+    port_.SetControlRts(ControlRts::Enabled);
+    port_.SetControlDtr(ControlDtr::Enabled);
+    // Transmit-side XON/XOFF would take every $11 and $13 out of what a binary read brings.
+    switch (state) {
+    case StreamState::ReadFile: port_.SetXonXoff(XonXoffSetting::RxOnly); break;
+    case StreamState::ReadView: port_.SetXonXoffOut(false); break;
+    case StreamState::ReadProg:
+    case StreamState::ReadDeadProg:
+        port_.SetXonXoffOut(false);
+        port_.SetXonXoffIn(true);
+        break;
+    case StreamState::WriteProg: port_.SetXonXoff(XonXoffSetting::BothEnable); break;
+    case StreamState::WriteData: port_.SetXonXoffOut(true); break;
+    case StreamState::Free: break;
+    }
+    GenericControl::Open(state, argument);
+}
+
+void GenericComControl::Close()
+{
+    if (streamState_ == StreamState::Free)
+        return;
+    const StreamState state = streamState_;
+    LogCom("Close " + std::to_string(static_cast<int>(state)));
+    platform::WithCleanUp(
+        [&] {
+            switch (state) {
+            case StreamState::ReadFile: port_.SetXonXoffOut(false); break;
+            case StreamState::ReadProg:
+            case StreamState::ReadDeadProg: port_.SetXonXoffIn(false); break;
+            case StreamState::WriteProg: port_.SetXonXoffOut(false); break;
+            case StreamState::WriteData:
+                Disconnect();
+                // The module returns to its prompt only through a new wake-up.
+                if (!abortFlag_)
+                    Connect(false);
+                break;
+            case StreamState::ReadView:
+            case StreamState::Free: break;
+            }
+        },
+        [&] {
+            streamState_ = StreamState::Free;
+            if (connected_)
+                GetStatus();
+        });
+}
+
+std::int64_t GenericComControl::Pipe(StreamFile& file)
+{
+    if (streamState_ == StreamState::WriteData) {
+        MWrite(file);
+        return 0;
+    }
+    return GenericControl::Pipe(file);
+}
+
+std::int64_t GenericComControl::MRead(StreamFile& file, std::int64_t count)
+{
+    if (streamState_ == StreamState::ReadProg)
+        return ReadProgramBytes(file);
+    return GenericControl::MRead(file, count);
+}
+
+std::int64_t GenericComControl::ReadProgramBytes(StreamFile& file)
+{
+    ProgressGauge& gauge = ReadGauge();
+    gauge.Restart(true);
+    gauge.SetText("Retrieving Program " + std::to_string(progNumber_));
+    gauge.SetMinValue(0);
+    if (progSize_ != 0)
+        gauge.SetMaxValue(static_cast<int>(progSize_));
+    std::int64_t count = 0;
+    std::string pending;
+    const auto flush = [&] {
+        file.Write(pending);
+        pending.clear();
+    };
+    platform::WithCleanUp(
+        [&] {
+            char previous = 0;
+            for (;;) {
+                const char byte = static_cast<char>(port_.ReadByte(10000));
+                pending += byte;
+                ++count;
+                if (count % 256 == 0) {
+                    flush();
+                    gauge.AddProgress(256);
+                    if (CheckAbort())
+                        AbortProc();
+                    platform::ProcessMessages();
+                }
+                if (byte == EndOfProgram && previous == EndOfProgram)
+                    break;
+                previous = byte;
+            }
+            flush();
+            const std::uint16_t expected = port_.receiveSignature.signature;
+            const int high = port_.ReadByte(10000);
+            const int low = port_.ReadByte(10000);
+            if (high * 256 + low != expected)
+                throw EChecksumError("Checksum error: Failed getting program");
+        },
+        [&] {
+            gauge.SetVisible(false);
+            if (!pending.empty())
+                flush();
+        });
+    return count;
+}
+
+void GenericComControl::MbWrite(char byte)
+{
+    if (!port_.PollChar().empty())
+        host_.LogMessage("Gencom: StoreProg: MBWrite: module sent data while receiving prog; abort");
+    port_.Send(std::string(1, byte));
+}
+
+void GenericComControl::EDelay(int ms)
+{
+    port_.WaitTransmitted();
+    DelayMs(ms);
+}
+
+void GenericComControl::ProgWrite(StreamFile& file, bool verifyFollows)
+{
+    host_.LogMessage("Gencom: Writing Prog");
+    const ModuleOptions options = host_.Options();
+    ProgressGauge& gauge = ReadGauge();
+    gauge.Restart(true);
+    gauge.SetText("Storing Program " + std::to_string(progNumber_));
+    gauge.SetMinValue(0);
+    gauge.SetMaxValue(static_cast<int>((file.Size() - 2) * (verifyFollows ? 2 : 1)));
+    file.Rewind();
+    bool ok = false;
+    const platform::ScopeExit done([&] {
+        host_.LogMessage("Gencom: StoreProg: Done ??");
+        if (ok)
+            host_.LogMessage("Gencom: StoreProg: Done OK");
+    });
+
+    MbWrite('}');
+    gauge.SetProgress(1);
+    bool sentContent = false;
+    char last = 0;
+    char beforeLast = 0;
+    const auto send = [&](char byte) {
+        MbWrite(byte);
+        beforeLast = std::exchange(last, byte);
+        sentContent = true;
+    };
+    std::optional<char> lastRead = file.ReadByte();
+    if (lastRead && *lastRead != '}') {
+        send(*lastRead);
+        gauge.AddProgress(1);
+    }
+    if (lastRead) {
+        char current = *lastRead;
+        for (int sent = 1;; ++sent) {
+            const char previous = current;
+            const std::optional<char> next = file.ReadByte();
+            if (!next)
+                break;
+            lastRead = current = *next;
+            const bool end = current == EndOfProgram && previous == EndOfProgram;
+            if (end)
+                EDelay(options.e1);
+            send(current);
+            if (CheckAbort()) {
+                port_.Send(std::string(2, EndOfProgram));
+                port_.WaitTransmitted();
+                DelayMs(2000);
+                AbortProc();
+            }
+            if (end) {
+                EDelay(options.e2);
+                ok = true;
+                return;
+            }
+            if (sent % 256 == 0) {
+                gauge.AddProgress(256);
+                platform::ProcessMessages();
+            }
+        }
+    }
+    // The file ended before its closing 05 05.
+    host_.LogMessage("Gencom: InOut error storing program");
+    const bool empty = !sentContent;
+    if (empty && lastRead) {
+        send(*lastRead);
+        host_.LogMessage("Gencom: StoreProg: Faking Program Content");
+    }
+    if (!(beforeLast == EndOfProgram && last == EndOfProgram)) {
+        host_.LogMessage("Gencom: StoreProg: Sending #5#5");
+        MbWrite(EndOfProgram);
+        EDelay(options.e1);
+        MbWrite(EndOfProgram);
+        EDelay(options.e2);
+        if (empty)
+            throw EModuleError("Program had no content");
+    }
+    ok = true;
+}
+
+void GenericComControl::MWrite(StreamFile& file)
+{
+    port_.SetXonXoffOut(true);
+    ProgressGauge& gauge = ReadGauge();
+    gauge.Restart(true);
+    gauge.SetText("Writing Data");
+    gauge.SetMinValue(0);
+    gauge.SetMaxValue(static_cast<int>((file.Size() - 2) / 2));
+    file.Rewind();
+    platform::WithCleanUp(
+        [&] {
+            std::int64_t count = 0;
+            while (!abortFlag_) {
+                const std::optional<char> byte = file.ReadByte();
+                if (!byte)
+                    break;
+                MbWrite(*byte);
+                if (++count % 256 == 0) {
+                    gauge.AddProgress(128);
+                    platform::ProcessMessages();
+                    if (CheckAbort())
+                        AbortProc();
+                }
+            }
+            port_.WaitTransmitted();
+        },
+        [&] {
+            gauge.SetVisible(false);
+            port_.SetXonXoffOut(false);
+        });
+}
+
+void GenericComControl::Do1248K(char endA, char endB, int itemsPerLine, int lines, const std::string& caption)
+{
+    bool errors = false;
+    ProgressGauge& gauge = ReadGauge();
+    platform::WithCleanUp(
+        [&] {
+            try {
+                host_.LogMessage("GenCom: Reading and parsing format characters");
+                gauge.Restart(true);
+                gauge.SetMinValue(0);
+                gauge.SetMaxValue(itemsPerLine * lines);
+                gauge.SetProgress(0);
+                gauge.SetText(caption);
+                gauge.SetDigits(false);
+                int counter = 0;
+                char previous = 0;
+                for (;;) {
+                    char c = 0;
+                    try {
+                        c = static_cast<char>(port_.ReadByte(10000));
+                    } catch (const EPortCannotRead&) {
+                        break;
+                    }
+                    if (c == Cr) {
+                        gauge.SetMaxValue(lines * counter);
+                        counter = 0;
+                        host_.LogMessage("GenCom: Parse1248K done line " +
+                                         std::to_string(lines != 0 ? gauge.Progress() / lines : 0));
+                    } else if (c == '+') {
+                        gauge.SetProgress(gauge.Progress() + 1);
+                        ++counter;
+                    } else if (c == '-') {
+                        if (previous == '+') {
+                            gauge.SetMaxValue(lines * counter);
+                            counter = 0;
+                        }
+                        gauge.SetProgress(gauge.Progress() + 1);
+                        ++counter;
+                    } else if (c == 'X') {
+                        errors = true;
+                    }
+                    platform::ProcessMessages();
+                    if (CheckAbort()) {
+                        SetAbort(false);
+                        Disconnect();
+                        Connect(false);
+                        SetAbort(true);
+                        AbortProc();
+                    }
+                    if ((c == endB && previous == endA) || c == prompt_)
+                        break;
+                    previous = c;
+                }
+                host_.LogMessage("GenCom: Read format characters ok, " + std::to_string(counter) + " good items");
+                host_.LogMessage("GenCom: Reading Status Line");
+            } catch (const std::exception& error) {
+                host_.LogMessage(std::string("GenCom: Exception in Do1248K: ") + error.what());
+                throw;
+            }
+        },
+        [&] {
+            gauge.SetVisible(false);
+            GetFullStatus();
+            if (errors)
+                host_.ShowMessage("Errors were detected.\rThe module may have less memory capacity than "
+                                  "expected.\rTarvex suggests returning the storage module for repair.");
+        });
+}
+
+void GenericComControl::ProcessModulesString(const std::string& text)
+{
+    std::size_t next = 0;
+    for (auto c = text.rbegin(); c != text.rend() && next < modulePresent_.size(); ++c)
+        if (*c == '0' || *c == '1')
+            modulePresent_[next++] = *c == '1';
+}
+
+std::vector<int> GenericComControl::SetModules()
+{
+    std::vector<int> addresses;
+    const int own = GetAddress();
+    for (int address = 1; address <= 8; ++address)
+        if (!modulePresent_[static_cast<std::size_t>(address - 1)] || address == own)
+            addresses.push_back(address);
+    return addresses;
+}
+
+void GenericComControl::Terminal()
+{
+    NewTerminal();
+}
+
+void GenericComControl::NewTerminal()
+{
+    terminal_ = host_.CreateTerminalWindow();
+    TerminalWindow& window = *terminal_;
+    const platform::ScopeExit forget([&] { terminal_.reset(); });
+    platform::WithCleanUp(
+        [&] {
+            window.SetPort(&port_);
+            port_.SetXonXoff(XonXoffSetting::RxOnly);
+            port_.SetOnBufferChange([this] { PortBufChanged(); });
+            window.OnConnectClick = [this] { TerminalQuickConnect(); };
+            window.OnDisconnectClick = [this] { TerminalDisconnect(); };
+            window.OnKeyPressed = [this](char key) { TerminalKeyPress(key); };
+            window.ClearConsole();
+            window.AddText("Connected\r");
+            port_.Send("\r");
+            window.ShowModal();
+        },
+        [&] {
+            port_.SetOnBufferChange({});
+            window.OnConnectClick = {};
+            window.OnDisconnectClick = {};
+            window.OnKeyPressed = {};
+            port_.Send(std::string(1, EndOfProgram));
+            port_.Send(std::string(1, EndOfProgram));
+            port_.Send(std::string(1, ComPort::CtrlC));
+        });
+}
+
+void GenericComControl::PortBufChanged()
+{
+    if (terminal_)
+        terminal_->PostDataWaiting();
+}
+
+void GenericComControl::TerminalKeyPress(char key)
+{
+    if (port_.IsOpen())
+        port_.Send(std::string(1, platform::UpperCase(key)));
+}
+
+void GenericComControl::TerminalQuickConnect()
+{
+    port_.SetOnBufferChange({});
+    try {
+        Connect(true);
+        if (terminal_) {
+            terminal_->ClearConsole();
+            terminal_->AddText("Connected\r");
+        }
+        port_.SetOnBufferChange([this] { PortBufChanged(); });
+    } catch (...) {
+        if (terminal_)
+            terminal_->CloseWindow();
+    }
+}
+
+void GenericComControl::TerminalDisconnect()
+{
+    port_.SetOnBufferChange({});
+    Disconnect();
+    if (terminal_) {
+        terminal_->ClearConsole();
+        terminal_->AddText("Disconnected\r");
+    }
+    port_.SetOnBufferChange([this] { PortBufChanged(); });
+}
+
+} // namespace modules

@@ -1,0 +1,405 @@
+// The transfer streams and the collection commands of the generic controller.
+#include "modules/generic_control.h"
+#include "modules/transfer/collection_file.h"
+#include "modules/transfer/ring_location.h"
+#include "platform/paths.h"
+#include "platform/wait.h"
+
+#include <cstdio>
+
+namespace modules {
+
+std::string GenericControl::ExpandState(StreamState state)
+{
+    switch (state) {
+    case StreamState::Free: return "stFree";
+    case StreamState::ReadFile: return "stReadFile";
+    case StreamState::ReadProg: return "stReadProg";
+    case StreamState::WriteProg: return "stWriteProg";
+    default: return "* state " + std::to_string(static_cast<int>(state)) + " *";
+    }
+}
+
+void GenericControl::Open(StreamState state, int argument)
+{
+    Log("Open: " + std::to_string(static_cast<int>(state)));
+    if (streamState_ != StreamState::Free)
+        throw EStreamOpenException("Cannot open for '" + ExpandState(state) + "'; Stream already open");
+    if (static_cast<int>(state) < 1 || static_cast<int>(state) > 6)
+        throw EProgramException("Cannot open stream for '" + ExpandState(state) + "'; bad command");
+    streamState_ = state;
+    try {
+        switch (state) {
+        case StreamState::ReadFile:
+        case StreamState::ReadView:
+            GetStatus();
+            blockBuffer_.Reset();
+            bytesWritten_ = 0;
+            wordsRead_ = 0;
+            outputFormat_ =
+                state == StreamState::ReadView ? DataOutputFormat::Raw : static_cast<DataOutputFormat>(argument);
+            converter_.Reset(outputFormat_);
+            RequestBlock(BlockSize());
+            break;
+        case StreamState::ReadProg:
+            GetStatus();
+            RequestProgram(argument);
+            break;
+        case StreamState::ReadDeadProg:
+            GetStatus();
+            G(argument);
+            break;
+        case StreamState::WriteProg:
+            GetStatus();
+            ReceiveProgram(argument);
+            break;
+        case StreamState::WriteData: ReceiveData(); break;
+        case StreamState::Free: break;
+        }
+    } catch (...) {
+        streamState_ = StreamState::Free;
+        throw;
+    }
+}
+
+std::int64_t GenericControl::MRead(StreamFile& file, std::int64_t count)
+{
+    Log("MRead: " + std::to_string(count));
+    if (streamState_ != StreamState::ReadFile && streamState_ != StreamState::ReadView)
+        throw EStreamNotOpenException("Cannot READ; Stream not open");
+    const bool view = streamState_ == StreamState::ReadView;
+    try {
+        if (blockBuffer_.Filling() == 0) {
+            host_.LogMessage(view ? " Loading in Lumo" : " about to LoadBlock, DLP=" + std::to_string(dlp_));
+            LoadBlock();
+            if (!view)
+                host_.LogMessage(" Done LOADBLOCK, DLP=" + std::to_string(dlp_));
+            ReadGauge().AddProgress(static_cast<int>(blockBuffer_.Filling() / 2));
+        }
+        if (view)
+            host_.LogMessage(" coverting in Lumo: ");
+        const std::int64_t answer = CopyFormat(streamState_, file, count);
+        if (view)
+            host_.LogMessage(" cone coverting in Lumo: " + std::to_string(answer));
+        return answer;
+    } catch (...) {
+        try {
+            Close();
+        } catch (...) { // NOLINT(bugprone-empty-catch): the read's failure is the one that counts
+        }
+        throw;
+    }
+}
+
+std::int64_t GenericControl::CopyFormat(StreamState /*state*/, StreamFile& file, std::int64_t count)
+{
+    const std::string_view bytes = blockBuffer_.Unread();
+    wordsRead_ += static_cast<std::int64_t>(bytes.size() / 2);
+    if (converter_.Format() == DataOutputFormat::Raw) {
+        file.Write(bytes);
+        bytesWritten_ += static_cast<std::int64_t>(bytes.size());
+    } else {
+        std::string text;
+        for (std::size_t index = 0; index + 1 < bytes.size(); index += 2)
+            converter_.ConvertWord(static_cast<std::uint8_t>(bytes[index]), static_cast<std::uint8_t>(bytes[index + 1]),
+                                   text);
+        file.Write(text);
+        bytesWritten_ += static_cast<std::int64_t>(text.size());
+    }
+    blockBuffer_.Reset();
+    return count;
+}
+
+void GenericControl::CopyFormatFlush(StreamState /*state*/, StreamFile& file)
+{
+    std::string text;
+    converter_.FlushLine(text);
+    file.Write(text);
+    bytesWritten_ += static_cast<std::int64_t>(text.size());
+}
+
+std::int64_t GenericControl::Pipe(StreamFile& file)
+{
+    Log("Pipe: " + std::to_string(static_cast<int>(streamState_)));
+    const StreamState state = streamState_;
+    switch (state) {
+    case StreamState::Free: throw EStreamNotOpenException("Cannot pipe; Stream not open");
+    case StreamState::ReadProg: MRead(file, 0); return 0;
+    case StreamState::ReadDeadProg: PipeDeadProg(file); return 0;
+    case StreamState::WriteProg: ProgWrite(file, false); return 0;
+    case StreamState::WriteData: return 0;
+    case StreamState::ReadFile:
+    case StreamState::ReadView: break;
+    }
+    const bool view = state == StreamState::ReadView;
+    std::int64_t total = 0;
+    try {
+        for (;;) {
+            if (srp_ == dlp_ && (free_ != 0 || wrapFlag_)) {
+                if (!view)
+                    host_.LogMessage("Breaking in PIPE before MRead due to SRP=DLP wrap");
+                break;
+            }
+            if (srp_ == dlp_)
+                wrapFlag_ = true;
+            if (CheckAbort())
+                AbortProc();
+            if (!view)
+                host_.LogMessage(" about to MRead, DLP=" + std::to_string(dlp_));
+            total += MRead(file, BlockSize());
+            if (!view)
+                host_.LogMessage(" Done MREAD, DLP=" + std::to_string(dlp_));
+            platform::ProcessMessages();
+            if (dlp_ == srp_)
+                break;
+        }
+    } catch (const EStreamEnd&) {
+    } catch (...) {
+        try {
+            CopyFormatFlush(state, file);
+        } catch (...) { // NOLINT(bugprone-empty-catch): the first failure wins
+        }
+        throw;
+    }
+    CopyFormatFlush(state, file);
+    return total;
+}
+
+std::string GenericControl::Collect1(BaseFileName& name, bool keepName)
+{
+    const int autoInc = RAutoInc();
+    const bool append = autoInc == static_cast<int>(AutoIncrement::Append);
+    if (!append && !ValidateDataFileName(name))
+        SetAbort(true);
+    if (CheckAbort())
+        AbortProc();
+    const std::string path = name.FileName();
+    CollectionFile file(path, append);
+    bytesWritten_ = 0;
+
+    std::exception_ptr failure;
+    try {
+        Open(StreamState::ReadFile, static_cast<int>(GetFileFormat()));
+        ReadGauge().SetText("Retrieving " + platform::ExtractFileName(path) + ": ");
+        host_.LogMessage(" about to PIPE, DLP=" + std::to_string(dlp_));
+        Pipe(file);
+        host_.LogMessage(" Done PIPE, DLP=" + std::to_string(dlp_));
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    const auto keepFirst = [&](auto&& step) {
+        try {
+            step();
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    };
+    ReadGauge().SetVisible(false);
+    keepFirst([&] { Close(); });
+    bool kept = false;
+    keepFirst([&] { kept = file.Finish(); });
+    const std::int64_t bytes = kept ? file.Written() : 0;
+
+    // A file that holds data is kept, also after a failure, and the next one gets a name of its own.
+    if (kept && !keepName) {
+        if (autoInc == static_cast<int>(AutoIncrement::Increment)) {
+            if (!NextDataFileName(name))
+                SetAbort(true);
+        } else if (autoInc == static_cast<int>(AutoIncrement::NewName)) {
+            if (auto* dataName = dynamic_cast<DataFileName*>(&name))
+                dataName->SetConfirm();
+        }
+    }
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const EModuleError& error) {
+            host_.ShowMessage(std::string("error ") + error.what() + " in file; " + std::to_string(bytes) +
+                                  " bytes retrieved to " + path,
+                              Notice::Error);
+            throw;
+        }
+    }
+    if (!kept)
+        return {};
+    // The dump pointer moves last: until the file is on disk, the module holds the only copy.
+    DpG(dlp_);
+    return path;
+}
+
+bool GenericControl::Get1From()
+{
+    Log("GetOneFrom");
+    wordsRead_ = 0;
+    if (dlp_ == srp_ && free_ != 0) {
+        host_.LogMessage(" GetFrom quits early because DLP=SRP and not full");
+        return false;
+    }
+    platform::ProcessMessages();
+    Busy();
+    bool wrote = false;
+    platform::WithCleanUp(
+        [&] {
+            const std::string written = Collect1(dataFileName_, false);
+            if (!written.empty()) {
+                host_.ShowStatusMessage("Retrieved to file " + written);
+                wrote = true;
+            } else {
+                host_.ShowStatusMessage("No data in previous section");
+            }
+        },
+        [&] { NotBusy(); });
+    return wrote;
+}
+
+void GenericControl::GetFrom()
+{
+    host_.LogMessage("TGenericControl " + ClassName() + " GetFrom; DLP=" + std::to_string(dlp_) +
+                     " SRP=" + std::to_string(srp_) + " Free=");
+    if (dlp_ == srp_ && free_ != 0) {
+        host_.LogMessage(" GetFrom quits early because DLP=SRP and not full");
+        return;
+    }
+    // Locations are compared round the ring: the walk ends where the newest data ends, or once it has gone round.
+    const RingLocations ring(memSize_);
+    std::int64_t travelled = 0;
+    try {
+        for (bool first = true;; first = false) {
+            const int before = dlp_;
+            host_.LogMessage(" about to Get1From, DLP=" + std::to_string(dlp_));
+            Get1From();
+            host_.LogMessage(" done Get1From, DLP=" + std::to_string(dlp_));
+            if (CheckAbort())
+                AbortProc();
+            const int moved = ring.Distance(before, dlp_);
+            travelled += moved == 0 && wordsRead_ > 0 ? memSize_ : moved;
+            if (dlp_ == srp_ && (free_ != 0 || moved != 0 || wordsRead_ > 0 || !first)) {
+                host_.LogMessage("Exiting GetFrom SRP=DLP and not full");
+                break;
+            }
+            if (travelled >= memSize_)
+                break;
+            host_.LogMessage("GetFrom --> Goloc");
+            GoLoc(dlp_ + 1);
+            host_.LogMessage("GetFrom --> DP_G");
+            DpG(dlp_);
+            host_.LogMessage("GetFrom --> DP_G DONE");
+            ++travelled;
+            if (dlp_ == srp_ || travelled >= memSize_)
+                break;
+            if (CheckAbort())
+                AbortProc();
+        }
+    } catch (const ENoMoreFileMarks&) {
+    }
+}
+
+void GenericControl::GoLoc(int location)
+{
+    G(RingLocations(memSize_).Wrap(location));
+}
+
+void GenericControl::GetNew()
+{
+    Log("GetNew");
+    // The pointers of the module now connected, not of one before it.
+    GetStatus();
+    ReadDp();
+    if (dp_ < 1 || (memSize_ > 0 && dp_ > memSize_))
+        throw EModuleError("Could not set DLP");
+    G(dp_);
+    if (srp_ == dlp_) {
+        host_.ShowStatusMessage("No new data to collect");
+        return;
+    }
+    wrapFlag_ = true;
+    GetFrom();
+    if (srp_ + 1 == dp_)
+        DpG(srp_);
+}
+
+void GenericControl::GetAll()
+{
+    wrapFlag_ = false;
+    Log("GetNew");
+    GotoStart();
+    // On a full ring the oldest data is at SRP, which as a dump pointer would say that nothing is new.
+    if (free_ != 0)
+        DpG(dlp_);
+    GetFrom();
+    if (srp_ > memSize_) {
+        G(memSize_);
+        Nfm();
+    } else {
+        G(srp_);
+    }
+    DpG(-1);
+}
+
+void GenericControl::GetOne()
+{
+    Log("GetOne");
+    int start = dlp_;
+    wrapFlag_ = srp_ != dlp_;
+    try {
+        for (;;) {
+            if (Get1From())
+                break;
+            start = dlp_;
+            Nfm();
+            if (std::abs(srp_ - start) <= 1 || srp_ == dlp_) {
+                host_.ShowStatusMessage("No more data to retrieve");
+                break;
+            }
+        }
+    } catch (...) {
+        dlp_ = start;
+        try {
+            G(start);
+        } catch (...) { // NOLINT(bugprone-empty-catch): the first failure is the one to show
+        }
+        throw;
+    }
+}
+
+bool GenericControl::View1(StreamFile& file, int format)
+{
+    wrapFlag_ = false;
+    if (format == -1)
+        format = static_cast<int>(GetFileFormat());
+    Open(StreamState::ReadView, format);
+    ReadGauge().SetText("Retrieving to Lumo");
+    platform::WithCleanUp([&] { Pipe(file); },
+                          [&] {
+                              ReadGauge().SetVisible(false);
+                              Close();
+                          });
+    return true;
+}
+
+void GenericControl::Send()
+{
+    FileDialogRequest request;
+    request.title = "Select File to Store in Module";
+    request.filter = "Downloadable Program|*.DLD|Data Files|*.DAT|All Files|*.*";
+    request.filterIndex = 2;
+    request.folder = platform::ExtractFilePath(lastSentFile_);
+    if (request.folder.empty())
+        request.folder = host_.Options().workDir;
+    request.fileName = platform::ExtractFileName(lastSentFile_);
+    if (const std::optional<std::string> chosen = host_.ChooseFile(request)) {
+        lastSentFile_ = *chosen;
+        Send1(*chosen);
+    }
+}
+
+void GenericControl::Send1(const std::string& fileName)
+{
+    platform::File source(fileName, platform::File::Mode::Read);
+    PlainStreamFile file(source);
+    Open(StreamState::WriteData, 0);
+    platform::WithCleanUp([&] { Pipe(file); }, [&] { Close(); });
+}
+
+} // namespace modules

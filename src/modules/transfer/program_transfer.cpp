@@ -1,0 +1,123 @@
+// Storing, reading and rescuing datalogger programs through a transfer stream.
+#include "modules/generic_control.h"
+#include "platform/errors.h"
+
+#include <typeinfo>
+
+namespace modules {
+
+namespace {
+
+constexpr char EndOfProgram = 0x05;
+
+} // namespace
+
+std::int64_t GenericControl::ProgramFileSize(StreamFile& file)
+{
+    const std::int64_t size = file.Size();
+    if (size == 0)
+        throw EModuleError("Program had no content");
+    file.Rewind();
+    const std::optional<char> first = file.ReadByte();
+    char beforeLast = 0;
+    char last = first.value_or(0);
+    for (std::optional<char> byte = file.ReadByte(); byte; byte = file.ReadByte()) {
+        beforeLast = last;
+        last = *byte;
+    }
+    file.Rewind();
+    std::int64_t wire = size;
+    if (first != '}')
+        ++wire;
+    if (size < 2 || beforeLast != EndOfProgram || last != EndOfProgram)
+        wire += 2;
+    return wire;
+}
+
+void GenericControl::TransmitProgram(BaseFileName& name, int program)
+{
+    Log("Transmit Program #" + std::to_string(program));
+    platform::File source(name.FileName(), platform::File::Mode::Read);
+    PlainStreamFile file(source);
+    // An empty file is refused before the slot loses what it holds.
+    if (file.Size() == 0)
+        throw EModuleError("Program had no content");
+    ClearProgram(program);
+    if (progRoom_ >= 0 && progRoom_ < ProgramFileSize(file))
+        throw EModuleError("No room to store program");
+    platform::WithCleanUp(
+        [&] {
+            Open(StreamState::WriteProg, program);
+            Log(" Transmit Program Opened OK");
+            try {
+                Pipe(file);
+                Log(" Transmit Program Piped OK");
+            } catch (const std::exception& error) {
+                Log(std::string(" Transmit Program Pipe Error: ") + typeid(error).name() + ":" + error.what());
+                // No half-stored program is left behind.
+                try {
+                    Assert();
+                    ClearProgram(program);
+                    GetFullStatus();
+                    StatusLineUpdate();
+                } catch (...) { // NOLINT(bugprone-empty-catch): the transfer's failure is the one to show
+                }
+                throw;
+            }
+        },
+        [&] { Close(); });
+}
+
+void GenericControl::ReadProgram(BaseFileName& name, int program)
+{
+    Log("Read Program");
+    platform::File target(name.FileName(), platform::File::Mode::Create);
+    PlainStreamFile file(target);
+    platform::WithCleanUp(
+        [&] {
+            Open(StreamState::ReadProg, program);
+            Log(" Read Program Open OK");
+            try {
+                Pipe(file);
+                Log(" Read Program Pipe OK");
+            } catch (const std::exception& error) {
+                Log(std::string(" Transmit Program Pipe Error: ") + ClassName() + ":" + error.what());
+                try {
+                    Assert();
+                } catch (...) { // NOLINT(bugprone-empty-catch): the read's failure is the one to show
+                }
+                throw;
+            }
+        },
+        [&] {
+            Close();
+            target.Sync();
+            target.Close();
+        });
+}
+
+void GenericControl::ReadDeadProgram(BaseFileName& name, int location)
+{
+    platform::File target(name.FileName(), platform::File::Mode::Create);
+    PlainStreamFile file(target);
+    platform::WithCleanUp(
+        [&] {
+            Open(StreamState::ReadDeadProg, location);
+            try {
+                Pipe(file);
+            } catch (...) {
+                try {
+                    Assert();
+                } catch (...) { // NOLINT(bugprone-empty-catch): the read's failure is the one to show
+                }
+                throw;
+            }
+        },
+        [&] {
+            Close();
+            target.Sync();
+            target.Close();
+        });
+}
+
+} // namespace modules

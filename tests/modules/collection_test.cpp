@@ -1,0 +1,132 @@
+#include "qm_fixture.h"
+#include "support/checks.h"
+
+#include <gmock/gmock.h>
+
+namespace modules {
+namespace {
+
+using modulesim::Cell;
+
+TEST(Collection, GetNewWritesTheNewSectionOnceAndStepsTheName)
+{
+    QmFixture fixture;
+    for (const std::uint16_t word : {0xFC65, 0x207D, 0x8003})
+        fixture.module.StoreWord(word);
+    fixture.control.Connect();
+    fixture.control.GetNew();
+
+    EXPECT_EQ(QmFixture::Read("DATA000.DAT"), "101,12.5,-3\r\n");
+    EXPECT_EQ(platform::ExtractFileName(fixture.control.DataFile().FileName()), "DATA001.DAT");
+    EXPECT_EQ(fixture.module.Dp(), fixture.module.Srp());
+
+    fixture.control.GetNew();
+    EXPECT_EQ(fixture.host.statusMessages.back(), "No new data to collect");
+    EXPECT_FALSE(platform::FileExists(support::WorkPath("DATA001.DAT")));
+    EXPECT_TRUE(fixture.host.messages.empty());
+}
+
+TEST(Collection, PrintableSectionsEndTheirLastLine)
+{
+    QmFixture fixture;
+    fixture.page.fileFormat = 1;
+    for (const std::uint16_t word : {0xFC05, 0x207D})
+        fixture.module.StoreWord(word);
+    fixture.module.StoreMark();
+    fixture.module.StoreWord(0x0005);
+    fixture.control.Connect();
+    fixture.control.GetNew();
+
+    EXPECT_EQ(QmFixture::Read("DATA000.DAT"), "01+5.000  02+12.5  \r\n");
+    EXPECT_EQ(QmFixture::Read("DATA001.DAT"), "01+5.    \r\n");
+}
+
+TEST(Collection, AppendingKeepsOneFileAndNeverDeletesIt)
+{
+    QmFixture fixture;
+    fixture.page.naming = 1;
+    fixture.control.DataFile().SetNumbered(false);
+    fixture.control.DataFile().SpecialName().SetFileName(support::MakeFile("site.data", "5\r\n"));
+    fixture.module.StoreWord(0x0065);
+    fixture.control.Connect();
+    fixture.control.GetNew();
+    fixture.control.GetNew();
+
+    EXPECT_EQ(QmFixture::Read("site.data"), "5\r\n101\r\n");
+}
+
+/// The oldest word, a mark or two, words with the flow-control bytes $11 and $13, and the ring full.
+void FillRing(QmFixture& fixture, int srpBeforeConnect)
+{
+    modulesim::QmModule& module = fixture.module;
+    for (int location = 1; location <= module.MemSize(); ++location) {
+        Cell& cell = module.At(location);
+        cell = {Cell::Kind::Word, static_cast<std::uint16_t>(0x1100 + location * 0x0101 % 0x2000)};
+        if (location % 7 == 3)
+            cell.word = 0x1113;
+        if (location % 11 == 5)
+            cell = {Cell::Kind::Mark, 0};
+    }
+    const int dp = srpBeforeConnect > 5 ? srpBeforeConnect - 5 : srpBeforeConnect + 5;
+    module.SetPointers(srpBeforeConnect, srpBeforeConnect, dp, 0);
+}
+
+class FullRing : public testing::TestWithParam<int> {};
+
+INSTANTIATE_TEST_SUITE_P(, FullRing, testing::Values(40, 19, 39),
+                         [](const auto& info) { return "SrpAfterConnect" + std::to_string(info.param % 40 + 1); });
+
+TEST_P(FullRing, GetAllGivesEveryWordOnceAndEndsAtTheStoragePointer)
+{
+    QmFixture fixture(40);
+    fixture.page.fileFormat = 2;
+    FillRing(fixture, GetParam());
+    // Once a collection has closed, the transmit side's flow control must not eat the binary reads that follow.
+    fixture.control.Connect();
+    const std::string expected = fixture.RingWordsFrom(fixture.module.Srp(), fixture.module.Srp());
+    fixture.control.GetAll();
+
+    EXPECT_EQ(support::ToHex(QmFixture::AllData()), support::ToHex(expected));
+    EXPECT_EQ(fixture.module.Dp(), fixture.module.Srp());
+    EXPECT_EQ(fixture.control.DP(), fixture.module.Srp());
+    EXPECT_FALSE(fixture.ports.Last()->XonXoffOut());
+
+    fixture.control.GetNew();
+    EXPECT_EQ(fixture.host.statusMessages.back(), "No new data to collect");
+}
+
+TEST(Collection, ViewReadsRawWhateverTheFormat)
+{
+    QmFixture fixture;
+    for (const std::uint16_t word : {0xFC65, 0x1113, 0x1311})
+        fixture.module.StoreWord(word);
+    fixture.control.Connect();
+    fixture.control.GetNew();
+    ASSERT_EQ(QmFixture::Read("DATA000.DAT"), "101,4371,4881\r\n");
+
+    fixture.control.G(2);
+    platform::File target(support::WorkPath("view.dat"), platform::File::Mode::Create);
+    PlainStreamFile file(target);
+    EXPECT_TRUE(fixture.control.View1(file, static_cast<int>(DataOutputFormat::Printable)));
+    EXPECT_EQ(support::ToHex(QmFixture::Read("view.dat")), "FC 65 11 13 13 11");
+    EXPECT_EQ(fixture.control.State(), StreamState::Free);
+}
+
+TEST(Collection, GetNewReadsTheDumpPointerOfTheModuleNowConnected)
+{
+    QmFixture fixture;
+    fixture.module.StoreWord(0x0065);
+    fixture.control.Connect();
+    fixture.control.GetNew();
+    ASSERT_EQ(QmFixture::Read("DATA000.DAT"), "101\r\n");
+
+    // Another module, whose status could not be read on connecting: its own dump pointer counts.
+    fixture.module.StoreWord(0x0066);
+    fixture.module.SetPointers(fixture.module.Srp(), 2, 2, fixture.module.Free());
+    fixture.control.GetNew();
+    EXPECT_EQ(QmFixture::Read("DATA001.DAT"), "101\r\n");
+    EXPECT_EQ(QmFixture::Read("DATA002.DAT"), "102\r\n");
+}
+
+} // namespace
+} // namespace modules

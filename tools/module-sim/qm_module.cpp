@@ -1,0 +1,302 @@
+#include "qm_module.h"
+
+#include <algorithm>
+
+namespace modulesim {
+
+namespace {
+
+constexpr char Cr = '\r';
+constexpr char Lf = '\n';
+constexpr char CtrlC = 3;
+constexpr char Backspace = 8;
+constexpr char EndMark = 5;
+
+std::uint16_t SignatureOf(std::string_view bytes, std::uint16_t start = 0xAAAA)
+{
+    std::uint16_t signature = start;
+    for (const char byte : bytes)
+        signature = NextSignature(signature, static_cast<std::uint8_t>(byte));
+    return signature;
+}
+
+bool AllDigits(std::string_view text)
+{
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+} // namespace
+
+std::uint16_t NextSignature(std::uint16_t signature, std::uint8_t byte)
+{
+    const std::uint8_t high = signature >> 8;
+    const std::uint8_t low = signature & 0xFF;
+    const std::uint8_t rotated = static_cast<std::uint8_t>(low << 1 | low >> 7);
+    return static_cast<std::uint16_t>(low << 8 | static_cast<std::uint8_t>(rotated + high + byte));
+}
+
+QmModule::QmModule(int memSize) : cells_(static_cast<std::size_t>(memSize) + 1)
+{
+    cells_[1] = {Cell::Kind::Mark, 0};
+    free_ = memSize - 1;
+}
+
+void QmModule::SetPointers(int srp, int dlp, int dp, int free)
+{
+    srp_ = srp;
+    dlp_ = dlp;
+    dp_ = dp;
+    free_ = free;
+}
+
+void QmModule::Store(Cell cell)
+{
+    cells_[static_cast<std::size_t>(srp_)] = cell;
+    srp_ = Next(srp_);
+    if (free_ > 0)
+        --free_;
+}
+
+std::string QmModule::TakeOutput(std::size_t most)
+{
+    const std::size_t count = std::min(most, output_.size());
+    std::string taken = output_.substr(0, count);
+    output_.erase(0, count);
+    return taken;
+}
+
+void QmModule::Emit(std::string_view bytes)
+{
+    output_.append(bytes);
+    for (const char byte : bytes)
+        sum_ = (sum_ + static_cast<std::uint8_t>(byte)) % 8192;
+}
+
+void QmModule::Prompt()
+{
+    Emit("%");
+    sum_ = 0;
+}
+
+void QmModule::SetLines(bool dtr, bool /*rts*/)
+{
+    if (dtr && !dtr_) {
+        typed_.clear();
+        output_.clear();
+        mode_ = Mode::Typing;
+    }
+    dtr_ = dtr;
+}
+
+void QmModule::Receive(char byte)
+{
+    if (mode_ == Mode::Program) {
+        ReceiveProgramByte(byte);
+        return;
+    }
+    if (mode_ == Mode::Data) {
+        received_ += byte;
+        if (received_.size() == 2) {
+            StoreWord(static_cast<std::uint16_t>(static_cast<std::uint8_t>(received_[0]) << 8 |
+                                                 static_cast<std::uint8_t>(received_[1])));
+            received_.clear();
+        }
+        return;
+    }
+    switch (byte) {
+    case CtrlC:
+        typed_.clear();
+        output_.clear();
+        return;
+    case Backspace:
+        if (!typed_.empty()) {
+            typed_.pop_back();
+            Emit(std::string(1, Backspace));
+        }
+        return;
+    case Cr: {
+        const std::string command = std::exchange(typed_, {});
+        Run(command);
+        return;
+    }
+    default: break;
+    }
+    // A QM takes a second "A" for the question whether it is one.
+    if (typed_ == "A" && byte == 'A') {
+        typed_.clear();
+        Prompt();
+        return;
+    }
+    typed_ += byte;
+    Emit(std::string(1, byte));
+}
+
+void QmModule::Run(const std::string& command)
+{
+    if (!command.empty())
+        log_.push_back(command);
+    const std::size_t last = command.empty() ? 0 : command.size() - 1;
+    const char verb = command.empty() ? '\0' : command[last];
+    const std::string number = command.substr(0, last);
+    const bool numbered = AllDigits(number);
+    const int value = numbered && number.size() < 9 ? std::stoi(number) : -1;
+
+    if (verb == 'I' && numbered && value >= 1 && value <= 8 && !slots_[static_cast<std::size_t>(value - 1)]) {
+        Emit(std::string("0") + EndMark + EndMark);
+        return;
+    }
+    Emit(std::string(1, Cr) + Lf);
+    if (command.empty()) {
+        Prompt();
+        return;
+    }
+    if (command == "A") {
+        StatusLine();
+    } else if (verb == 'F' && numbered) {
+        SendWords(value);
+    } else if (verb == 'G' && numbered) {
+        if (number == "09")
+            SkipPastMark();
+        else if (number == "08")
+            dlp_ = dp_;
+        else if (value >= 1 && value <= MemSize())
+            dlp_ = value;
+        StatusLine();
+    } else if (verb == 'H' && numbered && value == 9) {
+        StoreMark();
+        StatusLine();
+    } else if (verb == 'H' && numbered && value == 4) {
+        dp_ = dlp_;
+        StatusLine();
+    } else if (verb == 'H' && numbered && value == 3) {
+        srp_ = dlp_;
+        StatusLine();
+    } else if (verb == 'H' && numbered && value == 0) {
+        Emit("<");
+        mode_ = Mode::Data;
+        received_.clear();
+    } else if (verb == 'I' && numbered && value >= 1 && value <= 8) {
+        SendProgram(value);
+    } else if (verb == 'J' && numbered && number.size() == 3 && number[0] == number[2] && number[1] == '0') {
+        const int program = number[0] - '0';
+        if (program >= 1 && program <= 8)
+            slots_[static_cast<std::size_t>(program - 1)].reset();
+        StatusLine();
+    } else if (verb == 'J' && numbered && value >= 1 && value <= 8) {
+        Emit("<");
+        mode_ = Mode::Program;
+        receivingSlot_ = value;
+        received_.clear();
+    } else if (verb == 'L' && numbered && number.size() == 4) {
+        SetSwitches(number);
+        StatusLine();
+    } else if (verb == 'E') {
+        Emit("2\r\n");
+        Prompt();
+    } else if (verb == 'N') {
+        Emit("7A3F\r\n");
+        StatusLine();
+    } else if (verb == 'K' && (number == "1248" || number == "1249")) {
+        Erase(number == "1248" ? 5 : 1);
+    } else {
+        Prompt();
+    }
+}
+
+void QmModule::StatusLine()
+{
+    const int used = MemSize() - free_;
+    int programs = 0;
+    for (const auto& slot : slots_)
+        programs += slot ? 1 : 0;
+    Emit("V" + version_ + " S" + switches_ + " P" + std::to_string(programs) + " K" + std::to_string(chips_) + " E0 M" +
+         std::to_string(MemSize()) + " U" + std::to_string(used) + " R" + std::to_string(srp_) + " D" +
+         std::to_string(dlp_) + " C");
+    Emit(std::to_string(sum_) + " \r\n");
+    Prompt();
+}
+
+void QmModule::SendWords(int count)
+{
+    // Up to `count` words from the display pointer, stopping before a mark or at the storage pointer; a full ring
+    // read that starts at the storage pointer gives its oldest words. Programs are stepped over.
+    std::string block;
+    const bool full = free_ == 0;
+    bool first = true;
+    int steps = 0;
+    while (static_cast<int>(block.size() / 2) < count && steps++ <= MemSize()) {
+        if (dlp_ == srp_ && !(full && first))
+            break;
+        const Cell& cell = cells_[static_cast<std::size_t>(dlp_)];
+        if (cell.kind == Cell::Kind::Mark)
+            break;
+        first = false;
+        if (cell.kind == Cell::Kind::Word) {
+            block += static_cast<char>(cell.word >> 8);
+            block += static_cast<char>(cell.word & 0xFF);
+        }
+        dlp_ = Next(dlp_);
+    }
+    const std::uint16_t signature = SignatureOf(block);
+    block += static_cast<char>(signature >> 8);
+    block += static_cast<char>(signature & 0xFF);
+    Emit(block);
+}
+
+void QmModule::SendProgram(int program)
+{
+    const std::string& bytes = *slots_[static_cast<std::size_t>(program - 1)];
+    const std::uint16_t signature = SignatureOf(bytes, SignatureOf("\r\n"));
+    Emit(bytes);
+    Emit(std::string{static_cast<char>(signature >> 8), static_cast<char>(signature & 0xFF)});
+}
+
+void QmModule::ReceiveProgramByte(char byte)
+{
+    received_ += byte;
+    const std::size_t size = received_.size();
+    if (size < 2 || received_[size - 1] != EndMark || received_[size - 2] != EndMark)
+        return;
+    slots_[static_cast<std::size_t>(receivingSlot_ - 1)] = received_;
+    received_.clear();
+    mode_ = Mode::Typing;
+    Emit("\r");
+    StatusLine();
+}
+
+void QmModule::SetSwitches(const std::string& digits)
+{
+    for (std::size_t index = 0; index < 4; ++index)
+        if (digits[index] != '9')
+            switches_[index] = digits[index];
+}
+
+void QmModule::SkipPastMark()
+{
+    for (int steps = 0; steps < MemSize(); ++steps) {
+        if (cells_[static_cast<std::size_t>(dlp_)].kind == Cell::Kind::Mark) {
+            dlp_ = Next(dlp_);
+            return;
+        }
+        dlp_ = Next(dlp_);
+        if (dlp_ == srp_)
+            return;
+    }
+}
+
+void QmModule::Erase(int lines)
+{
+    for (int line = 0; line < lines; ++line) {
+        Emit(std::string(static_cast<std::size_t>(chips_), '+'));
+        Emit("\r");
+    }
+    Emit("\n ");
+    std::fill(cells_.begin(), cells_.end(), Cell());
+    cells_[1] = {Cell::Kind::Mark, 0};
+    srp_ = dlp_ = dp_ = 2;
+    free_ = MemSize() - 1;
+    for (auto& slot : slots_)
+        slot.reset();
+}
+
+} // namespace modulesim

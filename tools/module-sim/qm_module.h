@@ -1,0 +1,90 @@
+// A QM storage module as it behaves on its serial line: a ring of words with its pointers, file marks and eight
+// program slots, and the command interpreter that echoes, answers and keeps its own checks. It knows nothing of the
+// program that talks to it: bytes come in, bytes go out.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace modulesim {
+
+struct Cell {
+    enum class Kind : std::uint8_t { Empty, Word, Mark, Program };
+    Kind kind = Kind::Empty;
+    std::uint16_t word = 0;
+};
+
+class QmModule {
+public:
+    /// A fresh module: a mark at location 1, the storage pointer at 2.
+    explicit QmModule(int memSize = 64);
+
+    // The memory, for a test to set up and look at.
+    int MemSize() const { return static_cast<int>(cells_.size()) - 1; }
+    int Srp() const { return srp_; }
+    int Dlp() const { return dlp_; }
+    int Dp() const { return dp_; }
+    int Free() const { return free_; }
+    void SetPointers(int srp, int dlp, int dp, int free);
+    Cell& At(int location) { return cells_.at(static_cast<std::size_t>(location)); }
+    /// Writes at the storage pointer, as the datalogger does.
+    void Store(Cell cell);
+    void StoreWord(std::uint16_t word) { Store({Cell::Kind::Word, word}); }
+    void StoreMark() { Store({Cell::Kind::Mark, 0}); }
+    /// The bytes of a slot, '}' to the closing 05 05; none when free.
+    std::optional<std::string>& Slot(int program) { return slots_.at(static_cast<std::size_t>(program - 1)); }
+    std::string& Switches() { return switches_; }
+
+    /// Every command that ran, as typed.
+    const std::vector<std::string>& CommandLog() const { return log_; }
+
+    /// A byte from the line.
+    void Receive(char byte);
+    /// The handshake lines; raising DTR wakes the module, which drops a half-typed command and what it was sending.
+    void SetLines(bool dtr, bool rts);
+    /// What the module has to send, taken by the line as the wire allows.
+    std::string TakeOutput(std::size_t most = std::string::npos);
+    bool HasOutput() const { return !output_.empty(); }
+
+private:
+    enum class Mode { Typing, Program, Data };
+
+    void Emit(std::string_view bytes);
+    void Prompt();
+    void Run(const std::string& command);
+    void StatusLine();
+    void SendWords(int count);
+    void SendProgram(int program);
+    void ReceiveProgramByte(char byte);
+    void SetSwitches(const std::string& digits);
+    void SkipPastMark();
+    void Erase(int lines);
+    int Next(int location) const { return location >= MemSize() ? 1 : location + 1; }
+
+    std::vector<Cell> cells_;
+    int srp_ = 2;
+    int dlp_ = 2;
+    int dp_ = 2;
+    int free_ = 0;
+    std::vector<std::optional<std::string>> slots_ = std::vector<std::optional<std::string>>(8);
+    std::string switches_ = "1101";
+    std::string version_ = "1.3";
+    int chips_ = 22;
+
+    Mode mode_ = Mode::Typing;
+    std::string typed_;
+    std::string output_;
+    unsigned sum_ = 0;
+    int receivingSlot_ = 0;
+    std::string received_;
+    bool dtr_ = false;
+    std::vector<std::string> log_;
+};
+
+/// The module's block signature: it starts at $AAAA; each byte makes the low half the high half and adds the rotated
+/// low half, the old high half and the byte into the new low half.
+std::uint16_t NextSignature(std::uint16_t signature, std::uint8_t byte);
+
+} // namespace modulesim
