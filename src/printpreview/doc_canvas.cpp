@@ -119,11 +119,11 @@ void DocCanvas::Unlock()
 bool DocCanvas::TryLock()
 {
     const std::lock_guard guard(PreviewLock());
-    if (lockCount_ != 0)
+    // With a count of 0 nobody holds or waits for the section, so trying it succeeds; trying, rather than waiting,
+    // also keeps the order of the two locks free of cycles.
+    if (lockCount_ != 0 || !section_.try_lock())
         return false;
-    // Nobody holds or waits for the section, so this does not wait.
     ++lockCount_;
-    section_.lock();
     return true;
 }
 

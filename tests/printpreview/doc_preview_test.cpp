@@ -206,6 +206,20 @@ TEST(DocPreview, PaintsTheSheetOnlyWhenNobodyElseHoldsTheLock)
     EXPECT_GT(WhitePixels(preview), 150 * 200);
 }
 
+TEST(DocPreview, PaintsTheCurrentPagesObjects)
+{
+    DocPreview preview;
+    preview.Header().SetVisible(false);
+    preview.Footer().SetVisible(false);
+    const int blank = WhitePixels(preview);
+    QImage block(10, 10, QImage::Format_RGB32);
+    block.fill(Qt::black);
+    preview.Canvas().Draw(block, Units::Millimetres, 50, 50, 150, 150); // 100 mm square: 76 pixels at 20 %
+    EXPECT_NEAR(blank - WhitePixels(preview), 76 * 76, 2 * 76);
+    preview.NewPage();
+    EXPECT_EQ(WhitePixels(preview), blank);
+}
+
 TEST(DocPreview, PaintsMarginsAndShadow)
 {
     DocPreview preview;
@@ -327,6 +341,33 @@ TEST(DocPreview, MouseClicksZoomInAndShiftClicksOut)
     preview.Options().allowMouseZoom = false;
     QTest::mouseClick(&box, Qt::LeftButton, {}, QPoint(40, 40));
     EXPECT_EQ(preview.Zoom(), 100);
+}
+
+TEST(DocPreview, TheRightButtonPans)
+{
+    DocPreview preview;
+    preview.resize(400, 300);
+    preview.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+    preview.SetZoom(100);
+    preview.horizontalScrollBar()->setValue(200);
+    preview.verticalScrollBar()->setValue(300);
+    QWidget& box = preview.PaintBox();
+
+    QTest::mousePress(&box, Qt::RightButton, {}, QPoint(250, 350));
+    EXPECT_EQ(dynamic_cast<PagePaintBox&>(box).GetMode(), PagePaintBox::Mode::Pan);
+    QMouseEvent move(QEvent::MouseMove, QPointF(230, 310), box.mapToGlobal(QPointF(230, 310)), Qt::NoButton,
+                     Qt::RightButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&box, &move);
+    EXPECT_EQ(preview.horizontalScrollBar()->value(), 220);
+    EXPECT_EQ(preview.verticalScrollBar()->value(), 340);
+    QTest::mouseRelease(&box, Qt::RightButton, {}, QPoint(230, 310));
+    EXPECT_EQ(preview.Zoom(), 100) << "panning does not zoom";
+
+    preview.Options().allowPanning = false;
+    QTest::mousePress(&box, Qt::RightButton, {}, QPoint(250, 350));
+    EXPECT_NE(dynamic_cast<PagePaintBox&>(box).GetMode(), PagePaintBox::Mode::Pan);
+    QTest::mouseRelease(&box, Qt::RightButton, {}, QPoint(250, 350));
 }
 
 TEST(DocPreview, CtrlDragZoomsToTheRectangleAndAnEmptyOneIsIgnored)

@@ -213,6 +213,26 @@ TEST_F(Printing, APrinterThatFailsHalfWayAbortsTheJob)
     EXPECT_TRUE(printer.jobs.back().finished);
 }
 
+TEST_F(PrintingEmptyPreview, PicturesLandOnTheirRectangleAtThePrintersResolution)
+{
+    HideHeaderAndFooter();
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    preview.Canvas().Draw(image, Units::Millimetres, 10, 20, 60, 45);
+    preview.Canvas().Draw(image, Units::Millimetres, 60, 70, 10, 95); // mirrored across
+    preview.Print();
+    const auto& images = printer.jobs.back().sheets[0].images;
+    ASSERT_EQ(images.size(), 2U);
+    const double pixelsPerMm = 300 / 25.4;
+    const QRectF expected(10 * pixelsPerMm - 50, 20 * pixelsPerMm - 50, 50 * pixelsPerMm, 25 * pixelsPerMm);
+    for (const QRectF& actual : {images[0], images[1].translated(0, -50 * pixelsPerMm)}) {
+        EXPECT_NEAR(actual.left(), expected.left(), 4);
+        EXPECT_NEAR(actual.top(), expected.top(), 4);
+        EXPECT_NEAR(actual.width(), expected.width(), 4);
+        EXPECT_NEAR(actual.height(), expected.height(), 4);
+    }
+}
+
 TEST(PrintLayout, SlotRectangles)
 {
     const gui::PrinterMetrics metrics{300, 300, {50, 40}, {2480, 3508}};
