@@ -106,6 +106,8 @@ TFormAboutBox::TFormAboutBox(const TTvxAppInfo& info, const QString& additionalT
     icon_->setPixmap(QApplication::windowIcon().pixmap(IconSize, IconSize));
     header->addWidget(icon_, 0, Qt::AlignTop);
     header->addSpacing(IconGap);
+    // A program without an icon keeps no room for one.
+    icon_->setVisible(!QApplication::windowIcon().isNull());
     auto* labels = new QVBoxLayout;
     header->addLayout(labels);
     header->addStretch();

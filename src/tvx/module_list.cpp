@@ -64,8 +64,11 @@ ModuleEntry DescribeModule(const std::string& path)
 
 std::vector<ModuleEntry> ListModules(const std::set<std::string>& folders, const std::set<std::string>& fileNames)
 {
-    std::vector<ModuleEntry> entries;
+    std::set<std::string> distinct;
     for (const std::string& folder : folders)
+        distinct.insert(platform::WithTrailingSlash(folder));
+    std::vector<ModuleEntry> entries;
+    for (const std::string& folder : distinct)
         ScanFolder(folder, entries);
     for (const std::string& fileName : fileNames)
         entries.push_back(DescribeModule(fileName));

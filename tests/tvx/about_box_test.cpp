@@ -58,7 +58,8 @@ TEST(ModuleList, TakesLibrariesAndProgramsWithTheirVersions)
     std::filesystem::create_directory_symlink(support::WorkPath("elsewhere"), folder + "linked");
     const std::string extra = support::MakeFile("extra.bin", WithBlock("FileVersion=9.9.9.9\n"));
 
-    const auto entries = tvx::ListModules({folder}, {extra, extra});
+    // The same folder named twice is scanned once.
+    const auto entries = tvx::ListModules({folder, support::WorkPath("app")}, {extra, extra});
     EXPECT_THAT(Names(entries), ElementsAre("b.so 3.4.0.0", "libx.so.6 Not available", "prog Not available",
                                             "c.so 2.1.0.5", "extra.bin 9.9.9.9"));
     // Versions are read from the full path, whatever the current folder.
