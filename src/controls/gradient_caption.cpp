@@ -5,9 +5,9 @@
 #include "platform/connect.h"
 #include "platform/errors.h"
 #include "platform/gui/colors.h"
+#include "platform/gui/drawn_icon.h"
 
 #include <QApplication>
-#include <QFontDatabase>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
@@ -21,11 +21,44 @@ namespace {
 /// Where the pointer takes hold of the window's edge to size it.
 constexpr int Border = 4;
 
+/// The desktop's font in bold, as window managers draw their titles. Each attribute is set, so that a painter takes
+/// the font as it is measured here rather than filling in the widget's own.
 QFont TitleFont()
 {
-    QFont font = QFontDatabase::systemFont(QFontDatabase::TitleFont);
-    font.setBold(true);
+    const QFont desktop = QApplication::font();
+    QFont font(desktop.family(), -1, QFont::Bold);
+    if (desktop.pixelSize() > 0)
+        font.setPixelSize(desktop.pixelSize());
+    else
+        font.setPointSizeF(desktop.pointSizeF());
     return font;
+}
+
+enum class Glyph { Minimize, Maximize, Restore, Close };
+
+/// The window buttons, drawn in the caption's text colour so that they stand out on the bar as its text does.
+QIcon ButtonIcon(Glyph glyph)
+{
+    return gui::DrawnIcon([glyph](QPainter& painter) {
+        QPen pen = painter.pen();
+        pen.setColor(gui::ToQColor(gui::clCaptionText));
+        pen.setWidthF(1.5);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        switch (glyph) {
+        case Glyph::Minimize: painter.drawLine(QPointF(4, 12), QPointF(12, 12)); break;
+        case Glyph::Maximize: painter.drawRect(QRectF(3.5, 3.5, 9, 9)); break;
+        case Glyph::Restore:
+            painter.drawRect(QRectF(3.5, 6.5, 6, 6));
+            painter.drawPolyline(QPolygonF(
+                {QPointF(6.5, 6.5), QPointF(6.5, 3.5), QPointF(12.5, 3.5), QPointF(12.5, 9.5), QPointF(9.5, 9.5)}));
+            break;
+        case Glyph::Close:
+            painter.drawLine(QPointF(4, 4), QPointF(12, 12));
+            painter.drawLine(QPointF(12, 4), QPointF(4, 12));
+            break;
+        }
+    });
 }
 
 bool IsToolWindow(const QWidget& form)
@@ -53,19 +86,19 @@ public:
             const bool minimize = form.windowFlags().testFlag(Qt::WindowMinimizeButtonHint);
             const bool maximize = form.windowFlags().testFlag(Qt::WindowMaximizeButtonHint);
             if (minimize || maximize) {
-                AddButton(QStyle::SP_TitleBarMinButton, minimize, [this] { owner_.form_->showMinimized(); });
-                maximize_ = AddButton(QStyle::SP_TitleBarMaxButton, maximize, [this] {
+                AddButton(Glyph::Minimize, minimize, [this] { owner_.form_->showMinimized(); });
+                maximize_ = AddButton(Glyph::Maximize, maximize, [this] {
                     QWidget& window = *owner_.form_;
                     window.isMaximized() ? window.showNormal() : window.showMaximized();
                 });
             }
         }
-        AddButton(QStyle::SP_TitleBarCloseButton, true, [this] { owner_.form_->close(); });
+        AddButton(Glyph::Close, true, [this] { owner_.form_->close(); });
     }
 
     int Height() const
     {
-        const int text = QFontMetrics(owner_.font_).height();
+        const int text = QFontMetrics(owner_.font_, this).height();
         return std::max({text + 8, style()->pixelMetric(QStyle::PM_TitleBarHeight), 22});
     }
 
@@ -145,12 +178,12 @@ protected:
     }
 
 private:
-    QToolButton* AddButton(QStyle::StandardPixmap icon, bool enabled, std::function<void()> action)
+    QToolButton* AddButton(Glyph glyph, bool enabled, std::function<void()> action)
     {
         auto* button = new QToolButton(this);
         button->setAutoRaise(true);
         button->setFocusPolicy(Qt::NoFocus);
-        button->setIcon(style()->standardIcon(icon));
+        button->setIcon(ButtonIcon(glyph));
         button->setEnabled(enabled);
         platform::Connect(button, &QToolButton::clicked, this, std::move(action));
         buttons_.push_back(button);
@@ -346,7 +379,9 @@ std::vector<TCaptionSegment> TExtGradientCaption::LayoutCaption(int room) const
         return segments;
     const int count = static_cast<int>(captions_.size());
     const auto textOf = [&](int index) { return index < 0 ? formCaption_ : captions_[index].Caption; };
-    const auto widthOf = [&](int index) { return QFontMetrics(PieceFont(index)).horizontalAdvance(textOf(index)); };
+    // Measured for the window's screen, as the bar draws.
+    const auto metricsOf = [&](const QFont& font) { return form_ ? QFontMetrics(font, form_) : QFontMetrics(font); };
+    const auto widthOf = [&](int index) { return metricsOf(PieceFont(index)).horizontalAdvance(textOf(index)); };
     int left = 0;
     // Draws one text at the running position, and tells whether it was drawn whole.
     const auto draw = [&](int index, bool continued, bool glued, int previous) {
@@ -355,7 +390,7 @@ std::vector<TCaptionSegment> TExtGradientCaption::LayoutCaption(int room) const
             return true;
         QFont font = PieceFont(index);
         QColor color = PieceColor(index);
-        const QFontMetrics metrics(font);
+        const QFontMetrics metrics = metricsOf(font);
         const int space = room - left;
         QString text = EllipsizeText(whole, metrics, space);
         if (glued && text == whole && metrics.horizontalAdvance(text + ".") >= space)
@@ -367,7 +402,7 @@ std::vector<TCaptionSegment> TExtGradientCaption::LayoutCaption(int room) const
             if (previous > 0)
                 color = PieceColor(previous);
         }
-        const int width = QFontMetrics(font).horizontalAdvance(text);
+        const int width = metricsOf(font).horizontalAdvance(text);
         segments.push_back({text, left, width, font, color});
         left += width;
         return text == whole;

@@ -242,8 +242,11 @@ TExtSpeedButton::Placed TExtSpeedButton::CalcLayout(const QRect& client, bool po
     QString caption = text();
     if (!wordWrap_) {
         QStringList lines = caption.split('\n');
-        for (QString& line : lines)
-            line = EllipsizeText(line, fontMetrics(), room.width());
+        for (QString& line : lines) {
+            // "&" marks the accelerator and takes no room.
+            if (fontMetrics().size(Qt::TextShowMnemonic, line).width() > room.width())
+                line = EllipsizeText(line, fontMetrics(), room.width());
+        }
         caption = lines.join('\n');
     }
     while (!caption.isEmpty() && caption.back().isSpace())

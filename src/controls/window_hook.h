@@ -2,6 +2,7 @@
 // class. All hooks of one widget share one event filter, which calls them in a fixed order.
 #pragma once
 
+#include <QEvent>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
