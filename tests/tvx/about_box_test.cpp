@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -154,6 +155,30 @@ TEST_F(AboutBoxTest, AnExtraLineShowsWhenGiven)
     form.show();
     EXPECT_TRUE(form.LblAdditional->isVisible());
     EXPECT_EQ(form.LblAdditional->text(), "Licensed to the field office");
+}
+
+TEST_F(AboutBoxTest, StandsInTheMiddleOfTheScreen)
+{
+    box_.FormPosition = tvx::TFormPosition::fpScreenCenter;
+    box_.Prepare();
+    tvx::TFormAboutBox& form = box_.Form();
+    const QPoint centre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    EXPECT_NEAR(form.x() + form.width() / 2, centre.x(), 2);
+    EXPECT_NEAR(form.y() + form.height() / 2, centre.y(), 2);
+}
+
+TEST_F(AboutBoxTest, WebAddressTurnsRedUnderTheMouse)
+{
+    tvx::TFormAboutBox& form = box_.Form();
+    form.show();
+    auto textColor = [&] { return form.LblWebsite->palette().color(QPalette::WindowText); };
+    EXPECT_EQ(textColor(), QColor(0, 0, 255));
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(form.LblWebsite, &enter);
+    EXPECT_EQ(textColor(), QColor(255, 0, 0));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(form.LblWebsite, &leave);
+    EXPECT_EQ(textColor(), QColor(0, 0, 255));
 }
 
 TEST(Gradient, WhiteNearTheCornerFadingToTheColour)

@@ -1,5 +1,6 @@
 #include "test_server.h"
 
+#include "tvx/async_router.h"
 #include "tvx/ipc_client.h"
 #include "tvx/one_shot.h"
 #include "tvx/router.h"
@@ -401,6 +402,37 @@ TEST_F(IpcClientTest, AHandlerMayDeactivateTheClient)
     EXPECT_EQ(server_.Received(), wire::Frame(1, 2));
     EXPECT_FALSE(client_.Active());
     EXPECT_EQ(tvx::TTvxOneShot::PendingCount(), 0);
+}
+
+TEST_F(IpcClientTest, AClientDestroyedBeforeItsNoticeIsDeliveredHearsNothing)
+{
+    auto client = std::make_unique<tvx::TTvxSocketIPCClient>();
+    {
+        const TestServer gone;
+        client->SetIpPort(gone.Port());
+    }
+    bool lost = false;
+    client->OnDisconnected = [&](std::int32_t, const std::string&) { lost = true; };
+    client->SetActive(true);
+    ASSERT_TRUE(support::Eventually([&] { return lost; }));
+    EXPECT_GT(tvx::PendingAsyncMessages(), 0);
+    client.reset();
+    EXPECT_TRUE(support::Eventually([] { return tvx::PendingAsyncMessages() == 0; }));
+}
+
+TEST_F(IpcClientTest, AHandlerMayDestroyTheClient)
+{
+    auto client = std::make_unique<tvx::TTvxSocketIPCClient>();
+    client->OnClose = [&] { client.reset(); };
+    client->SetIpPort(server_.Port());
+    client->SetActive(true);
+    ASSERT_TRUE(server_.WaitForFrames(1));
+    server_.ForgetReceived();
+    server_.Send(wire::Frame(1, 1505) + wire::Frame(1, 1505));
+    ASSERT_TRUE(server_.WaitForClientGone());
+    EXPECT_EQ(client, nullptr);
+    // It said goodbye as it went, and answered nothing after.
+    EXPECT_EQ(server_.Received(), wire::Frame(1, 2));
 }
 
 TEST_F(IpcClientTest, ReceivedAndSentMessagesAreTraced)
