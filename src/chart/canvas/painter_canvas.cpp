@@ -1,0 +1,231 @@
+#include "chart/canvas/painter_canvas.h"
+
+#include <QFontMetrics>
+#include <QPaintEngine>
+
+namespace chart {
+
+namespace {
+
+Qt::PenStyle QtPenStyle(const DevicePen& pen)
+{
+    switch (pen.style) {
+    case PenStyle::psDash: return Qt::DashLine;
+    case PenStyle::psDot: return Qt::DotLine;
+    case PenStyle::psDashDot: return Qt::DashDotLine;
+    case PenStyle::psDashDotDot: return Qt::DashDotDotLine;
+    case PenStyle::psClear: return Qt::NoPen;
+    default: return Qt::SolidLine;
+    }
+}
+
+Qt::BrushStyle QtBrushStyle(BrushStyle style)
+{
+    switch (style) {
+    case BrushStyle::bsClear: return Qt::NoBrush;
+    case BrushStyle::bsHorizontal: return Qt::HorPattern;
+    case BrushStyle::bsVertical: return Qt::VerPattern;
+    case BrushStyle::bsFDiagonal: return Qt::BDiagPattern;
+    case BrushStyle::bsBDiagonal: return Qt::FDiagPattern;
+    case BrushStyle::bsCross: return Qt::CrossPattern;
+    case BrushStyle::bsDiagCross: return Qt::DiagCrossPattern;
+    default: return Qt::SolidPattern;
+    }
+}
+
+bool SameFont(const DeviceFont& a, const DeviceFont& b)
+{
+    return a.name == b.name && a.size == b.size && a.style == b.style && a.interChar == b.interChar;
+}
+
+} // namespace
+
+QFont QtFont(const DeviceFont& font)
+{
+    QFont result(QString::fromStdString(font.name));
+    result.setPixelSize(font.PixelHeight());
+    result.setBold(font.style & fsBold);
+    result.setItalic(font.style & fsItalic);
+    result.setUnderline(font.style & fsUnderline);
+    result.setStrikeOut(font.style & fsStrikeOut);
+    if (font.interChar != 0)
+        result.setLetterSpacing(QFont::AbsoluteSpacing, font.interChar);
+    result.setHintingPreference(QFont::PreferFullHinting);
+    return result;
+}
+
+QSize MeasuringCanvas::DeviceTextSize(const QString& text)
+{
+    const QFontMetrics metrics(QtFont(Font()));
+    return {metrics.horizontalAdvance(text), metrics.height()};
+}
+
+int MeasuringCanvas::DeviceTextAscent()
+{
+    return QFontMetrics(QtFont(Font())).ascent();
+}
+
+PainterCanvas::PainterCanvas(QPainter& painter) : painter_(painter)
+{
+    painter_.setRenderHint(QPainter::Antialiasing, false);
+    painter_.setRenderHint(QPainter::TextAntialiasing, true);
+}
+
+QColor PainterCanvas::Color(TColor color) const
+{
+    if (color == clAutoColor)
+        color = clBlack;
+    return gui::ToQColor(gui::ColorToRgb(color));
+}
+
+void PainterCanvas::UsePen()
+{
+    const DevicePen& pen = Pen();
+    if (penSet_ && pen == pen_)
+        return;
+    pen_ = pen;
+    penSet_ = true;
+    QPen q(Color(pen.color));
+    const int width = std::max(1, pen.width);
+    q.setWidth(width);
+    q.setStyle(QtPenStyle(pen));
+    if (pen.smallDots) {
+        q.setWidth(1);
+        q.setDashPattern({1, 1});
+    }
+    q.setCapStyle(width <= 1                              ? Qt::FlatCap
+                  : pen.endStyle == PenEndStyle::esSquare ? Qt::SquareCap
+                  : pen.endStyle == PenEndStyle::esFlat   ? Qt::FlatCap
+                                                          : Qt::RoundCap);
+    q.setJoinStyle(width <= 1 ? Qt::MiterJoin : Qt::RoundJoin);
+    painter_.setPen(q);
+    const bool raster = painter_.paintEngine() && painter_.paintEngine()->type() == QPaintEngine::Raster;
+    if (raster)
+        painter_.setCompositionMode(pen.mode == PenMode::pmNotXor ? QPainter::RasterOp_NotSourceXorDestination
+                                    : pen.mode == PenMode::pmXor  ? QPainter::RasterOp_SourceXorDestination
+                                                                  : QPainter::CompositionMode_SourceOver);
+}
+
+void PainterCanvas::UseBrush()
+{
+    const DeviceBrush& brush = Brush();
+    if (!brush.image.isNull()) {
+        painter_.setBrush(QBrush(brush.image));
+        return;
+    }
+    painter_.setBrush(QBrush(Color(brush.color), QtBrushStyle(brush.style)));
+    if (brush.style != BrushStyle::bsSolid && brush.style != BrushStyle::bsClear) {
+        painter_.setBackgroundMode(BackMode() == BackMode::Opaque ? Qt::OpaqueMode : Qt::TransparentMode);
+        painter_.setBackground(Color(BackColor()));
+    }
+}
+
+void PainterCanvas::UseFont()
+{
+    const DeviceFont& font = Font();
+    if (!fontSet_ || !SameFont(font, fontKey_)) {
+        fontKey_ = font;
+        fontSet_ = true;
+        qfont_ = QtFont(font);
+    }
+    painter_.setFont(qfont_);
+}
+
+void PainterCanvas::DevicePolyline(const QPolygon& points)
+{
+    UsePen();
+    if (points.size() == 2)
+        painter_.drawLine(points[0], points[1]);
+    else
+        painter_.drawPolyline(points);
+}
+
+void PainterCanvas::DevicePolygon(const QPolygon& points)
+{
+    UsePen();
+    UseBrush();
+    painter_.drawPolygon(points);
+}
+
+void PainterCanvas::DeviceFillRect(const QRect& rect)
+{
+    const DeviceBrush& brush = Brush();
+    if (!brush.image.isNull()) {
+        painter_.fillRect(rect, QBrush(brush.image));
+        return;
+    }
+    if (brush.style == BrushStyle::bsSolid) {
+        painter_.fillRect(rect, Color(brush.color));
+        return;
+    }
+    if (BackMode() == BackMode::Opaque)
+        painter_.fillRect(rect, Color(BackColor()));
+    painter_.fillRect(rect, QBrush(Color(brush.color), QtBrushStyle(brush.style)));
+}
+
+void PainterCanvas::DeviceEllipse(const QRect& box)
+{
+    UsePen();
+    UseBrush();
+    painter_.drawEllipse(box.adjusted(0, 0, -1, -1));
+}
+
+void PainterCanvas::DeviceRoundRect(const QRect& box, int width, int height)
+{
+    UsePen();
+    UseBrush();
+    painter_.drawRoundedRect(box.adjusted(0, 0, -1, -1), width / 2.0, height / 2.0);
+}
+
+void PainterCanvas::DevicePixel(int x, int y, TColor color)
+{
+    painter_.fillRect(QRect(x, y, 1, 1), Color(color));
+}
+
+void PainterCanvas::DeviceText(int anchorX, int anchorY, int dx, int dy, const QString& text, int angle)
+{
+    UseFont();
+    const QFontMetrics metrics(qfont_, painter_.device());
+    painter_.save();
+    painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter_.setPen(Color(Font().color));
+    painter_.translate(anchorX, anchorY);
+    if (angle != 0)
+        painter_.rotate(-angle);
+    painter_.drawText(QPoint(dx, dy + metrics.ascent()), text);
+    painter_.restore();
+    penSet_ = false;
+}
+
+QSize PainterCanvas::DeviceTextSize(const QString& text)
+{
+    UseFont();
+    const QFontMetrics metrics(qfont_, painter_.device());
+    return {metrics.horizontalAdvance(text), metrics.height()};
+}
+
+int PainterCanvas::DeviceTextAscent()
+{
+    UseFont();
+    return QFontMetrics(qfont_, painter_.device()).ascent();
+}
+
+void PainterCanvas::DeviceImage(const QRect& target, const QImage& image)
+{
+    painter_.drawImage(target, image);
+}
+
+void PainterCanvas::DeviceClip(const std::optional<QRegion>& clip)
+{
+    if (clip)
+        painter_.setClipRegion(*clip);
+    else
+        painter_.setClipping(false);
+}
+
+void PainterCanvas::DeviceOpacity(double opacity)
+{
+    painter_.setOpacity(opacity);
+}
+
+} // namespace chart

@@ -1,0 +1,65 @@
+// The chart canvas on a QPainter: a window's buffer, a bitmap, a printer or a metafile.
+#pragma once
+
+#include "chart/canvas/canvas.h"
+
+#include <QFont>
+#include <QPainter>
+
+namespace chart {
+
+class PainterCanvas : public PlotCanvas {
+public:
+    explicit PainterCanvas(QPainter& painter);
+
+    QPainter& Painter() { return painter_; }
+
+protected:
+    void DevicePolyline(const QPolygon& points) override;
+    void DevicePolygon(const QPolygon& points) override;
+    void DeviceFillRect(const QRect& rect) override;
+    void DeviceEllipse(const QRect& box) override;
+    void DeviceRoundRect(const QRect& box, int width, int height) override;
+    void DevicePixel(int x, int y, TColor color) override;
+    void DeviceText(int anchorX, int anchorY, int dx, int dy, const QString& text, int angle) override;
+    QSize DeviceTextSize(const QString& text) override;
+    int DeviceTextAscent() override;
+    void DeviceImage(const QRect& target, const QImage& image) override;
+    void DeviceClip(const std::optional<QRegion>& clip) override;
+    void DeviceOpacity(double opacity) override;
+
+private:
+    void UsePen();
+    void UseBrush();
+    void UseFont();
+    QColor Color(TColor color) const;
+
+    QPainter& painter_;
+    DevicePen pen_;
+    bool penSet_ = false;
+    QFont qfont_;
+    DeviceFont fontKey_;
+    bool fontSet_ = false;
+};
+
+/// Measures texts with the screen's fonts and draws nothing: the canvas between frames.
+class MeasuringCanvas : public PlotCanvas {
+protected:
+    void DevicePolyline(const QPolygon&) override {}
+    void DevicePolygon(const QPolygon&) override {}
+    void DeviceFillRect(const QRect&) override {}
+    void DeviceEllipse(const QRect&) override {}
+    void DeviceRoundRect(const QRect&, int, int) override {}
+    void DevicePixel(int, int, TColor) override {}
+    void DeviceText(int, int, int, int, const QString&, int) override {}
+    QSize DeviceTextSize(const QString& text) override;
+    int DeviceTextAscent() override;
+    void DeviceImage(const QRect&, const QImage&) override {}
+    void DeviceClip(const std::optional<QRegion>&) override {}
+    void DeviceOpacity(double) override {}
+};
+
+/// The Qt font of a chart font's settings.
+QFont QtFont(const DeviceFont& font);
+
+} // namespace chart

@@ -1,0 +1,25 @@
+// Where an object of the chart describes its published properties: names and values, base class first.
+// The chart stream is only ever written, so this one direction is all that the properties need.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace chart {
+
+class PropertySink {
+public:
+    virtual ~PropertySink() = default;
+    virtual void Boolean(std::string_view name, bool value) = 0;
+    virtual void Integer(std::string_view name, std::int64_t value) = 0;
+    virtual void Float(std::string_view name, double value) = 0;
+    virtual void Text(std::string_view name, std::string_view value) = 0;
+    /// An enumeration by the name of its value.
+    virtual void Identifier(std::string_view name, std::string_view value) = 0;
+    /// The properties of an owned object follow until End.
+    virtual void Begin(std::string_view name) = 0;
+    virtual void End() = 0;
+};
+
+} // namespace chart

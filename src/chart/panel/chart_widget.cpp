@@ -1,0 +1,159 @@
+#include "chart/panel/chart_widget.h"
+
+#include "chart/canvas/painter_canvas.h"
+#include "platform/errors.h"
+
+#include <QContextMenuEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+
+namespace chart {
+
+namespace {
+
+MouseButton ButtonOf(Qt::MouseButton button)
+{
+    switch (button) {
+    case Qt::RightButton: return MouseButton::mbRight;
+    case Qt::MiddleButton: return MouseButton::mbMiddle;
+    default: return MouseButton::mbLeft;
+    }
+}
+
+int ShiftOf(Qt::KeyboardModifiers modifiers)
+{
+    return (modifiers & Qt::ShiftModifier ? ssShift : 0) | (modifiers & Qt::AltModifier ? ssAlt : 0) |
+           (modifiers & Qt::ControlModifier ? ssCtrl : 0);
+}
+
+} // namespace
+
+ChartWidget::ChartWidget(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::StrongFocus);
+    // The menu comes from the release of the button, not from the platform's press.
+    setContextMenuPolicy(Qt::PreventContextMenu);
+    chart_.SetSize(width(), height());
+    chart_.OnInvalidate = [this] {
+        dirty_ = true;
+        update();
+    };
+    chart_.OnZoomRectangle = [this] { update(); };
+    chart_.OnSetCursor = [this](int cursor) {
+        if (cursor == 0)
+            unsetCursor();
+        else
+            setCursor(static_cast<Qt::CursorShape>(cursor));
+    };
+}
+
+ChartWidget::~ChartWidget()
+{
+    chart_.OnInvalidate = nullptr;
+    chart_.OnZoomRectangle = nullptr;
+    chart_.OnSetCursor = nullptr;
+}
+
+void ChartWidget::Relayout()
+{
+    dirty_ = true;
+    update();
+}
+
+void ChartWidget::Render()
+{
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels(std::max(1, qRound(width() * ratio)), std::max(1, qRound(height() * ratio)));
+    if (buffer_.size() != pixels)
+        buffer_ = QImage(pixels, QImage::Format_RGB32);
+    buffer_.setDevicePixelRatio(ratio);
+    chart_.SetSize(width(), height());
+    QPainter painter(&buffer_);
+    PainterCanvas canvas(painter);
+    chart_.Draw(canvas, chart_.GetRectangle());
+    dirty_ = false;
+    ++frames_;
+}
+
+void ChartWidget::paintEvent(QPaintEvent*)
+{
+    platform::Guarded([&] {
+        if (dirty_)
+            Render();
+        QPainter painter(this);
+        painter.drawImage(QPoint(0, 0), buffer_);
+        const PlotZoom& zoom = chart_.Zoom();
+        if (zoom.active) {
+            // Combined with the picture by not-xor: drawn twice at one place it leaves the picture as it was.
+            PainterCanvas overlay(painter);
+            overlay.BeginDraw(nullptr, false, chart_.GetRectangle());
+            chart_.DrawZoomRectangle(overlay);
+        }
+    });
+}
+
+void ChartWidget::resizeEvent(QResizeEvent*)
+{
+    chart_.SetSize(width(), height());
+    dirty_ = true;
+}
+
+void ChartWidget::mousePressEvent(QMouseEvent* event)
+{
+    platform::Guarded([&] {
+        pressAt_ = event->position().toPoint();
+        scrolledSincePress_ = false;
+        chart_.MouseDown(ButtonOf(event->button()), ShiftOf(event->modifiers()), pressAt_.x(), pressAt_.y());
+    });
+}
+
+void ChartWidget::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    platform::Guarded([&] {
+        const QPoint p = event->position().toPoint();
+        chart_.MouseDown(ButtonOf(event->button()), ShiftOf(event->modifiers()) | ssDouble, p.x(), p.y());
+    });
+}
+
+void ChartWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    platform::Guarded([&] {
+        const QPoint p = event->position().toPoint();
+        const bool panning = chart_.Panning().active;
+        chart_.MouseMove(ShiftOf(event->modifiers()), p.x(), p.y());
+        if (panning && p != pressAt_)
+            scrolledSincePress_ = true;
+    });
+}
+
+void ChartWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    platform::Guarded([&] {
+        const QPoint p = event->position().toPoint();
+        chart_.MouseUp(ButtonOf(event->button()), ShiftOf(event->modifiers()), p.x(), p.y());
+        // The context menu opens on release, and only when the press scrolled nothing.
+        if (event->button() == Qt::RightButton && !scrolledSincePress_ && OnContextMenu)
+            OnContextMenu(p);
+    });
+}
+
+void ChartWidget::wheelEvent(QWheelEvent* event)
+{
+    if (!hasFocus()) {
+        event->ignore();
+        return;
+    }
+    platform::Guarded([&] { chart_.MouseWheel(event->angleDelta().y() > 0); });
+    event->accept();
+}
+
+void ChartWidget::leaveEvent(QEvent*)
+{
+    chart_.Panning().active = false;
+    unsetCursor();
+}
+
+} // namespace chart

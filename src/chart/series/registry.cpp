@@ -1,0 +1,53 @@
+#include "chart/series/registry.h"
+
+#include "chart/chart_texts.h"
+#include "chart/series/line_series.h"
+
+namespace chart {
+
+SeriesTypes& SeriesTypes::Instance()
+{
+    static SeriesTypes types;
+    return types;
+}
+
+void SeriesTypes::Add(const SeriesType& type)
+{
+    for (const SeriesType& item : items_) {
+        if (item.seriesClass == type.seriesClass && item.functionClass == type.functionClass)
+            return;
+    }
+    items_.push_back(type);
+}
+
+const SeriesType* SeriesTypes::FindSeriesType(const SeriesDescriptor& seriesClass) const
+{
+    for (const SeriesType& item : items_) {
+        if (item.seriesClass == &seriesClass && !item.functionClass)
+            return &item;
+    }
+    return nullptr;
+}
+
+void RegisterSeriesClass(const SeriesDescriptor& seriesClass, const char* description, const char* galleryPage,
+                         int numGallerySeries)
+{
+    SeriesTypes::Instance().Add({&seriesClass, nullptr, description, galleryPage, numGallerySeries});
+}
+
+std::string GetSeriesDescription(const ChartSeries& series)
+{
+    if (const SeriesType* type = SeriesTypes::Instance().FindSeriesType(series.Type()))
+        return type->description;
+    return series.Type().name;
+}
+
+void RegisterLineFamily()
+{
+    RegisterSeriesClass(LineSeries::Descriptor(), texts::GalleryLine, texts::GalleryStandard, 1);
+    RegisterSeriesClass(AreaSeries::Descriptor(), texts::GalleryArea, texts::GalleryStandard, 1);
+    RegisterSeriesClass(PointSeries::Descriptor(), texts::GalleryPoint, texts::GalleryStandard, 1);
+    RegisterSeriesClass(HorizLineSeries::Descriptor(), texts::GalleryHorizLine, texts::GalleryStandard, 1);
+}
+
+} // namespace chart

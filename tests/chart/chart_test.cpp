@@ -1,0 +1,320 @@
+#include "chart/panel/chart.h"
+#include "chart/panel/chart_widget.h"
+#include "chart/series/line_series.h"
+#include "recording_canvas.h"
+#include "support/checks.h"
+
+#include <QTest>
+#include <gmock/gmock.h>
+
+#include <limits>
+
+namespace chart {
+namespace {
+
+using testing::Drawn;
+using testing::RecordingCanvas;
+
+void Draw(Chart& chart)
+{
+    RecordingCanvas canvas;
+    chart.Draw(canvas, chart.GetRectangle());
+}
+
+TEST(ChartLayout, MarginsGiveTheChartRectangle)
+{
+    Chart chart;
+    chart.SetView3D(false);
+    chart.SetAxisVisible(false);
+    chart.Legend().SetVisible(false);
+    Draw(chart);
+    EXPECT_EQ(chart.chartRect, (Rect{12, 10, 388, 240}));
+    chart.SetMargin(0, 60);
+    chart.SetMargin(2, 60);
+    Draw(chart);
+    EXPECT_EQ(chart.chartRect.Width(), 1);
+}
+
+TEST(ChartLayout, TitlesTakeTheirRoomFromTheTop)
+{
+    Chart chart;
+    chart.SetView3D(false);
+    chart.SetAxisVisible(false);
+    chart.Legend().SetVisible(false);
+    chart.Title().SetText({"One", "Two"});
+    chart.SubTitle().SetText({"Sub"});
+    chart.Foot().SetText({"Low", "High"});
+    RecordingCanvas canvas;
+    chart.Draw(canvas, chart.GetRectangle());
+    // Each title keeps the width of its frame pen around its text, and a gap of 5 below.
+    const int h = RecordingCanvas::LineHeight;
+    const int w = 1;
+    EXPECT_EQ(canvas.FindText("One")->points[0].y(), 10 + w);
+    EXPECT_EQ(canvas.FindText("Two")->points[0].y(), 10 + w + h);
+    const int subTop = 10 + 2 * h + 3 * w + 5 + w;
+    EXPECT_EQ(canvas.FindText("Sub")->points[0].y(), subTop);
+    // A foot's first line is the lowest.
+    EXPECT_GT(canvas.FindText("Low")->points[0].y(), canvas.FindText("High")->points[0].y());
+    EXPECT_EQ(chart.chartRect.top, subTop + h + w + 5 + w);
+}
+
+TEST(ChartLayout, AnAxisThatWouldEmptyTheRectangleTakesNothing)
+{
+    Chart chart;
+    chart.SetView3D(false);
+    chart.Legend().SetVisible(false);
+    chart.LeftAxis().SetLabelsSize(5000);
+    LineSeries series;
+    chart.AddSeries(series);
+    series.AddXY(0, 0);
+    Draw(chart);
+    EXPECT_GT(chart.chartRect.Width(), 100);
+}
+
+TEST(Legend, RowsColumnsAndPaging)
+{
+    Chart chart;
+    chart.SetView3D(false);
+    std::vector<std::unique_ptr<LineSeries>> series;
+    for (int i = 0; i < 30; ++i) {
+        series.push_back(std::make_unique<LineSeries>());
+        series.back()->SetTitle(QString("S%1").arg(i));
+        series.back()->AddXY(0, i);
+        chart.AddSeries(*series.back());
+    }
+    RecordingCanvas canvas;
+    chart.Draw(canvas, chart.GetRectangle());
+    EXPECT_NE(canvas.FindText("S0"), nullptr);
+    EXPECT_EQ(canvas.FindText("S29"), nullptr);
+    chart.Legend().SetFirstValue(12);
+    canvas.drawn.clear();
+    chart.Draw(canvas, chart.GetRectangle());
+    EXPECT_EQ(canvas.FindText("S11"), nullptr);
+    EXPECT_NE(canvas.FindText("S12"), nullptr);
+    // A bottom legend of 25 series in 4 columns: MaxNumRows limits what is shown.
+    chart.Legend().SetFirstValue(0);
+    chart.Legend().SetAlignment(LegendAlignment::laBottom);
+    chart.Legend().SetMaxNumRows(1);
+    chart.SetSize(800, 400);
+    canvas.drawn.clear();
+    chart.Draw(canvas, chart.GetRectangle());
+    int shown = 0;
+    for (int i = 0; i < 30; ++i)
+        shown += canvas.FindText(QString("S%1").arg(i)) != nullptr;
+    EXPECT_LT(shown, 30);
+    EXPECT_GT(shown, 2);
+}
+
+TEST(Legend, ValuePagingLeavesFirstValueAlone)
+{
+    Chart chart;
+    chart.SetView3D(false);
+    LineSeries series;
+    chart.AddSeries(series);
+    for (int i = 0; i < 30; ++i)
+        series.AddXY(i, i, QString("p%1").arg(i));
+    chart.Legend().SetTextStyle(LegendTextStyle::ltsPlain);
+    chart.SetMaxPointsPerPage(10);
+    chart.SetPage(3);
+    chart.SetSize(400, 400);
+    RecordingCanvas canvas;
+    chart.Draw(canvas, chart.GetRectangle());
+    EXPECT_NE(canvas.FindText("p20"), nullptr);
+    EXPECT_NE(canvas.FindText("p29"), nullptr);
+    EXPECT_EQ(canvas.FindText("p19"), nullptr);
+    EXPECT_EQ(chart.Legend().FirstValue(), 0);
+    chart.SetMaxPointsPerPage(0);
+    canvas.drawn.clear();
+    chart.Draw(canvas, chart.GetRectangle());
+    EXPECT_NE(canvas.FindText("p0"), nullptr);
+}
+
+TEST(Legend, RowsOfNoHeightAndClicksOnTheDrawnCells)
+{
+    Chart chart;
+    chart.SetView3D(false);
+    LineSeries a, b;
+    a.SetTitle("A");
+    b.SetTitle("B");
+    chart.AddSeries(a);
+    chart.AddSeries(b);
+    a.AddXY(0, 0);
+    b.AddXY(0, 1);
+    chart.Legend().Font().SetSize(7);
+    chart.Legend().SetVertSpacing(-20);
+    Draw(chart);
+    chart.Legend().SetVertSpacing(0);
+    chart.Legend().SetCheckBoxes(true);
+    RecordingCanvas canvas;
+    chart.Draw(canvas, chart.GetRectangle());
+    const Drawn* textB = canvas.FindText("B");
+    ASSERT_NE(textB, nullptr);
+    const QPoint onB = textB->points[0] + QPoint(2, 3);
+    EXPECT_EQ(chart.Legend().ItemAtPoint(onB.x(), onB.y()), 1);
+    ChartHitPart part;
+    chart.HitTest(onB.x(), onB.y(), false, part);
+    EXPECT_EQ(part.kind, HitKind::hkLegend);
+    chart.MouseDown(MouseButton::mbLeft, 0, onB.x(), onB.y());
+    EXPECT_FALSE(b.Active());
+    EXPECT_TRUE(a.Active());
+}
+
+TEST(Paging, PagesOfPoints)
+{
+    Chart chart;
+    LineSeries series;
+    chart.AddSeries(series);
+    for (int i = 0; i < 25; ++i)
+        series.AddXY(i * 2, i);
+    chart.SetMaxPointsPerPage(10);
+    EXPECT_EQ(chart.NumPages(), 3);
+    chart.SetPage(3);
+    EXPECT_EQ(chart.AxisValueLimit(chart.BottomAxis(), true, true), 40);
+    EXPECT_EQ(chart.AxisValueLimit(chart.BottomAxis(), false, true), 48);
+    chart.SetScaleLastPage(false);
+    EXPECT_EQ(chart.AxisValueLimit(chart.BottomAxis(), false, true), 40 + (48 - 40) * 10 / 5.0);
+    series.Delete(24);
+    series.Delete(23);
+    series.Delete(22);
+    series.Delete(21);
+    series.Delete(20);
+    chart.SetPage(5);
+    EXPECT_EQ(chart.Page(), 2);
+    chart.SetPage(-4);
+    EXPECT_EQ(chart.Page(), 1);
+    chart.SetMaxPointsPerPage(0);
+    EXPECT_EQ(chart.NumPages(), 1);
+}
+
+struct Zooming : ::testing::Test {
+    Chart chart;
+    LineSeries series;
+    void SetUp() override
+    {
+        chart.SetView3D(false);
+        chart.Legend().SetVisible(false);
+        chart.AddSeries(series);
+        for (int i = 0; i <= 100; ++i)
+            series.AddXY(i, i % 7);
+        Draw(chart);
+    }
+    void Drag(int x0, int y0, int x1, int y1)
+    {
+        chart.MouseDown(MouseButton::mbLeft, 0, x0, y0);
+        chart.MouseMove(0, x1, y1);
+        chart.MouseUp(MouseButton::mbLeft, 0, x1, y1);
+        Draw(chart);
+    }
+};
+
+TEST_F(Zooming, SeventeenPixelsZoomAndSixteenDoNot)
+{
+    const int x = chart.chartXCenter, y = chart.chartYCenter;
+    Drag(x, y, x + 16, y + 16);
+    EXPECT_FALSE(chart.Zoomed());
+    EXPECT_TRUE(chart.BottomAxis().Automatic());
+    Drag(x, y, x + 17, y + 17);
+    EXPECT_TRUE(chart.Zoomed());
+    EXPECT_FALSE(chart.BottomAxis().Automatic());
+    EXPECT_LT(chart.BottomAxis().Maximum() - chart.BottomAxis().Minimum(), 20);
+    Drag(x, y, x + 30, y + 30);
+    Drag(x + 30, y + 30, x, y);
+    EXPECT_FALSE(chart.Zoomed());
+    EXPECT_TRUE(chart.BottomAxis().Automatic());
+    EXPECT_EQ(chart.BottomAxis().Minimum(), 0);
+    EXPECT_EQ(chart.BottomAxis().Maximum(), 100);
+}
+
+TEST_F(Zooming, UndoRestoresOneFixedEnd)
+{
+    chart.LeftAxis().SetAutomaticMinimum(false);
+    chart.LeftAxis().SetMinimum(-3);
+    Draw(chart);
+    const int x = chart.chartXCenter, y = chart.chartYCenter;
+    Drag(x, y, x + 40, y + 40);
+    chart.UndoZoom();
+    EXPECT_FALSE(chart.LeftAxis().AutomaticMinimum());
+    EXPECT_TRUE(chart.LeftAxis().AutomaticMaximum());
+    EXPECT_EQ(chart.LeftAxis().Minimum(), -3);
+}
+
+TEST_F(Zooming, ScrollingFollowsTheMouse)
+{
+    chart.BottomAxis().SetRange(10, 30);
+    Draw(chart);
+    const int x = chart.chartXCenter, y = chart.chartYCenter;
+    const double perPixel = 20.0 / chart.BottomAxis().pixelSize;
+    chart.MouseDown(MouseButton::mbRight, 0, x, y);
+    chart.MouseMove(0, x - 10, y);
+    chart.MouseMove(0, x - 20, y);
+    chart.MouseUp(MouseButton::mbRight, 0, x - 20, y);
+    EXPECT_NEAR(chart.BottomAxis().Minimum(), 10 + 20 * perPixel, 1e-9);
+    chart.UndoZoom();
+    EXPECT_EQ(chart.BottomAxis().Minimum(), 10);
+}
+
+TEST(ExtremeValues, EveryPaintEnds)
+{
+    const double NaN = std::numeric_limits<double>::quiet_NaN();
+    const double Inf = std::numeric_limits<double>::infinity();
+    const std::vector<std::vector<std::pair<double, double>>> sets = {
+        {{0, 1e308}, {1, -1e308}},
+        {{-1e308, 0}, {1e308, 1}},
+        {{0, NaN}, {1, 2}, {2, Inf}, {NaN, 3}, {-Inf, 4}},
+        {{5, 5}, {5, 5}},
+        {},
+        {{906351.0754641703, 1}, {906351.0754641705, 2}},
+    };
+    for (const bool view3D : {false, true}) {
+        for (const auto& points : sets) {
+            Chart chart;
+            chart.SetView3D(view3D);
+            LineSeries line;
+            AreaSeries area;
+            PointSeries dots;
+            for (CustomSeries* s : std::initializer_list<CustomSeries*>{&line, &area, &dots}) {
+                chart.AddSeries(*s);
+                for (const auto& [x, y] : points)
+                    s->AddXY(x, y);
+                s->Marks().SetVisible(true);
+            }
+            Draw(chart);
+            chart.BottomAxis().SetRange(906351.0754641703, 906351.0754641705);
+            Draw(chart);
+        }
+    }
+    SUCCEED();
+}
+
+TEST(Widget, TheZoomRectangleIsAnOverlay)
+{
+    ChartWidget widget;
+    widget.resize(400, 250);
+    widget.Chart().SetView3D(false);
+    LineSeries series;
+    widget.Chart().AddSeries(series);
+    for (int i = 0; i < 50; ++i)
+        series.AddXY(i, i * i);
+    widget.show();
+    ASSERT_TRUE(support::Eventually([&] { return widget.IsClean(); }));
+    const QImage before = widget.Buffer().copy();
+    const int frames = widget.FramesDrawn();
+    const QPoint centre(widget.Chart().chartXCenter, widget.Chart().chartYCenter);
+    QTest::mousePress(&widget, Qt::LeftButton, {}, centre);
+    QTest::mouseMove(&widget, centre + QPoint(10, 10));
+    QTest::mouseMove(&widget, centre + QPoint(12, 12));
+    widget.repaint();
+    EXPECT_EQ(widget.FramesDrawn(), frames);
+    QTest::mouseRelease(&widget, Qt::LeftButton, {}, centre + QPoint(12, 12));
+    widget.repaint();
+    EXPECT_EQ(widget.Buffer(), before) << "a drag too small to zoom leaves the picture";
+    QTest::mousePress(&widget, Qt::LeftButton, {}, centre);
+    QTest::mouseMove(&widget, centre + QPoint(60, 40));
+    QTest::mouseRelease(&widget, Qt::LeftButton, {}, centre + QPoint(60, 40));
+    widget.repaint();
+    EXPECT_GT(widget.FramesDrawn(), frames);
+    EXPECT_TRUE(widget.Chart().Zoomed());
+}
+
+} // namespace
+} // namespace chart

@@ -1,0 +1,188 @@
+#include "chart/canvas/painter_canvas.h"
+#include "chart/export/picture_export.h"
+#include "chart/panel/chart.h"
+#include "chart/series/line_series.h"
+#include "platform/files.h"
+#include "support/sandbox.h"
+
+#include <QImage>
+#include <QPainter>
+#include <gmock/gmock.h>
+
+#include <cmath>
+#include <cstring>
+#include <set>
+
+namespace chart {
+namespace {
+
+/// A chart as the graph window shows one: two line series against time with markers and marks.
+void FillTypical(Chart& chart, LineSeries& a, LineSeries& b, AreaSeries& c)
+{
+    chart.Title().SetText({"Station 12"});
+    chart.Foot().SetText({"Air and soil"});
+    chart.BottomAxis().Title().SetCaption("Time");
+    chart.LeftAxis().Title().SetCaption("Degrees");
+    a.SetTitle("Air");
+    b.SetTitle("Soil");
+    c.SetTitle("Rain");
+    for (LineSeries* s : {&a, &b}) {
+        s->XValues().SetDateTime(true);
+        chart.AddSeries(*s);
+    }
+    c.XValues().SetDateTime(true);
+    chart.AddSeries(c);
+    b.SetVertAxis(VertAxis::aRightAxis);
+    b.Pointer().SetVisible(true);
+    b.Pointer().SetStyle(SeriesPointerStyle::psTriangle);
+    b.Pointer().SetDraw3D(false);
+    b.LinePen().SetWidth(2);
+    const double start = 45000;
+    for (int i = 0; i < 48; ++i) {
+        a.AddXY(start + i / 24.0, 10 + 8 * std::sin(i / 6.0));
+        b.AddXY(start + i / 24.0, 12 + 3 * std::cos(i / 9.0));
+        c.AddXY(start + i / 24.0, std::abs(std::sin(i / 4.0)) * 5);
+    }
+    a.Marks().SetVisible(true);
+    a.Marks().SetDrawEvery(12);
+    a.Marks().SetArrowLength(16);
+}
+
+struct Picture : ::testing::Test {
+    Chart chart;
+    LineSeries a, b;
+    AreaSeries c;
+    void SetUp() override { FillTypical(chart, a, b, c); }
+};
+
+TEST_F(Picture, BitmapHasThePanelSize)
+{
+    const std::string file = support::WorkPath("chart.bmp");
+    SaveToBitmapFile(chart, file);
+    QImage image;
+    ASSERT_TRUE(image.load(QString::fromStdString(file), "BMP"));
+    EXPECT_EQ(image.size(), QSize(400, 250));
+    // Something was drawn: the panel is not all one colour.
+    EXPECT_NE(image.pixel(0, 0), image.pixel(200, 125));
+}
+
+std::uint32_t U32(const std::string& data, std::size_t at)
+{
+    std::uint32_t v = 0;
+    std::memcpy(&v, data.data() + at, 4);
+    return v;
+}
+
+std::uint16_t U16(const std::string& data, std::size_t at)
+{
+    std::uint16_t v = 0;
+    std::memcpy(&v, data.data() + at, 2);
+    return v;
+}
+
+TEST_F(Picture, EnhancedMetafileRecordsAddUp)
+{
+    const std::string file = support::WorkPath("chart.emf");
+    SaveToEnhancedMetafile(chart, file);
+    const std::string data = platform::ReadWholeFile(file);
+    ASSERT_GT(data.size(), 108u);
+    EXPECT_EQ(U32(data, 0), 1u);
+    EXPECT_EQ(U32(data, 40), 0x464D4520u);
+    EXPECT_EQ(U32(data, 48), data.size());
+    EXPECT_EQ(U32(data, 16), 398u) << "a frame one pixel smaller than the panel";
+    std::size_t at = 0, records = 0;
+    std::uint32_t last = 0;
+    std::set<std::uint32_t> types;
+    while (at < data.size()) {
+        const std::uint32_t size = U32(data, at + 4);
+        ASSERT_GE(size, 8u);
+        ASSERT_EQ(size % 4, 0u);
+        last = U32(data, at);
+        types.insert(last);
+        at += size;
+        ++records;
+    }
+    EXPECT_EQ(at, data.size());
+    EXPECT_EQ(last, 14u);
+    EXPECT_EQ(U32(data, 52), records);
+    for (const std::uint32_t type : {38u, 39u, 37u, 4u, 3u, 84u, 82u})
+        EXPECT_TRUE(types.count(type)) << type;
+}
+
+TEST_F(Picture, PlaceableMetafileRecordsAddUp)
+{
+    const std::string file = support::WorkPath("chart.wmf");
+    SaveToWindowsMetafile(chart, file);
+    const std::string data = platform::ReadWholeFile(file);
+    ASSERT_GT(data.size(), 40u);
+    EXPECT_EQ(U32(data, 0), 0x9AC6CDD7u);
+    std::uint16_t sum = 0;
+    for (std::size_t i = 0; i < 20; i += 2)
+        sum ^= U16(data, i);
+    EXPECT_EQ(U16(data, 20), sum);
+    EXPECT_EQ(U16(data, 22), 1);
+    EXPECT_EQ(U16(data, 24), 9);
+    EXPECT_EQ(U32(data, 28) * 2, data.size() - 22);
+    std::size_t at = 22 + 18;
+    std::uint16_t function = 1;
+    std::uint32_t largest = 0;
+    while (at < data.size()) {
+        const std::uint32_t words = U32(data, at);
+        ASSERT_GE(words, 3u);
+        function = U16(data, at + 4);
+        largest = std::max(largest, words);
+        at += words * 2;
+    }
+    EXPECT_EQ(at, data.size());
+    EXPECT_EQ(function, 0);
+    EXPECT_EQ(U32(data, 22 + 12), largest);
+}
+
+TEST_F(Picture, PrintingScalesTheScreenLayout)
+{
+    QImage page(2480, 3508, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    chart.printMargins = {5, 5, 5, 5};
+    chart.printProportional = false;
+    chart.printResolution = -12;
+    const Rect r = ChartPrintRect(chart, {page.width(), page.height(), 300, 300});
+    EXPECT_EQ(r.left, 124);
+    QPainter painter(&page);
+    PrintPartialCanvas(chart, painter, r);
+    painter.end();
+    EXPECT_FALSE(chart.printing);
+    EXPECT_EQ(page.pixel(10, 10), qRgb(255, 255, 255));
+    EXPECT_NE(page.pixel(r.left + r.Width() / 2, r.top + r.Height() / 2), qRgb(1, 2, 3));
+    // Margins that meet print nothing.
+    PrintPartialCanvas(chart, painter, {100, 100, 100, 100});
+}
+
+/// Pictures to look at: set CHART_PICTURES to a folder and they are written there.
+TEST_F(Picture, Gallery)
+{
+    const char* folder = std::getenv("CHART_PICTURES");
+    if (!folder)
+        GTEST_SKIP();
+    auto save = [&](const char* name, int width, int height, double ratio) {
+        chart.SetSize(width, height);
+        QImage image(QSize(width, height) * ratio, QImage::Format_RGB32);
+        image.setDevicePixelRatio(ratio);
+        QPainter painter(&image);
+        PainterCanvas canvas(painter);
+        chart.Draw(canvas, chart.GetRectangle());
+        painter.end();
+        image.save(QString("%1/%2.png").arg(folder, name));
+    };
+    chart.SetView3D(false);
+    save("2d", 640, 400, 1);
+    save("2d-200", 640, 400, 2);
+    chart.SetView3D(true);
+    save("3d", 640, 400, 1);
+    chart.SetView3D(false);
+    SaveToEnhancedMetafile(chart, std::string(folder) + "/chart.emf");
+    SaveToWindowsMetafile(chart, std::string(folder) + "/chart.wmf");
+    SaveToBitmapFile(chart, std::string(folder) + "/chart.bmp");
+}
+
+} // namespace
+} // namespace chart
