@@ -52,19 +52,15 @@ void TTvxSocketIPCClient::SetActive(bool active)
         router_ =
             std::make_unique<TTvxMsgRouter>(std::make_unique<TSockConnection>(std::string(ServerAddress), ipPort_));
         session_ = std::make_unique<TTvxSession>();
-        session_->OnSessionClosed = [this](std::int32_t code, const std::string& reason) {
-            Disconnected(code, reason);
-        };
-        session_->OnMessageRejected = [this](TTvxMsg&, std::int32_t code, const std::string& reason) {
-            Error(code, reason);
-        };
-        session_->OnUnhandled = [this](TTvxMsg&) { Error(0, "Message not handled"); };
-        session_->AddHandler(IPCM_SetWindowStateCmd, [this](TTvxMsg& msg) { SetWindowState(msg); });
-        session_->AddHandler(IPCM_RegisterClientAck, [this](TTvxMsg& msg) { RegisterClientAck(msg); });
-        session_->AddHandler(IPCM_CloseCmd, [this](TTvxMsg& msg) { CloseCommand(msg); });
-        session_->AddHandler(IPCM_ForwardedMessageNotification, [this](TTvxMsg& msg) { ForwardedMessage(msg); });
-        session_->AddHandler(IPCM_EnumerateClientsNotification, [this](TTvxMsg& msg) { ClientListNotification(msg); });
-        session_->AddHandler(IPCM_ForwardMessageAck, [this](TTvxMsg& msg) { ForwardMessageAck(msg); });
+        session_->OnSessionClosed = Counted(&TTvxSocketIPCClient::Disconnected);
+        session_->OnMessageRejected = Counted(&TTvxSocketIPCClient::Rejected);
+        session_->OnUnhandled = Counted(&TTvxSocketIPCClient::Unhandled);
+        session_->AddHandler(IPCM_SetWindowStateCmd, Counted(&TTvxSocketIPCClient::SetWindowState));
+        session_->AddHandler(IPCM_RegisterClientAck, Counted(&TTvxSocketIPCClient::RegisterClientAck));
+        session_->AddHandler(IPCM_CloseCmd, Counted(&TTvxSocketIPCClient::CloseCommand));
+        session_->AddHandler(IPCM_ForwardedMessageNotification, Counted(&TTvxSocketIPCClient::ForwardedMessage));
+        session_->AddHandler(IPCM_EnumerateClientsNotification, Counted(&TTvxSocketIPCClient::ClientListNotification));
+        session_->AddHandler(IPCM_ForwardMessageAck, Counted(&TTvxSocketIPCClient::ForwardMessageAck));
         active_ = true;
         const std::weak_ptr<bool> alive = alive_;
         session_->Open(*router_);
@@ -80,9 +76,14 @@ void TTvxSocketIPCClient::SetActive(bool active)
         session_->Close();
         if (router_ && router_->Connection())
             router_->Connection()->Close();
-        // Either may be on the stack below: this can run from one of their handlers.
-        DeleteLater(std::move(session_));
-        DeleteLater(std::move(router_));
+        // From one of the client's handlers both are on the stack below, and go from the event loop.
+        if (handlerDepth_ > 0) {
+            DeleteLater(std::move(session_));
+            DeleteLater(std::move(router_));
+        } else {
+            session_.reset();
+            router_.reset();
+        }
         registered_ = false;
     }
     if (!active)
@@ -248,11 +249,22 @@ void TTvxSocketIPCClient::Disconnected(std::int32_t code, const std::string& rea
 
 void TTvxSocketIPCClient::Receive(TTvxMsg& msg)
 {
+    const HandlerScope scope(*this);
     RewindStream(msg);
     const std::int32_t code = msg.ReadInt32();
     msg.ReadString();
     if (code == LossConnectFailed)
         SetActive(false);
+}
+
+void TTvxSocketIPCClient::Rejected(TTvxMsg& /*msg*/, std::int32_t code, const std::string& reason)
+{
+    Error(code, reason);
+}
+
+void TTvxSocketIPCClient::Unhandled(TTvxMsg& /*msg*/)
+{
+    Error(0, "Message not handled");
 }
 
 void TTvxSocketIPCClient::Error(std::int32_t code, const std::string& reason)

@@ -92,7 +92,38 @@ private:
     void ClientListNotification(TTvxMsg& msg);
     void ForwardMessageAck(TTvxMsg& msg);
     void Disconnected(std::int32_t code, const std::string& reason);
+    void Rejected(TTvxMsg& msg, std::int32_t code, const std::string& reason);
+    void Unhandled(TTvxMsg& msg);
     void Error(std::int32_t code, const std::string& reason);
+
+    /// Counts the client's handlers on the stack, for as long as the client lives.
+    class HandlerScope {
+    public:
+        explicit HandlerScope(TTvxSocketIPCClient& client) : client_(client), alive_(client.alive_)
+        {
+            ++client_.handlerDepth_;
+        }
+        ~HandlerScope()
+        {
+            if (!alive_.expired())
+                --client_.handlerDepth_;
+        }
+        HandlerScope(const HandlerScope&) = delete;
+        HandlerScope& operator=(const HandlerScope&) = delete;
+
+    private:
+        TTvxSocketIPCClient& client_;
+        std::weak_ptr<bool> alive_;
+    };
+
+    template <typename... Arguments>
+    std::function<void(Arguments...)> Counted(void (TTvxSocketIPCClient::*member)(Arguments...))
+    {
+        return [this, member](Arguments... arguments) {
+            const HandlerScope scope(*this);
+            (this->*member)(std::forward<Arguments>(arguments)...);
+        };
+    }
     void SendToServer(TTvxMsg msg);
     bool Alive(const std::weak_ptr<bool>& token) const { return !token.expired(); }
 
@@ -113,6 +144,7 @@ private:
     TTvxIPCMap map_{false};
     std::unique_ptr<TTvxMsgRouter> router_;
     std::unique_ptr<TTvxSession> session_;
+    int handlerDepth_ = 0;
     /// Goes with the client, so that a handler can tell whether the event that it fired destroyed it.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

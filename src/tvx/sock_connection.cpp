@@ -5,6 +5,7 @@
 #include "tvx/session.h"
 
 #include "platform/connect.h"
+#include "platform/scope.h"
 #include "platform/text.h"
 #include "platform/trace.h"
 
@@ -122,12 +123,20 @@ bool TSockConnection::AttachToServer()
         return false;
     }
     socket_ = new QTcpSocket;
-    platform::Connect(socket_, &QTcpSocket::connected, socket_, [this] { DoConnect(); });
-    platform::Connect(socket_, &QTcpSocket::readyRead, socket_, [this] { DoRead(); });
-    platform::Connect(socket_, &QTcpSocket::bytesWritten, socket_, [this] { DoWrite(); });
-    platform::Connect(socket_, &QTcpSocket::disconnected, socket_, [this] { DoClose(); });
+    // The socket counts the signals that are on the stack: while one is, it may only be freed from the event loop.
+    auto inSignal = [this](auto handler) {
+        return [this, handler](auto... arguments) {
+            ++signalDepth_;
+            const platform::ScopeExit leave([this] { --signalDepth_; });
+            handler(arguments...);
+        };
+    };
+    platform::Connect(socket_, &QTcpSocket::connected, socket_, inSignal([this] { DoConnect(); }));
+    platform::Connect(socket_, &QTcpSocket::readyRead, socket_, inSignal([this] { DoRead(); }));
+    platform::Connect(socket_, &QTcpSocket::bytesWritten, socket_, inSignal([this](qint64) { DoWrite(); }));
+    platform::Connect(socket_, &QTcpSocket::disconnected, socket_, inSignal([this] { DoClose(); }));
     platform::Connect(socket_, &QTcpSocket::errorOccurred, socket_,
-                      [this](QAbstractSocket::SocketError error) { DoError(error); });
+                      inSignal([this](QAbstractSocket::SocketError error) { DoError(error); }));
     if (port_ < 0 || port_ > 65535) {
         earlyFailure_ = "failed to connect on socket (" + host_ + ")," + WinSockError(EINVAL);
         TTvxOneShot::Schedule(0, this, &TSockConnection::ReportEarlyFailure);
@@ -155,7 +164,10 @@ bool TSockConnection::Close()
         // What was handed over goes out before the end of the stream.
         socket->flush();
         socket->disconnectFromHost();
-        socket->deleteLater();
+        if (signalDepth_ > 0)
+            socket->deleteLater();
+        else
+            delete socket;
     }
     TTvxOneShot::Cancel(this, &TSockConnection::ConnectTimedOut);
     TTvxOneShot::Cancel(this, &TSockConnection::SendHeartbeat);

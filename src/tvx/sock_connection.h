@@ -66,6 +66,7 @@ private:
     QTcpSocket* socket_ = nullptr; ///< Freed from the event loop, since it may be signalling when it is closed.
     bool connected_ = false;
     bool writable_ = false;
+    int signalDepth_ = 0;
     std::uint64_t generation_ = 0; ///< Counts the closes, so that a read burst sees one made by a handler.
     std::deque<Outgoing> transmit_;
 

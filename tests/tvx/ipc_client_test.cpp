@@ -342,6 +342,12 @@ TEST_F(IpcClientTest, BadFramesCostNoCrash)
         {"short integer", wire::Frame(1, 1503, "\x01"), {}, {{2, "malformed message"}}},
         {"unknown type", wire::Frame(1, 1999), {}, {{0, "Message not handled"}}},
         {"unknown session", wire::Frame(7, 1503, wire::Int(2)), {}, {}},
+        {"message rejected",
+         wire::Frame(1, 4, wire::Int(4) + wire::Int(0) + wire::Int(0) + wire::Int(1501)),
+         {},
+         {{4, "security violation"}}},
+        // The session has gone, so the frame after it reaches none.
+        {"session closed", wire::Frame(1, 3, wire::Int(3)), {{3, "server object was deleted or shut down"}}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
