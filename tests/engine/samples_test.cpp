@@ -1,0 +1,94 @@
+#include "engine/data_file.h"
+#include "engine/final_storage.h"
+#include "make-data/weather_data.h"
+#include "platform/date_time.h"
+#include "support/checks.h"
+#include "support/sandbox.h"
+
+#include <gmock/gmock.h>
+
+using testing::ElementsAre;
+using testing::Pair;
+
+namespace engine {
+namespace {
+
+TEST(Samples, EncodeValuesThatDecodeBack)
+{
+    const std::pair<double, int> values[] = {{0, 0},      {2026, 0},  {-12.3, 1}, {7167, 0},   {7168, 0},
+                                             {1013.8, 1}, {-0.25, 2}, {12.29, 2}, {262.143, 3}};
+    for (const auto& [value, decimals] : values) {
+        const std::string bytes = makedata::EncodeFinalStorage(value, decimals);
+        EXPECT_EQ(bytes.size(), std::abs(value) * std::pow(10, decimals) < 7168 ? 2u : 4u) << value;
+        EXPECT_NEAR(DecodeFSFValue(bytes), value, 1e-9) << value;
+    }
+}
+
+class SamplesTest : public testing::Test {
+protected:
+    IndexLock lock;
+    DataFile file{lock};
+
+    void TearDown() override { file.StopWork(); }
+
+    void Open(const std::string& name, const std::string& labels = {})
+    {
+        file.SetFSLFilename(labels.empty() ? std::string() : support::SourcePath("samples/" + labels));
+        file.SetFilename(support::SourcePath("samples/" + name));
+        ASSERT_TRUE(support::Eventually([&] { return !file.Indexing() && !file.CheckingTimes(); }));
+    }
+
+    /// The first hourly record: its fields and its time.
+    std::vector<double> FirstHour()
+    {
+        std::vector<double> values;
+        for (int item = 0; item < 12; ++item)
+            values.push_back(file.GetListValue(1, 0, item));
+        return values;
+    }
+};
+
+TEST_F(SamplesTest, ArrayFilesAgreeInEveryFormat)
+{
+    const std::vector<double> expected = {101, 2026, 152, 0, 0, 12.29, 10.9, 85.4, 0, 9, 0, 1013.8};
+    for (const auto& [data, labels] : {std::pair("weather_arrays.dat", "weather_arrays.fsl"),
+                                       std::pair("weather_printable.dat", "weather_printable.fsl"),
+                                       std::pair("weather_final.dat", "weather_final.fsl")}) {
+        Open(data, labels);
+        const auto arrays = file.GetArrayList();
+        ASSERT_GE(arrays.size(), 3u) << data;
+        EXPECT_EQ(arrays[1].name, "101");
+        EXPECT_EQ(arrays[2].name, "102");
+        EXPECT_EQ(arrays[0].index->Count(), arrays[1].index->Count() + arrays[2].index->Count()) << data;
+        EXPECT_GE(arrays[2].index->Count(), 1) << data;
+        const std::vector<double> values = FirstHour();
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            EXPECT_NEAR(values[i], expected[i], 1e-9) << data << " field " << i;
+
+        const auto hourly = file.FindArrayIndex(101);
+        EXPECT_TRUE(hourly->Info().TimeFromFsl());
+        EXPECT_EQ(hourly->Info().GetFieldName(6), "AirTemp_Avg");
+        EXPECT_NEAR(hourly->Info().GetDateTime(25), platform::EncodeDate(2026, 6, 2) + platform::EncodeTime(1, 0, 0),
+                    1e-9);
+        const auto daily = file.FindArrayIndex(102);
+        EXPECT_NEAR(daily->Info().GetDateTime(0), platform::EncodeDate(2026, 6, 2), 1e-9) << "24:00 is the next day";
+    }
+}
+
+TEST_F(SamplesTest, TableFileHasItsHeader)
+{
+    Open("weather_hourly.dat");
+    const HeaderInfo header = file.Header();
+    ASSERT_TRUE(header.valid);
+    EXPECT_EQ(header.headerLines.size(), 4u);
+    EXPECT_EQ(header.environment.at(1), "WS-2");
+    EXPECT_EQ(header.fieldNames.at(3), "AirTemp_Avg");
+    EXPECT_EQ(header.units.at(3), "Deg C");
+    EXPECT_THAT(file.GetArrayList().size(), 2u);
+    EXPECT_EQ(file.GetText({.index = 1, .lineNo = 1, .size = 21}).text, "\"2026-06-01 01:00:00\"");
+    EXPECT_EQ(file.GetLineTimeStamp(FileLine{1}), platform::EncodeDate(2026, 6, 1) + platform::EncodeTime(1, 0, 0));
+    EXPECT_DOUBLE_EQ(file.GetListValue(1, 0, 3), 10.9);
+}
+
+} // namespace
+} // namespace engine

@@ -1,0 +1,75 @@
+// make-data: writes weather-station data of any size in one of the viewer's formats, with its label file.
+//
+//     make-data FORMAT SIZE DATA-FILE [LABEL-FILE] [--seed N] [--lf]
+//
+// FORMAT is table, csv, printable or final; SIZE a number of bytes, with K, M or G after it for powers of 1024.
+
+#include "make-data/weather_data.h"
+#include "platform/errors.h"
+#include "platform/numbers.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+int Usage()
+{
+    std::fputs("usage: make-data table|csv|printable|final SIZE[K|M|G] DATA-FILE [LABEL-FILE] [--seed N] [--lf]\n",
+               stderr);
+    return 2;
+}
+
+std::optional<std::int64_t> ParseSize(std::string text)
+{
+    std::int64_t unit = 1;
+    if (!text.empty()) {
+        const char last = text.back();
+        const std::pair<char, std::int64_t> units[] = {{'K', 1 << 10}, {'M', 1 << 20}, {'G', std::int64_t{1} << 30}};
+        for (const auto& [letter, factor] : units) {
+            if (last == letter || last == letter + ('a' - 'A')) {
+                unit = factor;
+                text.pop_back();
+            }
+        }
+    }
+    const auto number = platform::ParseInt64(text);
+    if (!number || *number < 0)
+        return std::nullopt;
+    return *number * unit;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> words;
+    makedata::Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--lf") {
+            options.lfOnly = true;
+        } else if (arg == "--seed" && i + 1 < argc) {
+            const auto seed = platform::ParseInt64(argv[++i]);
+            if (!seed)
+                return Usage();
+            options.seed = static_cast<std::uint32_t>(*seed);
+        } else {
+            words.push_back(arg);
+        }
+    }
+    if (words.size() < 3 || words.size() > 4 || !makedata::ParseFormat(words[0], options.format))
+        return Usage();
+    const auto size = ParseSize(words[1]);
+    if (!size)
+        return Usage();
+    options.size = *size;
+    try {
+        makedata::WriteFiles(options, words[2], words.size() > 3 ? words[3] : std::string());
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "make-data: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
