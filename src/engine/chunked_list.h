@@ -29,10 +29,14 @@ public:
 
     void PushBack(T value)
     {
-        const auto [chunk, offset] = Locate(size_);
-        if (chunk == static_cast<std::int64_t>(chunks_.size()))
+        if (tailRoom_ == 0) {
+            const auto chunk = static_cast<std::int64_t>(chunks_.size());
             chunks_.push_back(std::make_unique_for_overwrite<T[]>(ChunkSize(chunk)));
-        chunks_[chunk][offset] = value;
+            tail_ = chunks_.back().get();
+            tailRoom_ = ChunkSize(chunk);
+        }
+        *tail_++ = value;
+        --tailRoom_;
         ++size_;
     }
 
@@ -40,6 +44,8 @@ public:
     {
         chunks_.clear();
         size_ = 0;
+        tail_ = nullptr;
+        tailRoom_ = 0;
     }
 
     /// Bytes held, for the figures of memory use.
@@ -52,12 +58,18 @@ public:
     }
 
 private:
+    // Tier t holds eight chunks of 16 << t entries, so what is held beyond the entries is at most an eighth of them
+    // and one small chunk. From 65,536 entries on every chunk has that size.
     static constexpr std::int64_t First = 16;
-    static constexpr int Doublings = 12; // up to chunks of 65,536
-    static constexpr std::int64_t Largest = First << Doublings;
-    static constexpr std::int64_t BeforeLargest = First * ((std::int64_t{1} << Doublings) - 1);
+    static constexpr std::int64_t PerTier = 8;
+    static constexpr int Tiers = 12;
+    static constexpr std::int64_t Largest = First << Tiers;
+    static constexpr std::int64_t BeforeLargest = PerTier * First * ((std::int64_t{1} << Tiers) - 1);
 
-    static std::int64_t ChunkSize(std::int64_t chunk) { return chunk < Doublings ? First << chunk : Largest; }
+    static std::int64_t ChunkSize(std::int64_t chunk)
+    {
+        return chunk < PerTier * Tiers ? First << (chunk / PerTier) : Largest;
+    }
 
     struct Place {
         std::int64_t chunk;
@@ -66,13 +78,18 @@ private:
     static Place Locate(std::int64_t i)
     {
         if (i >= BeforeLargest)
-            return {Doublings + (i - BeforeLargest) / Largest, (i - BeforeLargest) % Largest};
-        const auto k = static_cast<std::int64_t>(std::bit_width(static_cast<std::uint64_t>(i / First + 1)) - 1);
-        return {k, i - First * ((std::int64_t{1} << k) - 1)};
+            return {PerTier * Tiers + (i - BeforeLargest) / Largest, (i - BeforeLargest) % Largest};
+        const auto tier =
+            static_cast<std::int64_t>(std::bit_width(static_cast<std::uint64_t>(i / (PerTier * First) + 1)) - 1);
+        const std::int64_t within = i - PerTier * First * ((std::int64_t{1} << tier) - 1);
+        const std::int64_t size = First << tier;
+        return {PerTier * tier + within / size, within % size};
     }
 
     std::vector<std::unique_ptr<T[]>> chunks_;
     std::int64_t size_ = 0;
+    T* tail_ = nullptr;
+    std::int64_t tailRoom_ = 0;
 };
 
 } // namespace engine

@@ -27,6 +27,7 @@ constexpr platform::Milliseconds RetryPause{1000};
 constexpr int RecordsPerTurn = 51;
 constexpr std::string_view AllArrays = "All arrays";
 constexpr std::string_view BadLines = "Bad lines";
+constexpr int SmallIds = 1 << 20;
 
 std::string EntryName(int arrayId)
 {
@@ -153,6 +154,7 @@ void DataFile::ClearArrays()
             entry.index->listPosition = -1;
         arrays_.clear();
         byId_.clear();
+        bySmallId_.clear();
         fileIndex_->Clear();
         cache_.Clear();
         header_.Clear();
@@ -312,19 +314,19 @@ void DataFile::PostChange(FileChange changes, int index, std::uint64_t generatio
     });
 }
 
-void DataFile::PostCount(const std::shared_ptr<Index>& index, std::uint64_t generation)
+void DataFile::PostCounts(std::vector<std::shared_ptr<Index>> indexes, std::uint64_t generation)
 {
-    // One notification at a time per index: a big file must not pile them up.
-    if (index->countPending.exchange(true))
-        return;
-    Post(generation, [this, weak = std::weak_ptr<Index>(index)] {
-        const auto index = weak.lock();
-        if (!index)
-            return;
-        index->countPending = false;
-        const int position = index->listPosition;
-        if (position >= 0 && OnChange)
-            OnChange(FcCount, position);
+    std::vector<std::weak_ptr<Index>> weak(indexes.begin(), indexes.end());
+    Post(generation, [this, weak = std::move(weak)] {
+        for (const auto& entry : weak) {
+            const auto index = entry.lock();
+            if (!index)
+                continue;
+            index->countPending = false;
+            const int position = index->listPosition;
+            if (position >= 0 && OnChange)
+                OnChange(FcCount, position);
+        }
     });
 }
 
@@ -368,6 +370,11 @@ std::shared_ptr<ArrayIndex> DataFile::GetArrayIndexLocked(int arrayId, std::uint
     array->listPosition = position;
     arrays_.push_back({EntryName(arrayId), array});
     byId_.emplace(arrayId, array);
+    if (arrayId >= 0 && arrayId < SmallIds) {
+        if (static_cast<std::size_t>(arrayId) >= bySmallId_.size())
+            bySmallId_.resize(std::max<std::size_t>(static_cast<std::size_t>(arrayId) + 1, bySmallId_.size() * 2));
+        bySmallId_[arrayId] = array.get();
+    }
     newestArray_ = position;
     if (!arraysPending_.exchange(true)) {
         Post(generation, [this] {
@@ -463,6 +470,8 @@ void DataFile::FslReset()
             if (array->Count() == 0) {
                 array->listPosition = -1;
                 byId_.erase(array->ArrayId());
+                if (array->ArrayId() >= 0 && static_cast<std::size_t>(array->ArrayId()) < bySmallId_.size())
+                    bySmallId_[array->ArrayId()] = nullptr;
                 continue;
             }
             // What the former labels settled is guessed again.
@@ -869,23 +878,27 @@ void DataFile::AddLines(const std::vector<ScannedLine>& lines, std::int64_t inde
     std::vector<std::shared_ptr<Index>> grown;
     {
         const WriteLock guard(lock_);
-        std::shared_ptr<ArrayIndex> array;
+        ArrayIndex* array = nullptr;
         for (const ScannedLine& line : lines) {
-            if (!array || array->ArrayId() != line.arrayId)
-                array = GetArrayIndexLocked(line.arrayId, generation);
+            if (!array || array->ArrayId() != line.arrayId) {
+                const int id = line.arrayId;
+                array = id >= 0 && static_cast<std::size_t>(id) < bySmallId_.size() ? bySmallId_[id] : nullptr;
+                if (!array)
+                    array = GetArrayIndexLocked(id, generation).get();
+                // Each index that grew gets one notification at a time.
+                if (!array->countPending.load(std::memory_order_relaxed) && !array->countPending.exchange(true))
+                    grown.push_back(byId_.at(id));
+            }
             if (line.readable && !(array->Flags() & SeenInData))
                 array->AddFlags(SeenInData);
-            const FileLine fileLine = fileIndex_->AddLine(line.start, line.arrayId);
-            array->Add(fileLine);
-            if (!array->countPending.load() && std::find(grown.begin(), grown.end(), array) == grown.end())
-                grown.push_back(array);
+            array->Add(fileIndex_->AddLine(line.start, line.arrayId));
         }
         fileIndex_->SetIndexedEnd(indexedEnd);
     }
-    if (!lines.empty())
+    if (!lines.empty() && !fileIndex_->countPending.exchange(true))
         grown.push_back(fileIndex_);
-    for (const auto& index : grown)
-        PostCount(index, generation);
+    if (!grown.empty())
+        PostCounts(std::move(grown), generation);
 }
 
 // ---- The time check

@@ -219,7 +219,8 @@ private:
 
     /// Runs `call` on the main thread unless the file has been closed since.
     void Post(std::uint64_t generation, std::function<void()> call);
-    void PostCount(const std::shared_ptr<Index>& index, std::uint64_t generation);
+    /// For indexes whose countPending the caller has set: a big file must not pile notifications up.
+    void PostCounts(std::vector<std::shared_ptr<Index>> indexes, std::uint64_t generation);
     void PostChange(FileChange changes, int index, std::uint64_t generation);
 
     IndexLock& lock_;
@@ -231,6 +232,8 @@ private:
     HeaderInfo header_;
     std::vector<ArrayEntry> arrays_;
     std::unordered_map<int, std::shared_ptr<ArrayIndex>> byId_;
+    /// The arrays of IDs from 0 to about a million, by ID: the scan looks one up for each line.
+    std::vector<ArrayIndex*> bySmallId_;
     std::shared_ptr<FileIndex> fileIndex_ = std::make_shared<FileIndex>();
     LineCache cache_;
     std::vector<int> extraTimeStampFields_;

@@ -9,7 +9,9 @@ namespace engine {
 
 FileLine FileIndex::AddLine(std::int64_t start, int arrayId)
 {
-    starts_.PushBack(start);
+    if (start >= std::int64_t{1} << 48)
+        throw platform::Exception("The file is too big to be indexed");
+    starts_.PushBack({static_cast<std::uint32_t>(start), static_cast<std::uint16_t>(start >> 32)});
     ids_.PushBack(arrayId);
     count_.store(starts_.Size(), std::memory_order_release);
     return {starts_.Size() - 1};
@@ -27,16 +29,17 @@ std::int64_t FileIndex::GetLineStart(FileLine line) const
 {
     if (line.value < 0 || line.value >= starts_.Size())
         return -1;
-    return starts_[line.value];
+    return starts_[line.value].Value();
 }
 
 std::int64_t FileIndex::GetLineLength(FileLine line) const
 {
     if (line.value < 0 || line.value >= starts_.Size())
         return -1;
+    const std::int64_t start = starts_[line.value].Value();
     if (line.value + 1 == starts_.Size())
-        return std::max<std::int64_t>(0, IndexedEnd() - starts_[line.value]);
-    return starts_[line.value + 1] - starts_[line.value];
+        return std::max<std::int64_t>(0, IndexedEnd() - start);
+    return starts_[line.value + 1].Value() - start;
 }
 
 int FileIndex::GetArrayId(FileLine line) const

@@ -88,11 +88,21 @@ public:
     /// -1 past the end.
     int GetArrayId(FileLine line) const;
 
-    /// Bytes held per line, for the figures of memory use.
-    std::int64_t BytesHeld() const { return starts_.Capacity() * 8 + ids_.Capacity() * 4; }
+    /// Bytes held, for the figures of memory use.
+    std::int64_t BytesHeld() const
+    {
+        return starts_.Capacity() * static_cast<std::int64_t>(sizeof(Offset)) + ids_.Capacity() * 4;
+    }
 
 private:
-    ChunkedList<std::int64_t> starts_;
+    /// A file offset in six bytes: files of up to 256 TiB.
+    struct [[gnu::packed]] Offset {
+        std::uint32_t low;
+        std::uint16_t high;
+        std::int64_t Value() const { return static_cast<std::int64_t>(low) | static_cast<std::int64_t>(high) << 32; }
+    };
+    static_assert(sizeof(Offset) == 6);
+    ChunkedList<Offset> starts_;
     ChunkedList<std::int32_t> ids_;
     std::atomic<std::int64_t> indexedEnd_{0};
 };

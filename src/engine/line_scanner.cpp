@@ -3,8 +3,13 @@
 #include "engine/final_storage.h"
 #include "engine/table_header.h"
 
+#include <array>
 #include <bit>
 #include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace engine {
 
@@ -43,9 +48,36 @@ std::size_t FindMarker(std::string_view block, std::size_t from, std::int64_t bl
     return std::string_view::npos;
 }
 
-bool IsFieldEnd(char c)
+constexpr std::array<bool, 256> FieldEnds = [] {
+    std::array<bool, 256> table{};
+    for (const unsigned char c : {'\r', '\n', ' ', ','})
+        table[c] = true;
+    return table;
+}();
+
+/// The first CR, LF or double quote at or after `from`, or the end.
+std::size_t FindSpecial(std::string_view block, std::size_t from)
 {
-    return c == '\r' || c == '\n' || c == ' ' || c == ',';
+    const char* data = block.data();
+    const std::size_t size = block.size();
+    std::size_t i = from;
+#ifdef __SSE2__
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i quote = _mm_set1_epi8('"');
+    for (; i + 16 <= size; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)),
+                                          _mm_cmpeq_epi8(bytes, quote));
+        const int mask = _mm_movemask_epi8(hits);
+        if (mask != 0)
+            return i + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(mask)));
+    }
+#endif
+    for (; i < size; ++i)
+        if (data[i] == '\r' || data[i] == '\n' || data[i] == '"')
+            return i;
+    return size;
 }
 
 } // namespace
@@ -85,66 +117,35 @@ void LineScanner::CollectFirstField(std::string_view block, std::size_t from)
             return; // the blanks may go on in the next block
         blanksSkipped_ = true;
     }
-    for (; i < block.size() && firstField_.size() < FirstFieldLimit; ++i) {
-        const char c = block[i];
+    const std::size_t room = FirstFieldLimit - firstField_.size();
+    const std::size_t end = std::min(block.size(), i + room);
+    std::size_t j = i;
+    while (j < end) {
+        const char c = block[j];
         // A quoted time stamp of a table file holds a blank at position 12.
-        if (IsFieldEnd(c) && !(c == ' ' && headerValid_ && firstField_.size() == 11)) {
-            collecting_ = false;
-            return;
-        }
-        firstField_.push_back(c);
-    }
-    if (firstField_.size() >= FirstFieldLimit)
-        collecting_ = false;
-}
-
-void LineScanner::NoteQuotes(std::string_view segment)
-{
-    const char* const begin = segment.data();
-    const char* const end = begin + segment.size();
-    for (const char* at = begin; at < end;) {
-        const void* found = std::memchr(at, '"', static_cast<std::size_t>(end - at));
-        if (!found)
+        if (FieldEnds[static_cast<unsigned char>(c)] &&
+            !(c == ' ' && headerValid_ && firstField_.size() + (j - i) == 11))
             break;
-        const char* quote = static_cast<const char*>(found);
-        ++quotes_;
-        lastQuoteAfterComma_ = (quote > begin ? quote[-1] : lastByte_) == ',';
-        at = quote + 1;
+        ++j;
     }
-    if (!segment.empty())
-        lastByte_ = segment.back();
-}
-
-bool LineScanner::InsideOpenQuote(std::string_view block, std::size_t lineFrom, std::size_t end) const
-{
-    // A line end after `,"` belongs to a quoted field that is still open, when the line's quotes do not pair up.
-    const std::string_view text = block.substr(lineFrom, end - lineFrom);
-    const void* found = text.empty() ? nullptr : memrchr(text.data(), '"', text.size());
-    bool afterComma;
-    std::int64_t position;
-    if (found) {
-        const auto at = static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
-        afterComma = (at > 0 ? text[at - 1] : lastByte_) == ',';
-        position = static_cast<std::int64_t>(at) + (lineStart_ < position_ ? 2 : 0);
-    } else if (quotes_ > 0) {
-        afterComma = lastQuoteAfterComma_;
-        position = 2;
-    } else {
-        return false;
-    }
-    if (!afterComma || position < 2)
-        return false;
-    int count = quotes_;
-    for (const char c : text)
-        count += c == '"' ? 1 : 0;
-    return (count & 1) != 0;
+    firstField_.append(block.data() + i, j - i);
+    if (j < end || firstField_.size() >= FirstFieldLimit)
+        collecting_ = false;
 }
 
 void LineScanner::EndLine(std::vector<ScannedLine>& lines)
 {
     ScannedLine line{lineStart_, -1, false};
     if (style_ != IndexStyle::Simple) {
-        if (ascii_) {
+        if (ascii_ && headerValid_ && !firstField_.empty() && firstField_[0] == '"') {
+            // Time stamps differ from line to line: no use keeping them.
+            const FirstFieldId id = AsciiArrayId(firstField_, headerValid_);
+            if (!id.indexed) {
+                lineStart_ = -1;
+                return;
+            }
+            line.arrayId = id.arrayId;
+        } else if (ascii_) {
             if (!cacheValid_ || firstField_ != cachedField_) {
                 const FirstFieldId id = AsciiArrayId(firstField_, headerValid_);
                 cachedField_ = firstField_;
@@ -177,16 +178,7 @@ void LineScanner::FeedText(std::string_view block, std::vector<ScannedLine>& lin
         indexedEnd_ = position_ + 1;
     }
     lastEnd_ = 0;
-    std::size_t nextCr = 0;
-    std::size_t nextLf = 0;
-    bool crKnown = false;
-    bool lfKnown = false;
-    const auto find = [&](char c, std::size_t from) {
-        const void* at = std::memchr(block.data() + from, c, size - from);
-        return at ? static_cast<std::size_t>(static_cast<const char*>(at) - block.data()) : size;
-    };
     while (pos < size) {
-        std::size_t lineFrom = pos;
         if (newLine_) {
             newLine_ = false;
             lineStart_ = position_ + static_cast<std::int64_t>(pos);
@@ -195,34 +187,36 @@ void LineScanner::FeedText(std::string_view block, std::vector<ScannedLine>& lin
             blanksSkipped_ = false;
             quotes_ = 0;
             lastQuoteAfterComma_ = false;
-            lastByte_ = 0;
-        } else {
-            lineFrom = pos;
+            lastQuoteAt_ = -1;
         }
         if (collecting_)
             CollectFirstField(block, pos);
 
-        std::size_t searchFrom = pos;
         std::size_t end = size;
-        while (true) {
-            if (!crKnown || nextCr < searchFrom) {
-                nextCr = find('\r', searchFrom);
-                crKnown = true;
-            }
-            if (!lfKnown || nextLf < searchFrom) {
-                nextLf = find('\n', searchFrom);
-                lfKnown = true;
-            }
-            end = std::min(nextCr, nextLf);
-            if (end == size || block[end] != primary_ || !InsideOpenQuote(block, lineFrom, end))
+        for (std::size_t from = pos; from < size;) {
+            const std::size_t at = FindSpecial(block, from);
+            if (at == size)
                 break;
-            // The line end lies inside a quoted field: it and the line ends right after it are data.
-            searchFrom = end;
-            while (searchFrom < size && (block[searchFrom] == '\r' || block[searchFrom] == '\n'))
-                ++searchFrom;
+            const char c = block[at];
+            if (c == '"') {
+                ++quotes_;
+                lastQuoteAfterComma_ = (at > 0 ? block[at - 1] : lastByte_) == ',';
+                lastQuoteAt_ = position_ + static_cast<std::int64_t>(at) - lineStart_;
+                from = at + 1;
+                continue;
+            }
+            // A line end after `,"` belongs to a quoted field that is still open, when the line's quotes do not
+            // pair up.
+            if (c == primary_ && (quotes_ & 1) && lastQuoteAfterComma_ && lastQuoteAt_ >= 2) {
+                from = at;
+                while (from < size && (block[from] == '\r' || block[from] == '\n'))
+                    ++from;
+                continue;
+            }
+            end = at;
+            break;
         }
         if (end == size) {
-            NoteQuotes(block.substr(lineFrom));
             pos = size;
             break;
         }
@@ -241,6 +235,7 @@ void LineScanner::FeedText(std::string_view block, std::vector<ScannedLine>& lin
         EndLine(lines);
         newLine_ = true;
     }
+    lastByte_ = block.back();
 }
 
 void LineScanner::FeedRecords(std::string_view block, std::vector<ScannedLine>& lines)
@@ -255,8 +250,9 @@ void LineScanner::FeedRecords(std::string_view block, std::vector<ScannedLine>& 
             collecting_ = style_ != IndexStyle::Simple;
         }
         if (collecting_) {
-            while (pos < size && firstField_.size() < 2)
-                firstField_.push_back(block[pos++]);
+            const std::size_t take = std::min<std::size_t>(2 - firstField_.size(), size - pos);
+            firstField_.append(block.data() + pos, take);
+            pos += take;
             if (firstField_.size() < 2)
                 break;
             collecting_ = false;

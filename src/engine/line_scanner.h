@@ -40,8 +40,6 @@ private:
     void FeedText(std::string_view block, std::vector<ScannedLine>& lines);
     void FeedRecords(std::string_view block, std::vector<ScannedLine>& lines);
     void CollectFirstField(std::string_view block, std::size_t from);
-    bool InsideOpenQuote(std::string_view block, std::size_t lineFrom, std::size_t end) const;
-    void NoteQuotes(std::string_view segment);
     void EndLine(std::vector<ScannedLine>& lines);
 
     IndexStyle style_;
@@ -59,10 +57,11 @@ private:
     std::string firstField_;
     char lastEnd_ = 0; ///< The line end that was the last byte of the former block, or 0.
 
-    // Of the part of the current line that lay in former blocks.
+    // The double quotes of the current line so far.
     int quotes_ = 0;
     bool lastQuoteAfterComma_ = false;
-    char lastByte_ = 0;
+    std::int64_t lastQuoteAt_ = -1;
+    char lastByte_ = 0; ///< Of the former block.
 
     // The last first field and its ID: most lines repeat the one before.
     std::string cachedField_;

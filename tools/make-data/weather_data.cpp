@@ -4,6 +4,7 @@
 #include "platform/files.h"
 #include "platform/numbers.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <random>
@@ -29,6 +30,10 @@ struct Hour {
     int windDirection;
     double rain;
     double pressure;
+    int solar;
+    double dewPoint;
+    std::array<double, 3> soil;
+    double gust;
 };
 
 struct Day {
@@ -69,6 +74,11 @@ public:
         h.windDirection = static_cast<int>(std::uniform_int_distribution<int>(0, 359)(random_));
         h.rain = std::uniform_real_distribution<double>(0, 1)(random_) < 0.08 ? Round(Uniform(0.2, 6), 1) : 0;
         h.pressure = Round(1013 + 6 * std::sin(hour_ / 60.0) + Noise(0.5), 1);
+        h.solar = static_cast<int>(std::max(0.0, 850 * daily + Noise(40)));
+        h.dewPoint = Round(h.airTemp - (100 - h.humidity) / 5, 1);
+        for (std::size_t i = 0; i < h.soil.size(); ++i)
+            h.soil[i] = Round(15 + (3.0 - i) * daily + Noise(0.2), 1);
+        h.gust = Round(h.windSpeed * 1.6 + std::abs(Noise(0.8)), 1);
         maxTemp_ = std::max(maxTemp_, h.airTemp);
         minTemp_ = std::min(minTemp_, h.airTemp);
         rainTotal_ += h.rain;
@@ -108,9 +118,11 @@ private:
 
 std::vector<Field> HourFields(const Hour& h)
 {
-    return {{101, 0},       {double(h.year), 0}, {double(h.day), 0}, {double(h.hhmm), 0}, {double(h.seconds), 0},
-            {h.battery, 2}, {h.airTemp, 1},      {h.humidity, 1},    {h.windSpeed, 1},    {double(h.windDirection), 0},
-            {h.rain, 1},    {h.pressure, 1}};
+    return {
+        {101, 0},       {double(h.year), 0}, {double(h.day), 0},   {double(h.hhmm), 0}, {double(h.seconds), 0},
+        {h.battery, 2}, {h.airTemp, 1},      {h.humidity, 1},      {h.windSpeed, 1},    {double(h.windDirection), 0},
+        {h.rain, 1},    {h.pressure, 1},     {double(h.solar), 0}, {h.dewPoint, 1},     {h.soil[0], 1},
+        {h.soil[1], 1}, {h.soil[2], 1},      {h.gust, 1}};
 }
 
 std::vector<Field> DayFields(const Day& d)
@@ -215,7 +227,7 @@ std::string LabelFile()
     const std::pair<const char*, std::vector<const char*>> arrays[] = {
         {"101 Output_Table  60.00 Min",
          {"101", "Year_RTM", "Day_RTM", "Hour_Minute_RTM", "Seconds_RTM", "Batt_Volt", "AirTemp_Avg", "RH", "WS_ms_Avg",
-          "WindDir", "Rain_mm_Tot", "BP_hPa"}},
+          "WindDir", "Rain_mm_Tot", "BP_hPa", "SlrW_Avg", "DewPt", "Soil_5cm", "Soil_10cm", "Soil_20cm", "WS_ms_Max"}},
         {"102 Output_Table  24.00 Hr",
          {"102", "Year_RTM", "Day_RTM", "Hour_Minute_RTM", "AirTemp_Max", "AirTemp_Min", "Rain_mm_Tot"}}};
     for (const auto& [head, items] : arrays) {
@@ -242,13 +254,19 @@ void Generate(const Options& options, const std::function<void(std::string_view)
         }
     };
     if (options.format == Format::Table) {
-        out += std::string("\"TOA5\",\"WS-2\",\"CR1000\",\"40412\",\"CR1000.Std.32\",\"CPU:weather.CR1\",\"39125\","
-                           "\"Hourly\"") +
-               end +
-               "\"TIMESTAMP\",\"RECORD\",\"Batt_Volt\",\"AirTemp_Avg\",\"RH\",\"WS_ms_Avg\",\"WindDir\","
-               "\"Rain_mm_Tot\",\"BP_hPa\"" +
-               end + "\"TS\",\"RN\",\"Volts\",\"Deg C\",\"%\",\"meters/second\",\"degrees\",\"mm\",\"hPa\"" + end +
-               "\"\",\"\",\"Smp\",\"Avg\",\"Smp\",\"Avg\",\"Smp\",\"Tot\",\"Smp\"" + end;
+        out +=
+            std::string("\"TOA5\",\"WS-2\",\"CR1000\",\"40412\",\"CR1000.Std.32\",\"CPU:weather.CR1\",\"39125\","
+                        "\"Hourly\"") +
+            end +
+            "\"TIMESTAMP\",\"RECORD\",\"Batt_Volt\",\"AirTemp_Avg\",\"RH\",\"WS_ms_Avg\",\"WindDir\","
+            "\"Rain_mm_Tot\",\"BP_hPa\",\"SlrW_Avg\",\"DewPt\",\"Soil_5cm\",\"Soil_10cm\",\"Soil_20cm\",\"WS_ms_Max\"" +
+            end +
+            "\"TS\",\"RN\",\"Volts\",\"Deg C\",\"%\",\"meters/second\",\"degrees\",\"mm\",\"hPa\",\"W/m^2\","
+            "\"Deg C\",\"Deg C\",\"Deg C\",\"Deg C\",\"meters/second\"" +
+            end +
+            "\"\",\"\",\"Smp\",\"Avg\",\"Smp\",\"Avg\",\"Smp\",\"Tot\",\"Smp\",\"Avg\",\"Smp\",\"Smp\",\"Smp\",\"Smp\","
+            "\"Max\"" +
+            end;
     }
     while (written + static_cast<std::int64_t>(out.size()) < options.size) {
         const Hour hour = station.NextHour();

@@ -1,0 +1,273 @@
+// Indexing keeps up with counting lines, its memory grows by a fixed amount per line, a screen of lines costs the same
+// anywhere in a big file, and the workers stop at once and rest while they follow an idle file.
+//
+// The files are made in the sandbox and go with it. TARVEX_BENCH_BYTES sets their size (1 GiB unless it says).
+#include "engine/data_file.h"
+#include "figures.h"
+#include "make-data/weather_data.h"
+#include "platform/files.h"
+#include "platform/numbers.h"
+#include "support/checks.h"
+#include "support/sandbox.h"
+
+#include "platform/wait.h"
+
+#include <QProcess>
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+using namespace engine;
+
+std::int64_t BigSize()
+{
+    if (const char* text = std::getenv("TARVEX_BENCH_BYTES"))
+        if (const auto size = platform::ParseInt64(text))
+            return *size;
+    return std::int64_t{1} << 30;
+}
+
+/// A file of `size` bytes of generated records: a few megabytes, repeated whole.
+std::string MakeBigFile(const std::string& name, const makedata::Options& options, std::int64_t size)
+{
+    makedata::Options piece = options;
+    piece.size = 4 << 20;
+    std::string chunk;
+    makedata::Generate(piece, [&](std::string_view bytes) { chunk += bytes; });
+    std::string header;
+    if (options.format == makedata::Format::Table) {
+        // The header once, then data lines only.
+        std::size_t at = 0;
+        for (int line = 0; line < 4; ++line)
+            at = chunk.find('\n', at) + 1;
+        header = chunk.substr(0, at);
+        chunk.erase(0, at);
+    }
+    const std::string path = support::WorkPath(name);
+    platform::File file(path, platform::File::Mode::Create);
+    file.Write(header);
+    for (std::int64_t written = static_cast<std::int64_t>(header.size()); written < size;
+         written += static_cast<std::int64_t>(chunk.size()))
+        file.Write(chunk);
+    file.Close();
+    return path;
+}
+
+double WcSeconds(const std::string& path)
+{
+    return bench::BestSeconds(
+        [&] {
+            QProcess wc;
+            wc.start("wc", {"-l", QString::fromStdString(path)});
+            wc.waitForFinished(-1);
+        },
+        3);
+}
+
+/// The plain way: 64 KB blocks, a memchr loop over each, one lock per block.
+double MemchrSeconds(const std::string& path)
+{
+    return bench::BestSeconds(
+        [&] {
+            const platform::File file(path, platform::File::Mode::Read);
+            std::vector<char> block(65536);
+            std::mutex mutex;
+            std::int64_t lines = 0;
+            std::int64_t offset = 0;
+            while (const std::size_t got = file.ReadAt(offset, block.data(), block.size())) {
+                std::int64_t found = 0;
+                for (const char* at = block.data();
+                     (at = static_cast<const char*>(std::memchr(at, '\n', block.data() + got - at))); ++at)
+                    ++found;
+                const std::lock_guard guard(mutex);
+                lines += found;
+                offset += static_cast<std::int64_t>(got);
+            }
+            benchmark::DoNotOptimize(lines);
+        },
+        3);
+}
+
+struct Opened {
+    IndexLock lock;
+    DataFile file{lock};
+
+    Opened() { file.SetIndexStyle(IndexStyle::Data); }
+    ~Opened() { file.StopWork(); }
+
+    double Index(const std::string& path)
+    {
+        return bench::Seconds([&] {
+            file.SetFilename(path);
+            if (!support::Eventually([&] { return file.State() == DataState::Indexed; }, std::chrono::seconds(600)))
+                std::abort();
+        });
+    }
+};
+
+double IndexSeconds(const std::string& path)
+{
+    double best = 1e30;
+    for (int run = 0; run < 2; ++run) {
+        Opened opened;
+        best = std::min(best, opened.Index(path));
+    }
+    return best;
+}
+
+void CompareIndexing(const char* what, const std::string& path, double most)
+{
+    const double ours = IndexSeconds(path);
+    bench::Report({what, ours, "wc -l", WcSeconds(path), "s", most});
+}
+
+FIGURES(Indexing)
+{
+    const std::int64_t size = BigSize();
+    {
+        const std::string path = MakeBigFile("table.dat", {.format = makedata::Format::Table}, size);
+        CompareIndexing("Indexing a table file", path, 4);
+        platform::DeleteFile(path);
+    }
+    double crLf = 0;
+    {
+        const std::string path = MakeBigFile("arrays.dat", {.format = makedata::Format::CommaSeparated}, size);
+        crLf = IndexSeconds(path);
+        bench::Report({"Indexing a comma-separated array file", crLf, "wc -l", WcSeconds(path), "s", 8});
+        bench::Report({"The memchr loop with a lock per block", MemchrSeconds(path), "wc -l", WcSeconds(path), "s", 3});
+        platform::DeleteFile(path);
+    }
+    {
+        const std::string path =
+            MakeBigFile("arrays_lf.dat", {.format = makedata::Format::CommaSeparated, .lfOnly = true}, size);
+        bench::Report({"Indexing it with LF line ends", IndexSeconds(path), "with CR LF", crLf, "s", 1.05});
+        platform::DeleteFile(path);
+    }
+    {
+        const std::string path = MakeBigFile("printable.dat", {.format = makedata::Format::Printable}, size);
+        CompareIndexing("Indexing a printable array file", path, 8);
+        platform::DeleteFile(path);
+    }
+    {
+        const std::string path = MakeBigFile("final.dat", {.format = makedata::Format::FinalStorage}, size);
+        CompareIndexing("Indexing a final-storage file", path, 8);
+        platform::DeleteFile(path);
+    }
+}
+
+/// Lines of `width` bytes whose first field counts through `ids` array IDs.
+std::string MakeCounterFile(const std::string& name, int ids, std::int64_t size)
+{
+    const std::string path = support::WorkPath(name);
+    platform::File file(path, platform::File::Mode::Create);
+    std::string block;
+    std::int64_t written = 0;
+    for (std::int64_t line = 0; written < size; ++line) {
+        block += std::to_string(1 + line % ids) + ",2026,152,1230,0,12.29,10.9,85.4,0,9,0,1013.8,0,8,13.1\r\n";
+        if (block.size() >= 65536) {
+            file.Write(block);
+            written += static_cast<std::int64_t>(block.size());
+            block.clear();
+        }
+    }
+    file.Close();
+    return path;
+}
+
+FIGURES(MemoryAndArrays)
+{
+    const std::int64_t size = BigSize() / 10;
+    const std::string few = MakeCounterFile("few.dat", 2, size);
+    const std::string many = MakeCounterFile("many.dat", 100'000, size);
+    const std::string bigger = MakeCounterFile("bigger.dat", 100'000, size * 4);
+    const double fewSeconds = IndexSeconds(few);
+    double manySeconds = 0;
+    {
+        Opened opened;
+        manySeconds = opened.Index(many);
+        // An array's first chunk of 16 lines counts as its fixed part, with the array itself, its entry in the list
+        // and its place in the map.
+        constexpr std::int64_t FirstChunk = 16 * 4;
+        std::int64_t bytes = opened.file.GetFileIndex()->BytesHeld();
+        const auto arrays = opened.file.GetArrayList();
+        const auto count = static_cast<std::int64_t>(arrays.size() - 1);
+        for (std::size_t i = 1; i < arrays.size(); ++i)
+            bytes += std::static_pointer_cast<ArrayIndex>(arrays[i].index)->BytesHeld();
+        const std::int64_t lines = opened.file.GetLineCount(0);
+        bench::Report({"Index memory per line, 100,000 arrays", double(bytes - FirstChunk * count) / double(lines),
+                       "16 bytes", 16, "B", 1});
+        const double fixed = double(sizeof(ArrayIndex) + FirstChunk + sizeof(ArrayEntry) + 48);
+        bench::Report({"Fixed memory per array", fixed, "1 KB", 1024, "B", 1});
+    }
+    bench::Report({"Indexing with 100,000 array IDs", manySeconds, "with 2 IDs", fewSeconds, "s", 1.5});
+    bench::Report(
+        {"Indexing 4 times as much, per byte", IndexSeconds(bigger) / 4, "once as much", manySeconds, "s", 1.2});
+    for (const auto& path : {few, many, bigger})
+        platform::DeleteFile(path);
+}
+
+double ScreenSeconds(DataFile& file, std::int64_t firstLine)
+{
+    // Each run shows lines that were not shown before, so that none comes from the field cache.
+    static std::int64_t shift = 0;
+    return bench::BestSeconds([&] {
+        shift += 70;
+        for (std::int64_t line = firstLine + shift; line < firstLine + shift + 60; ++line)
+            benchmark::DoNotOptimize(file.GetText({.index = 0, .lineNo = line, .size = 255}));
+    });
+}
+
+FIGURES(Screens)
+{
+    const std::string path = MakeBigFile("screens.dat", {.format = makedata::Format::CommaSeparated}, BigSize());
+    Opened opened;
+    opened.Index(path);
+    const std::int64_t lines = opened.file.GetLineCount(0);
+    const double start = ScreenSeconds(opened.file, 0);
+    const double end = ScreenSeconds(opened.file, lines - 1000);
+    bench::Report({"A screen of lines at the end of the file", end, "at its start", start, "s", 1.5});
+
+    Opened busy;
+    busy.file.SetFilename(path);
+    double during = 1e30;
+    while (busy.file.State() != DataState::Indexed) {
+        if (busy.file.GetLineCount(0) > 2000)
+            during = std::min(during, ScreenSeconds(busy.file, busy.file.GetLineCount(0) - 1000));
+        platform::ProcessMessages();
+    }
+    bench::Report({"A screen of lines while indexing runs", during, "when it has ended", end, "s", 5});
+    platform::DeleteFile(path);
+}
+
+FIGURES(Stopping)
+{
+    const std::string path = MakeBigFile("follow.dat", {.format = makedata::Format::CommaSeparated}, BigSize() / 4);
+    {
+        Opened scanning;
+        scanning.file.SetFilename(path);
+        if (!support::Eventually([&] { return scanning.file.GetLineCount(0) > 1000; }))
+            std::abort();
+        bench::Report({"Stopping the workers in a scan", bench::Seconds([&] { scanning.file.StopWork(); }), "50 ms",
+                       0.05, "s", 1});
+    }
+    Opened following;
+    following.file.SetUpdate(true);
+    following.file.SetFilename(path);
+    const std::int64_t size = platform::File(path, platform::File::Mode::Read).Size();
+    if (!support::Eventually([&] { return following.file.ScanPosition() >= size; }, std::chrono::seconds(600)))
+        std::abort();
+    static constexpr double Idle = 3;
+    const double processor =
+        bench::ProcessorSeconds([] { std::this_thread::sleep_for(std::chrono::duration<double>(Idle)); });
+    bench::Report({"Processor time following an idle file", processor, "the time it followed", Idle, "s", 0.01});
+    bench::Report({"Stopping the workers while they follow", bench::Seconds([&] { following.file.StopWork(); }),
+                   "50 ms", 0.05, "s", 1});
+    platform::DeleteFile(path);
+}
+
+} // namespace
