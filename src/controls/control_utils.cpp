@@ -171,6 +171,36 @@ TCommand SplitCommand(std::string_view commandLine)
     return command;
 }
 
+int CountDelimitedWords(std::string_view text, std::string_view delimiters)
+{
+    int count = 0;
+    for (std::size_t at = text.find_first_not_of(delimiters); at != std::string_view::npos;
+         at = text.find_first_not_of(delimiters, text.find_first_of(delimiters, at)))
+        ++count;
+    return count;
+}
+
+std::size_t DelimitedWordStart(int number, std::string_view text, std::string_view delimiters)
+{
+    int count = 0;
+    for (std::size_t at = text.find_first_not_of(delimiters); at != std::string_view::npos;
+         at = text.find_first_not_of(delimiters, text.find_first_of(delimiters, at))) {
+        if (++count == number)
+            return at + 1;
+    }
+    return 0;
+}
+
+std::string DelimitedWord(int number, std::string_view text, std::string_view delimiters)
+{
+    const std::size_t start = DelimitedWordStart(number, text, delimiters);
+    if (start == 0)
+        return {};
+    const std::size_t end = text.find_first_of(delimiters, start - 1);
+    return std::string(
+        text.substr(start - 1, end == std::string_view::npos ? std::string_view::npos : end - start + 1));
+}
+
 bool IsValidFileName(std::string_view name)
 {
     return !name.empty() && name.find_first_of("<>\"|") == std::string_view::npos;

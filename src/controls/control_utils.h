@@ -58,6 +58,12 @@ struct TCommand {
 };
 TCommand SplitCommand(std::string_view commandLine);
 
+/// Words are runs of characters that are not in `delimiters`. Counted from 1; a word that is not there is empty, and
+/// its start 0.
+int CountDelimitedWords(std::string_view text, std::string_view delimiters);
+std::size_t DelimitedWordStart(int number, std::string_view text, std::string_view delimiters);
+std::string DelimitedWord(int number, std::string_view text, std::string_view delimiters);
+
 /// Not empty, and none of < > " |. Square brackets are as good as any other character in a path.
 bool IsValidFileName(std::string_view name);
 

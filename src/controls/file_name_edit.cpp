@@ -262,6 +262,12 @@ std::string TFilenameEdit::FileName() const
     return NormalizeFileName(platform::ToUtf8(text()));
 }
 
+std::string TFilenameEdit::LongName() const
+{
+    const std::string name = FileName();
+    return platform::FileExists(name) || platform::FolderExists(name) ? platform::ExtractFileName(name) : std::string();
+}
+
 void TFilenameEdit::SetFileName(const std::string& name)
 {
     if (!name.empty() && !platform::FileExists(name) && !IsValidFileName(NormalizeFileName(name)))

@@ -89,6 +89,10 @@ public:
     std::function<void()> OnDropFiles;
 
     virtual void AcceptFileName(const std::string& name) = 0;
+    /// The name, without folder, of the file that the edit names; empty when there is none. Names have a single
+    /// form here, so both give the same.
+    virtual std::string LongName() const = 0;
+    virtual std::string ShortName() const { return LongName(); }
 
 protected:
     QPixmap DefaultBitmap() const override;
@@ -122,6 +126,7 @@ public:
     std::string DialogTitle = "Browse";
 
     void AcceptFileName(const std::string& name) override { SetFileName(name); }
+    std::string LongName() const override;
 
 protected:
     void ButtonClick() override;

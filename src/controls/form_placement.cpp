@@ -1,5 +1,7 @@
 #include "controls/form_placement.h"
 
+#include "controls/control_utils.h"
+
 #include "platform/errors.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
@@ -48,17 +50,9 @@ int PixelsPerInch()
 /// Words separated by blanks and commas, each read as a number; a missing or bad one takes its fallback.
 std::array<int, 4> ReadNumbers(std::string_view text, std::array<int, 4> numbers)
 {
-    std::size_t index = 0;
-    std::size_t start = 0;
-    while (index < numbers.size() && start < text.size()) {
-        start = text.find_first_not_of(" ,", start);
-        if (start == std::string_view::npos)
-            break;
-        const std::size_t end = std::min(text.find_first_of(" ,", start), text.size());
-        if (const auto number = platform::ParseInt(text.substr(start, end - start)))
+    for (std::size_t index = 0; index < numbers.size(); ++index) {
+        if (const auto number = platform::ParseInt(DelimitedWord(static_cast<int>(index) + 1, text, " ,")))
             numbers[index] = *number;
-        ++index;
-        start = end;
     }
     return numbers;
 }

@@ -74,6 +74,8 @@ public:
 
     /// Ends the window's dialog with this result when the button is clicked; 0 leaves it open.
     int ModalResult = 0;
+    /// For the form's own use, such as telling which of several buttons a shared handler serves.
+    int Tag = 0;
 
     std::function<void()> OnClick;
     std::function<void()> OnMouseEnter;

@@ -74,6 +74,28 @@ TEST(HexXor, EncodesAndDecodes)
     EXPECT_EQ(HexXorDecode("", "zz41"), " A");
 }
 
+TEST(DelimitedWords, CountsFindsAndTakesWords)
+{
+    const char* text = " 10, 20,,30 ";
+    EXPECT_EQ(CountDelimitedWords(text, " ,"), 3);
+    EXPECT_EQ(DelimitedWordStart(2, text, " ,"), 6U);
+    EXPECT_EQ(DelimitedWord(1, text, " ,"), "10");
+    EXPECT_EQ(DelimitedWord(3, text, " ,"), "30");
+    EXPECT_EQ(DelimitedWord(4, text, " ,"), "");
+    EXPECT_EQ(DelimitedWordStart(4, text, " ,"), 0U);
+    EXPECT_EQ(DelimitedWord(2, "[fpState, fpPosition]", " ,[]"), "fpPosition");
+    EXPECT_EQ(CountDelimitedWords("", " "), 0);
+}
+
+TEST(DelayProcessingMessages, HandlesWhatIsPendingEvenForNoTime)
+{
+    int handled = 0;
+    QObject receiver;
+    QMetaObject::invokeMethod(&receiver, [&] { ++handled; }, Qt::QueuedConnection);
+    DelayProcessingMessages(0);
+    EXPECT_EQ(handled, 1);
+}
+
 TEST(CompareMem, ComparesEveryByte)
 {
     const char a[] = "1234567";

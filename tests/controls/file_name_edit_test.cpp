@@ -47,8 +47,10 @@ TEST(FilenameEdit, QuotesNamesWithBlanksAndReadsThemBackBare)
     const std::string existing = support::MakeFile("my logs/b c.fsl", "");
     edit.setText(QString::fromStdString(existing));
     EXPECT_EQ(edit.FileName(), existing) << "the name of a file is taken whole";
+    EXPECT_EQ(edit.LongName(), "b c.fsl");
     edit.setText("/no such/file.fsl");
     EXPECT_EQ(edit.FileName(), "/no") << "else the first word";
+    EXPECT_EQ(edit.LongName(), "");
 }
 
 TEST(FilenameEdit, RefusesANameThatNoPathCanHold)

@@ -5,6 +5,7 @@
 #include "platform/profile.h"
 #include "support/sandbox.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -189,6 +190,28 @@ TEST(FormPlacement, StoresPropertiesOfTheControls)
         EXPECT_EQ(form.details->isChecked(), expected.second) << keys;
         form.placement.SetActive(false);
     }
+}
+
+TEST(FormPlacement, FocusesTheStoredControl)
+{
+    const std::string file = Settings();
+    {
+        TPreviewForm form(file);
+        form.placement.SetOptions(fpPosition | fpActiveControl);
+        form.show();
+        form.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        form.details->setFocus();
+        form.close();
+    }
+    EXPECT_EQ(platform::ProfileFile(file).ReadString("TPreviewForm", "ActiveControl", "?"), "FullDetails");
+    TPreviewForm form(file);
+    form.placement.SetOptions(fpPosition | fpActiveControl);
+    form.tabWidth->setFocus();
+    form.show();
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    EXPECT_EQ(QApplication::focusWidget(), form.details);
 }
 
 TEST(FormPlacement, QuotedValuesReadBackUnchanged)

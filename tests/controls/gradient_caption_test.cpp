@@ -3,6 +3,7 @@
 
 #include "platform/gui/colors.h"
 
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QTest>
 #include <QToolButton>
@@ -106,6 +107,21 @@ TEST(GradientCaption, KeepsRoomForTheButtonsThatTheWindowHas)
     const auto buttons = onForm.Bar()->findChildren<QToolButton*>();
     ASSERT_EQ(buttons.size(), 3) << "with one of minimise and maximise, both";
     EXPECT_EQ(std::ranges::count_if(buttons, [](QToolButton* button) { return !button->isEnabled(); }), 1);
+}
+
+TEST(GradientCaption, ARightClickOnTheBarShowsItsMenu)
+{
+    QWidget form;
+    form.resize(300, 200);
+    form.show();
+    TExtGradientCaption caption(&form);
+    QMenu menu;
+    menu.addAction("Keep on top");
+    caption.PopupMenu = &menu;
+    QContextMenuEvent click(QContextMenuEvent::Mouse, QPoint(20, 5), caption.Bar()->mapToGlobal(QPoint(20, 5)));
+    QCoreApplication::sendEvent(caption.Bar(), &click);
+    EXPECT_TRUE(menu.isVisible());
+    menu.close();
 }
 
 TEST(HintWindow, ShowsHintsAsPlainTextInLegibleColours)

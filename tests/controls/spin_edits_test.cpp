@@ -146,6 +146,20 @@ TEST(SpinButtonNew, LaysOutItsHalves)
     EXPECT_EQ(button.minimumWidth(), 15);
 }
 
+TEST(SpinButtonNew, ArrowsAndSpaceClickTheHalves)
+{
+    TSpinButtonNew button;
+    button.setFocusPolicy(Qt::StrongFocus);
+    std::vector<std::string> clicks;
+    button.OnUpClick = [&] { clicks.push_back("up"); };
+    button.OnDownClick = [&] { clicks.push_back("down"); };
+    QTest::keyClick(&button, Qt::Key_Up);
+    QTest::keyClick(&button, Qt::Key_Space);
+    QTest::keyClick(&button, Qt::Key_Down);
+    QTest::keyClick(&button, Qt::Key_Space);
+    EXPECT_THAT(clicks, testing::ElementsAre("up", "up", "down", "down"));
+}
+
 TEST(ExtSpinEdit, ShowsEachKindOfValue)
 {
     Form<TExtSpinEdit> form;
