@@ -16,13 +16,13 @@ TEST(Collection, GetNewWritesTheNewSectionOnceAndStepsTheName)
     fixture.control.Connect();
     fixture.control.GetNew();
 
-    EXPECT_EQ(QmFixture::Read("DATA000.DAT"), "101,12.5,-3\r\n");
+    EXPECT_EQ(fixture.Read("DATA000.DAT"), "101,12.5,-3\r\n");
     EXPECT_EQ(platform::ExtractFileName(fixture.control.DataFile().FileName()), "DATA001.DAT");
     EXPECT_EQ(fixture.module.Dp(), fixture.module.Srp());
 
     fixture.control.GetNew();
     EXPECT_EQ(fixture.host.statusMessages.back(), "No new data to collect");
-    EXPECT_FALSE(platform::FileExists(support::WorkPath("DATA001.DAT")));
+    EXPECT_FALSE(platform::FileExists(fixture.folder + "DATA001.DAT"));
     EXPECT_TRUE(fixture.host.messages.empty());
 }
 
@@ -37,8 +37,8 @@ TEST(Collection, PrintableSectionsEndTheirLastLine)
     fixture.control.Connect();
     fixture.control.GetNew();
 
-    EXPECT_EQ(QmFixture::Read("DATA000.DAT"), "01+5.000  02+12.5  \r\n");
-    EXPECT_EQ(QmFixture::Read("DATA001.DAT"), "01+5.    \r\n");
+    EXPECT_EQ(fixture.Read("DATA000.DAT"), "01+5.000  02+12.5  \r\n");
+    EXPECT_EQ(fixture.Read("DATA001.DAT"), "01+5.    \r\n");
 }
 
 TEST(Collection, AppendingKeepsOneFileAndNeverDeletesIt)
@@ -52,7 +52,7 @@ TEST(Collection, AppendingKeepsOneFileAndNeverDeletesIt)
     fixture.control.GetNew();
     fixture.control.GetNew();
 
-    EXPECT_EQ(QmFixture::Read("site.data"), "5\r\n101\r\n");
+    EXPECT_EQ(fixture.Read(support::WorkPath("site.data")), "5\r\n101\r\n");
 }
 
 /// The oldest word, a mark or two, words with the flow-control bytes $11 and $13, and the ring full.
@@ -86,7 +86,7 @@ TEST_P(FullRing, GetAllGivesEveryWordOnceAndEndsAtTheStoragePointer)
     const std::string expected = fixture.RingWordsFrom(fixture.module.Srp(), fixture.module.Srp());
     fixture.control.GetAll();
 
-    EXPECT_EQ(support::ToHex(QmFixture::AllData()), support::ToHex(expected));
+    EXPECT_EQ(support::ToHex(fixture.AllData()), support::ToHex(expected));
     EXPECT_EQ(fixture.module.Dp(), fixture.module.Srp());
     EXPECT_EQ(fixture.control.DP(), fixture.module.Srp());
     EXPECT_FALSE(fixture.ports.Last()->XonXoffOut());
@@ -102,13 +102,13 @@ TEST(Collection, ViewReadsRawWhateverTheFormat)
         fixture.module.StoreWord(word);
     fixture.control.Connect();
     fixture.control.GetNew();
-    ASSERT_EQ(QmFixture::Read("DATA000.DAT"), "101,4371,4881\r\n");
+    ASSERT_EQ(fixture.Read("DATA000.DAT"), "101,4371,4881\r\n");
 
     fixture.control.G(2);
     platform::File target(support::WorkPath("view.dat"), platform::File::Mode::Create);
     PlainStreamFile file(target);
     EXPECT_TRUE(fixture.control.View1(file, static_cast<int>(DataOutputFormat::Printable)));
-    EXPECT_EQ(support::ToHex(QmFixture::Read("view.dat")), "FC 65 11 13 13 11");
+    EXPECT_EQ(support::ToHex(fixture.Read(support::WorkPath("view.dat"))), "FC 65 11 13 13 11");
     EXPECT_EQ(fixture.control.State(), StreamState::Free);
 }
 
@@ -118,14 +118,14 @@ TEST(Collection, GetNewReadsTheDumpPointerOfTheModuleNowConnected)
     fixture.module.StoreWord(0x0065);
     fixture.control.Connect();
     fixture.control.GetNew();
-    ASSERT_EQ(QmFixture::Read("DATA000.DAT"), "101\r\n");
+    ASSERT_EQ(fixture.Read("DATA000.DAT"), "101\r\n");
 
     // Another module, whose status could not be read on connecting: its own dump pointer counts.
     fixture.module.StoreWord(0x0066);
     fixture.module.SetPointers(fixture.module.Srp(), 2, 2, fixture.module.Free());
     fixture.control.GetNew();
-    EXPECT_EQ(QmFixture::Read("DATA001.DAT"), "101\r\n");
-    EXPECT_EQ(QmFixture::Read("DATA002.DAT"), "102\r\n");
+    EXPECT_EQ(fixture.Read("DATA001.DAT"), "101\r\n");
+    EXPECT_EQ(fixture.Read("DATA002.DAT"), "102\r\n");
 }
 
 } // namespace

@@ -13,10 +13,19 @@
 namespace modules {
 
 struct QmFixture {
-    explicit QmFixture(int memSize = 64) : module(memSize)
+    explicit QmFixture(int memSize = 64) : module(memSize), folder(NewFolder())
     {
         control.DataFile().SetNumbered(true);
-        control.DataFile().NumberedName().SetFileName(support::WorkPath("DATA.DAT"));
+        control.DataFile().NumberedName().SetFileName(folder + "DATA.DAT");
+    }
+
+    /// Each fixture writes its data files into a folder of its own.
+    static std::string NewFolder()
+    {
+        static int count = 0;
+        const std::string folder = support::WorkPath("run" + std::to_string(++count) + "/");
+        platform::ForceFolders(folder);
+        return folder;
     }
 
     /// The words of the ring that a full collection from the oldest gives, as stored.
@@ -35,19 +44,19 @@ struct QmFixture {
         return words;
     }
 
-    static std::string Read(const std::string& name)
+    std::string Read(const std::string& name) const
     {
-        const std::string path = support::WorkPath(name);
+        const std::string path = name.starts_with("/") ? name : folder + name;
         return platform::FileExists(path) ? platform::ReadWholeFile(path) : std::string();
     }
 
     /// The data files DATA000.DAT onward, end to end.
-    static std::string AllData()
+    std::string AllData() const
     {
         std::string all;
         for (int number = 0; number < 1000; ++number) {
             const std::string name = "DATA" + XDataFileName::FormatNumber(number) + ".DAT";
-            if (!platform::FileExists(support::WorkPath(name)))
+            if (!platform::FileExists(folder + name))
                 break;
             all += Read(name);
         }
@@ -56,6 +65,7 @@ struct QmFixture {
 
     support::VirtualClock clock;
     modulesim::QmModule module;
+    std::string folder;
     modulesim::SimulatedPorts ports{module};
     FakeHost host;
     FakeQmPage page;

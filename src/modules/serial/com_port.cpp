@@ -129,7 +129,7 @@ void ComPort::SendAndEcho(std::string_view text, int ms)
 {
     for (const char c : text) {
         Send(std::string_view(&c, 1));
-        platform::Sleep(Milliseconds(10));
+        PauseWithoutMessages(10);
         if (ReadByte(ms) != static_cast<std::uint8_t>(c))
             throw ECommunicationError("SendAndEcho did not read: " + std::string(1, c) + " in " + std::string(text));
     }
@@ -345,6 +345,16 @@ void ComPort::AbortTransfer()
     }
     abortRequested_ = false;
     throw platform::EAbort();
+}
+
+void ComPort::PauseWithoutMessages(int ms)
+{
+    // No event may run here: an abort request would be dropped by the read that follows.
+    platform::Clock& clock = platform::CurrentClock();
+    if (clock.IsVirtual())
+        clock.SkipTo(clock.TickCount() + Milliseconds(ms));
+    else
+        platform::Sleep(Milliseconds(ms));
 }
 
 void ComPort::Pause(int ms)

@@ -83,6 +83,7 @@ public:
     /// Sends ^C when open and pauses 100 ms; always ends in the silent abort.
     [[noreturn]] void AbortTransfer();
     void Pause(int ms);
+    void PauseWithoutMessages(int ms);
 
     /// The wait for the transmit queue first pauses, for a line that a program relays.
     void SetVirtualPort(bool on) { virtualPort_ = on; }
