@@ -6,6 +6,7 @@
 #include "support/sandbox.h"
 #include "support/virtual_clock.h"
 
+#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <gmock/gmock.h>
@@ -272,6 +273,31 @@ TEST(PrintLayout, SlotRectangles)
     for (int index = 0; index < 5; ++index)
         EXPECT_EQ(SlotOf(index, 4), fourUp[index]);
     EXPECT_EQ(SlotOf(3, 1), 0);
+}
+
+TEST(PrintToPdf, WithoutAFileOrWhereItCannotBeWrittenPrintingFails)
+{
+    gui::QtPrinter printer;
+    DocPreview preview;
+    preview.SetPrinter(&printer);
+    int jobs = 0;
+    preview.BeforePrint = [&] { ++jobs; };
+
+    printer.PrintToPdf("");
+    EXPECT_EQ(support::ErrorOf([&] { preview.Print(); }), "No printer is installed. Choose a PDF file to print to.");
+    printer.SelectPrinter("No such printer");
+    EXPECT_FALSE(printer.IsAvailable());
+    EXPECT_FALSE(gui::QtPrinter::InstalledPrinters().contains("No such printer"));
+    EXPECT_EQ(jobs, 0);
+
+    const std::string path = support::WorkPath("missing/folder/out.pdf");
+    printer.PrintToPdf(QString::fromStdString(path));
+    EXPECT_EQ(support::ErrorOf([&] { preview.Print(); }), "The printer \"" + path + "\" could not start the job.");
+    // The preview stays usable, and so does the printer once it has a file it can write.
+    preview.NextPage();
+    printer.PrintToPdf(QString::fromStdString(support::WorkPath("out.pdf")));
+    preview.Print();
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(support::WorkPath("out.pdf"))));
 }
 
 TEST(PrintToPdf, ThePdfHoldsEveryLineOnceAndInOrder)

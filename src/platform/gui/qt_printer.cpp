@@ -2,6 +2,7 @@
 
 #include <QPageLayout>
 #include <QPrinter>
+#include <QPrinterInfo>
 
 namespace gui {
 
@@ -17,6 +18,21 @@ void QtPrinter::PrintToPdf(const QString& fileName)
 {
     printer_->setOutputFormat(QPrinter::PdfFormat);
     printer_->setOutputFileName(fileName);
+}
+
+void QtPrinter::SelectPrinter(const QString& name)
+{
+    printer_->setOutputFormat(QPrinter::NativeFormat);
+    printer_->setPrinterName(name);
+}
+
+QStringList QtPrinter::InstalledPrinters()
+{
+    QStringList names = QPrinterInfo::availablePrinterNames();
+    const QString standard = QPrinterInfo::defaultPrinterName();
+    if (names.removeAll(standard) > 0)
+        names.prepend(standard);
+    return names;
 }
 
 bool QtPrinter::IsAvailable() const

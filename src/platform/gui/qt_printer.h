@@ -4,6 +4,7 @@
 #include "platform/gui/printer.h"
 
 #include <QPainter>
+#include <QStringList>
 
 #include <memory>
 
@@ -18,8 +19,12 @@ public:
 
     /// For Qt's print dialog, which chooses the printer or a PDF file and its paper.
     QPrinter& Device() { return *printer_; }
-    /// Has the jobs written to a PDF file from now on.
+    /// Has the jobs written to a PDF file from now on; a PDF file can always be chosen, printer or none.
     void PrintToPdf(const QString& fileName);
+    /// Sends the jobs to an installed printer from now on.
+    void SelectPrinter(const QString& name);
+    /// The names of the installed printers, the default one first.
+    static QStringList InstalledPrinters();
 
     bool IsAvailable() const override;
     QString Name() const override;
