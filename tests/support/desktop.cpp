@@ -74,6 +74,9 @@ QProcess& Desktop::Spawn(const QString& program, const QStringList& arguments, c
     variables.insert("DISPLAY", display_);
     variables.insert("QT_QPA_PLATFORM", "xcb");
     variables.remove("WAYLAND_DISPLAY");
+    // A program built with the address sanitizer must not fail for what the desktop's libraries keep.
+    variables.insert("LSAN_OPTIONS", QString::fromStdString("suppressions=" + SourcePath("tests/support/lsan.supp") +
+                                                            ":print_suppressions=0"));
     for (const QString& setting : environment)
         variables.insert(setting.section('=', 0, 0), setting.section('=', 1));
     process->setProcessEnvironment(variables);
