@@ -34,10 +34,10 @@ void ChartValueList::SetValue(int index, double value)
 
 void ChartValueList::Reserve(std::size_t count)
 {
-    // Room grows in whole blocks of 1000 values, and by half at least, so that adding stays linear.
+    // Room grows in whole blocks of 1000 values, and doubles at least, so that adding stays linear.
     if (count <= values_.capacity())
         return;
-    std::size_t capacity = std::max(values_.capacity() + 1000, values_.capacity() * 3 / 2);
+    std::size_t capacity = std::max(values_.capacity() + 1000, values_.capacity() * 2);
     capacity = (capacity + 999) / 1000 * 1000;
     values_.reserve(std::max(capacity, count));
 }

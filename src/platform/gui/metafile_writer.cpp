@@ -399,10 +399,7 @@ private:
 
 class WmfWriter : public RecordWriter {
 public:
-    WmfWriter()
-    {
-        Record(0x0103, [](Bytes& b) { b.U16(8); });
-    }
+    WmfWriter() = default;
 
     int CreatePen(const PenSpec& pen) override
     {
@@ -519,6 +516,7 @@ public:
         // The old format has no region to copy: back to the saved state, then narrow to the region's bounds.
         Record(0x0127, [](Bytes& b) { b.I16(-1); });
         Record(0x001E, [](Bytes&) {});
+        alignSet_ = false;
         if (region) {
             const QRect r = region->boundingRect();
             Box(0x0416, r);
@@ -535,6 +533,7 @@ public:
             for (const int p : params)
                 prologue.I16(p);
         };
+        record(0x0103, {8});
         record(0x020B, {frame.top(), frame.left()});
         record(0x020C, {frame.height(), frame.width()});
         record(0x001E, {});
