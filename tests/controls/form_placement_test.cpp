@@ -1,5 +1,6 @@
 #include "controls/form_placement.h"
 #include "controls/large_ini_file.h"
+#include "controls/spin_edits.h"
 
 #include "platform/files.h"
 #include "platform/profile.h"
@@ -212,6 +213,36 @@ TEST(FormPlacement, FocusesTheStoredControl)
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     EXPECT_EQ(QApplication::focusWidget(), form.details);
+}
+
+TEST(FormPlacement, StoresTheNumericSpinEditAsAnInteger)
+{
+    const std::string file = Settings();
+    const auto form = [&] {
+        auto window = std::make_unique<TPreviewForm>(file, std::vector<std::string>{"TabWidthOld.Value"});
+        window->tabWidth->setObjectName("Other");
+        (new TExtSpinEdit(window.get()))->setObjectName("TabWidthOld");
+        return window;
+    };
+    {
+        const auto window = form();
+        window->show();
+        window->findChild<TExtSpinEdit*>()->SetValue(12);
+        window->close();
+    }
+    EXPECT_EQ(platform::ProfileFile(file).ReadString("TPreviewForm", "TabWidthOld_Value", "?"), "12");
+    {
+        const auto window = form();
+        window->show();
+        EXPECT_EQ(window->findChild<TExtSpinEdit*>()->Value(), 12);
+        window->placement.SetActive(false);
+    }
+    platform::ProfileFile(file).WriteString("TPreviewForm", "TabWidthOld_Value", "wide");
+    const auto window = form();
+    window->findChild<TExtSpinEdit*>()->SetValue(5);
+    window->show();
+    EXPECT_EQ(window->findChild<TExtSpinEdit*>()->Value(), 0) << "text that is no number loads 0";
+    window->placement.SetActive(false);
 }
 
 TEST(FormPlacement, QuotedValuesReadBackUnchanged)
