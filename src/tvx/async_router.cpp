@@ -62,8 +62,10 @@ private:
             Element element = std::move(queue_.front());
             queue_.pop_front();
             lock.unlock();
-            if (element.receiver != nullptr)
+            if (element.receiver != nullptr) {
+                RewindStream(*element.msg);
                 platform::Guarded([&] { element.receiver->Receive(*element.msg); });
+            }
             element.msg.reset();
             lock.lock();
         }

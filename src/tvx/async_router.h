@@ -6,7 +6,8 @@
 
 namespace tvx {
 
-/// The queue owns the message until it is delivered; the receiver reads it during Receive and keeps nothing of it.
+/// The queue owns the message until it is delivered, from its start; the receiver reads it during Receive and keeps
+/// nothing of it.
 /// Posts made together are delivered together, in order, in one later turn of the event loop; what a receiver posts
 /// while they are delivered waits for the turn after. From any thread, once the main thread has used the queue.
 void PostAsyncMessage(ITvxMsgReceiver* receiver, TTvxMsg msg);
