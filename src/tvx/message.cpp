@@ -6,8 +6,27 @@
 #include "platform/trace.h"
 
 #include <cstdio>
+#include <optional>
 
 namespace tvx {
+
+namespace {
+
+thread_local int burstDepth = 0;
+thread_local std::optional<bool> burstListening;
+
+} // namespace
+
+MessageTraceBurst::MessageTraceBurst()
+{
+    ++burstDepth;
+}
+
+MessageTraceBurst::~MessageTraceBurst()
+{
+    if (--burstDepth == 0)
+        burstListening.reset();
+}
 
 std::string TTvxMsg::Describe() const
 {
@@ -18,6 +37,12 @@ std::string TTvxMsg::Describe() const
 
 void TTvxMsg::Trace(std::string_view prefix) const
 {
+    if (burstDepth > 0) {
+        if (!burstListening)
+            burstListening = platform::HasDebugListener(MessageTraceChannel);
+        if (!*burstListening)
+            return;
+    }
     platform::SendDebugText(MessageTraceChannel, [&] { return std::string(prefix) + Describe(); });
 }
 

@@ -37,6 +37,16 @@ private:
     std::int32_t sessionNo_;
 };
 
+/// While one lives, the message traces of this thread ask only once whether anyone listens: a burst of reads then
+/// costs no more to trace than one message when nobody does.
+class MessageTraceBurst {
+public:
+    MessageTraceBurst();
+    ~MessageTraceBurst();
+    MessageTraceBurst(const MessageTraceBurst&) = delete;
+    MessageTraceBurst& operator=(const MessageTraceBurst&) = delete;
+};
+
 /// What a message, or a queued notice, can be handed to.
 class ITvxMsgReceiver {
 public:

@@ -144,7 +144,9 @@ bool TSockConnection::AttachToServer()
         socket_->connectToHost(resolved.address, static_cast<quint16>(port_));
         TTvxOneShot::Schedule(ConnectTimeoutMs, this, &TSockConnection::ConnectTimedOut);
     }
+    lastRead_ = lastFlush_ = platform::TickCount();
     TTvxOneShot::Schedule(HeartbeatMs, this, &TSockConnection::SendHeartbeat);
+    heartbeatPending_ = true;
     TTvxOneShot::Schedule(ReadWatchdogMs, this, &TSockConnection::HeartbeatFailed);
     return true;
 }
@@ -171,13 +173,14 @@ bool TSockConnection::Close()
     }
     TTvxOneShot::Cancel(this, &TSockConnection::ConnectTimedOut);
     TTvxOneShot::Cancel(this, &TSockConnection::SendHeartbeat);
+    heartbeatPending_ = false;
     TTvxOneShot::Cancel(this, &TSockConnection::HeartbeatFailed);
     TTvxOneShot::Cancel(this, &TSockConnection::ReportEarlyFailure);
     earlyFailure_.clear();
     state_ = ReceiveState::Header;
     header_.clear();
     bodyLeft_ = 0;
-    incoming_ = TTvxMsg();
+    body_.clear();
     writable_ = false;
     connected_ = false;
     return true;
@@ -228,47 +231,57 @@ void TSockConnection::DoClose()
 void TSockConnection::DoRead()
 {
     const std::uint64_t generation = generation_;
-    while (connected_ && generation == generation_ && ReadStep()) {
+    const bool tracing = platform::HasDebugListener(SocketTraceChannel);
+    const MessageTraceBurst burst;
+    while (connected_ && generation == generation_ && ReadStep(tracing)) {
     }
 }
 
-bool TSockConnection::ReadStep()
+bool TSockConnection::ReadStep(bool tracing)
 {
     const std::uint64_t generation = generation_;
     bool took = false;
     if (state_ == ReceiveState::Header) {
-        const QByteArray bytes = socket_->read(static_cast<qint64>(HeaderSize - header_.size()));
-        TraceSocket([&] { return "Socket recv: " + std::to_string(bytes.size()) + " bytes"; });
-        took = !bytes.isEmpty();
-        header_.append(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        const std::size_t had = header_.size();
+        header_.resize(HeaderSize);
+        const qint64 count =
+            std::max<qint64>(socket_->read(header_.data() + had, static_cast<qint64>(HeaderSize - had)), 0);
+        header_.resize(had + static_cast<std::size_t>(count));
+        if (tracing)
+            platform::SendDebugText(SocketTraceChannel, "Socket recv: " + std::to_string(count) + " bytes");
+        took = count > 0;
         if (header_.size() == HeaderSize) {
             const std::int32_t length = BigEndianAt(header_, 0);
-            const std::int32_t sessionNo = BigEndianAt(header_, 4);
-            const std::int32_t msgType = BigEndianAt(header_, 8);
+            incomingSession_ = BigEndianAt(header_, 4);
+            incomingType_ = BigEndianAt(header_, 8);
             header_.clear();
             if (length < 8) {
                 Lost(LossReadWrite,
                      "socket (" + host_ + ") failed onRead() event, frame length " + std::to_string(length));
                 return false;
             }
-            // The body grows as its bytes arrive: the peer's Length alone reserves nothing.
-            incoming_ = TTvxMsg(msgType, sessionNo);
+            body_.clear();
             bodyLeft_ = length - 8;
             state_ = ReceiveState::Body;
         }
     }
     if (state_ == ReceiveState::Body && generation == generation_) {
         if (bodyLeft_ > 0) {
-            const QByteArray bytes = socket_->read(std::min(bodyLeft_, BodyChunk));
-            TraceSocket([&] { return "Socket recv: " + std::to_string(bytes.size()) + " bytes"; });
-            took = took || !bytes.isEmpty();
-            incoming_.Write(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-            bodyLeft_ -= bytes.size();
+            // The body grows by what has arrived: the peer's Length alone reserves nothing.
+            const std::int64_t wanted =
+                std::min({bodyLeft_, BodyChunk, std::max<std::int64_t>(socket_->bytesAvailable(), 1)});
+            const std::size_t had = body_.size();
+            body_.resize(had + static_cast<std::size_t>(wanted));
+            const qint64 count = std::max<qint64>(socket_->read(body_.data() + had, wanted), 0);
+            body_.resize(had + static_cast<std::size_t>(count));
+            if (tracing)
+                platform::SendDebugText(SocketTraceChannel, "Socket recv: " + std::to_string(count) + " bytes");
+            took = took || count > 0;
+            bodyLeft_ -= count;
         }
         if (bodyLeft_ == 0) {
-            TTvxMsg msg = std::exchange(incoming_, TTvxMsg());
+            TTvxMsg msg(incomingType_, incomingSession_, std::exchange(body_, {}));
             state_ = ReceiveState::Header;
-            RewindStream(msg);
             if (router_ != nullptr)
                 router_->Dispatch(msg);
             took = true;
@@ -277,8 +290,8 @@ bool TSockConnection::ReadStep()
     // A handler that closed the connection has stopped its timers for good.
     if (generation != generation_)
         return false;
-    TTvxOneShot::Cancel(this, &TSockConnection::HeartbeatFailed);
-    TTvxOneShot::Schedule(ReadWatchdogMs, this, &TSockConnection::HeartbeatFailed);
+    // The watchdog looks at this when it fires, rather than being set again for every step.
+    lastRead_ = platform::TickCount();
     return took;
 }
 
@@ -312,17 +325,33 @@ void TSockConnection::Flush()
     if (socket_ != nullptr)
         socket_->flush();
     TraceSocket([&] { return "txBuf.count = " + std::to_string(transmit_.size()); });
-    TTvxOneShot::Cancel(this, &TSockConnection::SendHeartbeat);
-    TTvxOneShot::Schedule(HeartbeatMs, this, &TSockConnection::SendHeartbeat);
+    // Every flush starts the heartbeat's minute afresh; the heartbeat looks at this when it fires.
+    lastFlush_ = platform::TickCount();
+    if (!heartbeatPending_) {
+        TTvxOneShot::Schedule(HeartbeatMs, this, &TSockConnection::SendHeartbeat);
+        heartbeatPending_ = true;
+    }
 }
 
 void TSockConnection::SendHeartbeat()
 {
+    heartbeatPending_ = false;
+    const platform::Ticks due = lastFlush_ + platform::Milliseconds(HeartbeatMs);
+    if (const platform::Ticks now = platform::TickCount(); now < due) {
+        TTvxOneShot::Schedule(static_cast<std::uint32_t>((due - now).count()), this, &TSockConnection::SendHeartbeat);
+        heartbeatPending_ = true;
+        return;
+    }
     Send(TTvxMsg(MsgHeartbeat, 0));
 }
 
 void TSockConnection::HeartbeatFailed()
 {
+    const platform::Ticks due = lastRead_ + platform::Milliseconds(ReadWatchdogMs);
+    if (const platform::Ticks now = platform::TickCount(); now < due) {
+        TTvxOneShot::Schedule(static_cast<std::uint32_t>((due - now).count()), this, &TSockConnection::HeartbeatFailed);
+        return;
+    }
     Lost(LossHeartbeat, "heart beat failed");
 }
 

@@ -7,6 +7,8 @@
 
 #include "tvx/connection.h"
 
+#include "platform/clock.h"
+
 #include <QAbstractSocket>
 
 #include <cstdint>
@@ -53,7 +55,7 @@ private:
     void DoError(QAbstractSocket::SocketError error);
     void DoWrite();
     /// One receive into the header or the body; false when nothing more can be read now.
-    bool ReadStep();
+    bool ReadStep(bool tracing);
     void Flush();
     void SendHeartbeat();
     void HeartbeatFailed();
@@ -73,7 +75,13 @@ private:
     enum class ReceiveState { Header, Body } state_ = ReceiveState::Header;
     std::string header_;
     std::int64_t bodyLeft_ = 0;
-    TTvxMsg incoming_;
+    std::int32_t incomingSession_ = 0;
+    std::int32_t incomingType_ = 0;
+    std::string body_;
+
+    platform::Ticks lastRead_{0};
+    platform::Ticks lastFlush_{0};
+    bool heartbeatPending_ = false;
 
     std::string earlyFailure_; ///< A failure known at attach time, reported from the event loop.
 };
