@@ -109,10 +109,17 @@ void DocGraphicObject::Draw(DrawContext& context) const
     painter.translate(left, top);
     painter.scale((right - left) / source.width(), (bottom - top) / source.height());
     painter.translate(-source.left(), -source.top());
-    if (const auto* image = std::get_if<QImage>(&picture))
+    if (const auto* image = std::get_if<QImage>(&picture)) {
         painter.drawImage(QPointF(0, 0), *image);
-    else
-        painter.drawPicture(QPointF(0, 0), std::get<QPicture>(picture));
+    } else {
+        // A picture plays itself larger on a device of more pixels per inch than it was made on; the rectangle
+        // alone decides its size here.
+        const QPicture& vector = std::get<QPicture>(picture);
+        const QPaintDevice* device = painter.device();
+        painter.scale(static_cast<double>(vector.logicalDpiX()) / device->logicalDpiX(),
+                      static_cast<double>(vector.logicalDpiY()) / device->logicalDpiY());
+        painter.drawPicture(QPointF(0, 0), vector);
+    }
 }
 
 std::unique_ptr<DocObject> ReadObject(StreamReader& stream)

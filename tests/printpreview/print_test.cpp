@@ -219,14 +219,24 @@ TEST_F(PrintingEmptyPreview, PicturesLandOnTheirRectangleAtThePrintersResolution
     HideHeaderAndFooter();
     QImage image(40, 20, QImage::Format_RGB32);
     image.fill(Qt::green);
+    QPicture vector;
+    {
+        QPainter painter(&vector);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::green);
+        painter.drawRect(QRectF(5, 5, 400, 200));
+    }
     preview.Canvas().Draw(image, Units::Millimetres, 10, 20, 60, 45);
     preview.Canvas().Draw(image, Units::Millimetres, 60, 70, 10, 95); // mirrored across
+    preview.Canvas().Draw(vector, Units::Millimetres, 10, 120, 60, 145);
     preview.Print();
-    const auto& images = printer.jobs.back().sheets[0].images;
-    ASSERT_EQ(images.size(), 2U);
+    const gui::RecordedSheet& sheet = printer.jobs.back().sheets[0];
+    ASSERT_EQ(sheet.images.size(), 2U);
+    ASSERT_EQ(sheet.shapes.size(), 1U);
     const double pixelsPerMm = 300 / 25.4;
     const QRectF expected(10 * pixelsPerMm - 50, 20 * pixelsPerMm - 50, 50 * pixelsPerMm, 25 * pixelsPerMm);
-    for (const QRectF& actual : {images[0], images[1].translated(0, -50 * pixelsPerMm)}) {
+    for (const QRectF& actual : {sheet.images[0], sheet.images[1].translated(0, -50 * pixelsPerMm),
+                                 sheet.shapes[0].translated(0, -100 * pixelsPerMm)}) {
         EXPECT_NEAR(actual.left(), expected.left(), 4);
         EXPECT_NEAR(actual.top(), expected.top(), 4);
         EXPECT_NEAR(actual.width(), expected.width(), 4);

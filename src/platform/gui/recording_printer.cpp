@@ -2,6 +2,8 @@
 
 #include <QPaintDevice>
 #include <QPaintEngine>
+#include <QPainterPath>
+#include <QPolygonF>
 #include <QTextItem>
 #include <QTransform>
 
@@ -45,9 +47,23 @@ public:
     }
 
     void drawLines(const QLineF* /*lines*/, int count) override { sheet->lines += count; }
-    void drawRects(const QRectF* /*rects*/, int count) override { sheet->shapes += count; }
-    void drawPath(const QPainterPath& /*path*/) override { ++sheet->shapes; }
-    void drawPolygon(const QPointF* /*points*/, int /*count*/, PolygonDrawMode /*mode*/) override { ++sheet->shapes; }
+    void drawRects(const QRectF* rects, int count) override
+    {
+        for (int index = 0; index < count; ++index)
+            sheet->shapes.push_back(transform_.mapRect(rects[index]));
+    }
+
+    void drawRects(const QRect* rects, int count) override
+    {
+        for (int index = 0; index < count; ++index)
+            sheet->shapes.push_back(transform_.mapRect(QRectF(rects[index])));
+    }
+    void drawPath(const QPainterPath& path) override { sheet->shapes.push_back(transform_.map(path).boundingRect()); }
+
+    void drawPolygon(const QPointF* points, int count, PolygonDrawMode /*mode*/) override
+    {
+        sheet->shapes.push_back(transform_.map(QPolygonF(QList<QPointF>(points, points + count))).boundingRect());
+    }
 
 private:
     QTransform transform_;

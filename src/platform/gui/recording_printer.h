@@ -22,8 +22,8 @@ struct RecordedText {
 struct RecordedSheet {
     std::vector<RecordedText> texts;
     std::vector<QRectF> images; ///< Where each picture went.
+    std::vector<QRectF> shapes; ///< The bounds of each rectangle, polygon and path.
     int lines = 0;
-    int shapes = 0; ///< Rectangles, polygons and paths.
 
     /// The texts in the order they were drawn, for a quick look.
     std::vector<QString> Texts() const;
