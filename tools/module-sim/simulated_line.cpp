@@ -77,6 +77,8 @@ bool SimulatedLine::PassFault(Direction direction, char& byte)
 {
     const int side = static_cast<int>(direction);
     const std::int64_t index = counts_[side]++;
+    if (tamper && !tamper(direction, byte))
+        return false;
     for (const Fault& fault : faults_) {
         if (fault.direction != direction || fault.index != index)
             continue;
@@ -91,6 +93,7 @@ bool SimulatedLine::PassFault(Direction direction, char& byte)
                 received_ += Xoff;
             break;
         case Fault::Kind::HangUp: HangUp(); return false;
+        case Fault::Kind::Replace: byte = fault.replacement; break;
         case Fault::Kind::Action:
             if (fault.action)
                 fault.action();

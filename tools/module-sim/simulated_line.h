@@ -27,11 +27,13 @@ struct Fault {
         Xoff,    ///< An XOFF arrives before the byte.
         HangUp,  ///< The line fails before the byte.
         Action,  ///< Something happens before the byte (an abort, say); the byte goes on.
+        Replace, ///< The byte arrives as `replacement`.
     };
     Direction direction = Direction::ToProgram;
     std::int64_t index = 0; ///< Counted from 0 since the line was opened.
     Kind kind = Kind::Change;
     std::function<void()> action = {};
+    char replacement = 0;
 };
 
 struct LineChange {
@@ -47,9 +49,13 @@ public:
     ~SimulatedLine() override;
 
     void AddFault(Fault fault) { faults_.push_back(std::move(fault)); }
+    /// Sees every byte of both directions before the faults do; it may change one, or answer false to lose it.
+    std::function<bool(Direction, char&)> tamper;
     std::int64_t Count(Direction direction) const { return counts_[static_cast<int>(direction)]; }
     const std::vector<LineChange>& LineChanges() const { return lineChanges_; }
     bool XonXoffOut() const { return xonXoffOut_; }
+    /// The adapter is pulled out.
+    void HangUp();
     /// Like a pseudo-terminal: the handshake lines are accepted and nothing is done with them.
     void SetIgnoreLines(bool ignore) { ignoreLines_ = ignore; }
 
@@ -70,7 +76,6 @@ private:
     void Schedule();
     /// The fault for the next byte of that direction, applied; false when the byte is lost.
     bool PassFault(Direction direction, char& byte);
-    void HangUp();
     double ByteMilliseconds() const { return baud_ > 0 ? 10000.0 / baud_ : 0.0; }
 
     QmModule& module_;

@@ -1,0 +1,162 @@
+#include "modules/serial/block_buffer.h"
+#include "modules/serial/checksum.h"
+#include "modules/serial/receive_ring.h"
+#include "modules/transfer/converter.h"
+#include "modules/transfer/ring_location.h"
+
+#include <gmock/gmock.h>
+
+#include <vector>
+
+namespace modules {
+namespace {
+
+std::string Convert(DataOutputFormat format, const std::vector<std::uint16_t>& words)
+{
+    Converter converter;
+    converter.Reset(format);
+    std::string text;
+    for (const std::uint16_t word : words)
+        converter.ConvertWord(static_cast<std::uint8_t>(word >> 8), static_cast<std::uint8_t>(word & 0xFF), text);
+    converter.FlushLine(text);
+    return text;
+}
+
+struct ConversionCase {
+    const char* what;
+    std::vector<std::uint16_t> words;
+    const char* comma;
+    const char* printable;
+};
+
+TEST(Conversion, WordsBecomeCommaAndPrintableText)
+{
+    const ConversionCase cases[] = {
+        {"a record", {0xFC65, 0x207D, 0x8003}, "101,12.5,-3\r\n", "01+101.0  02+12.5   03-3.    \r\n"},
+        {"short and long IDs", {0xFC05, 0xFFFF}, "5\r\n1023\r\n", "01+5.000 \r\n01+1023. \r\n"},
+        {"zeros keep their sign", {0x2000, 0x8000}, "0,-0\r\n", "01+0.000  02-0.000 \r\n"},
+        {"small decimals", {0x6005, 0x000C}, ".005,12\r\n", "01+.005   02+12.   \r\n"},
+        {"a 4-byte value", {0xFC01, 0x9D01, 0x3D02}, "1,65.794\r\n", "01+1.000  02+65.794\r\n"},
+        {"a 4-byte zero", {0x1C00, 0x3C00}, "0\r\n", "01+0.0000\r\n"},
+        {"special words add nothing", {0xFC01, 0x7F00, 0x7C00, 0x0001}, "1,1\r\n", "01+1.000  02+1.    \r\n"},
+        {"a one-character line is ended", {0x0005}, "5\r\n", "01+5.    \r\n"},
+        {"a wrapped section starts mid-record",
+         {0x207D, 0xFC65, 0x0001},
+         "12.5\r\n101,1\r\n",
+         "01+12.5  \r\n01+101.0  02+1.    \r\n"},
+        {"an orphan second half is dropped", {0x3C05, 0xFC02, 0x0003}, "2,3\r\n", "01+2.000  02+3.    \r\n"},
+        {"nothing at all", {}, "", ""},
+    };
+    for (const ConversionCase& test : cases) {
+        EXPECT_EQ(Convert(DataOutputFormat::Comma, test.words), test.comma) << test.what;
+        EXPECT_EQ(Convert(DataOutputFormat::Printable, test.words), test.printable) << test.what;
+    }
+}
+
+TEST(Conversion, PrintableRecordsBreakBeforeEveryEighthValue)
+{
+    std::vector<std::uint16_t> words = {0xFC07};
+    for (int value = 1; value <= 9; ++value)
+        words.push_back(static_cast<std::uint16_t>(value));
+    EXPECT_EQ(Convert(DataOutputFormat::Printable, words),
+              "01+7.000  02+1.     03+2.     04+3.     05+4.     06+5.     07+6.     08+7.    "
+              "\r\n09+8.     10+9.    \r\n");
+    words.resize(100, 0x0001);
+    const std::string long_ = Convert(DataOutputFormat::Printable, words);
+    EXPECT_NE(long_.find("00+1."), std::string::npos);
+}
+
+TEST(Conversion, ANewFileStartsAfresh)
+{
+    Converter converter;
+    converter.Reset(DataOutputFormat::Comma);
+    std::string text;
+    converter.ConvertWord(0xFC, 0x01, text);
+    converter.ConvertWord(0x1C, 0x01, text);
+    converter.Reset(DataOutputFormat::Comma);
+    converter.ConvertWord(0x3C, 0x02, text);
+    converter.ConvertWord(0xFC, 0x02, text);
+    converter.FlushLine(text);
+    EXPECT_EQ(text, "12\r\n");
+}
+
+TEST(Checksum, RunsFromItsStartAndChecksASignatureAfterTheData)
+{
+    Checksum checksum;
+    EXPECT_EQ(checksum.signature, 0xAAAA);
+    std::vector<std::uint16_t> seen;
+    for (const std::uint8_t byte : {1, 2, 3}) {
+        checksum.Add(byte);
+        seen.push_back(checksum.signature);
+    }
+    EXPECT_THAT(seen, testing::ElementsAre(0xAA00, 0x00AC, 0xAC5C));
+    EXPECT_EQ(checksum.count, 3);
+
+    Checksum ones;
+    for (int count = 0; count < 8192; ++count)
+        ones.Add(1);
+    EXPECT_EQ(ones.sum, 0);
+    EXPECT_EQ(ones.count, 8192);
+    ones.AddBuffer("x", 0);
+    ones.AddString("");
+    EXPECT_EQ(ones.count, 8192);
+
+    // The block and both signature bytes are added before the check.
+    const std::string block = "\x11\x13 block";
+    for (const std::uint16_t offset : {0, 1, 0x100}) {
+        Checksum sender;
+        sender.AddString(block);
+        const std::uint16_t sent = static_cast<std::uint16_t>(sender.signature ^ offset);
+        Checksum receiver;
+        receiver.AddString(block);
+        receiver.Add(static_cast<std::uint8_t>(sent >> 8));
+        receiver.Add(static_cast<std::uint8_t>(sent & 0xFF));
+        EXPECT_EQ(receiver.CheckPastTheEnd(static_cast<std::uint8_t>(sent >> 8), static_cast<std::uint8_t>(sent)),
+                  offset == 0)
+            << offset;
+        EXPECT_EQ(receiver.signature, Checksum::Start);
+    }
+}
+
+TEST(Checksum, TheBlockBufferNeverReadsOutsideItsData)
+{
+    BlockBuffer buffer;
+    EXPECT_EQ(buffer.Filling(), 0u);
+    buffer.Append('a');
+    buffer.DropLast(2);
+    EXPECT_EQ(buffer.Filling(), 0u);
+    for (std::size_t count = 0; count < BlockBuffer::Capacity; ++count)
+        ASSERT_TRUE(buffer.Append('x'));
+    EXPECT_FALSE(buffer.Append('y'));
+}
+
+TEST(Checksum, TheReceiveRingRefusesAChunkItCannotHoldWhole)
+{
+    ReceiveRing ring(8);
+    std::string bytes;
+    ASSERT_TRUE(ring.Write("abcdef", 6));
+    EXPECT_FALSE(ring.Write("ghi", 3));
+    EXPECT_EQ(ring.Count(), 6u);
+    ASSERT_TRUE(ring.Write("gh", 2));
+    EXPECT_EQ(ring.Count(), 8u);
+    EXPECT_FALSE(ring.Read(bytes, 9));
+    ASSERT_TRUE(ring.Read(bytes, 5));
+    EXPECT_EQ(bytes, "abcde");
+    ASSERT_TRUE(ring.Write("ijkl", 4));
+    ASSERT_TRUE(ring.Read(bytes, 7));
+    EXPECT_EQ(bytes, "fghijkl");
+}
+
+TEST(Checksum, LocationsGoRoundTheRing)
+{
+    const RingLocations ring(100);
+    EXPECT_EQ(ring.Wrap(101), 1);
+    EXPECT_EQ(ring.Wrap(-1), 100);
+    EXPECT_EQ(ring.Wrap(50), 50);
+    EXPECT_EQ(ring.Distance(98, 3), 5);
+    EXPECT_EQ(ring.Distance(3, 3), 0);
+    EXPECT_EQ(ring.Next(100), 1);
+}
+
+} // namespace
+} // namespace modules

@@ -1,0 +1,108 @@
+#include "fake_host.h"
+#include "modules/transfer/data_file_name.h"
+#include "platform/paths.h"
+#include "support/sandbox.h"
+
+#include <gmock/gmock.h>
+
+namespace modules {
+namespace {
+
+TEST(Naming, NumberedNamesCountTheirLastThreeDigits)
+{
+    const std::pair<const char*, const char*> names[] = {{"demo.dat", "demo000.dat"},
+                                                         {"run12.dat", "run012.dat"},
+                                                         {"data1234.dat", "data1234.dat"},
+                                                         {"123.dat", "1023.dat"},
+                                                         {"/d/site.data", "/d/site000.data"}};
+    for (const auto& [given, made] : names) {
+        XDataFileName name;
+        name.SetFileName(given);
+        EXPECT_EQ(name.FileName(), made) << given;
+    }
+    XDataFileName name;
+    name.SetFileName("data1234.dat");
+    EXPECT_EQ(name.Stem(), "data1");
+    EXPECT_EQ(name.Number(), 234);
+    name.SetFileName("123.dat");
+    EXPECT_EQ(name.Stem(), "1");
+    EXPECT_EQ(name.Number(), 23);
+    EXPECT_EQ(XDataFileName::FormatNumber(1000), "000");
+
+    SpecialFileName special;
+    special.SetFileName("/d/site.data");
+    EXPECT_EQ(special.FileName(), "/d/site.data");
+}
+
+TEST(Naming, RollingOverAsksForANameAndACancelStopsTheCollection)
+{
+    FakeHost host;
+    XDataFileName name(&host);
+    name.SetFileName(support::WorkPath("run999.dat"));
+    host.files.push_back(std::nullopt);
+    EXPECT_FALSE(name.NextName());
+    EXPECT_EQ(name.Number(), 999);
+    ASSERT_EQ(host.fileRequests.size(), 1u);
+    EXPECT_EQ(host.fileRequests[0].title, "Warning: number has rolled over to 0");
+
+    host.files.push_back(support::WorkPath("other.dat"));
+    EXPECT_TRUE(name.NextName());
+    EXPECT_EQ(platform::ExtractFileName(name.FileName()), "other000.dat");
+
+    host.files.push_back(std::nullopt);
+    name.PrevName();
+    EXPECT_EQ(name.Number(), 0);
+    EXPECT_EQ(host.fileRequests.back().title, "Warning: number has rolled backwards to 999");
+    EXPECT_TRUE(name.NextName());
+    EXPECT_EQ(name.Number(), 1);
+}
+
+TEST(Naming, ChoosingANameWarnsOfLaterFilesOfTheSeries)
+{
+    FakeHost host;
+    for (const char* file : {"log000.dat", "log004.dat", "log0007.dat", "log012.dat", "logabc.dat"})
+        support::MakeFile(file, "x");
+    XDataFileName name(&host);
+    host.files.push_back(support::WorkPath("log003.dat"));
+    host.replies.push_back(Reply::Yes);
+    EXPECT_TRUE(name.EditFileName());
+    ASSERT_EQ(host.questions.size(), 1u);
+    EXPECT_THAT(host.questions[0], testing::StartsWith("The file log012.dat exists as the last file in this series"));
+
+    host.files.push_back(support::WorkPath("log013.dat"));
+    EXPECT_TRUE(name.EditFileName());
+    EXPECT_EQ(host.questions.size(), 1u);
+}
+
+TEST(Naming, ValidationAsksBeforeOverwritingUntilAll)
+{
+    FakeHost host;
+    DataFileName name(&host);
+    name.SetNumbered(true);
+    name.NumberedName().SetFileName(support::MakeFile("keep000.dat", "x"));
+    host.replies = {Reply::Cancel, Reply::All};
+    EXPECT_FALSE(name.Validate());
+    EXPECT_TRUE(name.Validate());
+    EXPECT_TRUE(name.Validate());
+    EXPECT_EQ(host.questions.size(), 2u);
+    EXPECT_EQ(host.questions[0], "The file " + name.FileName() + " exists!\rDo you want to overwrite this file?");
+    name.SetConfirm();
+    host.replies = {Reply::Yes};
+    EXPECT_TRUE(name.Validate());
+}
+
+TEST(Naming, AChosenNameIsAskedForEachTimeItIsConfirmed)
+{
+    FakeHost host;
+    DataFileName name(&host);
+    host.files = {std::nullopt};
+    EXPECT_FALSE(name.Validate());
+    host.files = {support::WorkPath("fresh.dat")};
+    EXPECT_TRUE(name.Validate());
+    EXPECT_FALSE(name.Confirm());
+    EXPECT_TRUE(name.Validate());
+    EXPECT_EQ(host.fileRequests.size(), 2u);
+}
+
+} // namespace
+} // namespace modules
