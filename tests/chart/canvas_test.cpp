@@ -232,3 +232,33 @@ TEST(Routines, HitTestsUseSixtyFourBits)
 
 } // namespace
 } // namespace chart
+
+namespace chart {
+namespace {
+
+TEST(Solids, ConesArrowsAndPies)
+{
+    View3DOptions options;
+    RecordingCanvas canvas;
+    canvas.BeginDraw(&options, true, {0, 0, 400, 400});
+    canvas.SetProjectionBounds(40, {0, 0, 400, 400});
+    canvas.Cone(true, 100, 100, 200, 300, 0, 40, true, 0);
+    ASSERT_FALSE(canvas.drawn.empty());
+    const QRect cap = canvas.drawn.back().points.boundingRect();
+    EXPECT_NEAR(cap.width(), 10, 3) << "a cone of 0 per cent has a top of 10 per cent";
+    canvas.drawn.clear();
+    canvas.Arrow(true, {50, 50}, {50, 50}, 10, 10, 0);
+    EXPECT_TRUE(canvas.drawn.empty());
+    canvas.Arrow(true, {50, 50}, {150, 50}, 10, 10, 0);
+    ASSERT_EQ(canvas.Count(Drawn::Polygon), 1u);
+    EXPECT_EQ(canvas.drawn[0].points.size(), 7);
+    canvas.drawn.clear();
+    canvas.Pie3D(200, 200, 100, 50, 0, 20, 0, 3.14159 / 2, true, true);
+    EXPECT_GE(canvas.Count(Drawn::Polygon), 2u);
+    canvas.drawn.clear();
+    canvas.Cube(10, 50, 10, 50, 0, 20, true);
+    EXPECT_EQ(canvas.Count(Drawn::Polygon), 3u) << "front, right and top";
+}
+
+} // namespace
+} // namespace chart

@@ -258,6 +258,19 @@ TEST(LineDrawing, TheFirstVisibleSegmentStartsAtTheEdge)
     EXPECT_EQ(first->points[0].y(), chart.LeftAxis().ValueToPixelY(4.5));
 }
 
+TEST(Series, SampleValues)
+{
+    Chart chart;
+    LineSeries series;
+    chart.AddSeries(series);
+    EXPECT_EQ(support::ErrorOf([&] { series.FillSampleValues(-1); }), "FillSampleValues NumValues must be > 0");
+    series.FillSampleValues(0);
+    EXPECT_EQ(series.Count(), 25);
+    series.PrepareForGallery(true);
+    EXPECT_EQ(series.Count(), 4);
+    EXPECT_EQ(series.SeriesColor(), clRed);
+}
+
 TEST(Registry, OneEntryPerPair)
 {
     SeriesTypes::Instance().Clear();

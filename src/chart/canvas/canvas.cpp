@@ -901,6 +901,160 @@ void PlotCanvas::Pyramid(bool vertical, int left, int top, int right, int bottom
     }
 }
 
+void PlotCanvas::TruncatedPyramid(const Rect& r, int startZ, int endZ, int truncX, int truncZ)
+{
+    const int cx = half(r.left, r.right), cz = half(startZ, endZ);
+    auto base = [&] { RectangleXZ(r.left, r.bottom, r.right, startZ, endZ); };
+    auto cut = [&] {
+        if (truncX != 0)
+            RectangleXZ(cx - truncX, r.top, cx + truncX, cz - truncZ, cz + truncZ);
+    };
+    if (r.bottom > r.top)
+        base();
+    else
+        cut();
+    const QPoint back[4] = {{cx - truncX, r.top}, {cx + truncX, r.top}, {r.right, r.bottom}, {r.left, r.bottom}};
+    QuadBetweenDepths(back, cz + truncZ, endZ);
+    Polygon(QPolygon({Project(cx - truncX, r.top, cz - truncZ), Project(cx - truncX, r.top, cz + truncZ),
+                      Project(r.left, r.bottom, endZ), Project(r.left, r.bottom, startZ)}));
+    QuadBetweenDepths(back, cz - truncZ, startZ);
+    Polygon(QPolygon({Project(cx + truncX, r.top, cz - truncZ), Project(cx + truncX, r.top, cz + truncZ),
+                      Project(r.right, r.bottom, endZ), Project(r.right, r.bottom, startZ)}));
+    if (r.bottom > r.top)
+        cut();
+    else
+        base();
+}
+
+void PlotCanvas::Cylinder(bool vertical, int left, int top, int right, int bottom, int z0, int z1, bool darkSides)
+{
+    Cone(vertical, left, top, right, bottom, z0, z1, darkSides, 100);
+}
+
+void PlotCanvas::Cone(bool vertical, int left, int top, int right, int bottom, int z0, int z1, bool darkSides,
+                      int conePercent)
+{
+    if (conePercent == 0)
+        conePercent = 10;
+    const TColor c =
+        brush_.style != BrushStyle::bsSolid && brush_.style != BrushStyle::bsClear ? backColor_ : brush_.color;
+    const int rz = (z1 - z0) / 2, cz = half(z0, z1);
+    // Signed halves: a bar scrolled past the edge has a negative sum.
+    QPoint full[17], scaled[17];
+    for (int k = 1; k <= 16; ++k) {
+        const double a = (k - (vertical ? 4 : 5)) * std::numbers::pi / 8;
+        if (vertical) {
+            const double rx = (double(right) - left) / 2, cx = (double(right) + left) / 2;
+            const int h = std::abs(bottom - top), y0 = std::min(top, bottom);
+            const int z = cz - PixelOf(rz * std::cos(a));
+            const int zs = cz - PixelOf(PixelOf(rz * conePercent / 100.0) * std::cos(a));
+            full[k] = Project(PixelOf(cx + PixelOf(rx * std::sin(a))), y0 + h, z);
+            scaled[k] = Project(PixelOf(cx + PixelOf(PixelOf(rx * conePercent / 100.0) * std::sin(a))), y0, zs);
+        } else {
+            const double ry = (double(bottom) - top) / 2, cy = (double(bottom) + top) / 2;
+            const int w = std::abs(right - left), x0 = std::max(left, right);
+            const int z = cz - PixelOf(rz * std::cos(a));
+            const int zs = cz - PixelOf(PixelOf(rz * conePercent / 100.0) * std::cos(a));
+            full[k] = Project(x0 - w, PixelOf(cy + PixelOf(ry * std::sin(a))), z);
+            scaled[k] = Project(x0, PixelOf(cy + PixelOf(PixelOf(ry * conePercent / 100.0) * std::sin(a))), zs);
+        }
+    }
+    for (int k = 2; k <= 16; ++k) {
+        const int n = k - 2;
+        if (std::int64_t(full[k].x()) + scaled[k].x() > std::int64_t(full[k - 1].x()) + scaled[k - 1].x()) {
+            if (darkSides)
+                SetBrushDarkened(c, 16 * n);
+            Polygon(QPolygon({scaled[k - 1], full[k - 1], full[k], scaled[k]}));
+        }
+    }
+    if (darkSides)
+        SetBrushDarkened(c, 64);
+    QPolygon cap;
+    for (int k = 1; k <= 16; ++k)
+        cap.append(scaled[k]);
+    Polygon(cap);
+}
+
+void PlotCanvas::Pie3D(int xCenter, int yCenter, int xRadius, int yRadius, int z0, int z1, double startAngle,
+                       double endAngle, bool darkSides, bool drawSides)
+{
+    const int n = std::min(30, platform::Round(std::abs(endAngle - startAngle) * 180 / std::numbers::pi / 10)) + 2;
+    const double step = (endAngle - startAngle) / (n - 1);
+    std::vector<QPoint> f(static_cast<std::size_t>(n) + 1), k(static_cast<std::size_t>(n) + 1);
+    f[0] = Project(xCenter, yCenter, z1);
+    k[0] = Project(xCenter, yCenter, z0);
+    for (int i = 1; i <= n; ++i) {
+        const double a = startAngle + (i - 1) * step;
+        const int x = xCenter + PixelOf(xRadius * std::cos(a));
+        const int y = yCenter - PixelOf(yRadius * std::sin(a));
+        f[static_cast<std::size_t>(i)] = Project(x, y, z1);
+        k[static_cast<std::size_t>(i)] = Project(x, y, z0);
+    }
+    const TColor c =
+        brush_.style != BrushStyle::bsSolid && brush_.style != BrushStyle::bsClear ? backColor_ : brush_.color;
+    auto at = [&](std::vector<QPoint>& v, int i) { return v[static_cast<std::size_t>(i)]; };
+    if (drawSides) {
+        if (at(f, n).x() < xCenter) {
+            if (darkSides)
+                SetBrushDarkened(c, 32);
+            Polygon(QPolygon({f[0], at(f, n), at(k, n), k[0]}));
+        }
+        if (f[1].x() > xCenter) {
+            if (darkSides)
+                SetBrushDarkened(c, 32);
+            Polygon(QPolygon({f[0], f[1], k[1], k[0]}));
+        }
+    }
+    brush_.color = c;
+    QPolygon face;
+    for (int i = 0; i <= n; ++i)
+        face.append(at(f, i));
+    Polygon(face);
+    auto wall = [&](int from, int to) {
+        QPolygon points;
+        for (int i = from; i <= to; ++i)
+            points.append(at(f, i));
+        for (int i = to; i >= from; --i)
+            points.append(at(k, i));
+        if (darkSides)
+            SetBrushDarkened(c, 32);
+        Polygon(points);
+    };
+    int start = -1;
+    for (int i = 2; i <= n; ++i) {
+        if (at(f, i).x() > at(f, i - 1).x()) {
+            start = i - 1;
+            break;
+        }
+    }
+    if (start < 0)
+        return;
+    int end = n;
+    for (int j = start + 1; j <= n - 1; ++j) {
+        if (at(f, j + 1).x() < at(f, j).x()) {
+            end = j;
+            break;
+        }
+    }
+    if (end == n && !(at(f, n).x() >= at(f, n - 1).x()))
+        end = n - 1;
+    wall(start, end);
+    if (end != n && at(f, n).x() > at(f, n - 1).x()) {
+        int from = n - 1;
+        while (from > 1 && at(f, from).x() > at(f, from - 1).x())
+            --from;
+        wall(std::max(from, 2), n);
+    }
+}
+
+void PlotCanvas::Triangle3D(const Point3D (&p)[3], const TColor (&colors)[3])
+{
+    if (!brush_.IsClear())
+        brush_.color = colors[0];
+    Polygon(
+        QPolygon({Project(p[0].x, p[0].y, p[0].z), Project(p[1].x, p[1].y, p[1].z), Project(p[2].x, p[2].y, p[2].z)}));
+}
+
 void PlotCanvas::Ellipse3D(int x0, int y0, int x1, int y1, int z)
 {
     if (isOrthogonal_) {

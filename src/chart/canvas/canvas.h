@@ -195,6 +195,15 @@ public:
     void TriangleAtDepth(QPoint p1, QPoint p2, QPoint p3, int z);
     void Cube(int left, int right, int top, int bottom, int z0, int z1, bool darkSides);
     void Pyramid(bool vertical, int left, int top, int right, int bottom, int z0, int z1, bool darkSides);
+    void TruncatedPyramid(const Rect& rect, int startZ, int endZ, int truncX, int truncZ);
+    void Cylinder(bool vertical, int left, int top, int right, int bottom, int z0, int z1, bool darkSides);
+    void Cone(bool vertical, int left, int top, int right, int bottom, int z0, int z1, bool darkSides, int conePercent);
+    void Pie3D(int xCenter, int yCenter, int xRadius, int yRadius, int z0, int z1, double startAngle, double endAngle,
+               bool darkSides, bool drawSides);
+    struct Point3D {
+        int x, y, z;
+    };
+    void Triangle3D(const Point3D (&points)[3], const TColor (&colors)[3]);
     void Ellipse3D(int x0, int y0, int x1, int y1, int z);
     void Sphere(int x, int y, int z, double radius);
     void Arrow(bool filled, QPoint from, QPoint to, int headWidth, int headLength, int z);

@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QPaintEngine>
+#include <QPainterPath>
 
 namespace chart {
 
@@ -192,7 +193,16 @@ void PainterCanvas::DeviceText(int anchorX, int anchorY, int dx, int dy, const Q
     painter_.translate(anchorX, anchorY);
     if (angle != 0)
         painter_.rotate(-angle);
-    painter_.drawText(QPoint(dx, dy + metrics.ascent()), text);
+    if (Font().outline && !Font().outlinePen.IsClear()) {
+        // Outlined glyphs: the outline pen strokes the text and the font colour fills it.
+        QPainterPath path;
+        path.addText(QPointF(dx, dy + metrics.ascent()), qfont_, text);
+        painter_.setRenderHint(QPainter::Antialiasing, true);
+        painter_.fillPath(path, Color(Font().color));
+        painter_.strokePath(path, QPen(Color(Font().outlinePen.color), std::max(1, Font().outlinePen.width)));
+    } else {
+        painter_.drawText(QPoint(dx, dy + metrics.ascent()), text);
+    }
     painter_.restore();
     penSet_ = false;
 }

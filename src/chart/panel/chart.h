@@ -256,6 +256,8 @@ private:
     void ScrollAxisByPixels(bool horizontal, int current, int last, bool& scrolled);
     void ScrollOneAxis(ChartAxis& axis, int last, int current);
 
+    // First of all: the members after it already notify while they are made.
+    bool destroying_ = false;
     int width_ = 400, height_ = 250;
     TColor color_ = clBtnFace;
     int borderWidth_ = 0;
@@ -292,7 +294,6 @@ private:
     AxisScale savedScales_[4];
     bool restorePending_ = true;
     QPoint lastScroll_;
-    bool destroying_ = false;
 };
 
 } // namespace chart

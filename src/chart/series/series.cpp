@@ -4,11 +4,13 @@
 #include "chart/chart_texts.h"
 #include "chart/panel/chart.h"
 #include "chart/panel/routines.h"
+#include "platform/clock.h"
 #include "platform/date_time.h"
 #include "platform/numbers.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace chart {
 
@@ -390,6 +392,82 @@ void ChartSeries::CheckOrder()
     if (NotMandatoryList().ValueSource().empty())
         NotMandatoryList().FillSequence();
     Repaint();
+}
+
+ChartSeries::SampleRange ChartSeries::SampleRangeOf(int count) const
+{
+    SampleRange r{0, double(std::max(0, count - 1)), 0, 1000, 1};
+    bool any = false;
+    if (chart_) {
+        for (ChartSeries* s : chart_->SeriesList()) {
+            if (!s->Active() || s->Count() == 0 || s == this)
+                continue;
+            const double lx = s->LowestX(), hx = s->HighestX(), ly = s->LowestY(), hy = s->HighestY();
+            if (!any) {
+                r = {lx, hx, ly, hy, 1};
+                any = true;
+            } else {
+                r = {std::min(r.minX, lx), std::max(r.maxX, hx), std::min(r.minY, ly), std::max(r.maxY, hy), 1};
+            }
+        }
+    }
+    if (any) {
+        if (r.minY == r.maxY)
+            r.maxY = r.minY == 0 ? 1000 : 2 * r.minY;
+        if (r.minX == r.maxX)
+            r.maxX = r.minX == 0 ? count : 2 * r.minX;
+    } else if (XValues().DateTime()) {
+        r.minX = std::floor(platform::Now());
+        r.maxX = r.minX + count - 1;
+    }
+    if (!yMandatory_) {
+        std::swap(r.minX, r.minY);
+        std::swap(r.maxX, r.maxY);
+    }
+    r.stepX = count > 1 ? (r.maxX - r.minX) / (count - 1) : 1;
+    return r;
+}
+
+void ChartSeries::AddSampleValues(int count)
+{
+    const SampleRange r = SampleRangeOf(count);
+    const int q = platform::Round(r.maxY - r.minY) / 4;
+    double y = r.minY + (q > 0 ? std::rand() % std::max(1, platform::Round(r.maxY - r.minY)) : 0);
+    for (int i = 0; i < count; ++i) {
+        const double x = r.minX + i * r.stepX;
+        const int noise = q > 0 ? std::rand() % q : 0;
+        y = std::abs(y + noise - q / 2);
+        if (yMandatory_)
+            AddXY(x, y);
+        else
+            AddXY(y, x);
+    }
+}
+
+void ChartSeries::FillSampleValues(int count)
+{
+    if (count < 0)
+        throw ChartException(texts::FillSample);
+    if (count == 0)
+        count = NumSampleValues();
+    BeginUpdate();
+    Clear();
+    std::srand(static_cast<unsigned>(std::rand() % 7'774'444));
+    AddSampleValues(count);
+    CheckOrder();
+    EndUpdate();
+}
+
+void ChartSeries::PrepareForGallery(bool enabled)
+{
+    FillSampleValues(4);
+    marks_.SetVisible(false);
+    marks_.Font().SetSize(7);
+    marks_.SetArrowLength(4);
+    marks_.SetDrawEvery(2);
+    SetColorEachPoint(false);
+    const bool first = chart_ && !chart_->SeriesList().empty() && chart_->SeriesList().front() == this;
+    SetSeriesColor(enabled ? (first ? clRed : clBlue) : clSilver);
 }
 
 void ChartSeries::EndUpdate()

@@ -154,6 +154,11 @@ public:
     bool HasColors() const { return !colors_.empty(); }
     bool HasLabels() const { return !labels_.empty(); }
 
+    // Sample values for the gallery and for design.
+    virtual int NumSampleValues() const { return 25; }
+    void FillSampleValues(int count);
+    void PrepareForGallery(bool enabled);
+
     // Updates and dependents.
     void BeginUpdate() { ++updateCount_; }
     void EndUpdate();
@@ -266,6 +271,11 @@ protected:
 
 private:
     void AllocateColors();
+    struct SampleRange {
+        double minX, maxX, minY, maxY, stepX;
+    };
+    SampleRange SampleRangeOf(int count) const;
+    virtual void AddSampleValues(int count);
     void InsertLabel(int index, const QString& text);
     void PointAdded(int index);
     void RelinkSources();
