@@ -167,11 +167,23 @@ ImageMedia::Socket* ImageMedia::Current(int socket, std::uint64_t generation)
     return &card;
 }
 
-bool ImageMedia::WriteProtected(const Socket& card) const
+bool ImageMedia::WriteProtected(Socket& card) const
 {
     struct stat status{};
-    return !card.writable || ::fstat(card.file.Get(), &status) != 0 ||
-           (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+    if (::fstat(card.file.Get(), &status) != 0 || (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+        return true;
+    if (!card.writable) {
+        // The protection was taken off since the card went in: it becomes writable if the file will let us.
+        platform::Descriptor file(
+            ::open(ImagePath(static_cast<int>(&card - sockets_.data())).c_str(), O_RDWR | O_CLOEXEC));
+        struct stat reopened{};
+        if (!file || ::fstat(file.Get(), &reopened) != 0 || reopened.st_ino != status.st_ino ||
+            reopened.st_dev != status.st_dev)
+            return true;
+        card.file = std::move(file);
+        card.writable = true;
+    }
+    return false;
 }
 
 CardCondition ImageMedia::Condition(int socket)
@@ -179,7 +191,7 @@ CardCondition ImageMedia::Condition(int socket)
     const std::scoped_lock lock(mutex_);
     if (socket < 0 || socket >= Sockets)
         return {};
-    const Socket& card = sockets_[socket];
+    Socket& card = sockets_[socket];
     if (!Current(socket, card.generation))
         return {};
     return {true, card.generation, WriteProtected(card), card.identity.size};
@@ -225,7 +237,7 @@ int ImageMedia::Read(int socket, std::uint64_t generation, std::int64_t offset, 
 int ImageMedia::Write(int socket, std::uint64_t generation, std::int64_t offset, const void* buffer, std::size_t count)
 {
     const std::scoped_lock lock(mutex_);
-    const Socket* card = Current(socket, generation);
+    Socket* card = Current(socket, generation);
     if (!card)
         return KardeoNoCard;
     // The file never grows.

@@ -72,7 +72,7 @@ private:
     bool Insert(int socket, Socket& card, const Identity& identity);
     /// Locked: the card of that insertion, still in its socket; else null.
     Socket* Current(int socket, std::uint64_t generation);
-    bool WriteProtected(const Socket& card) const;
+    bool WriteProtected(Socket& card) const;
 
     std::string folder_;
     platform::Descriptor lock_;

@@ -7,7 +7,13 @@ TARVEX_VERSION_BLOCK("Kardeo", "libkardeo.so", "Tarvex Card Services library");
 namespace {
 
 struct Loader {
-    Loader() { cardsvc::LoadTheLibrary(); }
+    Loader() noexcept
+    {
+        try {
+            cardsvc::LoadTheLibrary();
+        } catch (...) { // NOLINT(bugprone-empty-catch): the first export to be called tries again
+        }
+    }
     ~Loader() { cardsvc::UnloadTheLibrary(); }
     Loader(const Loader&) = delete;
     Loader& operator=(const Loader&) = delete;

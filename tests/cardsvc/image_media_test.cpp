@@ -155,6 +155,18 @@ TEST(KardeoImages, NoWriteBitMeansWriteProtected)
     ASSERT_EQ(::chmod(rig.Path(1).c_str(), 0644), 0);
     EXPECT_FALSE(rig.media->Condition(1).writeProtected);
     EXPECT_EQ(rig.media->Write(1, rig.Generation(1), 0, "z", 1), KardeoSuccess);
+
+    // A card that went in protected becomes writable when its protection is taken off.
+    rig.Put(2, std::string(64, 'c'));
+    ASSERT_EQ(::chmod(rig.Path(2).c_str(), 0444), 0);
+    rig.media->Look();
+    rig.media->Look();
+    ASSERT_TRUE(rig.media->Condition(2).present);
+    EXPECT_TRUE(rig.media->Condition(2).writeProtected);
+    ASSERT_EQ(::chmod(rig.Path(2).c_str(), 0644), 0);
+    EXPECT_FALSE(rig.media->Condition(2).writeProtected);
+    EXPECT_EQ(rig.media->Write(2, rig.Generation(2), 63, "z", 1), KardeoSuccess);
+    EXPECT_EQ(platform::ReadWholeFile(rig.Path(2)), std::string(63, 'c') + "z");
 }
 
 TEST(KardeoImages, ABatteryFileTellsItsLevel)
