@@ -62,6 +62,12 @@ std::string HexLine(std::int64_t offset, std::string_view bytes)
 
 } // namespace
 
+void RaiseIfFalse(bool condition, const std::string& message)
+{
+    if (!condition)
+        throw platform::Exception(message);
+}
+
 /// The time check's own stop request, which the file's stop request also makes.
 struct DataFile::Worker {
     explicit Worker(std::stop_token fileStop)

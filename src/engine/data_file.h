@@ -95,6 +95,9 @@ struct LineText {
     LineStatus status;
 };
 
+/// Raises platform::Exception with `message` unless `condition` holds.
+void RaiseIfFalse(bool condition, const std::string& message);
+
 class DataFile {
 public:
     /// The lock outlives this object, and so do the owner and the definitions, which may be null.
@@ -159,6 +162,7 @@ public:
     IndexLock& Lock() const { return lock_; }
     std::vector<ArrayEntry> GetArrayList() const;
     int ArrayCount() const;
+    /// Its lines are read under the read side of Lock(), as are those of the array indexes.
     std::shared_ptr<FileIndex> GetFileIndex() const { return fileIndex_; }
     /// The lines of an entry of the arrays list; in hex mode the lines of the dump.
     std::int64_t GetLineCount(int listIndex) const;
