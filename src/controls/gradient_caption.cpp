@@ -14,6 +14,8 @@
 #include <QToolButton>
 #include <QWindow>
 
+#include <utility>
+
 namespace controls {
 
 namespace {
@@ -220,10 +222,15 @@ TExtGradientCaption::TExtGradientCaption(QWidget* form)
 
 TExtGradientCaption::~TExtGradientCaption()
 {
+    // The window goes too, as a rule, so it keeps its flags rather than coming back with a frame.
     OnActivate = nullptr;
     OnDeactivate = nullptr;
-    if (form_)
-        Detach();
+    hook_.SetActive(false);
+    if (form_ && attached_) {
+        attached_ = false;
+        delete std::exchange(bar_, nullptr);
+        form_->setContentsMargins(formerMargins_);
+    }
 }
 
 void TExtGradientCaption::SetActive(bool active)
@@ -258,8 +265,7 @@ void TExtGradientCaption::Detach()
     if (!attached_)
         return;
     attached_ = false;
-    delete bar_;
-    bar_ = nullptr;
+    delete std::exchange(bar_, nullptr);
     if (form_) {
         const bool visible = form_->isVisible();
         form_->setContentsMargins(formerMargins_);

@@ -3,6 +3,7 @@
 
 #include "platform/gui/colors.h"
 
+#include <QApplication>
 #include <QContextMenuEvent>
 #include <QDialog>
 #include <QTest>
@@ -94,6 +95,18 @@ TEST(GradientCaption, DrawsItsOwnBarUntilItIsInactive)
     EXPECT_FALSE(form.windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_EQ(form.contentsMargins(), QMargins());
     EXPECT_TRUE(form.isVisible());
+}
+
+TEST(GradientCaption, GoesQuietlyWithItsWindow)
+{
+    struct Window : QWidget {
+        TExtGradientCaption caption{this};
+    };
+    auto window = std::make_unique<Window>();
+    window->show();
+    window.reset();
+    EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty() ||
+                std::ranges::none_of(QApplication::topLevelWidgets(), [](QWidget* w) { return w->isVisible(); }));
 }
 
 TEST(GradientCaption, KeepsRoomForTheButtonsThatTheWindowHas)
