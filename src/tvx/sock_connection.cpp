@@ -5,6 +5,7 @@
 #include "tvx/session.h"
 
 #include "platform/connect.h"
+#include "platform/errors.h"
 #include "platform/scope.h"
 #include "platform/text.h"
 #include "platform/trace.h"
@@ -282,8 +283,9 @@ bool TSockConnection::ReadStep(bool tracing)
         if (bodyLeft_ == 0) {
             TTvxMsg msg(incomingType_, incomingSession_, std::exchange(body_, {}));
             state_ = ReceiveState::Header;
+            // A handler that fails is reported, and the frames behind its message are still read.
             if (router_ != nullptr)
-                router_->Dispatch(msg);
+                platform::Guarded([&] { router_->Dispatch(msg); });
             took = true;
         }
     }

@@ -6,6 +6,7 @@
 #include "tvx/router.h"
 #include "tvx/session.h"
 
+#include "platform/errors.h"
 #include "platform/mailbox.h"
 #include "platform/named_map.h"
 #include "platform/paths.h"
@@ -439,6 +440,24 @@ TEST_F(IpcClientTest, AHandlerMayDestroyTheClient)
     EXPECT_EQ(client, nullptr);
     // It said goodbye as it went, and answered nothing after.
     EXPECT_EQ(server_.Received(), wire::Frame(1, 2));
+}
+
+TEST_F(IpcClientTest, AFailingHandlerIsReportedAndTheFramesBehindItStillCount)
+{
+    std::vector<std::string> reported;
+    const auto former = platform::SetExceptionHandler([&](const std::exception& e) { reported.push_back(e.what()); });
+    int shows = 0;
+    client_.OnShow = [&](bool&) {
+        if (++shows == 1)
+            throw std::runtime_error("window went away");
+    };
+    Register();
+    server_.Send(wire::Frame(1, 1503, wire::Int(2)) + wire::Frame(1, 1503, wire::Int(2)));
+    ASSERT_TRUE(server_.WaitForFrames(1));
+    platform::SetExceptionHandler(former);
+    EXPECT_EQ(shows, 2);
+    EXPECT_THAT(reported, ElementsAre("window went away"));
+    EXPECT_EQ(server_.Received(), wire::Frame(1, 1504, wire::Bool(true)));
 }
 
 TEST_F(IpcClientTest, ReceivedAndSentMessagesAreTraced)
