@@ -64,7 +64,7 @@ void TTvxSocketIPCClient::SetActive(bool active)
         active_ = true;
         const std::weak_ptr<bool> alive = alive_;
         session_->Open(*router_);
-        if (!Alive(alive) || !session_ || !session_->IsOpen())
+        if (alive.expired() || !session_ || !session_->IsOpen())
             return;
         TTvxMsg reg(IPCM_RegisterClientCmd);
         reg.WriteString(clientName_);
@@ -110,7 +110,7 @@ void TTvxSocketIPCClient::SetWindowState(TTvxMsg& msg)
     const auto handler = *event;
     const std::weak_ptr<bool> alive = alive_;
     handler(success);
-    if (!Alive(alive))
+    if (alive.expired())
         return;
     TTvxMsg ack(IPCM_SetWindowStateAck);
     ack.WriteBoolean(success);
@@ -157,7 +157,7 @@ void TTvxSocketIPCClient::RegisterClientAck(TTvxMsg& msg)
         const auto handler = OnReceivedWorkingDirectory;
         const std::weak_ptr<bool> alive = alive_;
         handler();
-        if (!Alive(alive))
+        if (alive.expired())
             return;
     }
     SendToServer(TTvxMsg(IPCM_EnumerateClientsStartCmd));
@@ -172,18 +172,18 @@ void TTvxSocketIPCClient::CloseCommand(TTvxMsg& /*msg*/)
             bool ignored = true;
             const auto restore = OnRestore;
             restore(ignored);
-            if (!Alive(alive))
+            if (alive.expired())
                 return;
         }
         const auto query = OnCloseQuery;
         query(response);
-        if (!Alive(alive))
+        if (alive.expired())
             return;
     }
     if (response == 0 && OnClose) {
         const auto close = OnClose;
         close();
-        if (!Alive(alive))
+        if (alive.expired())
             return;
     }
     TTvxMsg answer(IPCM_CloseResp);
@@ -237,7 +237,7 @@ void TTvxSocketIPCClient::Disconnected(std::int32_t code, const std::string& rea
         const auto handler = OnDisconnected;
         const std::weak_ptr<bool> alive = alive_;
         handler(code, reason);
-        if (!Alive(alive))
+        if (alive.expired())
             return;
     }
     // Acted on once the failure path that reported it has unwound.

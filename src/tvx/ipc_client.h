@@ -125,7 +125,6 @@ private:
         };
     }
     void SendToServer(TTvxMsg msg);
-    bool Alive(const std::weak_ptr<bool>& token) const { return !token.expired(); }
 
     int ipPort_ = 8005;
     std::string clientName_ = "Client";
