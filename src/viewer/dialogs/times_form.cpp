@@ -1,0 +1,518 @@
+#include "viewer/dialogs/times_form.h"
+
+#include "controls/file_name_edit.h"
+#include "controls/spin_edits.h"
+#include "platform/connect.h"
+#include "platform/date_time.h"
+#include "platform/errors.h"
+#include "platform/gui/dialogs.h"
+#include "platform/gui/help_window.h"
+#include "platform/numbers.h"
+#include "platform/paths.h"
+#include "platform/qt_text.h"
+#include "platform/text.h"
+#include "viewer/main_window/manual_definitions_store.h"
+#include "viewer/main_window/viewer_settings.h"
+
+#include <QCloseEvent>
+#include <QFormLayout>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSplitter>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace viewer {
+
+namespace {
+
+constexpr std::array<const char*, 4> PartCaptions = {"Year", "Day", "Time", "Seconds"};
+
+QLabel* ValueLabel(QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+} // namespace
+
+std::string DefinitionText(const engine::ArrayInfo& info)
+{
+    std::string text;
+    for (int part = 0; part < 4; ++part) {
+        const engine::FieldInfo& field = info.GetTimeField(static_cast<engine::TimePart>(part));
+        switch (field.Use()) {
+        case engine::FieldUse::None: text += "N;"; break;
+        case engine::FieldUse::Value: text += "V" + platform::FloatToStr(field.Value()) + ";"; break;
+        case engine::FieldUse::Index: text += "I" + std::to_string(field.Index() + 1) + ";"; break;
+        }
+    }
+    return text;
+}
+
+TimesForm::TimesForm(engine::DataFile& dataFile, ManualDefinitionsStore& store, ViewerSettings& settings,
+                     QWidget* parent)
+    : QWidget(parent, Qt::Window), dataFile_(dataFile), store_(store), settings_(settings)
+{
+    setWindowTitle("Tarvex - Lumo - Array Definitions");
+    setMinimumSize(500, 413);
+    auto* outer = new QVBoxLayout(this);
+    group_ = new QGroupBox("Array Setup", this);
+    outer->addWidget(group_);
+    auto* splitter = new QSplitter(Qt::Horizontal, group_);
+    (new QVBoxLayout(group_))->addWidget(splitter);
+
+    // The summary: the time of the selected record, one row per part, the label file and the selection.
+    auto* summary = new QWidget(splitter);
+    summary->setMinimumWidth(250);
+    auto* left = new QVBoxLayout(summary);
+    left->addWidget(new QLabel("Time value for top selection", summary));
+    timeValue_ = ValueLabel(summary);
+    QFont bold = timeValue_->font();
+    bold.setBold(true);
+    timeValue_->setFont(bold);
+    left->addWidget(timeValue_);
+    auto* parts = new QGridLayout;
+    for (int part = 0; part < 4; ++part) {
+        auto* button = new QToolButton(summary);
+        button->setText(PartCaptions[static_cast<std::size_t>(part)]);
+        button->setCheckable(true);
+        button->setAutoRaise(true);
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        button->setMinimumWidth(70);
+        buttons_[static_cast<std::size_t>(part)] = button;
+        infos_[static_cast<std::size_t>(part)] = ValueLabel(summary);
+        parts->addWidget(button, part, 0);
+        parts->addWidget(infos_[static_cast<std::size_t>(part)], part, 1);
+        platform::Connect(button, &QToolButton::clicked, this, [this, part] { SelectPart(part); });
+    }
+    parts->setColumnStretch(1, 1);
+    left->addLayout(parts);
+    left->addWidget(new QLabel("FSL File", summary));
+    fslEdit_ = new controls::TFilenameEdit(summary);
+    fslEdit_->DefaultExt = "fsl";
+    fslEdit_->Filter = "FSL Files (*.fsl)|*.fsl|All files (*.*)|*.*";
+    fslEdit_->DialogTitle = "Browse FSL files";
+    left->addWidget(fslEdit_);
+    auto* selection = new QGroupBox("Current Selection", summary);
+    auto* form = new QFormLayout(selection);
+    fileLabel_ = ValueLabel(selection);
+    fileLineLabel_ = ValueLabel(selection);
+    arrayLabel_ = ValueLabel(selection);
+    arrayLineLabel_ = ValueLabel(selection);
+    fieldLabel_ = ValueLabel(selection);
+    valueLabel_ = ValueLabel(selection);
+    form->addRow("File:", fileLabel_);
+    form->addRow("File Line:", fileLineLabel_);
+    form->addRow("Array:", arrayLabel_);
+    form->addRow("Array Line:", arrayLineLabel_);
+    form->addRow("Field:", fieldLabel_);
+    form->addRow("Value:", valueLabel_);
+    left->addWidget(selection);
+    left->addStretch();
+
+    // The field panel: where the chosen part comes from.
+    auto* fieldPanel = new QWidget(splitter);
+    auto* right = new QVBoxLayout(fieldPanel);
+    right->addWidget(new QLabel("Current Time Field", fieldPanel));
+    currentField_ = ValueLabel(fieldPanel);
+    currentField_->setFont(bold);
+    right->addWidget(currentField_);
+    noValue_ = new QRadioButton("No value", fieldPanel);
+    fromFile_ = new QRadioButton("From data file", fieldPanel);
+    fixedValue_ = new QRadioButton("Use fixed value", fieldPanel);
+    noValue_->setChecked(true);
+    right->addWidget(noValue_);
+    right->addWidget(fromFile_);
+    auto* indexRow = new QHBoxLayout;
+    indexRow->addWidget(new QLabel("Index", fieldPanel));
+    indexValue_ = new controls::TSpinEditNew(fieldPanel);
+    indexValue_->SetMinValue(1);
+    indexValue_->SetMaxValue(9999);
+    indexValue_->setFixedWidth(80);
+    indexRow->addWidget(indexValue_);
+    indexRow->addWidget(new QLabel("Field", fieldPanel));
+    fieldName_ = new QLineEdit(fieldPanel);
+    fieldName_->installEventFilter(this);
+    indexRow->addWidget(fieldName_, 1);
+    right->addLayout(indexRow);
+    fieldNames_ = new QListWidget(fieldPanel);
+    right->addWidget(fieldNames_, 1);
+    right->addWidget(fixedValue_);
+    fixValue_ = new controls::TExtSpinEdit(fieldPanel);
+    fixValue_->SetValueType(controls::TExtSpinEdit::vtFloat);
+    right->addWidget(fixValue_);
+    splitter->setStretchFactor(0, 2);
+    splitter->setStretchFactor(1, 3);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    auto* close = new QPushButton("&Close", this);
+    auto* help = new QPushButton("Help", this);
+    buttons->addWidget(close);
+    buttons->addWidget(help);
+    outer->addLayout(buttons);
+    resize(640, 460);
+
+    for (auto* radio : {noValue_, fromFile_, fixedValue_})
+        platform::Connect(radio, &QRadioButton::clicked, this, [this] { ValueClick(); });
+    QObject::connect(indexValue_, &QLineEdit::textChanged, this,
+                     [this] { platform::Guarded([this] { IndexValueChange(); }); });
+    QObject::connect(fixValue_, &QLineEdit::textChanged, this,
+                     [this] { platform::Guarded([this] { FixValueChange(); }); });
+    platform::Connect(fieldNames_, &QListWidget::itemClicked, this, [this] {
+        if (updateLock_ == 0 && array_)
+            indexValue_->SetValue(fieldNames_->currentRow() + 1);
+    });
+    QObject::connect(fieldName_, &QLineEdit::textEdited, this,
+                     [this] { platform::Guarded([this] { FieldNameChange(false); }); });
+    platform::Connect(close, &QPushButton::clicked, this, [this] { this->close(); });
+    platform::Connect(help, &QPushButton::clicked, this, [] { gui::ShowHelp("Array definitions"); });
+    fslEdit_->OnChange = [this] { fslEdited_ = true; };
+    fslEdit_->OnExit = [this] {
+        if (fslEdited_)
+            ApplyFsl(fslEdit_->FileName());
+    };
+    fslEdit_->OnKeyPress = [this](QChar& key) {
+        if (key == QChar('\r')) {
+            key = QChar();
+            if (fslEdited_)
+                ApplyFsl(fslEdit_->FileName());
+        }
+    };
+    fslEdit_->OnBeforeDialog = [this](std::string& /*name*/, bool& action) {
+        action = false;
+        std::string start = fslEdit_->FileName();
+        if (start.empty())
+            start = settings_.File().ReadString("Defaults", "FSLFile", "*.fsl");
+        gui::FileRequest request{.title = "Select FSL File",
+                                 .filter = "FSL Files (*.fsl)|*.fsl",
+                                 .folder = platform::FromUtf8(platform::ExtractFilePath(start)),
+                                 .fileName = platform::FromUtf8(platform::ExtractFileName(start)),
+                                 .defaultExtension = "fsl"};
+        if (const auto choice = gui::ChooseFile(request)) {
+            // The chosen name is the one applied, not what the edit held before.
+            const std::string chosen = platform::ToUtf8(choice->fileName);
+            fslEdit_->setText(choice->fileName);
+            ApplyFsl(chosen);
+        }
+    };
+
+    buttons_[2]->setChecked(true);
+    ShowSelection(nullptr, 0, 0);
+}
+
+engine::FieldInfo* TimesForm::CurrentField() const
+{
+    if (!array_)
+        return nullptr;
+    return &array_->Info().GetTimeField(static_cast<engine::TimePart>(currentPart_));
+}
+
+void TimesForm::SetGroupCaption(const QString& caption)
+{
+    group_->setTitle(array_ ? caption : QString("Array Setup"));
+}
+
+void TimesForm::ShowSelection(std::shared_ptr<engine::ArrayIndex> array, std::int64_t line, int item)
+{
+    array_ = std::move(array);
+    line_ = line;
+    item_ = item;
+    ++updateLock_;
+    fieldNames_->clear();
+    if (array_) {
+        const std::vector<std::string> names = array_->Info().GetFieldNames();
+        for (const auto& name : names)
+            fieldNames_->addItem(platform::FromAnsi(name));
+        const std::string name = array_->Info().GetFieldName(item);
+        fieldLabel_->setText(name.empty() ? QString::number(item + 1)
+                                          : platform::FromAnsi(name) + ": " + QString::number(item + 1));
+        arrayLineLabel_->setText(QString::number(line + 1));
+        arrayLabel_->setText(QString::number(array_->ArrayId()));
+        engine::FileLine fileLine;
+        {
+            const engine::ReadLock guard(dataFile_.Lock());
+            fileLine = line >= 0 && line < array_->Count() ? array_->FileLineOf(line) : engine::FileLine{};
+        }
+        fileLineLabel_->setText(fileLine.value >= 0 ? QString::number(fileLine.value + 1) : QString("Invalid Line"));
+        try {
+            valueLabel_->setText(platform::FromUtf8(platform::FloatToStr(dataFile_.GetValue(*array_, line, item))));
+        } catch (...) {
+            valueLabel_->setText("Invalid");
+        }
+        group_->setTitle(QString("Array %1").arg(array_->ArrayId()));
+    } else {
+        for (auto* label : {fieldLabel_, arrayLineLabel_, arrayLabel_, fileLineLabel_, valueLabel_})
+            label->clear();
+        group_->setTitle("Array Setup");
+    }
+    --updateLock_;
+    ShowPart();
+    ShowSummary();
+}
+
+void TimesForm::SetFiles(const std::string& fileName, const std::string& fslFileName)
+{
+    fileLabel_->setText(platform::FromUtf8(platform::ExtractFileName(fileName)));
+    fslEdit_->setText(fslFileName.empty() ? QString() : platform::FromUtf8(platform::ExpandFileName(fslFileName)));
+    fslEdited_ = false;
+}
+
+void TimesForm::SelectPart(int part)
+{
+    if (part != currentPart_) {
+        buttons_[static_cast<std::size_t>(currentPart_)]->setChecked(false);
+        currentField_->clear();
+    }
+    currentPart_ = part;
+    buttons_[static_cast<std::size_t>(part)]->setChecked(true);
+    currentField_->setText(PartCaptions[static_cast<std::size_t>(part)]);
+    ShowPart();
+}
+
+void TimesForm::ShowPart()
+{
+    ++updateLock_;
+    engine::FieldInfo* field = CurrentField();
+    currentField_->setText(PartCaptions[static_cast<std::size_t>(currentPart_)]);
+    if (field) {
+        const engine::FieldUse use = field->Use();
+        noValue_->setChecked(use == engine::FieldUse::None);
+        fromFile_->setChecked(use == engine::FieldUse::Index);
+        fixedValue_->setChecked(use == engine::FieldUse::Value);
+        fixValue_->SetValue(field->Value());
+        const int index = field->Index();
+        updatingText_ = true;
+        if (use != engine::FieldUse::None && index >= 0 && index < fieldNames_->count()) {
+            fieldNames_->setCurrentRow(index);
+            fieldName_->setText(fieldNames_->item(index)->text());
+        } else {
+            fieldNames_->setCurrentRow(-1);
+            fieldNames_->clearSelection();
+            fieldName_->clear();
+        }
+        indexValue_->SetValue(index + 1);
+        updatingText_ = false;
+    } else {
+        noValue_->setChecked(true);
+        fieldNames_->setCurrentRow(-1);
+        fieldNames_->clearSelection();
+    }
+    --updateLock_;
+    EnableValueControls();
+}
+
+void TimesForm::EnableValueControls()
+{
+    const bool index = fromFile_->isChecked();
+    indexValue_->SetEnabled(index);
+    fieldName_->setEnabled(index);
+    fieldNames_->setEnabled(index);
+    fixValue_->setEnabled(fixedValue_->isChecked());
+}
+
+void TimesForm::ShowSummary()
+{
+    if (!array_) {
+        timeValue_->setText("No array selected");
+        for (auto* info : infos_)
+            info->clear();
+        return;
+    }
+    try {
+        timeValue_->setText(platform::FromUtf8(platform::FormatDateTime("c", array_->Info().GetDateTime(line_))));
+    } catch (...) {
+        timeValue_->setText("Bad time encoding");
+    }
+    for (int part = 0; part < 4; ++part) {
+        QLabel* info = infos_[static_cast<std::size_t>(part)];
+        try {
+            const engine::FieldInfo& field = array_->Info().GetTimeField(static_cast<engine::TimePart>(part));
+            switch (field.Use()) {
+            case engine::FieldUse::None: info->setText("(Not Used)"); break;
+            case engine::FieldUse::Value:
+                info->setText(platform::FromUtf8(platform::FloatToStr(field.Value())) + " (Value)");
+                break;
+            case engine::FieldUse::Index: {
+                const std::string name = array_->Info().GetFieldName(field.Index());
+                info->setText(QString::number(field.Index() + 1) +
+                              (name.empty() ? QString(" (Field Index)") : " " + platform::FromAnsi(name)));
+                break;
+            }
+            }
+        } catch (...) {
+            info->setText("Error");
+        }
+    }
+}
+
+void TimesForm::ValueClick()
+{
+    EnableValueControls();
+    engine::FieldInfo* field = CurrentField();
+    if (updateLock_ != 0 || !field)
+        return;
+    field->SetUse(noValue_->isChecked()    ? engine::FieldUse::None
+                  : fromFile_->isChecked() ? engine::FieldUse::Index
+                                           : engine::FieldUse::Value);
+    if (fixedValue_->isChecked())
+        field->SetValue(fixValue_->Value());
+    IndexValueChange();
+    ShowSummary();
+}
+
+void TimesForm::IndexValueChange()
+{
+    engine::FieldInfo* field = CurrentField();
+    if (updateLock_ != 0 || !field || updatingText_)
+        return;
+    const int n = indexValue_->Value() - 1;
+    updatingText_ = true;
+    if (n >= 0 && n < fieldNames_->count()) {
+        fieldNames_->setCurrentRow(n);
+        // The first entry is the array ID: its name is not shown as the field's.
+        fieldName_->setText(n == 0 ? QString() : fieldNames_->item(n)->text());
+    } else {
+        fieldNames_->setCurrentRow(-1);
+        fieldName_->clear();
+    }
+    updatingText_ = false;
+    if (fromFile_->isChecked())
+        field->SetIndex(std::max(0, n));
+    ShowSummary();
+}
+
+void TimesForm::FixValueChange()
+{
+    engine::FieldInfo* field = CurrentField();
+    if (updateLock_ != 0 || !field)
+        return;
+    field->SetValue(fixValue_->Value());
+    ShowSummary();
+}
+
+void TimesForm::ResetIndex()
+{
+    updatingText_ = true;
+    if (engine::FieldInfo* field = CurrentField())
+        field->SetIndex(0);
+    indexValue_->clear();
+    fieldNames_->setCurrentRow(-1);
+    fieldNames_->clearSelection();
+    updatingText_ = false;
+}
+
+void TimesForm::TypeFieldName(const QString& text, bool erasing)
+{
+    fieldName_->setText(text);
+    fieldName_->setCursorPosition(static_cast<int>(text.size()));
+    FieldNameChange(erasing);
+}
+
+void TimesForm::FieldNameChange(bool erasing)
+{
+    engine::FieldInfo* field = CurrentField();
+    if (updateLock_ != 0 || !field || updatingText_)
+        return;
+    const QString typed = fieldName_->text();
+    int found = -1;
+    const int count = fieldNames_->count();
+    // The list's own prefix search: from the second entry on, round to the first.
+    for (int step = 1; step <= count && !typed.isEmpty(); ++step) {
+        const int i = step % count;
+        if (fieldNames_->item(i)->text().startsWith(typed, Qt::CaseInsensitive)) {
+            found = i;
+            break;
+        }
+    }
+    if (found < 0) {
+        ResetIndex();
+    } else if (erasing && fieldNames_->item(found)->text().compare(typed, Qt::CaseInsensitive) != 0) {
+        ResetIndex();
+    } else {
+        const QString entry = fieldNames_->item(found)->text();
+        if (!erasing) {
+            updatingText_ = true;
+            fieldName_->setText(typed + entry.mid(typed.size()));
+            fieldName_->setSelection(static_cast<int>(typed.size()), static_cast<int>(entry.size() - typed.size()));
+            updatingText_ = false;
+        }
+        updatingText_ = true;
+        fieldNames_->setCurrentRow(found);
+        indexValue_->SetValue(found + 1);
+        updatingText_ = false;
+        field->SetIndex(found);
+    }
+    ShowSummary();
+}
+
+bool TimesForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == fieldName_ && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete) {
+            // Erasing takes the text as it is: no completion puts back what was just removed.
+            QMetaObject::invokeMethod(
+                this, [this] { platform::Guarded([this] { FieldNameChange(true); }); }, Qt::QueuedConnection);
+        } else if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            platform::Guarded([this] { FieldNameChange(false); });
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TimesForm::ApplyFsl(const std::string& name)
+{
+    fslEdited_ = false;
+    try {
+        dataFile_.SetFSLFilename(name);
+    } catch (const std::exception& error) {
+        gui::ShowError(platform::FromUtf8(error.what()));
+    }
+    if (OnApplyFsl)
+        OnApplyFsl(dataFile_.FSLFilename());
+    ShowSelection(array_ ? dataFile_.FindArrayInfo(array_->ArrayId(), line_) : nullptr, line_, item_);
+}
+
+void TimesForm::StoreDefinitions()
+{
+    const std::string key = dataFile_.Filename() + ";" + platform::ToUtf8(arrayLabel_->text());
+    store_.Store(key, array_ ? DefinitionText(array_->Info()) : std::string());
+}
+
+void TimesForm::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    platform::Guarded([this] { dataFile_.LoadManualDefinitions(); });
+    ShowPart();
+    ShowSummary();
+}
+
+void TimesForm::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (OnHidden)
+        OnHidden();
+}
+
+void TimesForm::closeEvent(QCloseEvent* event)
+{
+    platform::Guarded([this] { StoreDefinitions(); });
+    if (parentWidget())
+        parentWidget()->update();
+    event->accept();
+}
+
+} // namespace viewer

@@ -1,0 +1,118 @@
+// "Array Definitions": for the array of the viewer's top selection, where each of the four parts of its time (year,
+// day of year, hour-minute, seconds) comes from, the time that results for the selected record, and the label file of
+// the open data file. The definitions act at once on the array; closing the window stores them in the settings file.
+#pragma once
+
+#include "engine/data_file.h"
+
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QRadioButton;
+class QToolButton;
+
+namespace controls {
+class TExtSpinEdit;
+class TFilenameEdit;
+class TSpinEditNew;
+} // namespace controls
+
+namespace viewer {
+
+class ManualDefinitionsStore;
+class ViewerSettings;
+
+/// "I2;I3;I4;N;": one item per part, "N" unused, "V" and a value, "I" and the 1-based field number.
+std::string DefinitionText(const engine::ArrayInfo& info);
+
+class TimesForm : public QWidget {
+public:
+    TimesForm(engine::DataFile& dataFile, ManualDefinitionsStore& store, ViewerSettings& settings,
+              QWidget* parent = nullptr);
+
+    /// The window went: the main window releases its button.
+    std::function<void()> OnHidden;
+    /// A label file was chosen here: the main window records the association.
+    std::function<void(const std::string& fsl)> OnApplyFsl;
+
+    void ShowSelection(std::shared_ptr<engine::ArrayIndex> array, std::int64_t line, int item);
+    void SetFiles(const std::string& fileName, const std::string& fslFileName);
+    void SetGroupCaption(const QString& caption);
+    /// Selects one of the four parts (0 year .. 3 seconds) as its button does.
+    void SelectPart(int part);
+    /// Stores the definitions of the array shown, as closing does.
+    void StoreDefinitions();
+
+    // The controls, for the keyboard and for tests.
+    QLabel* TimeValue() const { return timeValue_; }
+    QLabel* PartInfo(int part) const { return infos_[static_cast<std::size_t>(part)]; }
+    QRadioButton* NoValue() const { return noValue_; }
+    QRadioButton* FromFile() const { return fromFile_; }
+    QRadioButton* FixedValue() const { return fixedValue_; }
+    controls::TSpinEditNew* IndexValue() const { return indexValue_; }
+    controls::TExtSpinEdit* FixValue() const { return fixValue_; }
+    QLineEdit* FieldName() const { return fieldName_; }
+    QListWidget* FieldNames() const { return fieldNames_; }
+    controls::TFilenameEdit* FslEdit() const { return fslEdit_; }
+    /// Typing into the field name, as the keyboard does; `erasing` for Backspace and Delete.
+    void TypeFieldName(const QString& text, bool erasing);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    engine::FieldInfo* CurrentField() const;
+    void ShowPart();
+    void ShowSummary();
+    void EnableValueControls();
+    void ValueClick();
+    void IndexValueChange();
+    void FixValueChange();
+    void FieldNameChange(bool erasing);
+    void ResetIndex();
+    void ApplyFsl(const std::string& name);
+
+    engine::DataFile& dataFile_;
+    ManualDefinitionsStore& store_;
+    ViewerSettings& settings_;
+    std::shared_ptr<engine::ArrayIndex> array_;
+    std::int64_t line_ = 0;
+    int item_ = 0;
+    int currentPart_ = 2;
+    int updateLock_ = 0;
+    bool updatingText_ = false;
+    bool fslEdited_ = false;
+
+    QGroupBox* group_;
+    QLabel* timeValue_;
+    std::array<QToolButton*, 4> buttons_{};
+    std::array<QLabel*, 4> infos_{};
+    QLabel* currentField_;
+    QRadioButton* noValue_;
+    QRadioButton* fromFile_;
+    QRadioButton* fixedValue_;
+    controls::TSpinEditNew* indexValue_;
+    QLineEdit* fieldName_;
+    QListWidget* fieldNames_;
+    controls::TExtSpinEdit* fixValue_;
+    controls::TFilenameEdit* fslEdit_;
+    QLabel* fileLabel_;
+    QLabel* fileLineLabel_;
+    QLabel* arrayLabel_;
+    QLabel* arrayLineLabel_;
+    QLabel* fieldLabel_;
+    QLabel* valueLabel_;
+};
+
+} // namespace viewer

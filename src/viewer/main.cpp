@@ -1,0 +1,25 @@
+// Lumo, the data-file viewer.
+#include "platform/files.h"
+#include "platform/gui/application.h"
+#include "platform/paths.h"
+#include "platform/version.h"
+#include "viewer/main_window/command_line.h"
+#include "viewer/main_window/main_window.h"
+
+TARVEX_VERSION_BLOCK("Lumo", "Lumo", "Tarvex data-file viewer");
+
+int main(int argc, char** argv)
+{
+    return gui::RunProgram(argc, argv, "Lumo", [&] {
+        std::vector<std::string> arguments(argv + 1, argv + argc);
+        const viewer::CommandLine commandLine = viewer::ParseCommandLine(arguments);
+        const std::string workFolder =
+            commandLine.workFolder.empty()
+                ? platform::DefaultWorkFolder("Lumo", "3.4")
+                : platform::WithTrailingSlash(platform::ExpandFileName(commandLine.workFolder));
+        platform::ForceFolders(workFolder);
+        viewer::MainWindow window(commandLine, workFolder);
+        window.show();
+        return QApplication::exec();
+    });
+}

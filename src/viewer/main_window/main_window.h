@@ -1,0 +1,197 @@
+// The viewer's main window: owner of the data file, the big text viewer, the open dialog, the settings, the link
+// with Modrex and everything that the user sees. File opening, recent files, the heading, the settings and the link
+// to the graph are classes of their own; this one wires them to the menus and the tool bar.
+#pragma once
+
+#include "engine/data_file.h"
+#include "platform/named_event.h"
+#include "viewer/main_window/command_line.h"
+#include "viewer/main_window/graph_link.h"
+#include "viewer/main_window/manual_definitions_store.h"
+#include "viewer/main_window/recent_files.h"
+#include "viewer/main_window/viewer_settings.h"
+#include "viewer/text_view/big_viewer.h"
+
+#include <QMainWindow>
+#include <QTimer>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QToolButton;
+
+namespace controls {
+class TFormPlacement;
+class TSpinEditNew;
+} // namespace controls
+
+namespace viewerlink {
+class LumoMapServer;
+}
+
+namespace viewer {
+
+class ColumnHeading;
+class FileInfoDialog;
+class FslDialog;
+class TimesForm;
+
+inline constexpr const char* MainCaption = "Tarvex - Lumo32 - Data Panel";
+
+class MainWindow : public QMainWindow, public engine::DataFileOwner {
+public:
+    /// `workFolder` holds sys/inifiles/Lumo.ini.
+    MainWindow(CommandLine commandLine, std::string workFolder, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    // ---- Parts, for the graph and printing that build on this window, and for tests
+
+    engine::DataFile& DataFile() { return *dataFile_; }
+    BigViewer& Viewer() { return *viewer_; }
+    ColumnHeading& Heading() { return *heading_; }
+    ViewerSettings& Settings() { return *settings_; }
+    RecentFiles& Recent() { return *recent_; }
+    FslDialog& OpenDialog() { return *fslDialog_; }
+    FileInfoDialog& FileInfo() { return *fileInfo_; }
+    TimesForm& Times() { return *timesForm_; }
+    QComboBox& ArraysBox() { return *arraysBox_; }
+    QMenu& RecentMenu() { return *recentMenu_; }
+    /// The menu or tool-bar command of that name ("Open1_Open2", "Copy1", ...), null when there is none.
+    QAction* Action(const QString& name) const;
+    QToolButton* Button(const QString& name) const;
+    GraphLink& Graph() { return *graph_; }
+    void SetGraph(std::unique_ptr<GraphLink> graph);
+
+    /// Runs the open dialog; tests put their own answer here.
+    std::function<bool(FslDialog& dialog)> ExecOpenDialog;
+    /// Runs the dialog of "Open as Text"; returns the chosen file.
+    std::function<std::optional<std::string>(const std::string& folder, const std::string& fileName)> ChooseTextFile;
+
+    // ---- Opening
+
+    void OpenFile();
+    void OpenAsText();
+    void OpenRecentFile(int position);
+    void OpenCommandLineFile();
+    void OpenTempFile(const std::string& fileName);
+    void RefreshFile();
+    /// The common last step of every opening.
+    void FilenameChange(const std::string& fileName, const std::string& fslFile, bool addRecent = true);
+    bool IsOpening() const { return opening_; }
+    void RebuildRecentMenu();
+    void AddFslAssociation(const std::string& fileName, const std::string& fslFile, bool record);
+
+    // ---- Views
+
+    void SetTextMode(bool text);
+    bool TextMode() const { return textMode_; }
+    void ApplyDisplayMode();
+    void SyncDisplayButtons();
+    void UpdateCommands(bool active);
+    void SelectArrayEntry(int index);
+    void SetHexMode(bool hex);
+    void SetExpandTabs(bool tabbed);
+    void SetTabWidthValue(int width);
+    void CopyToClipboard();
+    void SelectAll();
+    void ChooseFont();
+    void ShowProperties();
+    void ShowAbout();
+    void ShowTimesform(bool show);
+    void TimesButtonClick();
+
+    // ---- The engine's owner callbacks
+
+    void StopBackgroundWork() override;
+    void EnableViewerPainting() override;
+    void ShowBusy(bool busy) override;
+    void HeaderSniffed(bool valid) override;
+    void CheckArraysFound() override;
+    void WorkerFailed(const std::string& message) override;
+
+    void DataFileChange(engine::FileChange changes, int index);
+    void ApplyDataFileChanges(engine::FileChange changes, int index);
+
+    // ---- Selections
+
+    void ViewerSelection();
+    const Address& TopSelection() const { return topSelection_; }
+
+    // ---- The link from Modrex
+
+    void IpcSetActive();
+    void IpcQuit();
+    void IpcSetFileCaption(const std::string& caption);
+    void IpcOpenTempFile(const std::string& fileName, std::uint8_t asText);
+    void IpcCompleteTempFile(const std::string& fileName);
+    void IpcTimeCheck(std::uint8_t value);
+    void FileLoaded();
+    viewerlink::LumoMapServer* MapServer() const { return mapServer_.get(); }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void BuildMenus();
+    void BuildToolBar();
+    void BuildCentre();
+    QAction* AddAction(QMenu* menu, const QString& name, const QString& caption, const QString& topic,
+                       std::function<void()> handler);
+    QToolButton* AddButton(const QString& name, const QIcon& icon, const QString& hint, std::function<void()> handler,
+                           bool checkable = false);
+    void ArraysFoundChange(int index);
+    void SetFileActive(bool active);
+    void SetEnableArraysBox(bool enable);
+    std::string OpenFolder() const;
+    std::optional<QString> TimeHint(std::int64_t viewLine);
+    void RunLinkCommand(std::function<void()> command);
+    void FinishOpening();
+    bool IsDataFormat(const std::string& fileName) const;
+    void StoreViewSettings();
+    void ShutDown();
+
+    CommandLine commandLine_;
+    std::string workFolder_;
+    std::unique_ptr<ViewerSettings> settings_;
+    std::unique_ptr<RecentFiles> recent_;
+    std::unique_ptr<ManualDefinitionsStore> definitions_;
+    engine::IndexLock indexLock_;
+    std::unique_ptr<engine::DataFile> dataFile_;
+    std::unique_ptr<GraphLink> graph_;
+    BigViewer* viewer_ = nullptr;
+    ColumnHeading* heading_ = nullptr;
+    QLabel* analysing_ = nullptr;
+    QComboBox* arraysBox_ = nullptr;
+    controls::TSpinEditNew* tabWidth_ = nullptr;
+    QMenu* recentMenu_ = nullptr;
+    QMenu* editMenu_ = nullptr;
+    FslDialog* fslDialog_ = nullptr;
+    FileInfoDialog* fileInfo_ = nullptr;
+    TimesForm* timesForm_ = nullptr;
+    std::unique_ptr<controls::TFormPlacement> placement_;
+    std::unique_ptr<viewerlink::LumoMapServer> mapServer_;
+    std::unique_ptr<platform::NamedEvent> lumoEvent_;
+    QTimer changedTimer_;
+    engine::FileChange pendingChanges_ = 0;
+    int updateLock_ = 0;
+    bool textMode_ = false;
+    bool fileActive_ = false;
+    bool shownOnce_ = false;
+    bool closingDown_ = false;
+    bool quitting_ = false;
+    bool opening_ = false;
+    bool skipNextRecent_ = false;
+    std::string currentFsl_;
+    std::deque<std::function<void()>> heldCommands_;
+    Address topSelection_{.arrayId = 0, .item = 0, .arrayLine = -1, .color = 0};
+};
+
+} // namespace viewer
