@@ -159,6 +159,38 @@ TEST(Legend, RowsOfNoHeightAndClicksOnTheDrawnCells)
     EXPECT_TRUE(a.Active());
 }
 
+TEST(Listeners, ACancelledMouseEventStopsGoingRound)
+{
+    struct Listener : PlotEventListener {
+        bool cancel = false;
+        std::vector<PlotEvent::Kind> kinds;
+        void PlotEvent(Chart& sender, const chart::PlotEvent& event) override
+        {
+            kinds.push_back(event.kind);
+            if (cancel && event.kind == chart::PlotEvent::Mouse)
+                sender.cancelMouse = true;
+        }
+    } first, second;
+    Chart chart;
+    EXPECT_EQ(chart.AddListener(first), 0);
+    EXPECT_EQ(chart.AddListener(second), 1);
+    first.cancel = true;
+    chart.MouseDown(MouseButton::mbLeft, 0, 5, 5);
+    EXPECT_EQ(first.kinds.size(), 1u);
+    EXPECT_TRUE(second.kinds.empty());
+    first.cancel = false;
+    chart.MouseMove(0, 6, 6);
+    EXPECT_EQ(second.kinds.size(), 1u);
+    chart.SetView3D(false);
+    EXPECT_EQ(second.kinds.back(), PlotEvent::View3D);
+    LineSeries series;
+    chart.AddSeries(series);
+    EXPECT_EQ(second.kinds.back(), PlotEvent::Series);
+    EXPECT_EQ(chart.RemoveListener(first), 0);
+    EXPECT_EQ(chart.RemoveListener(first), -1);
+    chart.RemoveSeries(series);
+}
+
 TEST(Paging, PagesOfPoints)
 {
     Chart chart;

@@ -3,6 +3,7 @@
 #include "chart/panel/chart.h"
 #include "chart/series/line_series.h"
 #include "platform/files.h"
+#include "platform/gui/recording_printer.h"
 #include "support/sandbox.h"
 
 #include <QImage>
@@ -155,6 +156,24 @@ TEST_F(Picture, PrintingScalesTheScreenLayout)
     EXPECT_NE(page.pixel(r.left + r.Width() / 2, r.top + r.Height() / 2), qRgb(1, 2, 3));
     // Margins that meet print nothing.
     PrintPartialCanvas(chart, painter, {100, 100, 100, 100});
+}
+
+TEST_F(Picture, PagesGoOneToASheetAndThePageComesBack)
+{
+    chart.SetMaxPointsPerPage(20);
+    chart.SetPage(2);
+    gui::RecordingPrinter printer;
+    PrintPages(chart, printer);
+    ASSERT_EQ(printer.jobs.size(), 1u);
+    EXPECT_EQ(printer.jobs[0].sheets.size(), 3u);
+    EXPECT_TRUE(printer.jobs[0].finished);
+    EXPECT_THAT(printer.jobs[0].sheets[0].Texts(), ::testing::Contains(QString("Station 12")));
+    EXPECT_EQ(chart.Page(), 2);
+    printer.failAtSheet = 2;
+    EXPECT_ANY_THROW(PrintPages(chart, printer));
+    EXPECT_TRUE(printer.jobs.back().aborted);
+    EXPECT_EQ(chart.Page(), 2);
+    EXPECT_FALSE(chart.printing);
 }
 
 /// Pictures to look at: set CHART_PICTURES to a folder and they are written there.

@@ -4,6 +4,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/gui/metafile_writer.h"
+#include "platform/gui/printer.h"
 #include "platform/numbers.h"
 
 #include <QBuffer>
@@ -132,6 +133,34 @@ void PrintPartialCanvas(Chart& chart, QPainter& painter, const Rect& printerRect
             painter.restore();
             chart.Invalidate();
         });
+}
+
+void PrintPages(Chart& chart, gui::Printer& printer, int from, int to, const QString& title)
+{
+    if (to == 0)
+        to = chart.NumPages();
+    if (from == 0)
+        from = 1;
+    const int saved = chart.Page();
+    QPainter& painter = printer.BeginDoc(title);
+    try {
+        const gui::PrinterMetrics metrics = printer.Metrics();
+        const PrintPage page{metrics.physicalSize.width() - 2 * metrics.offset.x(),
+                             metrics.physicalSize.height() - 2 * metrics.offset.y(), metrics.dotsPerInchX,
+                             metrics.dotsPerInchY};
+        for (int p = from; p <= to; ++p) {
+            if (p > from)
+                printer.NewSheet();
+            chart.SetPage(p);
+            PrintPartialCanvas(chart, painter, ChartPrintRect(chart, page));
+        }
+        chart.SetPage(saved);
+        printer.EndDoc();
+    } catch (...) {
+        chart.SetPage(saved);
+        printer.AbortDoc();
+        throw;
+    }
 }
 
 } // namespace chart

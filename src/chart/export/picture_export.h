@@ -8,6 +8,10 @@
 #include <string>
 
 class QPainter;
+
+namespace gui {
+class Printer;
+}
 class QPicture;
 
 namespace chart {
@@ -31,5 +35,9 @@ struct PrintPage {
 Rect ChartPrintRect(Chart& chart, const PrintPage& page);
 /// Lays the chart out at about its screen size and scales it into `printerRect` of the painter's device.
 void PrintPartialCanvas(Chart& chart, QPainter& painter, const Rect& printerRect);
+
+/// Prints pages `from` to `to` (0: the first and the last) of a paged chart, one to a sheet; the chart's page is
+/// put back whatever happens.
+void PrintPages(Chart& chart, gui::Printer& printer, int from = 0, int to = 0, const QString& title = {});
 
 } // namespace chart

@@ -785,8 +785,54 @@ QString Chart::SeriesTitleForLegend(int index, bool onlyActive) const
 
 void Chart::SeriesEvent(SeriesEventKind kind, ChartSeries* series)
 {
-    if (OnSeriesEvent && !destroying_)
+    if (destroying_)
+        return;
+    if (OnSeriesEvent)
         OnSeriesEvent(kind, series);
+    chart::PlotEvent event;
+    event.kind = chart::PlotEvent::Series;
+    event.seriesKind = kind;
+    event.series = series;
+    Broadcast(event);
+}
+
+void Chart::SetView3D(bool value)
+{
+    if (view3D_ == value)
+        return;
+    view3D_ = value;
+    Invalidate();
+    chart::PlotEvent event;
+    event.kind = chart::PlotEvent::View3D;
+    Broadcast(event);
+}
+
+int Chart::AddListener(PlotEventListener& listener)
+{
+    listeners_.push_back(&listener);
+    return static_cast<int>(listeners_.size() - 1);
+}
+
+int Chart::RemoveListener(PlotEventListener& listener)
+{
+    const auto it = std::find(listeners_.begin(), listeners_.end(), &listener);
+    if (it == listeners_.end())
+        return -1;
+    const int index = static_cast<int>(it - listeners_.begin());
+    listeners_.erase(it);
+    return index;
+}
+
+void Chart::Broadcast(const chart::PlotEvent& event)
+{
+    if (destroying_)
+        return;
+    const std::vector<PlotEventListener*> listeners = listeners_;
+    for (PlotEventListener* listener : listeners) {
+        listener->PlotEvent(*this, event);
+        if (event.kind == chart::PlotEvent::Mouse && cancelMouse)
+            return;
+    }
 }
 
 ChartAxis& Chart::AddCustomAxis(bool horizontal, bool otherSide)
@@ -1002,6 +1048,9 @@ void Chart::SetPage(int value)
         return;
     page_ = value;
     Invalidate();
+    chart::PlotEvent event;
+    event.kind = chart::PlotEvent::ChangePage;
+    Broadcast(event);
     if (OnPageChange)
         OnPageChange();
 }
@@ -1013,6 +1062,9 @@ void Chart::SetMaxPointsPerPage(int value)
     Change(maxPointsPerPage_, value);
     if (NumPages() < page_)
         page_ = NumPages();
+    chart::PlotEvent event;
+    event.kind = chart::PlotEvent::ChangePage;
+    Broadcast(event);
 }
 
 void Chart::CheckCircularSource(const ChartSeries& source, const ChartSeries& series) const

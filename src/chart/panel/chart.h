@@ -46,6 +46,26 @@ struct AxisScale {
     double maximum = 0;
 };
 
+class Chart;
+
+/// What the chart tells its listeners (the editors' controls): mouse events, a change of the 3D view, series
+/// events and page changes.
+struct PlotEvent {
+    enum Kind { Mouse, View3D, Series, ChangePage } kind = Mouse;
+    int mouseEvent = 0; ///< 0 down, 1 up, 2 move.
+    MouseButton button = MouseButton::mbLeft;
+    int shift = 0;
+    int x = 0, y = 0;
+    SeriesEventKind seriesKind = SeriesEventKind::Added;
+    ChartSeries* series = nullptr;
+};
+
+class PlotEventListener {
+public:
+    virtual ~PlotEventListener() = default;
+    virtual void PlotEvent(Chart& sender, const chart::PlotEvent& event) = 0;
+};
+
 /// Keyboard state of a mouse event.
 enum ShiftState { ssShift = 1, ssAlt = 2, ssCtrl = 4, ssDouble = 8 };
 
@@ -70,7 +90,7 @@ public:
     int Margin(int index) const;
     void SetMargin(int index, int value);
     bool View3D() const { return view3D_; }
-    void SetView3D(bool value) { Change(view3D_, value); }
+    void SetView3D(bool value);
     chart::View3DOptions& View3DOptions() { return view3DOptions_; }
     const chart::View3DOptions& View3DOptions() const { return view3DOptions_; }
     bool Monochrome() const { return monochrome_; }
@@ -207,6 +227,13 @@ public:
     /// The cursor to show: a series' own, or 0 for the chart's.
     std::function<void(int)> OnSetCursor;
 
+    // Listeners, called in the order they were added.
+    int AddListener(PlotEventListener& listener);
+    /// The index that the listener had, or -1.
+    int RemoveListener(PlotEventListener& listener);
+    /// A mouse event stops going round once a listener sets cancelMouse.
+    void Broadcast(const chart::PlotEvent& event);
+
     // Mouse.
     MouseButton scrollMouseButton = MouseButton::mbRight;
     bool cancelMouse = false;
@@ -294,6 +321,7 @@ private:
     AxisScale savedScales_[4];
     bool restorePending_ = true;
     QPoint lastScroll_;
+    std::vector<PlotEventListener*> listeners_;
 };
 
 } // namespace chart

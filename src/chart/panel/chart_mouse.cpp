@@ -57,10 +57,27 @@ void Chart::HitTest(int x, int y, bool onlyWithEvents, ChartHitPart& part)
         part.kind = HitKind::hkChartRect;
 }
 
+namespace {
+
+PlotEvent MouseEvent(int kind, MouseButton button, int shift, int x, int y)
+{
+    PlotEvent event;
+    event.kind = PlotEvent::Mouse;
+    event.mouseEvent = kind;
+    event.button = button;
+    event.shift = shift;
+    event.x = x;
+    event.y = y;
+    return event;
+}
+
+} // namespace
+
 void Chart::MouseDown(MouseButton button, int shift, int x, int y)
 {
     cancelMouse = false;
-    if (zoom_.active || panning_.active)
+    Broadcast(MouseEvent(0, button, shift, x, y));
+    if (cancelMouse || zoom_.active || panning_.active)
         return;
     ChartHitPart part;
     HitTest(x, y, true, part);
@@ -169,8 +186,12 @@ void Chart::MouseDown(MouseButton button, int shift, int x, int y)
     cancelMouse = false;
 }
 
-void Chart::MouseMove(int, int x, int y)
+void Chart::MouseMove(int shift, int x, int y)
 {
+    cancelMouse = false;
+    Broadcast(MouseEvent(2, MouseButton::mbLeft, shift, x, y));
+    if (cancelMouse)
+        return;
     if (zoom_.active) {
         if (zoom_.direction == ZoomDirection::zdVertical)
             x = chartRect.right;
@@ -217,8 +238,10 @@ void Chart::MouseMove(int, int x, int y)
     OnSetCursor(0);
 }
 
-void Chart::MouseUp(MouseButton button, int, int x, int y)
+void Chart::MouseUp(MouseButton button, int shift, int x, int y)
 {
+    cancelMouse = false;
+    Broadcast(MouseEvent(1, button, shift, x, y));
     if (zoom_.active && button == zoom_.mouseButton) {
         zoom_.active = false;
         if (zoom_.direction == ZoomDirection::zdVertical)
