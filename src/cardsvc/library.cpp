@@ -77,9 +77,10 @@ bool StartDetached(const std::string& path, const char* argument)
     return started;
 }
 
-std::string Hex(std::uint64_t value)
+/// A pointer as a trace line shows it: all its hexadecimal digits.
+std::string Address(const void* pointer)
 {
-    return platform::IntToHex(value, 1);
+    return platform::IntToHex(reinterpret_cast<std::uintptr_t>(pointer), 2 * sizeof pointer);
 }
 
 } // namespace
@@ -405,8 +406,8 @@ bool Library::GetConfigurationInfo(std::uint16_t socket, std::uint16_t clientHan
 bool Library::GetCardServicesInfo(void* info, std::uint16_t size, std::int32_t* errorCode)
 {
     Trace([&] {
-        return "GetCardServicesInfo: CSInfo=" + Hex(reinterpret_cast<std::uintptr_t>(info)) +
-               " Size=" + std::to_string(size) + " Error=" + Hex(reinterpret_cast<std::uintptr_t>(errorCode));
+        return "GetCardServicesInfo: CSInfo=" + Address(info) + " Size=" + std::to_string(size) +
+               " Error=" + Address(errorCode);
     });
     const std::int32_t code = Call(0x0B, 0, nullptr, nullptr, size, info);
     if (errorCode)
@@ -416,10 +417,7 @@ bool Library::GetCardServicesInfo(void* info, std::uint16_t size, std::int32_t* 
 
 bool Library::GetCardServicesInfoDefault(void* info, std::int32_t* errorCode)
 {
-    Trace([&] {
-        return "GetCardServicesInfoDefault: CSInfo=" + Hex(reinterpret_cast<std::uintptr_t>(info)) +
-               " Error=" + Hex(reinterpret_cast<std::uintptr_t>(errorCode));
-    });
+    Trace([&] { return "GetCardServicesInfoDefault: CSInfo=" + Address(info) + " Error=" + Address(errorCode); });
     const bool ok = GetCardServicesInfo(info, KardeoInfoSize, errorCode);
     Trace([] { return "Return GetCardServicesInfoDefault"; });
     return ok;
@@ -483,7 +481,7 @@ bool Library::ReadMemory(std::uint16_t memHandle, std::int32_t cardOffset, void*
 {
     Trace([&] {
         return "CS-ReadMemory: Size=" + std::to_string(count) + ", Address=" + std::to_string(cardOffset) +
-               ", Buffer=" + Hex(reinterpret_cast<std::uintptr_t>(buffer));
+               ", Buffer=" + Address(buffer);
     });
     std::uint8_t packet[8] = {};
     PutDword(packet, 0, static_cast<std::uint32_t>(cardOffset));

@@ -143,6 +143,28 @@ TEST(KardeoLibrary, WithoutCardsFolderHasNoCardServices)
     EXPECT_EQ(code, KardeoUnsupported);
     EXPECT_FALSE(library.Get<decltype(::CardPresent)>("CardPresent")(0));
     EXPECT_EQ(library.Get<decltype(::CheckBattery)>("CheckBattery")(0), KardeoBatteryUnknown);
+    EXPECT_EQ(library.Get<decltype(::SocketCount)>("SocketCount")(), 0);
+    std::uint16_t client = 0;
+    EXPECT_FALSE(library.Get<decltype(::RegisterClient)>("RegisterClient")(&client, 9, 0x7FF, 0x210, "V-QC1", "", 0x220,
+                                                                           0, nullptr, 1, 0, &code));
+    EXPECT_EQ(code, KardeoUnsupported);
+}
+
+TEST(KardeoLibrary, SmallExports)
+{
+    const Loaded library("");
+    ASSERT_TRUE(library.IsLoaded());
+    EXPECT_EQ(library.Get<decltype(::DLL_Version)>("DLL_Version")(), 0x3001);
+    EXPECT_FALSE(library.Get<decltype(::CheckVersion)>("CheckVersion")(0x3000));
+    EXPECT_EQ(library.Get<decltype(::Status)>("Status")(), 0);
+    EXPECT_TRUE(
+        std::string(library.Get<decltype(::DLL_Info)>("DLL_Info")()).starts_with("Tarvex Card Services DLL\x1F"));
+    char version[8] = "xxxxxxx";
+    library.Get<decltype(::bcd2version)>("bcd2version")(0x0210, version);
+    EXPECT_EQ(std::string(version, 7), std::string("02.10\0x", 7));
+    EXPECT_EQ(library.Get<decltype(::EncodeCSDate)>("EncodeCSDate")(1996, 12, 25), 0x2199);
+    EXPECT_EQ(library.Get<decltype(::CardStatusToBatteryLevel)>("CardStatusToBatteryLevel")(0xA0), 1);
+    EXPECT_STREQ(library.Get<decltype(::MTD)>("MTD")(), "Auto (Memory Technology Drivers)");
 }
 
 TEST(KardeoLibrary, ServesCardImagesFromLoadToUnload)
