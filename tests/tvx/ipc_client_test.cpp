@@ -6,6 +6,7 @@
 #include "tvx/router.h"
 #include "tvx/session.h"
 
+#include "platform/descriptor.h"
 #include "platform/errors.h"
 #include "platform/mailbox.h"
 #include "platform/named_map.h"
@@ -19,7 +20,10 @@
 
 #include <gmock/gmock.h>
 
+#include <arpa/inet.h>
 #include <malloc.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 namespace {
 
@@ -293,6 +297,47 @@ TEST_F(IpcClientTest, APortOutOfRangeFailsFromTheEventLoop)
     ASSERT_TRUE(support::Eventually([&] { return !client_.Active(); }));
     ASSERT_EQ(losses_.size(), 1u);
     EXPECT_EQ(losses_[0].code, 8);
+}
+
+/// A listener whose queue of connections is full, so that the next connect stays pending.
+class FullListener {
+public:
+    FullListener()
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::bind(listener_.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address);
+        ::listen(listener_.Get(), 0);
+        socklen_t length = sizeof address;
+        ::getsockname(listener_.Get(), reinterpret_cast<sockaddr*>(&address), &length);
+        port_ = ntohs(address.sin_port);
+        for (auto& queued : queued_) {
+            queued = platform::Descriptor(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0));
+            ::connect(queued.Get(), reinterpret_cast<sockaddr*>(&address), sizeof address);
+        }
+    }
+    int Port() const { return port_; }
+
+private:
+    platform::Descriptor listener_{::socket(AF_INET, SOCK_STREAM, 0)};
+    platform::Descriptor queued_[3];
+    int port_ = 0;
+};
+
+TEST_F(IpcClientTest, AConnectThatHangsTimesOut)
+{
+    const FullListener listener;
+    client_.SetIpPort(listener.Port());
+    client_.OnDisconnected = [this](std::int32_t code, const std::string& reason) {
+        losses_.push_back({code, reason});
+    };
+    client_.SetActive(true);
+    clock_.Advance(1'499ms);
+    EXPECT_THAT(losses_, IsEmpty());
+    clock_.Advance(1ms);
+    EXPECT_THAT(losses_, ElementsAre(Loss{8, "failed to connect on socket (LocalHost), WinSock error 110"}));
+    ASSERT_TRUE(support::Eventually([&] { return !client_.Active(); }));
 }
 
 TEST_F(IpcClientTest, ServerClosingIsCodeSevenAfterWhatItSent)
