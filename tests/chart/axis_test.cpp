@@ -51,6 +51,9 @@ TEST(AxisIncrement, StepsGrowUntilTheLabelsFit)
     axis.rangeMaximum = 365;
     axis.UpdateScale();
     EXPECT_EQ(axis.DateTimeIncrement(10), 60);
+    axis.SetIncrement(0);
+    EXPECT_EQ(axis.DateTimeIncrement(10), 60);
+    axis.SetIncrement(1);
     axis.rangeMaximum = 3650;
     axis.UpdateScale();
     EXPECT_EQ(axis.DateTimeIncrement(4), 1460);

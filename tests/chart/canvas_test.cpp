@@ -55,6 +55,23 @@ TEST(Projection, FlatChartsIgnoreDepthAndRotationStaysFinite)
     EXPECT_LT(std::abs(p.y()), 1000);
 }
 
+TEST(Projection, SuspensionsNest)
+{
+    View3DOptions options;
+    options.SetOrthogonal(false);
+    RecordingCanvas canvas;
+    canvas.BeginDraw(&options, true, {0, 0, 400, 250});
+    canvas.SuspendProjection();
+    canvas.SuspendProjection();
+    EXPECT_FALSE(canvas.Is3D());
+    canvas.ResumeProjection();
+    EXPECT_FALSE(canvas.Is3D());
+    canvas.ResumeProjection();
+    EXPECT_TRUE(canvas.Is3D());
+    canvas.ResumeProjection();
+    EXPECT_TRUE(canvas.Is3D());
+}
+
 TEST(Canvas, ClipsAreAStack)
 {
     RecordingCanvas canvas;
@@ -113,6 +130,17 @@ TEST(Canvas, LinesAreCutToTheTargetAndLeaveOutTheirLastPixel)
     canvas.drawn.clear();
     canvas.Line(-9'000'000, -9'000'000, -8'000'000, -8'000'000);
     EXPECT_EQ(canvas.Count(Drawn::Line), 0u);
+}
+
+TEST(Canvas, ArcsGoByRadialPoints)
+{
+    RecordingCanvas canvas;
+    canvas.Pie(0, 0, 100, 50, 100, 25, 50, 0);
+    ASSERT_EQ(canvas.Count(Drawn::Arc), 1u);
+    EXPECT_EQ(canvas.drawn[0].points[0], QPoint(0, 90)) << "from three o'clock a quarter turn up";
+    canvas.drawn.clear();
+    canvas.Arc(0, 0, 100, 100, 50, 0, 100, 50);
+    EXPECT_EQ(canvas.drawn[0].points[0], QPoint(90, 270));
 }
 
 TEST(Canvas, PixelsOfDoubles)

@@ -12,7 +12,7 @@
 namespace chart::testing {
 
 struct Drawn {
-    enum Kind { Line, Polygon, Fill, Ellipse, Pixel, Text, Image } kind;
+    enum Kind { Line, Polygon, Fill, Ellipse, Pixel, Text, Image, Arc } kind;
     QPolygon points;
     QRect box;
     QString text;
@@ -74,6 +74,17 @@ protected:
     void DeviceRoundRect(const QRect& box, int, int) override
     {
         drawn.push_back({Drawn::Fill, {}, box, {}, 0, Pen(), Brush().color});
+    }
+    void DeviceArc(const QRect& box, double startAngle, double spanAngle, bool pie) override
+    {
+        // The two angles go where the points of a line would.
+        drawn.push_back({Drawn::Arc,
+                         QPolygon({QPoint(qRound(startAngle), qRound(spanAngle))}),
+                         box,
+                         {},
+                         pie ? 1 : 0,
+                         Pen(),
+                         Brush().color});
     }
     void DevicePixel(int x, int y, TColor color) override
     {

@@ -6,6 +6,8 @@
 
 #include <gmock/gmock.h>
 
+#include <limits>
+
 namespace chart {
 namespace {
 
@@ -220,6 +222,7 @@ TEST(LineDrawing, NullPointsBreakTheLineAndMarkersCoverIt)
     series.AddNullXY(2, 2);
     series.AddXY(3, 1);
     series.AddXY(4, 0);
+    series.AddXY(5, std::numeric_limits<double>::quiet_NaN());
     RecordingCanvas canvas;
     chart.Draw(canvas, chart.GetRectangle());
     std::size_t seriesLines = 0;

@@ -317,6 +317,33 @@ void PlotCanvas::RoundRect(int x0, int y0, int x1, int y1, int width, int height
     DeviceRoundRect(box.ToQRect(), width, height);
 }
 
+void PlotCanvas::ArcOrPie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4, bool pie)
+{
+    const Rect box{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+    if (box.Width() == 0 || box.Height() == 0 || box.Width() > AxisPixelLimit / 4 || box.Height() > AxisPixelLimit / 4)
+        return;
+    const double cx = (double(box.left) + box.right) / 2, cy = (double(box.top) + box.bottom) / 2;
+    const double rx = box.Width() / 2.0, ry = box.Height() / 2.0;
+    // The angle on the ellipse where each radial line meets it.
+    auto angle = [&](int x, int y) { return std::atan2(rx * (cy - y), ry * (x - cx)) * 180 / std::numbers::pi; };
+    const double start = angle(x3, y3);
+    double span = angle(x4, y4) - start;
+    if (span <= 0)
+        span += 360;
+    DeviceArc(box.ToQRect(), start, span, pie);
+}
+
+void PlotCanvas::Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
+{
+    if (!pen_.IsClear())
+        ArcOrPie(x1, y1, x2, y2, x3, y3, x4, y4, false);
+}
+
+void PlotCanvas::Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
+{
+    ArcOrPie(x1, y1, x2, y2, x3, y3, x4, y4, true);
+}
+
 void PlotCanvas::Polygon(const QPolygon& points)
 {
     if (points.size() < 2)
@@ -636,6 +663,7 @@ void PlotCanvas::BeginDraw(const View3DOptions* options, bool is3D, const Rect& 
     }
     clips_.clear();
     clip_.reset();
+    suspended_ = 0;
 }
 
 void PlotCanvas::SetProjectionBounds(int maxDepth, const Rect& chartRect)
@@ -740,13 +768,17 @@ void PlotCanvas::CopyProjection(const PlotCanvas& o)
 
 void PlotCanvas::SuspendProjection()
 {
-    savedIs3D_ = is3D_;
-    is3D_ = false;
+    // Pairs nest: a legend symbol drawn flat inside the flat legend must not lose the chart's 3D.
+    if (suspended_++ == 0) {
+        savedIs3D_ = is3D_;
+        is3D_ = false;
+    }
 }
 
 void PlotCanvas::ResumeProjection()
 {
-    is3D_ = savedIs3D_;
+    if (suspended_ > 0 && --suspended_ == 0)
+        is3D_ = savedIs3D_;
 }
 
 void PlotCanvas::SetPixel3D(int x, int y, int z, TColor color)

@@ -134,6 +134,10 @@ public:
     void EraseRect(const Rect& rect) { FillRect(rect); }
     void Ellipse(int x0, int y0, int x1, int y1);
     void RoundRect(int x0, int y0, int x1, int y1, int width, int height);
+    /// The platform's elliptic arc and pie slice: from the radial line through (x3, y3) counter-clockwise to the
+    /// one through (x4, y4).
+    void Arc(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
+    void Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
     void Polygon(const QPolygon& points);
     void SetPixel(int x, int y, TColor color);
     void TextOut(int x, int y, const QString& text);
@@ -218,6 +222,8 @@ protected:
     virtual void DeviceFillRect(const QRect& rect) = 0;
     virtual void DeviceEllipse(const QRect& box) = 0;
     virtual void DeviceRoundRect(const QRect& box, int width, int height) = 0;
+    /// Angles in degrees, counter-clockwise from three o'clock, as Qt counts them.
+    virtual void DeviceArc(const QRect& box, double startAngle, double spanAngle, bool pie) = 0;
     virtual void DevicePixel(int x, int y, TColor color) = 0;
     /// `text` in the current font and colour: its box's top-left lies at (dx, dy) from the anchor, both turned
     /// by `angle` degrees counter-clockwise about it.
@@ -236,6 +242,7 @@ private:
     Rect Reach() const;
     void TextWithShadow(int x, int y, const QString& text, int angle);
     static int half(int a, int b);
+    void ArcOrPie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4, bool pie);
 
     DevicePen pen_;
     DeviceBrush brush_;
@@ -253,6 +260,7 @@ private:
     const View3DOptions* options_ = nullptr;
     bool is3D_ = false;
     bool savedIs3D_ = false;
+    int suspended_ = 0;
     bool isOrthogonal_ = false;
     bool zoomText_ = true;
     double zoomFactor_ = 1;

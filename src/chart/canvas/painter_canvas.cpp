@@ -1,8 +1,10 @@
 #include "chart/canvas/painter_canvas.h"
 
 #include <QFontMetrics>
+
 #include <QPaintEngine>
 #include <QPainterPath>
+#include <cmath>
 
 namespace chart {
 
@@ -176,6 +178,19 @@ void PainterCanvas::DeviceRoundRect(const QRect& box, int width, int height)
     UsePen();
     UseBrush();
     painter_.drawRoundedRect(box.adjusted(0, 0, -1, -1), width / 2.0, height / 2.0);
+}
+
+void PainterCanvas::DeviceArc(const QRect& box, double startAngle, double spanAngle, bool pie)
+{
+    UsePen();
+    const int start = static_cast<int>(std::lround(startAngle * 16));
+    const int span = static_cast<int>(std::lround(spanAngle * 16));
+    if (pie) {
+        UseBrush();
+        painter_.drawPie(box.adjusted(0, 0, -1, -1), start, span);
+    } else {
+        painter_.drawArc(box.adjusted(0, 0, -1, -1), start, span);
+    }
 }
 
 void PainterCanvas::DevicePixel(int x, int y, TColor color)

@@ -20,6 +20,7 @@ protected:
     void DeviceFillRect(const QRect& rect) override;
     void DeviceEllipse(const QRect& box) override;
     void DeviceRoundRect(const QRect& box, int width, int height) override;
+    void DeviceArc(const QRect& box, double startAngle, double spanAngle, bool pie) override;
     void DevicePixel(int x, int y, TColor color) override;
     void DeviceText(int anchorX, int anchorY, int dx, int dy, const QString& text, int angle) override;
     QSize DeviceTextSize(const QString& text) override;
@@ -50,6 +51,7 @@ protected:
     void DeviceFillRect(const QRect&) override {}
     void DeviceEllipse(const QRect&) override {}
     void DeviceRoundRect(const QRect&, int, int) override {}
+    void DeviceArc(const QRect&, double, double, bool) override {}
     void DevicePixel(int, int, TColor) override {}
     void DeviceText(int, int, int, int, const QString&, int) override {}
     QSize DeviceTextSize(const QString& text) override;

@@ -87,7 +87,8 @@ void SaveToEnhancedMetafile(Chart& chart, const std::string& fileName)
 Rect ChartPrintRect(Chart& chart, const PrintPage& page)
 {
     Rect& m = chart.printMargins;
-    if (chart.printProportional) {
+    // An empty panel has no proportions: its margins stay as they are.
+    if (chart.printProportional && chart.Width() > 0 && chart.Height() > 0) {
         const int w = chart.Width(), h = chart.Height();
         if (w > h) {
             const int margin =

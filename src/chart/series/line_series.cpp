@@ -355,7 +355,9 @@ void CustomSeries::DrawPoint(int index)
 {
     PlotCanvas& canvas = Canvas();
     Chart& chart = *ParentChart();
-    const TColor color = ValueColor(index);
+    // A value that is no number is left out of the drawing as a null point is.
+    const bool finite = std::isfinite(XValueAt(index)) && std::isfinite(YValueAt(index));
+    const TColor color = finite ? ValueColor(index) : clNone;
     const int x = PointX(index);
     const int y = PointY(index);
     canvas.Pen().color = clBlack;
@@ -395,7 +397,7 @@ void CustomSeries::DrawPoint(int index)
                     previousY_ = YToPixel(y0 + (e - x0) * (y1 - y0) / (x1 - x0));
                 }
             }
-            if (!IsNull(p)) {
+            if (!IsNull(p) && std::isfinite(XValueAt(p)) && std::isfinite(YValueAt(p))) {
                 previousColor_ = ValueColor(p);
                 SegmentStep({previousX_, previousY_}, {x, y}, color, false, index, last);
             }

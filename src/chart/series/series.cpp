@@ -792,7 +792,7 @@ void ChartSeries::DrawMarks()
     const int every = marks_.DrawEvery();
     const int last = std::min(lastVisible_, Count() - 1);
     for (int i = firstVisible_; i <= last; ++i) {
-        if (i % every != 0 || IsNull(i))
+        if (i % every != 0 || IsNull(i) || !std::isfinite(XValueAt(i)) || !std::isfinite(MandatoryValue(i)))
             continue;
         const QString text = MarkText(i);
         if (text.isEmpty())

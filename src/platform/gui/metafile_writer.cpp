@@ -616,6 +616,16 @@ private:
 constexpr int NullBrushEmf = static_cast<int>(0x80000005);
 constexpr int NullPenEmf = static_cast<int>(0x80000008);
 
+/// Neither format blends: a colour drawn at part opacity is mixed with the white of paper instead.
+std::uint32_t Blended(const QColor& color, double opacity)
+{
+    if (opacity >= 1)
+        return ColorRef(color);
+    const QColor rgb = color.toRgb();
+    auto mix = [&](int c) { return static_cast<int>(std::lround(c * opacity + 255 * (1 - opacity))); };
+    return static_cast<std::uint32_t>(mix(rgb.red()) | mix(rgb.green()) << 8 | mix(rgb.blue()) << 16);
+}
+
 class MetafileEngine : public QPaintEngine {
 public:
     explicit MetafileEngine(RecordWriter& writer) : QPaintEngine(QPaintEngine::AllFeatures), writer_(writer) {}
@@ -808,7 +818,7 @@ private:
             const double scale = std::sqrt(std::abs(Transform().determinant()));
             pen.width = std::max(
                 1, static_cast<int>(std::lround(std::max(1.0, qpen.widthF()) * (qpen.isCosmetic() ? 1 : scale))));
-            pen.color = ColorRef(qpen.color());
+            pen.color = Blended(qpen.color(), painter()->opacity());
         }
         if (!penSpec_ || !(*penSpec_ == pen)) {
             const int old = pen_;
@@ -821,7 +831,7 @@ private:
         BrushSpec brush;
         const QBrush& qbrush = painter()->brush();
         if (useBrush && qbrush.style() != Qt::NoBrush) {
-            brush.color = ColorRef(qbrush.color());
+            brush.color = Blended(qbrush.color(), painter()->opacity());
             switch (qbrush.style()) {
             case Qt::HorPattern: brush = {2, brush.color, 0}; break;
             case Qt::VerPattern: brush = {2, brush.color, 1}; break;
