@@ -305,7 +305,7 @@ bool Library::OpenWindow(std::uint16_t clientHandle, std::uint16_t socket, std::
         Trace([&] { return "Using address base " + platform::IntToHex(static_cast<std::uint32_t>(base), 1); });
     window.base = static_cast<std::uint32_t>(base);
     window.offset = cardOffset % PageSize;
-    if (window.offset + size > PageSize) {
+    if (std::int64_t{window.offset} + size > PageSize) {
         error = KardeoBadOffset;
         ReleaseWindow(window.handle, nullptr);
         return false;

@@ -140,6 +140,8 @@ TEST(KardeoCopies, WindowCopyMustStayInOnePage)
     EXPECT_EQ(code, KardeoBadOffset);
     EXPECT_EQ(rig.faults.maps, 0);
     EXPECT_EQ(rig.cards->Bytes(0), before);
+    EXPECT_FALSE(rig.library->CopyFromCard(rig.client, 0, nullptr, 4095, 0x7FFFFFFF, &code));
+    EXPECT_EQ(code, KardeoBadOffset);
     // The window went back.
     EXPECT_EQ(rig.Calls(0x21), rig.Calls(0x1D));
 }
