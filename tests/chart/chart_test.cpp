@@ -285,6 +285,83 @@ TEST_F(Zooming, ScrollingFollowsTheMouse)
     EXPECT_EQ(chart.BottomAxis().Minimum(), 10);
 }
 
+TEST_F(Zooming, WheelAllowScrollAndAnimation)
+{
+    chart.LeftAxis().SetRange(0, 10);
+    chart.MouseWheel(false);
+    EXPECT_NEAR(chart.LeftAxis().Minimum(), 0.3, 1e-12);
+    chart.MouseWheel(true);
+    EXPECT_NEAR(chart.LeftAxis().Maximum(), 10, 1e-9);
+    EXPECT_TRUE(chart.RestorePending()) << "the wheel saves no ranges";
+    chart.OnAllowScroll = [&](ChartAxis& axis, double&, double&, bool& allow) { allow = &axis != &chart.LeftAxis(); };
+    int scrolls = 0;
+    chart.OnScroll = [&] { ++scrolls; };
+    const int x = chart.chartXCenter, y = chart.chartYCenter;
+    chart.MouseDown(MouseButton::mbRight, 0, x, y);
+    chart.MouseMove(0, x - 15, y + 15);
+    chart.MouseUp(MouseButton::mbRight, 0, x - 15, y + 15);
+    EXPECT_EQ(scrolls, 1);
+    EXPECT_NEAR(chart.LeftAxis().Minimum(), 0, 1e-9);
+    EXPECT_GT(chart.BottomAxis().Minimum(), 0);
+    chart.UndoZoom();
+    int frames = 0;
+    chart.OnInvalidate = [&] { ++frames; };
+    chart.Zoom().animated = true;
+    chart.Zoom().animatedSteps = 4;
+    chart.ZoomValues(2, 3, 2, 3, 10, 20, 10, 20);
+    EXPECT_GE(frames, 3);
+    EXPECT_EQ(chart.BottomAxis().Minimum(), 10);
+    EXPECT_EQ(chart.LeftAxis().Maximum(), 3);
+}
+
+TEST(Axes, NamesAndVisibility)
+{
+    Chart chart;
+    EXPECT_EQ(chart.AxisTitleOrName(chart.RightAxis()), "Right Axis");
+    EXPECT_EQ(chart.AxisTitleOrName(chart.DepthAxis()), "Depth Axis");
+    chart.TopAxis().Title().SetCaption("Time");
+    EXPECT_EQ(chart.AxisTitleOrName(chart.TopAxis()), "Time");
+    LineSeries series;
+    chart.AddSeries(series);
+    series.SetActive(false);
+    EXPECT_TRUE(chart.IsAxisVisible(chart.RightAxis())) << "no active series: every axis shows";
+    series.SetActive(true);
+    EXPECT_FALSE(chart.IsAxisVisible(chart.RightAxis()));
+    series.SetVertAxis(VertAxis::aRightAxis);
+    EXPECT_TRUE(chart.IsAxisVisible(chart.RightAxis()));
+    EXPECT_FALSE(chart.IsAxisVisible(chart.LeftAxis()));
+    chart.SetAxisVisible(false);
+    EXPECT_FALSE(chart.IsAxisVisible(chart.RightAxis()));
+}
+
+TEST(Describe, StoredOnlyWhereTheyCount)
+{
+    struct Names : PropertySink {
+        std::vector<std::string> names;
+        void Boolean(std::string_view name, bool) override { names.emplace_back(name); }
+        void Integer(std::string_view name, std::int64_t) override { names.emplace_back(name); }
+        void Float(std::string_view name, double) override { names.emplace_back(name); }
+        void Text(std::string_view name, std::string_view) override { names.emplace_back(name); }
+        void Identifier(std::string_view name, std::string_view) override { names.emplace_back(name); }
+        void Begin(std::string_view name) override { names.emplace_back(name); }
+        void End() override {}
+    };
+    Chart chart;
+    Names automatic;
+    chart.LeftAxis().Describe(automatic);
+    EXPECT_THAT(automatic.names, ::testing::Not(::testing::Contains("Maximum")));
+    chart.LeftAxis().SetAutomaticMaximum(false);
+    Names fixed;
+    chart.LeftAxis().Describe(fixed);
+    EXPECT_THAT(fixed.names, ::testing::Contains("Maximum"));
+    EXPECT_THAT(fixed.names, ::testing::Not(::testing::Contains("Minimum")));
+    LineSeries series;
+    Names line;
+    series.Describe(line);
+    EXPECT_THAT(line.names, ::testing::Contains("Pointer"));
+    EXPECT_THAT(line.names, ::testing::Not(::testing::Contains("Identifier")));
+}
+
 TEST(ExtremeValues, EveryPaintEnds)
 {
     const double NaN = std::numeric_limits<double>::quiet_NaN();

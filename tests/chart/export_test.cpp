@@ -1,6 +1,7 @@
 #include "chart/canvas/painter_canvas.h"
 #include "chart/export/picture_export.h"
 #include "chart/panel/chart.h"
+#include "chart/panel/chart_widget.h"
 #include "chart/series/line_series.h"
 #include "platform/files.h"
 #include "platform/gui/recording_printer.h"
@@ -201,6 +202,18 @@ TEST_F(Picture, Gallery)
     SaveToEnhancedMetafile(chart, std::string(folder) + "/chart.emf");
     SaveToWindowsMetafile(chart, std::string(folder) + "/chart.wmf");
     SaveToBitmapFile(chart, std::string(folder) + "/chart.bmp");
+    ChartWidget widget;
+    widget.resize(640, 400);
+    LineSeries line;
+    widget.Chart().AddSeries(line);
+    widget.Chart().Title().SetText({"Zoom"});
+    for (int i = 0; i < 200; ++i)
+        line.AddXY(i, std::sin(i / 10.0));
+    widget.grab();
+    widget.Chart().Zoom().Activate(200, 100);
+    widget.Chart().Zoom().x1 = 400;
+    widget.Chart().Zoom().y1 = 300;
+    widget.grab().save(QString("%1/zoom.png").arg(folder));
 }
 
 } // namespace
