@@ -126,14 +126,16 @@ void CompareIndexing(const char* what, const std::string& path, double most)
     bench::Report({what, ours, "wc -l", WcSeconds(path), "s", most});
 }
 
-FIGURES(Indexing)
+FIGURES(IndexingTables)
+{
+    const std::string path = MakeBigFile("table.dat", {.format = makedata::Format::Table}, BigSize());
+    CompareIndexing("Indexing a table file", path, 4);
+    platform::DeleteFile(path);
+}
+
+FIGURES(IndexingArrays)
 {
     const std::int64_t size = BigSize();
-    {
-        const std::string path = MakeBigFile("table.dat", {.format = makedata::Format::Table}, size);
-        CompareIndexing("Indexing a table file", path, 4);
-        platform::DeleteFile(path);
-    }
     double crLf = 0;
     {
         const std::string path = MakeBigFile("arrays.dat", {.format = makedata::Format::CommaSeparated}, size);
@@ -153,11 +155,13 @@ FIGURES(Indexing)
         CompareIndexing("Indexing a printable array file", path, 8);
         platform::DeleteFile(path);
     }
-    {
-        const std::string path = MakeBigFile("final.dat", {.format = makedata::Format::FinalStorage}, size);
-        CompareIndexing("Indexing a final-storage file", path, 8);
-        platform::DeleteFile(path);
-    }
+}
+
+FIGURES(IndexingRecords)
+{
+    const std::string path = MakeBigFile("final.dat", {.format = makedata::Format::FinalStorage}, BigSize());
+    CompareIndexing("Indexing a final-storage file", path, 8);
+    platform::DeleteFile(path);
 }
 
 /// Lines of `width` bytes whose first field counts through `ids` array IDs.
@@ -214,11 +218,15 @@ FIGURES(MemoryAndArrays)
 double ScreenSeconds(DataFile& file, std::int64_t firstLine)
 {
     // Each run shows lines that were not shown before, so that none comes from the field cache.
-    static std::int64_t shift = 0;
+    std::int64_t shift = 0;
     return bench::BestSeconds([&] {
+        for (std::int64_t line = firstLine + shift; line < firstLine + shift + 60; ++line) {
+            const LineText text = file.GetText({.index = 0, .lineNo = line, .size = 255});
+            if (text.globalLineNo != line)
+                std::abort(); // past the end: nothing was measured
+            benchmark::DoNotOptimize(text);
+        }
         shift += 70;
-        for (std::int64_t line = firstLine + shift; line < firstLine + shift + 60; ++line)
-            benchmark::DoNotOptimize(file.GetText({.index = 0, .lineNo = line, .size = 255}));
     });
 }
 

@@ -7,14 +7,9 @@
 
 namespace engine {
 
-FileLine FileIndex::AddLine(std::int64_t start, int arrayId)
+void FileIndex::TooBig()
 {
-    if (start >= std::int64_t{1} << 48)
-        throw platform::Exception("The file is too big to be indexed");
-    starts_.PushBack({static_cast<std::uint32_t>(start), static_cast<std::uint16_t>(start >> 32)});
-    ids_.PushBack(arrayId);
-    count_.store(starts_.Size(), std::memory_order_release);
-    return {starts_.Size() - 1};
+    throw platform::Exception("The file is too big to be indexed");
 }
 
 void FileIndex::Clear()
@@ -82,12 +77,9 @@ ArrayLine ArrayIndex::FindFrom(FileLine line) const
     return low < lines_.Size() ? ArrayLine{low} : ArrayLine{};
 }
 
-void ArrayIndex::Add(FileLine line)
+void ArrayIndex::TooMany()
 {
-    if (line.value > std::numeric_limits<std::uint32_t>::max())
-        throw platform::Exception("The file has more lines than can be indexed");
-    lines_.PushBack(static_cast<std::uint32_t>(line.value));
-    count_.store(lines_.Size(), std::memory_order_release);
+    throw platform::Exception("The file has more lines than can be indexed");
 }
 
 void ArrayIndex::Clear()

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <limits>
 #include <memory>
 
 namespace engine {
@@ -75,7 +76,15 @@ public:
     bool IsFileIndex() const override { return true; }
 
     /// Under the write lock.
-    FileLine AddLine(std::int64_t start, int arrayId);
+    FileLine AddLine(std::int64_t start, int arrayId)
+    {
+        if (start >= std::int64_t{1} << 48)
+            TooBig();
+        starts_.PushBack({static_cast<std::uint32_t>(start), static_cast<std::uint16_t>(start >> 32)});
+        ids_.PushBack(arrayId);
+        count_.store(starts_.Size(), std::memory_order_release);
+        return {starts_.Size() - 1};
+    }
     void Clear();
     /// Just past the end of the last line added; the scan moves it on.
     void SetIndexedEnd(std::int64_t end) { indexedEnd_.store(end); }
@@ -95,6 +104,8 @@ public:
     }
 
 private:
+    [[noreturn]] static void TooBig();
+
     /// A file offset in six bytes: files of up to 256 TiB.
     struct [[gnu::packed]] Offset {
         std::uint32_t low;
@@ -119,7 +130,13 @@ public:
     ArrayLine FindFrom(FileLine line) const;
 
     /// Under the write lock. Lines come in file order.
-    void Add(FileLine line);
+    void Add(FileLine line)
+    {
+        if (line.value > std::numeric_limits<std::uint32_t>::max())
+            TooMany();
+        lines_.PushBack(static_cast<std::uint32_t>(line.value));
+        count_.store(lines_.Size(), std::memory_order_release);
+    }
     /// Empties the lines and forgets the time definitions.
     void Clear();
 
@@ -137,6 +154,8 @@ public:
     std::int64_t BytesHeld() const { return lines_.Capacity() * 4; }
 
 private:
+    [[noreturn]] static void TooMany();
+
     ChunkedList<std::uint32_t> lines_;
     ArrayInfo info_;
     std::atomic<std::int64_t> checked_{0};

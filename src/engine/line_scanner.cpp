@@ -25,35 +25,49 @@ std::size_t FindMarker(std::string_view block, std::size_t from, std::int64_t bl
         ++q;
     const auto* bytes = reinterpret_cast<const unsigned char*>(block.data());
     const std::size_t size = block.size();
-    // Four words at a time: a lane of the even bytes that is 0xFC or 0xFD becomes zero.
-    constexpr std::uint64_t Even = 0x00FE00FE00FE00FEull;
-    constexpr std::uint64_t Marker = 0x00FC00FC00FC00FCull;
-    constexpr std::uint64_t Ones = 0x0001000100010001ull;
-    constexpr std::uint64_t Highs = 0x8000800080008000ull;
-    while (q + 8 <= size) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes + q, 8);
-        const std::uint64_t lanes = (word & Even) ^ Marker;
-        const std::uint64_t zero = (lanes - Ones) & ~lanes & Highs;
-        if (zero != 0) {
-            if constexpr (std::endian::native == std::endian::little)
-                return q + static_cast<std::size_t>(std::countr_zero(zero) / 16) * 2;
-            break;
-        }
-        q += 8;
+#ifdef __SSE2__
+    // Sixteen bytes at a time; only the bytes at even distances from q count.
+    const __m128i high = _mm_set1_epi8(static_cast<char>(0xFE));
+    const __m128i marker = _mm_set1_epi8(static_cast<char>(0xFC));
+    for (; q + 16 <= size; q += 16) {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + q));
+        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_and_si128(chunk, high), marker)) & 0x5555;
+        if (mask != 0)
+            return q + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(mask)));
     }
+#endif
     for (; q + 1 <= size; q += 2)
         if ((bytes[q] & 0xFE) == 0xFC)
             return q;
     return std::string_view::npos;
 }
 
-constexpr std::array<bool, 256> FieldEnds = [] {
-    std::array<bool, 256> table{};
-    for (const unsigned char c : {'\r', '\n', ' ', ','})
-        table[c] = true;
-    return table;
-}();
+/// The first CR, LF, blank or comma in [from, end), or `end`.
+std::size_t FindFieldEnd(std::string_view block, std::size_t from, std::size_t end)
+{
+    const char* data = block.data();
+    std::size_t i = from;
+#ifdef __SSE2__
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i blank = _mm_set1_epi8(' ');
+    const __m128i comma = _mm_set1_epi8(',');
+    for (; i + 16 <= end; i += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)),
+                                          _mm_or_si128(_mm_cmpeq_epi8(bytes, blank), _mm_cmpeq_epi8(bytes, comma)));
+        const int mask = _mm_movemask_epi8(hits);
+        if (mask != 0)
+            return i + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(mask)));
+    }
+#endif
+    for (; i < end; ++i) {
+        const char c = data[i];
+        if (c == '\r' || c == '\n' || c == ' ' || c == ',')
+            return i;
+    }
+    return end;
+}
 
 /// The first CR, LF or double quote at or after `from`, or the end.
 std::size_t FindSpecial(std::string_view block, std::size_t from)
@@ -107,30 +121,46 @@ void LineScanner::Finish(std::vector<ScannedLine>& lines)
     }
 }
 
-void LineScanner::CollectFirstField(std::string_view block, std::size_t from)
+std::size_t LineScanner::CollectFirstField(std::string_view block, std::size_t from)
 {
     std::size_t i = from;
     if (!blanksSkipped_) {
         while (i < block.size() && block[i] == ' ')
             ++i;
         if (i == block.size())
-            return; // the blanks may go on in the next block
+            return i; // the blanks may go on in the next block
         blanksSkipped_ = true;
     }
     const std::size_t room = FirstFieldLimit - firstField_.size();
     const std::size_t end = std::min(block.size(), i + room);
     std::size_t j = i;
-    while (j < end) {
-        const char c = block[j];
+    while (true) {
+        j = FindFieldEnd(block, j, end);
         // A quoted time stamp of a table file holds a blank at position 12.
-        if (FieldEnds[static_cast<unsigned char>(c)] &&
-            !(c == ' ' && headerValid_ && firstField_.size() + (j - i) == 11))
-            break;
-        ++j;
+        if (j < end && block[j] == ' ' && headerValid_ && firstField_.size() + (j - i) == 11) {
+            ++j;
+            continue;
+        }
+        break;
     }
     firstField_.append(block.data() + i, j - i);
     if (j < end || firstField_.size() >= FirstFieldLimit)
         collecting_ = false;
+    return j;
+}
+
+void LineScanner::NoteQuotes(std::string_view block, std::size_t from, std::size_t to)
+{
+    const char* const data = block.data();
+    for (const char* at = data + from; at < data + to;) {
+        const auto* quote = static_cast<const char*>(std::memchr(at, '"', static_cast<std::size_t>(data + to - at)));
+        if (!quote)
+            break;
+        ++quotes_;
+        lastQuoteAfterComma_ = (quote > data ? quote[-1] : lastByte_) == ',';
+        lastQuoteAt_ = position_ + (quote - data) - lineStart_;
+        at = quote + 1;
+    }
 }
 
 void LineScanner::EndLine(std::vector<ScannedLine>& lines)
@@ -189,11 +219,15 @@ void LineScanner::FeedText(std::string_view block, std::vector<ScannedLine>& lin
             lastQuoteAfterComma_ = false;
             lastQuoteAt_ = -1;
         }
-        if (collecting_)
-            CollectFirstField(block, pos);
+        std::size_t scanFrom = pos;
+        if (collecting_) {
+            // The first field holds no line end: its quotes are counted here, and the search goes on after it.
+            scanFrom = CollectFirstField(block, pos);
+            NoteQuotes(block, pos, scanFrom);
+        }
 
         std::size_t end = size;
-        for (std::size_t from = pos; from < size;) {
+        for (std::size_t from = scanFrom; from < size;) {
             const std::size_t at = FindSpecial(block, from);
             if (at == size)
                 break;

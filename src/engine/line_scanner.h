@@ -39,7 +39,9 @@ public:
 private:
     void FeedText(std::string_view block, std::vector<ScannedLine>& lines);
     void FeedRecords(std::string_view block, std::vector<ScannedLine>& lines);
-    void CollectFirstField(std::string_view block, std::size_t from);
+    /// Returns where it stopped.
+    std::size_t CollectFirstField(std::string_view block, std::size_t from);
+    void NoteQuotes(std::string_view block, std::size_t from, std::size_t to);
     void EndLine(std::vector<ScannedLine>& lines);
 
     IndexStyle style_;
