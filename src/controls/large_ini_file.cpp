@@ -72,9 +72,40 @@ void TLargeIniBase::Load()
 {
     copy_ = ProfileText::Load(fileName_);
     copy_.preamble.clear();
+    ApplyReadingOptions(copy_);
     const std::size_t before = copy_.sections.size();
     DropDuplicates(copy_);
     droppedDuplicates_ = copy_.sections.size() != before;
+}
+
+void TLargeIniBase::ApplyReadingOptions(ProfileText& profile) const
+{
+    if (!SkipComments && !KeyLinesOnly && !TrimAroundEquals && !StripValueQuotes)
+        return;
+    for (Section& section : profile.sections) {
+        std::vector<std::string> taken;
+        for (const std::string& line : section.lines) {
+            if (SkipComments && line.starts_with(';'))
+                continue;
+            const std::size_t equals = line.find('=');
+            if (equals == std::string::npos) {
+                if (!KeyLinesOnly)
+                    taken.push_back(line);
+                continue;
+            }
+            std::string_view key = std::string_view(line).substr(0, equals);
+            std::string_view value = std::string_view(line).substr(equals + 1);
+            if (TrimAroundEquals) {
+                key = key.substr(0, key.find_last_not_of(" \t") + 1);
+                value.remove_prefix(std::min(value.find_first_not_of(" \t"), value.size()));
+            }
+            if (StripValueQuotes && value.size() >= 2 && value.front() == value.back() &&
+                (value.front() == '"' || value.front() == '\''))
+                value = value.substr(1, value.size() - 2);
+            taken.push_back(std::string(key).append("=").append(value));
+        }
+        section.lines = std::move(taken);
+    }
 }
 
 void TLargeIniBase::DropDuplicates(ProfileText& profile) const
@@ -249,6 +280,7 @@ void TLargeIniBase::UpdateFile()
     });
     copy_ = std::move(merged);
     copy_.preamble.clear();
+    ApplyReadingOptions(copy_);
     changes_.clear();
     changed_ = false;
 }

@@ -31,6 +31,14 @@ public:
 
     DuplicateHandler OnDuplicateSection;
 
+    /// How lines are taken in, from the next load on (all off by default): lines that begin with ";" dropped, lines
+    /// without "=" dropped, blanks and tabs around the first "=" removed, and one pair of like quotes taken off a
+    /// value.
+    bool SkipComments = false;
+    bool KeyLinesOnly = false;
+    bool TrimAroundEquals = false;
+    bool StripValueQuotes = false;
+
     virtual std::string ReadString(std::string_view section, std::string_view key, std::string_view fallback) const;
     /// An empty key erases the section, or with an empty section and value writes the file. A text that holds a line
     /// break is not stored: it would add lines of its own.
@@ -74,6 +82,7 @@ protected:
 
 private:
     void Load();
+    void ApplyReadingOptions(platform::ProfileText& profile) const;
     void DropDuplicates(platform::ProfileText& profile) const;
 
     std::string fileName_;

@@ -77,6 +77,24 @@ TEST(LargeIniFile, WritesOnlyWhatChanged)
     EXPECT_EQ(platform::ReadWholeFile(path), "; kept\r\n[S]\r\nk=v\r\nn=5\r\nflag=1\r\n\r\n[New]\r\nkey=value\r\n\r\n");
 }
 
+TEST(LargeIniFile, ReadingOptionsShapeTheLinesAtTheNextLoad)
+{
+    const std::string text = "[S]\r\n; note\r\nbare\r\nkey \t= \"v w\"\r\nq='x'\r\nshort=\"\r\n";
+    const std::string path = Settings(text);
+    TLargeIniFile ini(path);
+    EXPECT_THAT(ini.ReadSectionValues("S"), ElementsAre("; note", "bare", "key \t= \"v w\"", "q='x'", "short=\""));
+    ini.SkipComments = ini.KeyLinesOnly = ini.TrimAroundEquals = ini.StripValueQuotes = true;
+    ini.SetFileName(path);
+    EXPECT_THAT(ini.ReadSectionValues("S"), ElementsAre("key=v w", "q=x", "short=\""));
+    EXPECT_EQ(ini.ReadString("S", "key", "?"), "v w");
+
+    // The options shape what is read, never what another writer left in the file.
+    ini.WriteString("S", "q", "y");
+    ini.UpdateFile();
+    EXPECT_EQ(platform::ReadWholeFile(path), "[S]\r\n; note\r\nbare\r\nkey \t= \"v w\"\r\nq=y\r\nshort=\"\r\n\r\n");
+    EXPECT_THAT(ini.ReadSectionValues("S"), ElementsAre("key=v w", "q=y", "short=\""));
+}
+
 TEST(LargeIniFile, KeysThatArePathsCompareWithCase)
 {
     TLargeIniFile ini(Settings(""));
