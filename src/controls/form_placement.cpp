@@ -481,6 +481,7 @@ void TFormStorage::SavePlacementKeys()
 {
     TFormPlacement::SavePlacementKeys();
     SaveProperties();
+    storedValues_.SaveValues(*this);
 }
 
 void TFormStorage::RestorePlacementKeys()
@@ -490,6 +491,81 @@ void TFormStorage::RestorePlacementKeys()
         RestoreProperties();
     } catch (...) { // NOLINT(bugprone-empty-catch): stored properties never keep the form from showing
     }
+    storedValues_.RestoreValues(*this);
+}
+
+// Stored values.
+
+namespace {
+
+std::string ValueText(const QVariant& value)
+{
+    return platform::ToUtf8(value.toString());
+}
+
+} // namespace
+
+void TStoredValue::SetName(std::string name)
+{
+    if (const TStoredValue* other = owner_->Find(name); other && other != this && !name.empty())
+        throw platform::Exception("String list does not allow duplicates");
+    name_ = std::move(name);
+}
+
+void TStoredValue::Save(TFormPlacement& placement) const
+{
+    if (name_.empty())
+        return;
+    QVariant copy = Value;
+    if (OnSave)
+        OnSave(copy);
+    const std::string text = ValueText(copy);
+    placement.WriteString(name_, KeyString.empty() ? text : HexXorEncode(KeyString, text));
+}
+
+void TStoredValue::Restore(const TFormPlacement& placement)
+{
+    if (name_.empty())
+        return;
+    const std::string current = ValueText(Value);
+    std::string text = placement.ReadString(name_, KeyString.empty() ? current : HexXorEncode(KeyString, current));
+    if (!KeyString.empty())
+        text = HexXorDecode(KeyString, text);
+    QVariant restored(platform::FromUtf8(text));
+    if (OnRestore)
+        OnRestore(restored);
+    Value = restored;
+}
+
+TStoredValue& TStoredValues::Add(std::string name)
+{
+    auto value = std::unique_ptr<TStoredValue>(new TStoredValue(*this));
+    value->SetName(std::move(name));
+    return *values_.emplace_back(std::move(value));
+}
+
+void TStoredValues::Remove(const TStoredValue& value)
+{
+    std::erase_if(values_, [&](const std::unique_ptr<TStoredValue>& item) { return item.get() == &value; });
+}
+
+TStoredValue* TStoredValues::Find(std::string_view name) const
+{
+    const auto found = std::ranges::find_if(
+        values_, [&](const std::unique_ptr<TStoredValue>& value) { return platform::SameText(value->Name(), name); });
+    return found == values_.end() ? nullptr : found->get();
+}
+
+void TStoredValues::SaveValues(TFormPlacement& placement) const
+{
+    for (const auto& value : values_)
+        value->Save(placement);
+}
+
+void TStoredValues::RestoreValues(const TFormPlacement& placement)
+{
+    for (const auto& value : values_)
+        value->Restore(placement);
 }
 
 } // namespace controls

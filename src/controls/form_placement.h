@@ -10,9 +10,11 @@
 #include <QObject>
 #include <QPointer>
 #include <QRect>
+#include <QVariant>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -107,6 +109,53 @@ private:
     platform::ProfileText* open_ = nullptr;
 };
 
+class TStoredValues;
+
+/// A named value kept in the placement's section, under its name.
+class TStoredValue {
+public:
+    const std::string& Name() const { return name_; }
+    /// Raises platform::Exception "String list does not allow duplicates" for a name that another value of its list
+    /// has, in any case. A value without a name is neither stored nor read.
+    void SetName(std::string name);
+
+    QVariant Value;
+    /// Not empty: the text is stored XORed with it, in hexadecimal, so that it does not stand in the file as it is.
+    std::string KeyString;
+    /// With a copy of Value, just before it is stored; what it leaves is stored.
+    std::function<void(QVariant& value)> OnSave;
+    /// With the text read, as a string, just before it becomes Value.
+    std::function<void(QVariant& value)> OnRestore;
+
+    void Save(TFormPlacement& placement) const;
+    void Restore(const TFormPlacement& placement);
+
+private:
+    friend class TStoredValues;
+    explicit TStoredValue(TStoredValues& owner) : owner_(&owner) {}
+
+    TStoredValues* owner_;
+    std::string name_;
+};
+
+/// The named values of a TFormStorage, stored and restored in their order.
+class TStoredValues {
+public:
+    /// Raises as TStoredValue::SetName does.
+    TStoredValue& Add(std::string name);
+    void Remove(const TStoredValue& value);
+    std::size_t Count() const { return values_.size(); }
+    TStoredValue& Item(std::size_t index) { return *values_[index]; }
+    /// By name, in any case.
+    TStoredValue* Find(std::string_view name) const;
+
+    void SaveValues(TFormPlacement& placement) const;
+    void RestoreValues(const TFormPlacement& placement);
+
+private:
+    std::vector<std::unique_ptr<TStoredValue>> values_;
+};
+
 /// Also stores the properties named by "Control.Property" lines, under the key Control_Property. Integers, flags,
 /// enumerations, numbers, characters and texts are stored; a line that names no control is dropped.
 class TFormStorage : public TFormPlacement {
@@ -116,6 +165,9 @@ public:
 
     const std::vector<std::string>& StoredProps() const { return storedProps_; }
     void SetStoredProps(std::vector<std::string> lines) { storedProps_ = std::move(lines); }
+
+    /// Stored after the properties.
+    TStoredValues& StoredValues() { return storedValues_; }
 
     virtual void SaveProperties();
     virtual void RestoreProperties();
@@ -133,6 +185,7 @@ private:
     std::vector<Stored> Resolve();
 
     std::vector<std::string> storedProps_;
+    TStoredValues storedValues_;
 };
 
 } // namespace controls

@@ -2,6 +2,7 @@
 #include "controls/large_ini_file.h"
 #include "controls/spin_edits.h"
 
+#include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/profile.h"
 #include "support/sandbox.h"
@@ -191,6 +192,51 @@ TEST(FormPlacement, StoresPropertiesOfTheControls)
         EXPECT_EQ(form.details->isChecked(), expected.second) << keys;
         form.placement.SetActive(false);
     }
+}
+
+TEST(FormPlacement, StoresNamedValuesAfterTheProperties)
+{
+    const std::string file = Settings();
+    {
+        TPreviewForm form(file, {"TabWidthOld.Value"});
+        TStoredValues& values = form.placement.StoredValues();
+        values.Add("Folder").Value = QString("/data/run 1");
+        TStoredValue& secret = values.Add("Secret");
+        secret.Value = 42;
+        secret.KeyString = "k";
+        secret.OnSave = [](QVariant& value) { value = value.toInt() + 1; };
+        values.Add({}).Value = QString("never stored");
+        EXPECT_THROW(values.Add("folder"), platform::Exception);
+        EXPECT_THROW(secret.SetName("FOLDER"), platform::Exception);
+        EXPECT_EQ(secret.Name(), "Secret");
+        secret.SetName("secret");
+        EXPECT_EQ(values.Count(), 3u);
+        form.show();
+        form.close();
+        EXPECT_EQ(secret.Value, 42) << "the handler changes only what is stored";
+    }
+    const platform::ProfileText text = platform::ProfileFile(file).Read();
+    const auto* section = text.Find("TPreviewForm");
+    ASSERT_NE(section, nullptr);
+    // "43" XORed with "k" is 0x5F 0x58.
+    EXPECT_THAT(section->lines, testing::IsSupersetOf({"Folder=/data/run 1", "secret=5f58"}));
+    EXPECT_EQ(section->lines.back(), "secret=5f58");
+    EXPECT_EQ(std::ranges::count_if(section->lines, [](const std::string& line) { return line.starts_with("="); }), 0);
+
+    TPreviewForm form(file);
+    TStoredValue& folder = form.placement.StoredValues().Add("Folder");
+    TStoredValue& secret = form.placement.StoredValues().Add("Secret");
+    secret.KeyString = "k";
+    TStoredValue& missing = form.placement.StoredValues().Add("Missing");
+    missing.Value = 7;
+    std::string restored;
+    secret.OnRestore = [&](QVariant& value) { restored = value.toString().toStdString(); };
+    form.show();
+    EXPECT_EQ(folder.Value.toString(), "/data/run 1");
+    EXPECT_EQ(restored, "43");
+    EXPECT_EQ(secret.Value.toString(), "43");
+    EXPECT_EQ(missing.Value.toString(), "7") << "a value not stored keeps its own";
+    form.placement.SetActive(false);
 }
 
 TEST(FormPlacement, FocusesTheStoredControl)
