@@ -7,6 +7,7 @@
 
 #include <QDialog>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPixmapCache>
 #include <QStyleOptionToolButton>
 #include <QStylePainter>
@@ -66,6 +67,13 @@ void TExtSpeedButton::SetDown(bool down)
     if (down)
         UpdateExclusive();
     update();
+    CheckAction();
+}
+
+void TExtSpeedButton::CheckAction()
+{
+    if (action_ && action_->isCheckable() && groupIndex_ != 0 && action_->isChecked() != Down())
+        action_->setChecked(Down());
 }
 
 void TExtSpeedButton::UpdateExclusive()
@@ -79,6 +87,7 @@ void TExtSpeedButton::UpdateExclusive()
         if (Down() && other->Down()) {
             other->setChecked(false);
             other->update();
+            other->CheckAction();
         }
         other->allowAllUp_ = allowAllUp_;
     }
@@ -419,8 +428,65 @@ void TExtSpeedButton::Clicked()
         return;
     if (auto* dialog = qobject_cast<QDialog*>(window()); dialog && ModalResult != 0)
         dialog->done(ModalResult);
-    if (OnClick)
+    if (OnClick) {
         OnClick();
+    } else if (action_) {
+        // Triggering turns a checkable action over; it is to end where the button is.
+        if (action_->isCheckable()) {
+            const QSignalBlocker quiet(action_.data());
+            action_->setChecked(!Down());
+        }
+        action_->trigger();
+    }
+}
+
+void TExtSpeedButton::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (menuTracking_)
+        return;
+    QToolButton::mouseDoubleClickEvent(event);
+    if (event->button() == Qt::LeftButton && Down() && OnDblClick)
+        OnDblClick();
+}
+
+void TExtSpeedButton::SetAction(QAction* action)
+{
+    if (action == action_)
+        return;
+    disconnect(actionChanged_);
+    action_ = action;
+    if (!action)
+        return;
+    actionChanged_ = platform::Connect(action, &QAction::changed, this, [this] { ActionChange(false); });
+    ActionChange(true);
+}
+
+void TExtSpeedButton::ActionChange(bool checkDefaults)
+{
+    if (!action_)
+        return;
+    if (!checkDefaults || text().isEmpty())
+        setText(action_->text());
+    if (!checkDefaults || toolTip().isEmpty())
+        setToolTip(action_->toolTip());
+    if (!checkDefaults || isEnabled())
+        setEnabled(action_->isEnabled());
+    if (!checkDefaults || !action_->isVisible())
+        setVisible(action_->isVisible());
+    if (action_->isCheckable() && groupIndex_ != 0 && (!checkDefaults || !Down()))
+        SetDown(action_->isChecked());
+    if (glyph_.isNull() && !action_->icon().isNull()) {
+        // On fuchsia, which then stands for the transparent ground.
+        const qreal ratio = devicePixelRatioF();
+        const QSize size(16, 16);
+        QPixmap glyph(size * ratio);
+        glyph.setDevicePixelRatio(ratio);
+        glyph.fill(QColor(255, 0, 255));
+        QPainter painter(&glyph);
+        action_->icon().paint(&painter, QRect(QPoint(), size));
+        painter.end();
+        SetGlyph(glyph);
+    }
 }
 
 void TExtSpeedButton::enterEvent(QEnterEvent* event)

@@ -4,6 +4,7 @@
 
 #include "platform/timer.h"
 
+#include <QAction>
 #include <QMenu>
 #include <QPixmap>
 #include <QPointer>
@@ -77,7 +78,14 @@ public:
     /// For the form's own use, such as telling which of several buttons a shared handler serves.
     int Tag = 0;
 
+    /// The action that a click carries out when there is no OnClick. The button takes its caption, hint, state and
+    /// visibility, and its icon when the button has no glyph; a checkable action sets Down in a group.
+    QAction* Action() const { return action_; }
+    void SetAction(QAction* action);
+
     std::function<void()> OnClick;
+    /// Only for a button that is down.
+    std::function<void()> OnDblClick;
     std::function<void()> OnMouseEnter;
     std::function<void()> OnMouseLeave;
 
@@ -93,6 +101,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -111,6 +120,10 @@ private:
     void Repeat();
     void SetMouseInControl(bool inside);
     QPoint DropDownMenuPos() const;
+    /// At the first, only what the button still has at its default is taken.
+    void ActionChange(bool checkDefaults);
+    /// A grouped button's checkable action shows whether it is down.
+    void CheckAction();
 
     Qt::Alignment alignment_ = Qt::AlignHCenter;
     bool wordWrap_ = false;
@@ -129,6 +142,8 @@ private:
     bool mouseInControl_ = false;
     bool menuTracking_ = false;
     platform::Timer repeat_;
+    QPointer<QAction> action_;
+    QMetaObject::Connection actionChanged_;
 };
 
 } // namespace controls

@@ -2,6 +2,7 @@
 
 #include "support/virtual_clock.h"
 
+#include <QAction>
 #include <QDialog>
 #include <QEnterEvent>
 #include <QTest>
@@ -155,6 +156,74 @@ TEST(ExtSpeedButton, ADropDownMenuTakesThePlaceOfTheClick)
     EXPECT_TRUE(shown);
     EXPECT_EQ(clicks, 0);
     EXPECT_GE(button.sizeHint().width(), 25);
+}
+
+TEST(ExtSpeedButton, FollowsItsActionAndCarriesItOut)
+{
+    Group group;
+    QAction action("&Year");
+    action.setCheckable(true);
+    QPixmap picture(16, 16);
+    picture.fill(Qt::darkGreen);
+    action.setIcon(QIcon(picture));
+    int triggered = 0;
+    QObject::connect(&action, &QAction::triggered, [&] { ++triggered; });
+
+    group.first.SetAction(&action);
+    EXPECT_EQ(group.first.text(), "&Year");
+    ASSERT_FALSE(group.first.Glyph().isNull()) << "an empty glyph takes the action's picture";
+    EXPECT_EQ(group.first.Glyph().toImage().pixelColor(8, 8), QColor(Qt::darkGreen));
+
+    action.setChecked(true);
+    EXPECT_TRUE(group.first.Down());
+    action.setEnabled(false);
+    EXPECT_FALSE(group.first.isEnabled());
+    action.setEnabled(true);
+    action.setText("Day");
+    EXPECT_EQ(group.first.text(), "Day");
+
+    QTest::mouseClick(&group.second, Qt::LeftButton);
+    EXPECT_FALSE(group.first.Down());
+    EXPECT_FALSE(action.isChecked()) << "raised by the group";
+    QTest::mouseClick(&group.first, Qt::LeftButton);
+    EXPECT_EQ(triggered, 1);
+    EXPECT_TRUE(group.first.Down());
+    EXPECT_TRUE(action.isChecked());
+
+    int clicks = 0;
+    group.first.OnClick = [&] { ++clicks; };
+    QTest::mouseClick(&group.second, Qt::LeftButton);
+    QTest::mouseClick(&group.first, Qt::LeftButton);
+    EXPECT_EQ(clicks, 1) << "its own handler takes the action's place";
+    EXPECT_EQ(triggered, 1);
+
+    // A caption of its own stays at the first link.
+    TExtSpeedButton named;
+    named.setText("Own");
+    named.SetAction(&action);
+    EXPECT_EQ(named.text(), "Own");
+}
+
+TEST(ExtSpeedButton, ADoubleClickCountsOnlyOnADownButton)
+{
+    Group group;
+    TExtSpeedButton loose(&group.window);
+    loose.move(0, 60);
+    loose.show();
+    int doubles = 0;
+    for (TExtSpeedButton* button : {&group.first, &loose})
+        button->OnDblClick = [&] { ++doubles; };
+    // As the window system gives them: the second press comes as the double click.
+    const auto doubleClick = [](TExtSpeedButton& button) {
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QTest::mouseDClick(&button, Qt::LeftButton);
+        QTest::mouseRelease(&button, Qt::LeftButton);
+    };
+    doubleClick(loose);
+    EXPECT_EQ(doubles, 0);
+    doubleClick(group.first);
+    EXPECT_EQ(doubles, 1);
+    EXPECT_TRUE(group.first.Down());
 }
 
 } // namespace
