@@ -257,6 +257,19 @@ TEST_F(Zooming, SeventeenPixelsZoomAndSixteenDoNot)
     EXPECT_EQ(chart.BottomAxis().Maximum(), 100);
 }
 
+TEST_F(Zooming, HorizontalZoomsSpanTheFullHeight)
+{
+    chart.Zoom().direction = ZoomDirection::zdHorizontal;
+    const int x = chart.chartXCenter, y = chart.chartYCenter;
+    chart.MouseDown(MouseButton::mbLeft, 0, x, y);
+    EXPECT_EQ(chart.Zoom().y0, chart.chartRect.top);
+    EXPECT_EQ(chart.Zoom().y1, chart.chartRect.bottom);
+    chart.MouseMove(0, x + 40, y + 3);
+    EXPECT_EQ(chart.Zoom().y1, chart.chartRect.bottom);
+    chart.MouseUp(MouseButton::mbLeft, 0, x + 40, y + 3);
+    EXPECT_TRUE(chart.Zoomed());
+}
+
 TEST_F(Zooming, UndoRestoresOneFixedEnd)
 {
     chart.LeftAxis().SetAutomaticMinimum(false);

@@ -261,6 +261,31 @@ TEST(LineDrawing, TheFirstVisibleSegmentStartsAtTheEdge)
     EXPECT_EQ(first->points[0].y(), chart.LeftAxis().ValueToPixelY(4.5));
 }
 
+TEST(Series, AssignTakesSettingsAndPoints)
+{
+    AreaSeries area;
+    area.SetUseYOrigin(true);
+    area.SetYOrigin(2);
+    area.Pointer().SetVisible(true);
+    area.AddXY(1, 5, "a");
+    area.AddXY(2, 6);
+    LineSeries line;
+    line.Assign(area);
+    EXPECT_EQ(line.Count(), 2);
+    EXPECT_EQ(line.PointLabel(0), "a");
+    EXPECT_TRUE(line.DrawLine());
+    EXPECT_FALSE(line.DrawArea());
+    EXPECT_FALSE(line.Pointer().Visible());
+    AreaSeries copy;
+    copy.Assign(area);
+    EXPECT_TRUE(copy.UseYOrigin());
+    EXPECT_EQ(copy.YOrigin(), 2);
+    PointSeries points;
+    points.Assign(line);
+    EXPECT_TRUE(points.Pointer().Visible());
+    EXPECT_FALSE(points.clickableLine);
+}
+
 TEST(Series, SampleValues)
 {
     Chart chart;

@@ -618,8 +618,14 @@ void CustomSeries::DrawLegendShape(PlotCanvas& canvas, int index, const Rect& re
         canvas.HorizontalLine(rect.left, rect.right, middle);
 }
 
-void CustomSeries::AssignCustom(const CustomSeries& source)
+void CustomSeries::Assign(const ChartSeries& other)
 {
+    const auto* custom = dynamic_cast<const CustomSeries*>(&other);
+    if (!custom) {
+        ChartSeries::Assign(other);
+        return;
+    }
+    const CustomSeries& source = *custom;
     clickableLine = source.clickableLine;
     areaBrush_.Assign(source.areaBrush_);
     areaColor_ = source.areaColor_;
@@ -635,7 +641,7 @@ void CustomSeries::AssignCustom(const CustomSeries& source)
     stairs_ = source.stairs_;
     outLine_.Assign(source.outLine_);
     transparency_ = source.transparency_;
-    Assign(source);
+    ChartSeries::Assign(source);
 }
 
 void CustomSeries::Describe(PropertySink& sink) const
@@ -676,6 +682,15 @@ void LineSeries::PrepareLegendCanvas(PlotCanvas& canvas, int, TColor&, BrushStyl
 {
     canvas.AssignVisiblePen(LinePen());
     style = LineBrush();
+}
+
+void LineSeries::Assign(const ChartSeries& source)
+{
+    CustomSeries::Assign(source);
+    if (!dynamic_cast<const LineSeries*>(&source))
+        Pointer().SetVisible(false);
+    SetDrawArea(false);
+    SetDrawLine(true);
 }
 
 std::vector<const char*> LineSeries::SubStyles()
@@ -734,6 +749,15 @@ void PointSeries::SetColorEachPoint(bool value)
     ChartSeries::SetColorEachPoint(value);
     if (value)
         Pointer().Brush().SetColor(clAutoColor);
+}
+
+void PointSeries::Assign(const ChartSeries& source)
+{
+    CustomSeries::Assign(source);
+    Pointer().SetVisible(true);
+    SetDrawArea(false);
+    SetDrawLine(false);
+    clickableLine = false;
 }
 
 std::vector<const char*> PointSeries::SubStyles()
@@ -818,6 +842,30 @@ int AreaSeries::GetOriginPos(int index) const
     if (UseYOrigin())
         return YToPixel(YOrigin());
     return CustomSeries::GetOriginPos(index);
+}
+
+void AreaSeries::Assign(const ChartSeries& source)
+{
+    CustomSeries::Assign(source);
+    SetDrawArea(true);
+    SetDrawLine(true);
+    if (const auto* area = dynamic_cast<const AreaSeries*>(&source)) {
+        SetUseYOrigin(area->UseYOrigin());
+        SetYOrigin(area->YOrigin());
+    } else {
+        Pointer().SetVisible(false);
+    }
+}
+
+void AreaSeries::Describe(PropertySink& sink) const
+{
+    CustomSeries::Describe(sink);
+    sink.Integer("AreaColor", AreaColor());
+    sink.Boolean("DrawArea", DrawArea());
+    sink.Integer("MultiArea", static_cast<int>(MultiArea()));
+    sink.Integer("Transparency", Transparency());
+    sink.Boolean("UseYOrigin", UseYOrigin());
+    sink.Float("YOrigin", YOrigin());
 }
 
 std::vector<const char*> AreaSeries::SubStyles()

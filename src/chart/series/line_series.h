@@ -125,7 +125,7 @@ public:
     virtual void DrawValuePointer(int x, int y, int index, TColor color);
     virtual int GetOriginPos(int index) const;
 
-    void AssignCustom(const CustomSeries& source);
+    void Assign(const ChartSeries& source) override;
     void Describe(PropertySink& sink) const override;
 
 protected:
@@ -166,6 +166,7 @@ public:
     static const SeriesDescriptor& Descriptor();
     const SeriesDescriptor& Type() const override { return Descriptor(); }
     void PrepareLegendCanvas(PlotCanvas& canvas, int index, TColor& backColor, BrushStyle& style) override;
+    void Assign(const ChartSeries& source) override;
     void ApplySubStyle(int index);
     static std::vector<const char*> SubStyles();
 };
@@ -183,6 +184,7 @@ public:
     static const SeriesDescriptor& Descriptor();
     const SeriesDescriptor& Type() const override { return Descriptor(); }
     void SetColorEachPoint(bool value) override;
+    void Assign(const ChartSeries& source) override;
     void ApplySubStyle(int index);
     static std::vector<const char*> SubStyles();
 };
@@ -198,6 +200,8 @@ public:
     double HighestY() const override;
     double LowestY() const override;
     int GetOriginPos(int index) const override;
+    void Assign(const ChartSeries& source) override;
+    void Describe(PropertySink& sink) const override;
     void ApplySubStyle(int index);
     static std::vector<const char*> SubStyles();
 };

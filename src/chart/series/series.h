@@ -249,7 +249,8 @@ public:
     bool showsSeriesColor = true;
     bool singlePointCentered = true;
 
-    void Assign(const ChartSeries& source);
+    /// Takes over another series' settings and, without a source, its points; series types add their own.
+    virtual void Assign(const ChartSeries& source);
     void AddValuesFromCopy(const ChartSeries& source);
     virtual void Describe(PropertySink& sink) const;
 
