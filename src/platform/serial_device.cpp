@@ -53,7 +53,8 @@ public:
         settings.c_oflag = 0;
         settings.c_lflag = 0;
         settings.c_cflag = CS8 | CREAD | CLOCAL;
-        settings.c_cc[VMIN] = 0;
+        // With one byte to wait for, an empty queue reads as EAGAIN and 0 means that the line is gone.
+        settings.c_cc[VMIN] = 1;
         settings.c_cc[VTIME] = 0;
         settings.c_cc[VSTART] = 0x11;
         settings.c_cc[VSTOP] = 0x13;

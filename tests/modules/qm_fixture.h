@@ -7,6 +7,7 @@
 #include "modules/families/qm_control.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/text.h"
 #include "support/sandbox.h"
 #include "support/virtual_clock.h"
 

@@ -1,0 +1,140 @@
+// module-sim: a QM storage module on a pseudo-terminal, for trying the storage-module program without a module.
+//
+//     module-sim [--family qm] [--link PATH] [--size LOCATIONS] [--memory FILE] [--words COUNT] [--baud RATE] [--log]
+//
+// It prints the device to open and runs until it is stopped. The memory file holds words in hexadecimal and the
+// word "mark" for a file mark, separated by blanks or lines; --words adds that many words of a test pattern.
+#include "pty_link.h"
+#include "qm_module.h"
+
+#include "platform/files.h"
+#include "platform/numbers.h"
+#include "platform/text.h"
+
+#include <QCoreApplication>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+struct Options {
+    std::string family = "qm";
+    std::string link;
+    int size = 65536;
+    std::string memory;
+    int words = 0;
+    int baud = 9600;
+    bool log = false;
+};
+
+[[noreturn]] void Usage(const char* why)
+{
+    std::fprintf(stderr,
+                 "module-sim: %s\nusage: module-sim [--family qm] [--link PATH] [--size LOCATIONS] [--memory FILE] "
+                 "[--words COUNT] [--baud RATE] [--log]\n",
+                 why);
+    std::exit(2);
+}
+
+Options Parse(int argc, char** argv)
+{
+    Options options;
+    for (int index = 1; index < argc; ++index) {
+        const std::string option = argv[index];
+        const auto value = [&]() -> std::string {
+            if (index + 1 >= argc)
+                Usage(("no value for " + option).c_str());
+            return argv[++index];
+        };
+        const auto number = [&]() {
+            const std::optional<int> parsed = platform::ParseInt(value());
+            if (!parsed || *parsed < 0)
+                Usage(("not a number for " + option).c_str());
+            return *parsed;
+        };
+        if (option == "--family")
+            options.family = platform::LowerCase(value());
+        else if (option == "--link")
+            options.link = value();
+        else if (option == "--size")
+            options.size = number();
+        else if (option == "--memory")
+            options.memory = value();
+        else if (option == "--words")
+            options.words = number();
+        else if (option == "--baud")
+            options.baud = number();
+        else if (option == "--log")
+            options.log = true;
+        else
+            Usage(("unknown option " + option).c_str());
+    }
+    if (options.family != "qm" && options.family != "qm1" && options.family != "qm2")
+        Usage("only the QM family is simulated");
+    if (options.size < 4)
+        Usage("the memory needs at least 4 locations");
+    return options;
+}
+
+void Load(modulesim::QmModule& module, const Options& options)
+{
+    if (!options.memory.empty()) {
+        const std::string text = platform::ReadWholeFile(options.memory);
+        for (std::string_view line : platform::SplitLines(text))
+            for (std::string_view token : platform::Split(line, ' ')) {
+                token = platform::Trim(token);
+                if (token.empty())
+                    continue;
+                if (platform::SameText(token, "mark")) {
+                    module.StoreMark();
+                    continue;
+                }
+                const std::optional<int> word = platform::ParseInt("$" + std::string(token));
+                if (!word || *word < 0 || *word > 0xFFFF)
+                    Usage(("not a word in the memory file: " + std::string(token)).c_str());
+                module.StoreWord(static_cast<std::uint16_t>(*word));
+            }
+    }
+    // An array ID, then values that hold the flow-control bytes too.
+    for (int index = 0; index < options.words; ++index)
+        module.StoreWord(index % 16 == 0 ? 0xFC65 : static_cast<std::uint16_t>(0x1113 + index % 7));
+}
+
+void Stop(int /*signal*/)
+{
+    QCoreApplication::quit();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const Options options = Parse(argc, argv);
+    QCoreApplication application(argc, argv);
+    std::signal(SIGTERM, Stop);
+    std::signal(SIGINT, Stop);
+    modulesim::QmModule module(options.size);
+    try {
+        Load(module, options);
+        modulesim::PtyLink link(module, options.baud, options.log);
+        if (!options.link.empty()) {
+            ::unlink(options.link.c_str());
+            if (::symlink(link.DevicePath().c_str(), options.link.c_str()) != 0)
+                Usage(("cannot make the link " + options.link).c_str());
+        }
+        std::printf("%s\n", link.DevicePath().c_str());
+        std::fflush(stdout);
+        const int result = QCoreApplication::exec();
+        if (!options.link.empty())
+            ::unlink(options.link.c_str());
+        std::fprintf(stderr, "bytes in %lld out %lld\n", static_cast<long long>(link.BytesIn()),
+                     static_cast<long long>(link.BytesOut()));
+        return result;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "module-sim: %s\n", error.what());
+        return 1;
+    }
+}
