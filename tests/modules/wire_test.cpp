@@ -1,3 +1,4 @@
+#include "module-sim/datalogger.h"
 #include "platform/timer.h"
 #include "qm_fixture.h"
 #include "support/checks.h"
@@ -251,6 +252,45 @@ TEST(Wire, NotBusyReportsAnAbortOnceTheOutermostOperationEnds)
     EXPECT_FALSE(fixture.host.busyCursor);
     fixture.control.NotBusy();
     EXPECT_FALSE(fixture.control.CheckBusy());
+}
+
+} // namespace
+} // namespace modules
+
+namespace modules {
+namespace {
+
+TEST(Wire, ThroughADataloggerTheDataSetStaysOpenAndDataFilesAreRefused)
+{
+    support::VirtualClock clock;
+    modulesim::QmModule module;
+    module.StoreWord(0x0065);
+    modulesim::Datalogger logger({&module, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr});
+    modulesim::SimulatedPorts ports(logger);
+    FakeHost host;
+    FakeQmPage page;
+    QmControl control(host, page, [&](int, int) { return ports.Open(); });
+    control.DataFile().SetNumbered(true);
+    control.DataFile().NumberedName().SetFileName(support::WorkPath("LOG.DAT"));
+
+    control.Connect();
+    EXPECT_TRUE(control.ViaLogger());
+    EXPECT_EQ(logger.Relaying(), 1);
+    EXPECT_THAT(control.ModulePresent(), ElementsAre(true, false, false, false, false, false, false, false));
+    EXPECT_THAT(module.CommandLog(), testing::Not(testing::Contains("9H")));
+
+    control.GetNew();
+    EXPECT_EQ(platform::ReadWholeFile(support::WorkPath("LOG000.DAT")), "101\r\n");
+
+    EXPECT_THROW(control.Send1(support::MakeFile("data.dat", "ab")), platform::EAbort);
+    EXPECT_THAT(host.messages, ElementsAre("Can't use this option when connecting via a data loggger"));
+    EXPECT_THAT(module.CommandLog(), testing::Not(testing::Contains("0H")));
+    EXPECT_EQ(control.State(), StreamState::Free);
+
+    control.Disconnect();
+    EXPECT_EQ(logger.Relaying(), 0);
+    EXPECT_THAT(logger.CommandLog(), testing::Contains("E"));
+    EXPECT_FALSE(control.Connected());
 }
 
 } // namespace

@@ -1,9 +1,12 @@
 // module-sim: a QM storage module on a pseudo-terminal, for trying the storage-module program without a module.
 //
-//     module-sim [--family qm] [--link PATH] [--size LOCATIONS] [--memory FILE] [--words COUNT] [--baud RATE] [--log]
+//     module-sim [--family qm] [--link PATH] [--size LOCATIONS] [--memory FILE] [--words COUNT] [--baud RATE]
+//                [--logger ADDRESS] [--log]
 //
 // It prints the device to open and runs until it is stopped. The memory file holds words in hexadecimal and the
-// word "mark" for a file mark, separated by blanks or lines; --words adds that many words of a test pattern.
+// word "mark" for a file mark, separated by blanks or lines; --words adds that many words of a test pattern. With
+// --logger the module answers through a datalogger that relays to it at that address.
+#include "datalogger.h"
 #include "pty_link.h"
 #include "qm_module.h"
 
@@ -28,13 +31,14 @@ struct Options {
     int words = 0;
     int baud = 9600;
     bool log = false;
+    int loggerAddress = 0; ///< The module sits behind a relaying datalogger at this address.
 };
 
 [[noreturn]] void Usage(const char* why)
 {
     std::fprintf(stderr,
                  "module-sim: %s\nusage: module-sim [--family qm] [--link PATH] [--size LOCATIONS] [--memory FILE] "
-                 "[--words COUNT] [--baud RATE] [--log]\n",
+                 "[--words COUNT] [--baud RATE] [--logger ADDRESS] [--log]\n",
                  why);
     std::exit(2);
 }
@@ -67,6 +71,8 @@ Options Parse(int argc, char** argv)
             options.words = number();
         else if (option == "--baud")
             options.baud = number();
+        else if (option == "--logger")
+            options.loggerAddress = number();
         else if (option == "--log")
             options.log = true;
         else
@@ -74,6 +80,8 @@ Options Parse(int argc, char** argv)
     }
     if (options.family != "qm" && options.family != "qm1" && options.family != "qm2")
         Usage("only the QM family is simulated");
+    if (options.loggerAddress > 8)
+        Usage("a datalogger relays to addresses 1 to 8");
     if (options.size < 4)
         Usage("the memory needs at least 4 locations");
     return options;
@@ -119,7 +127,12 @@ int main(int argc, char** argv)
     modulesim::QmModule module(options.size);
     try {
         Load(module, options);
-        modulesim::PtyLink link(module, options.baud, options.log);
+        std::array<modulesim::QmModule*, 8> modules{};
+        if (options.loggerAddress > 0)
+            modules[static_cast<std::size_t>(options.loggerAddress - 1)] = &module;
+        modulesim::Datalogger logger(modules);
+        modulesim::LineEnd& end = options.loggerAddress > 0 ? static_cast<modulesim::LineEnd&>(logger) : module;
+        modulesim::PtyLink link(end, &module, options.baud, options.log);
         if (!options.link.empty()) {
             ::unlink(options.link.c_str());
             if (::symlink(link.DevicePath().c_str(), options.link.c_str()) != 0)

@@ -20,8 +20,13 @@ constexpr int PumpMilliseconds = 2;
 
 } // namespace
 
-PtyLink::PtyLink(QmModule& module, int baud, bool logCommands)
-    : module_(module), baud_(baud), logCommands_(logCommands), pump_([this] { Pump(); }), start_(platform::TickCount())
+PtyLink::PtyLink(LineEnd& module, const QmModule* logged, int baud, bool logCommands)
+    : module_(module),
+      baud_(baud),
+      loggedModule_(logged),
+      logCommands_(logCommands),
+      pump_([this] { Pump(); }),
+      start_(platform::TickCount())
 {
     master_ = platform::Descriptor(::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     if (!master_ || ::grantpt(master_.Get()) != 0 || ::unlockpt(master_.Get()) != 0)
@@ -75,9 +80,9 @@ void PtyLink::Pump()
     input_.erase(0, static_cast<std::size_t>(inAllowed));
     bytesIn_ += inAllowed;
     pacedIn_ += inAllowed;
-    if (logCommands_)
-        for (; logged_ < module_.CommandLog().size(); ++logged_)
-            std::fprintf(stderr, "command %s\n", module_.CommandLog()[logged_].c_str());
+    if (logCommands_ && loggedModule_)
+        for (; logged_ < loggedModule_->CommandLog().size(); ++logged_)
+            std::fprintf(stderr, "command %s\n", loggedModule_->CommandLog()[logged_].c_str());
 
     if (baud_ > 0 && input_.empty() && !module_.HasOutput() && pendingOut_.empty()) {
         // An idle wire carries nothing later either: the pace starts again with the next byte.

@@ -17,7 +17,8 @@ namespace modulesim {
 class PtyLink {
 public:
     /// Opens the pseudo-terminal; `baud` 0 moves bytes as fast as they come.
-    PtyLink(QmModule& module, int baud, bool logCommands);
+    /// `logged`, when given, is the module whose commands are written to standard error.
+    PtyLink(LineEnd& module, const QmModule* logged, int baud, bool logCommands);
     ~PtyLink();
 
     /// The device that a controller opens.
@@ -31,8 +32,9 @@ private:
     /// Bytes that the wire could have carried since the start, less those it did.
     std::int64_t Allowance(std::int64_t carried) const;
 
-    QmModule& module_;
+    LineEnd& module_;
     int baud_;
+    const QmModule* loggedModule_;
     bool logCommands_;
     std::size_t logged_ = 0;
     platform::Descriptor master_;

@@ -16,7 +16,17 @@ struct Cell {
     std::uint16_t word = 0;
 };
 
-class QmModule {
+/// Whatever sits at the far end of a line: it takes bytes and has bytes to send.
+class LineEnd {
+public:
+    virtual ~LineEnd() = default;
+    virtual void Receive(char byte) = 0;
+    virtual void SetLines(bool dtr, bool rts) = 0;
+    virtual std::string TakeOutput(std::size_t most = std::string::npos) = 0;
+    virtual bool HasOutput() const = 0;
+};
+
+class QmModule : public LineEnd {
 public:
     /// A fresh module: a mark at location 1, the storage pointer at 2.
     explicit QmModule(int memSize = 64);
@@ -41,12 +51,12 @@ public:
     const std::vector<std::string>& CommandLog() const { return log_; }
 
     /// A byte from the line.
-    void Receive(char byte);
+    void Receive(char byte) override;
     /// The handshake lines; raising DTR wakes the module, which drops a half-typed command and what it was sending.
-    void SetLines(bool dtr, bool rts);
+    void SetLines(bool dtr, bool rts) override;
     /// What the module has to send, taken by the line as the wire allows.
-    std::string TakeOutput(std::size_t most = std::string::npos);
-    bool HasOutput() const { return !output_.empty(); }
+    std::string TakeOutput(std::size_t most = std::string::npos) override;
+    bool HasOutput() const override { return !output_.empty(); }
 
 private:
     enum class Mode { Typing, Program, Data };

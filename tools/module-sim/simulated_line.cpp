@@ -17,7 +17,7 @@ double Now()
 
 } // namespace
 
-SimulatedLine::SimulatedLine(QmModule& module, int baud) : module_(module), baud_(baud), pump_([this] { Pump(); }) {}
+SimulatedLine::SimulatedLine(LineEnd& module, int baud) : module_(module), baud_(baud), pump_([this] { Pump(); }) {}
 
 SimulatedLine::~SimulatedLine() = default;
 

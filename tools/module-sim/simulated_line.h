@@ -45,7 +45,7 @@ struct LineChange {
 class SimulatedLine : public platform::SerialDevice {
 public:
     /// Baud 0 delivers at once.
-    SimulatedLine(QmModule& module, int baud = 0);
+    SimulatedLine(LineEnd& module, int baud = 0);
     ~SimulatedLine() override;
 
     void AddFault(Fault fault) { faults_.push_back(std::move(fault)); }
@@ -78,7 +78,7 @@ private:
     bool PassFault(Direction direction, char& byte);
     double ByteMilliseconds() const { return baud_ > 0 ? 10000.0 / baud_ : 0.0; }
 
-    QmModule& module_;
+    LineEnd& module_;
     int baud_;
     platform::Timer pump_;
     std::deque<char> toModule_;
@@ -100,7 +100,7 @@ private:
 /// Opens a fresh line to `module` each time, keeping the last one for a test to look at.
 class SimulatedPorts {
 public:
-    explicit SimulatedPorts(QmModule& module, int baud = 0) : module_(module), baud_(baud) {}
+    explicit SimulatedPorts(LineEnd& module, int baud = 0) : module_(module), baud_(baud) {}
 
     std::unique_ptr<platform::SerialDevice> Open();
     SimulatedLine* Last() const { return last_; }
@@ -111,7 +111,7 @@ public:
     bool unplugged = false;
 
 private:
-    QmModule& module_;
+    LineEnd& module_;
     int baud_;
     SimulatedLine* last_ = nullptr;
     int opened_ = 0;
