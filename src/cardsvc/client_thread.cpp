@@ -55,8 +55,29 @@ void ClientThread::Post(std::uint32_t parameter)
     wake_.notify_one();
 }
 
+std::int32_t ClientThread::Ask(std::uint16_t function, void* buffer)
+{
+    const auto answer = [&]() -> std::int32_t {
+        return callback_ ? callback_(function, 0, 0, nullptr, buffer, window_, clientData_) : 0;
+    };
+    if (thread_.get_id() == std::this_thread::get_id())
+        return answer();
+    std::packaged_task<std::int32_t()> task(answer);
+    std::future<std::int32_t> result = task.get_future();
+    {
+        const std::scoped_lock lock(mutex_);
+        if (thread_.get_stop_token().stop_requested())
+            return KardeoGeneralFailure;
+        queue_.emplace_back([&task] { task(); });
+    }
+    wake_.notify_one();
+    return result.get();
+}
+
 void ClientThread::DeliverEvent(std::uint32_t parameter)
 {
+    if (!callback_)
+        return;
     const auto function = static_cast<std::uint16_t>(parameter & 0xFF);
     const auto socket = static_cast<std::uint16_t>(parameter >> 16);
     try {

@@ -25,6 +25,7 @@ public:
     /// Runs the call on this thread and waits for it. What it throws comes back here.
     std::optional<DriverReply> CallDriver(const std::function<std::optional<DriverReply>()>& call);
     void Post(std::uint32_t parameter) override;
+    std::int32_t Ask(std::uint16_t function, void* buffer) override;
     /// Ends the thread and waits for it. Events not yet delivered are dropped. Asked by the thread itself, it only
     /// asks the thread to end and answers False: the object must then live on until another thread stops it again.
     bool Stop();

@@ -40,6 +40,8 @@ public:
     virtual ~ClientEvents() = default;
     /// Function in the low byte, socket in the high word.
     virtual void Post(std::uint32_t parameter) = 0;
+    /// Has the client answer a request into `buffer`, such as CLIENT_INFO, and waits for its answer.
+    virtual std::int32_t Ask(std::uint16_t function, void* buffer) = 0;
 };
 
 /// What the driver tells the library as a whole, from any thread.

@@ -67,6 +67,7 @@ int PacketDriver::Answer(const DriverRequest& request, DriverReply& reply)
     case Function::GetCardServicesInfo: return CardServicesInfo(request);
     case Function::GetStatus: return Status(request);
     case Function::RegisterClient: return Register(request, reply);
+    case Function::GetClientInfo: return ClientInfo(request);
     case Function::GetFirstClient: return NextClient(request, reply, true);
     case Function::GetNextClient: return NextClient(request, reply, false);
     case Function::OpenMemory: return OpenMemory(request, reply);
@@ -161,6 +162,23 @@ int PacketDriver::Register(const DriverRequest& request, DriverReply& reply)
             if (media_->Condition(socket).present)
                 client.events->Post(static_cast<std::uint32_t>(KardeoEventCardInsertion | socket << 16));
     return KardeoSuccess;
+}
+
+int PacketDriver::ClientInfo(const DriverRequest& request)
+{
+    if (!HasPacket(request, 4))
+        return BadArgumentLength;
+    ClientEvents* events = nullptr;
+    {
+        const std::scoped_lock lock(mutex_);
+        const auto client = std::ranges::find(clients_, request.handle, &Client::handle);
+        if (client == clients_.end())
+            return BadHandle;
+        events = client->events;
+    }
+    // The client answers on its own thread, which may be calling this driver itself: no lock is held while it does.
+    // The client cannot go meanwhile, since clients come and go only on the thread that is asking.
+    return events->Ask(KardeoEventClientInfo, request.argPointer);
 }
 
 int PacketDriver::NextClient(const DriverRequest& request, DriverReply& reply, bool first)

@@ -61,6 +61,7 @@ private:
     int CardServicesInfo(const DriverRequest& request);
     int Status(const DriverRequest& request);
     int Register(const DriverRequest& request, DriverReply& reply);
+    int ClientInfo(const DriverRequest& request);
     int NextClient(const DriverRequest& request, DriverReply& reply, bool first);
     int OpenMemory(const DriverRequest& request, DriverReply& reply);
     int ReadMemory(const DriverRequest& request);

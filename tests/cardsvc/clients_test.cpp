@@ -136,6 +136,32 @@ TEST(KardeoClients, ClientInfoRequestsAreAnswered)
     EXPECT_TRUE(recorder.Events().empty());
 }
 
+TEST(KardeoClients, GetClientInfoIsAnsweredFromTheBlock)
+{
+    Rig rig;
+    const std::uint16_t handle = rig.Register();
+    const std::vector<std::uint8_t>& info = rig.library->Clients()[0]->info;
+    std::string buffer(300, '\x5A');
+    cardsvc::PutWord(buffer.data(), 4, 0); // an ordinary CLIENT_INFO request
+    std::int32_t code = -1;
+    ASSERT_TRUE(rig.library->GetClientInfoDefault(handle, buffer.data(), &code));
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(cardsvc::GetWord(buffer.data(), 0), 276);
+    EXPECT_EQ(buffer.substr(2, info.size() - 2), std::string(info.begin() + 2, info.end()));
+    EXPECT_EQ(buffer.substr(20, 6), std::string("V-QC1", 6));
+    EXPECT_EQ(buffer[info.size()], '\x5A');
+
+    std::string small(12, '\x5A');
+    cardsvc::PutWord(small.data(), 0, 8);
+    cardsvc::PutWord(small.data(), 4, 0);
+    ASSERT_TRUE(rig.library->GetClientInfo(handle, small.data(), 8, &code));
+    EXPECT_EQ(cardsvc::GetWord(small.data(), 2), info.size());
+    EXPECT_EQ(small.substr(8), std::string(4, '\x5A'));
+    EXPECT_FALSE(rig.library->GetClientInfoDefault(handle + 1, buffer.data(), &code));
+    EXPECT_EQ(code, 0x21);
+    EXPECT_TRUE(recorder.Events().empty()) << "the library answers, not the program's callback";
+}
+
 TEST(KardeoClients, CardEventsReachTheCallbackOnTheClientThread)
 {
     Rig rig;

@@ -220,6 +220,7 @@ TEST(KardeoImages, WindowWritesBackOnlyWhatChanged)
     std::uint8_t packet[14] = {};
     struct Sink : cardsvc::ClientEvents {
         void Post(std::uint32_t) override {}
+        std::int32_t Ask(std::uint16_t, void*) override { return 0; }
     } sink;
     const auto call = [&](int function, std::uint16_t handle, std::uint16_t length) {
         const auto reply = driver.Call({static_cast<std::uint8_t>(function), handle, nullptr, length, packet, &sink});
