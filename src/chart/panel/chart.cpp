@@ -258,7 +258,7 @@ void Chart::FillPanelRect(const Rect& rect)
         gradient_.Draw(canvas, rect);
         return;
     }
-    if (color_ == clNone || printing)
+    if (color_ == clNone || (printing && !PrintPanel))
         return;
     canvas.Brush().image = QImage();
     canvas.SetBrushStyle(BrushStyle::bsSolid);
@@ -304,7 +304,7 @@ void Chart::DrawBackImage(const Rect& rect, int depth)
 
 void Chart::DrawPanelBevels(const Rect& rect)
 {
-    if (printing)
+    if (printing && !PrintPanel)
         return;
     PlotCanvas& canvas = Canvas();
     canvas.Pen().style = PenStyle::psSolid;

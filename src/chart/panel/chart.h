@@ -29,6 +29,9 @@ enum class HitKind {
     hkSubTitle,
     hkSubFoot
 };
+/// Printing paints the panel's colour and bevels too; otherwise the paper shows around the chart.
+inline bool PrintPanel = false;
+
 enum class SeriesEventKind { Added, Removed, TitleChanged, ColorChanged, Swapped, ActiveChanged, Refreshed };
 
 struct ChartHitPart {
