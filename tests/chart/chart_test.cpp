@@ -327,6 +327,26 @@ TEST_F(Zooming, WheelAllowScrollAndAnimation)
     EXPECT_EQ(chart.LeftAxis().Maximum(), 3);
 }
 
+TEST(Panel, BackImagesAndGradients)
+{
+    Chart chart;
+    chart.SetView3D(false);
+    chart.backImage = QImage(1, 1, QImage::Format_RGB32);
+    chart.backImageMode = BackImageMode::pbmTile;
+    RecordingCanvas canvas;
+    chart.Draw(canvas, chart.GetRectangle());
+    EXPECT_EQ(canvas.Count(Drawn::Image), 400u * 250u);
+    chart.backImage = QImage();
+    chart.Gradient().SetVisible(true);
+    chart.Gradient().SetMidColor(clBlue);
+    EXPECT_EQ(chart.Gradient().MidColor(), clBlue);
+    chart.Gradient().SetMidColor(clNone);
+    EXPECT_EQ(chart.Gradient().MidColor(), clNone);
+    canvas.drawn.clear();
+    chart.Draw(canvas, chart.GetRectangle());
+    EXPECT_EQ(canvas.Count(Drawn::Fill), 250u) << "one band per row of the panel: no plain fill";
+}
+
 TEST(Axes, NamesAndVisibility)
 {
     Chart chart;

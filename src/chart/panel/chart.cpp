@@ -287,8 +287,14 @@ void Chart::DrawBackImage(const Rect& rect, int depth)
         const int w = backImage.width(), h = backImage.height();
         if (backImageMode == BackImageMode::pbmTile) {
             if (w > 0 && h > 0) {
-                for (std::int64_t y = 0; y < r.Height(); y += h) {
-                    for (std::int64_t x = 0; x < r.Width(); x += w)
+                // Only the tiles that reach the target are drawn, however large the rectangle.
+                const Rect& b = canvas.Bounds();
+                const std::int64_t firstX = std::max<std::int64_t>(0, (std::int64_t(b.left) - r.left) / w * w);
+                const std::int64_t firstY = std::max<std::int64_t>(0, (std::int64_t(b.top) - r.top) / h * h);
+                const std::int64_t lastX = std::min<std::int64_t>(r.Width(), std::int64_t(b.right) - r.left);
+                const std::int64_t lastY = std::min<std::int64_t>(r.Height(), std::int64_t(b.bottom) - r.top);
+                for (std::int64_t y = firstY; y < lastY; y += h) {
+                    for (std::int64_t x = firstX; x < lastX; x += w)
                         canvas.Draw(static_cast<int>(r.left + x), static_cast<int>(r.top + y), backImage);
                 }
             }

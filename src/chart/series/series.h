@@ -102,6 +102,7 @@ public:
     void SetSeriesColor(TColor value);
     bool ColorEachPoint() const { return colorEachPoint_; }
     virtual void SetColorEachPoint(bool value);
+    /// The Qt cursor shape over the series' points; 0 keeps the chart's own.
     int cursor = 0;
     int Depth() const { return depth_; }
     void SetDepth(int value) { Change(depth_, value); }
