@@ -1,5 +1,6 @@
 #include "qm_fixture.h"
 #include "support/checks.h"
+#include "support/faults.h"
 
 #include <gmock/gmock.h>
 
@@ -93,6 +94,105 @@ TEST_P(FullRing, GetAllGivesEveryWordOnceAndEndsAtTheStoragePointer)
 
     fixture.control.GetNew();
     EXPECT_EQ(fixture.host.statusMessages.back(), "No new data to collect");
+
+    // Connecting again writes a mark over the oldest word, and that mark alone is not new data.
+    const std::string collected = fixture.AllData();
+    fixture.control.Disconnect();
+    fixture.control.Connect();
+    fixture.control.GetNew();
+    EXPECT_EQ(fixture.AllData(), collected);
+    EXPECT_EQ(fixture.module.Dp(), fixture.module.Srp());
+}
+
+TEST(Collection, GetOneTakesTheNextSectionAndPutsTheDisplayPointerBackOnFailure)
+{
+    QmFixture fixture;
+    fixture.module.StoreWord(0x0001);
+    fixture.module.StoreMark();
+    fixture.module.StoreWord(0x0002);
+    fixture.control.Connect();
+    fixture.control.G(2);
+    fixture.control.GetOne();
+    EXPECT_EQ(fixture.Read("DATA000.DAT"), "1\r\n");
+    EXPECT_EQ(fixture.host.statusMessages.back(), "Retrieved to file " + fixture.folder + "DATA000.DAT");
+
+    fixture.control.G(4);
+    {
+        const support::FullDisk disk(0);
+        EXPECT_THROW(fixture.control.GetOne(), platform::EFileError);
+    }
+    EXPECT_EQ(fixture.module.Dlp(), 4);
+    EXPECT_EQ(fixture.control.DLP(), 4);
+    EXPECT_FALSE(platform::FileExists(fixture.folder + "DATA001.DAT"));
+}
+
+TEST(Collection, AFailedAppendCutsTheFileBackAndKeepsTheDumpPointer)
+{
+    QmFixture fixture;
+    fixture.page.naming = 1;
+    fixture.control.DataFile().SetNumbered(false);
+    const std::string path = support::MakeFile("site.dat", "5\r\n");
+    fixture.control.DataFile().SpecialName().SetFileName(path);
+    for (const std::uint16_t word : {0xFC65, 0x207D, 0x8003})
+        fixture.module.StoreWord(word);
+    fixture.control.Connect();
+    const int dp = fixture.module.Dp();
+    {
+        const support::FullDisk disk(6);
+        EXPECT_THROW(fixture.control.GetNew(), platform::EFileError);
+    }
+    EXPECT_EQ(fixture.Read(path), "5\r\n");
+    EXPECT_EQ(fixture.module.Dp(), dp);
+    fixture.control.GetNew();
+    EXPECT_EQ(fixture.Read(path), "5\r\n101,12.5,-3\r\n");
+}
+
+TEST(Collection, AnEmptySectionLeavesAnExistingFileAlone)
+{
+    QmFixture fixture;
+    const std::string path =
+        support::MakeFile(fixture.folder.substr(support::WorkPath("").size()) + "DATA000.DAT", "old");
+    fixture.module.StoreMark();
+    fixture.module.StoreWord(0x0007);
+    fixture.control.Connect();
+    fixture.host.replies = {Reply::Yes, Reply::Yes};
+    fixture.control.G(2);
+    EXPECT_FALSE(fixture.control.Get1From());
+    EXPECT_EQ(fixture.Read(path), "old");
+    EXPECT_EQ(fixture.host.statusMessages.back(), "No data in previous section");
+}
+
+TEST(Collection, TheDirectoryListsMarksAndData)
+{
+    QmFixture fixture;
+    fixture.module.StoreWord(0x0001);
+    fixture.module.StoreWord(0x0002);
+    fixture.module.StoreMark();
+    fixture.module.StoreWord(0x0003);
+    fixture.control.Connect();
+    fixture.control.MakeDir();
+    EXPECT_THAT(fixture.host.directory, testing::ElementsAre("1 Start (File Mark)", "+2 Data", "4 File Mark", "+5 Data",
+                                                             "6 File Mark", "+7 Storage Ref. Pointer"));
+    EXPECT_TRUE(fixture.host.shownErrors.empty());
+}
+
+TEST(Collection, ADirectoryWalkThatFailsKeepsWhatItFoundAndSaysWhy)
+{
+    QmFixture fixture;
+    fixture.module.StoreWord(0x0001);
+    fixture.module.StoreMark();
+    fixture.control.Connect();
+    int statusReads = 0;
+    fixture.ports.Last()->tamper = [&](modulesim::Direction direction, char& byte) {
+        if (direction == modulesim::Direction::ToProgram && byte == 'V' && ++statusReads == 4)
+            return false;
+        return true;
+    };
+    fixture.control.MakeDir();
+    ASSERT_FALSE(fixture.host.directory.empty());
+    EXPECT_EQ(fixture.host.directory.front(), "1 Start (File Mark)");
+    EXPECT_EQ(fixture.host.directory.back(), "+" + std::to_string(fixture.control.SRP()) + " Storage Ref. Pointer");
+    EXPECT_FALSE(fixture.host.shownErrors.empty());
 }
 
 TEST(Collection, ViewReadsRawWhateverTheFormat)

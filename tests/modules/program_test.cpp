@@ -92,6 +92,18 @@ TEST_F(Programs, ReadingAFreeSlotCannotRequestIt)
     EXPECT_EQ(fixture.control.State(), StreamState::Free);
 }
 
+TEST_F(Programs, EraseAndTestClearsTheMemoryAndReadsTheStatusAgain)
+{
+    fixture.module.StoreWord(0x0001);
+    fixture.module.Slot(1) = std::string("}X\x05\x05");
+    fixture.control.C1248K();
+    EXPECT_EQ(fixture.module.Srp(), 2);
+    EXPECT_FALSE(fixture.module.Slot(1));
+    EXPECT_EQ(fixture.control.SRP(), 2);
+    EXPECT_TRUE(fixture.host.messages.empty());
+    EXPECT_FALSE(fixture.host.gauge.visible);
+}
+
 TEST_F(Programs, SelectionTextsNameTheTickedSlots)
 {
     fixture.module.Slot(2) = std::string("}X\x05\x05");
@@ -103,6 +115,90 @@ TEST_F(Programs, SelectionTextsNameTheTickedSlots)
     fixture.page.checked = {};
     EXPECT_EQ(fixture.control.GetSelectedProgramsText(), "");
     EXPECT_EQ(support::ErrorOf([&] { fixture.control.ProgramSelected(9); }), "Tried to check if program 9 existed");
+}
+
+} // namespace
+} // namespace modules
+
+namespace modules {
+namespace {
+
+class RecordingTerminal : public TerminalWindow {
+public:
+    explicit RecordingTerminal(std::function<void(RecordingTerminal&)> user) : user_(std::move(user)) {}
+
+    void SetPort(ComPort* value) override { port = value; }
+    void AddText(std::string_view bytes) override { text += bytes; }
+    void ClearConsole() override { text.clear(); }
+    void ShowModal() override { user_(*this); }
+    void CloseWindow() override { closed = true; }
+    void PostDataWaiting() override
+    {
+        std::array<char, 256> bytes{};
+        text.append(bytes.data(), port->ReadAvailable(bytes.data(), bytes.size()));
+    }
+
+    ComPort* port = nullptr;
+    std::string text;
+    bool closed = false;
+
+private:
+    std::function<void(RecordingTerminal&)> user_;
+};
+
+class TerminalHost : public FakeHost {
+public:
+    std::unique_ptr<TerminalWindow> CreateTerminalWindow() override
+    {
+        return std::make_unique<RecordingTerminal>(user);
+    }
+    std::function<void(RecordingTerminal&)> user;
+};
+
+TEST(Terminal, KeysGoToTheModuleUpperCasedAndItsAnswerIsShown)
+{
+    support::VirtualClock clock;
+    modulesim::QmModule module;
+    modulesim::SimulatedPorts ports(module);
+    TerminalHost host;
+    FakeQmPage page;
+    QmControl control(host, page, [&](int, int) { return ports.Open(); });
+    control.Connect();
+    host.user = [&](RecordingTerminal& window) {
+        EXPECT_EQ(window.text, "Connected\r");
+        window.OnKeyPressed('a');
+        window.OnKeyPressed('\r');
+        clock.Advance(platform::Milliseconds(500));
+        EXPECT_THAT(window.text, testing::StartsWith("Connected\r\r\n%A\r\nV"));
+        window.OnDisconnectClick();
+        EXPECT_EQ(window.text, "Disconnected\r");
+    };
+    control.NewTerminal();
+    EXPECT_THAT(module.CommandLog(), testing::Contains("A"));
+    EXPECT_FALSE(control.Connected());
+}
+
+TEST(Terminal, BatteryAndSignatureAreRead)
+{
+    QmFixture fixture;
+    fixture.control.Connect();
+    fixture.control.CheckBattery();
+    EXPECT_EQ(fixture.control.BatteryLevel(), 2);
+    fixture.control.CheckPromSig();
+    EXPECT_EQ(fixture.page.promSig, "7A3F");
+    EXPECT_FALSE(fixture.control.CheckBusy());
+}
+
+TEST(Terminal, ADataFileIsStoredInTheModuleAndTheModuleWokenAgain)
+{
+    QmFixture fixture;
+    fixture.control.Connect();
+    const int srp = fixture.module.Srp();
+    fixture.control.Send1(support::MakeFile("store.dat", std::string("\xFC\x65\x20\x7D", 4)));
+    EXPECT_TRUE(fixture.control.Connected());
+    EXPECT_EQ(fixture.module.At(srp).word, 0xFC65);
+    EXPECT_EQ(fixture.module.At(srp + 1).word, 0x207D);
+    EXPECT_FALSE(fixture.ports.Last()->XonXoffOut());
 }
 
 } // namespace
