@@ -760,6 +760,17 @@ void PointSeries::Assign(const ChartSeries& source)
     clickableLine = false;
 }
 
+void PointSeries::PrepareForGallery(bool enabled)
+{
+    ChartSeries::PrepareForGallery(enabled);
+    const Chart* chart = ParentChart();
+    const int size = chart && chart->Width() > 49 ? 6 : 4;
+    Pointer().SetHorizSize(size);
+    Pointer().SetVertSize(size);
+    if (chart && chart->SeriesCount() > 1 && &chart->GetSeries(1) == this)
+        Pointer().SetStyle(SeriesPointerStyle::psTriangle);
+}
+
 std::vector<const char*> PointSeries::SubStyles()
 {
     return {texts::Normal,   texts::Colors, texts::Marks,  texts::Hollow,       texts::NoBorder, texts::Point2D,

@@ -185,6 +185,7 @@ public:
     const SeriesDescriptor& Type() const override { return Descriptor(); }
     void SetColorEachPoint(bool value) override;
     void Assign(const ChartSeries& source) override;
+    void PrepareForGallery(bool enabled) override;
     void ApplySubStyle(int index);
     static std::vector<const char*> SubStyles();
 };

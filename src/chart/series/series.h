@@ -158,7 +158,7 @@ public:
     // Sample values for the gallery and for design.
     virtual int NumSampleValues() const { return 25; }
     void FillSampleValues(int count);
-    void PrepareForGallery(bool enabled);
+    virtual void PrepareForGallery(bool enabled);
 
     // Updates and dependents.
     void BeginUpdate() { ++updateCount_; }
