@@ -1,6 +1,9 @@
 #include "modules/generic_control.h"
 
+#include "modules/operation_trace.h"
 #include "platform/errors.h"
+
+#include <atomic>
 
 namespace modules {
 
@@ -310,12 +313,14 @@ void GenericControl::CheckNotBusy()
 
 void GenericControl::Reconnect()
 {
+    const OperationTrace trace(TraceId(), "procedure tgenericcontrol.reconnect");
     Disconnect();
     Connect(false);
 }
 
 void GenericControl::Busy()
 {
+    const OperationTrace trace(TraceId(), "procedure tgenericcontrol.busy");
     EnableAbort();
     ++busyCount_;
     host_.SetBusyCursor(true);
@@ -324,6 +329,7 @@ void GenericControl::Busy()
 
 void GenericControl::NotBusy()
 {
+    const OperationTrace trace(TraceId(), "procedure tgenericcontrol.notbusy");
     if (busyCount_ > 0)
         --busyCount_;
     if (busyCount_ > 0)
@@ -346,6 +352,7 @@ void GenericControl::NotBusy()
 
 void GenericControl::GetFullStatus()
 {
+    const OperationTrace trace(TraceId(), "procedure tgenericcontrol.getfullstatus");
     const std::string state = std::to_string(static_cast<int>(streamState_));
     Log("GetFullStatus");
     Busy();
@@ -421,6 +428,7 @@ void GenericControl::ResetProgramSelector()
 
 void GenericControl::SelectedClearProgram()
 {
+    const OperationTrace trace(TraceId(), "procedure tgenericcontrol.selectedclearprogram");
     for (int program = 1; program <= 8; ++program)
         if (ProgramSelected(program)) {
             ClearProgram(program);
@@ -430,6 +438,7 @@ void GenericControl::SelectedClearProgram()
 
 void GenericControl::ClearAllPrograms()
 {
+    const OperationTrace trace(TraceId(), "procedure tgenericcontrol.clearallprograms");
     Log("Clearing all programs");
     for (int program = 1; program <= 8; ++program)
         ClearProgram(program);

@@ -193,6 +193,8 @@ public:
 
 protected:
     void Log(const std::string& text);
+    /// Names the object in trace lines.
+    std::uint32_t TraceId() const { return traceId_; }
     /// The program file's size on the wire, once '}' and the closing 05 05 are added.
     static std::int64_t ProgramFileSize(StreamFile& file);
 
@@ -235,6 +237,8 @@ protected:
     std::int64_t wordsRead_ = 0;
     /// The last file stored with Send.
     std::string lastSentFile_;
+
+    std::uint32_t traceId_;
 
     /// No block has been asked for since the last one was read whole.
     static constexpr int NoRequest = -1;

@@ -160,3 +160,30 @@ TEST(Checksum, LocationsGoRoundTheRing)
 
 } // namespace
 } // namespace modules
+
+#include "modules/helpers.h"
+#include "platform/errors.h"
+
+namespace modules {
+namespace {
+
+TEST(Helpers, SmallTextRoutines)
+{
+    EXPECT_TRUE(IsAllDigits(""));
+    EXPECT_FALSE(IsAllDigits("12a4"));
+    EXPECT_EQ(BlanklessStrToInt(" 1 2 "), 12);
+    EXPECT_EQ(BlanklessStrToInt("   "), 0);
+    EXPECT_THROW(BlanklessStrToInt("1x"), platform::EConvertError);
+    EXPECT_EQ(HexDigitValue('b'), 11);
+    EXPECT_EQ(HexDigitValue('F'), 15);
+    EXPECT_EQ(HexDigitValue('g'), -1);
+    EXPECT_EQ(BcdToVersionText(0x0210), "02.10");
+    EXPECT_EQ(BcdToVersionText(0x0A00), "0:.00");
+    EXPECT_EQ(StripExtension("prog.dld"), "prog");
+    EXPECT_EQ(StripExtension("prog"), "prog");
+    EXPECT_EQ(StripExtension("site.data"), "site.");
+    EXPECT_EQ(StripExtension("site.datas"), "site.d");
+}
+
+} // namespace
+} // namespace modules

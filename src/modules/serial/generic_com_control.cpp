@@ -1,5 +1,6 @@
 #include "modules/serial/generic_com_control.h"
 
+#include "modules/operation_trace.h"
 #include "platform/errors.h"
 #include "platform/scope.h"
 #include "platform/text.h"
@@ -88,6 +89,7 @@ void GenericComControl::CancelTypedCommand()
 
 void GenericComControl::Command(const std::string& text)
 {
+    const OperationTrace trace(TraceId(), "procedure tgenericcomcontrol.command");
     LogCom("Command " + text + ";" + std::to_string(static_cast<int>(streamState_)));
     MustGetPrompt();
     EchoCommand(text, 10000);
@@ -192,6 +194,7 @@ bool GenericComControl::SeekPrompt()
 
 void GenericComControl::Connect(bool /*quick*/)
 {
+    const OperationTrace trace(TraceId(), "procedure tgenericcomcontrol.connect");
     host_.LogMessage("Gencom: Connecting");
     try {
         if (!port_.IsOpen())
@@ -239,6 +242,7 @@ void GenericComControl::Connect(bool /*quick*/)
 
 void GenericComControl::Disconnect()
 {
+    const OperationTrace trace(TraceId(), "procedure tgenericcomcontrol.disconnect");
     host_.LogMessage("Gencom: Disconnect");
     if (port_.IsOpen()) {
         Quietly([&] { port_.WaitTransmitted(); });
@@ -255,6 +259,7 @@ void GenericComControl::Disconnect()
 
 int GenericComControl::MustGetPrompt()
 {
+    const OperationTrace trace(TraceId(), "function tgenericcomcontrol.mustgetprompt");
     const std::string state = std::to_string(static_cast<int>(streamState_));
     if (connecting_) {
         LogCom("MustGetPrompt while connecting " + state);
@@ -285,6 +290,7 @@ int GenericComControl::MustGetPrompt()
 
 void GenericComControl::Assert()
 {
+    const OperationTrace trace(TraceId(), "procedure tgenericcomcontrol.assert");
     if (!connected_)
         throw EModuleError("Storage Module Not Connected.");
     for (int attempt = 0; attempt < 5; ++attempt) {
@@ -301,6 +307,7 @@ void GenericComControl::Assert()
 
 void GenericComControl::SoftAssert()
 {
+    const OperationTrace trace(TraceId(), "procedure tgenericcomcontrol.softassert");
     if (!connected_)
         throw EModuleError("Storage Module Not Connected.");
     for (int attempt = 0; attempt < 5; ++attempt) {
@@ -325,6 +332,7 @@ void GenericComControl::SoftAssert()
 
 void GenericComControl::Shake()
 {
+    const OperationTrace trace(TraceId(), "procedure tgenericcomcontrol.shake");
     host_.LogMessage("GENCOM: Shaking");
     port_.PurgeOutput();
     port_.PurgeInput();
@@ -346,6 +354,7 @@ void GenericComControl::Shake()
 
 void GenericComControl::LoadBlock()
 {
+    const OperationTrace trace(TraceId(), "procedure tgenericcomcontrol.loadblock");
     // The block in hand is never given up: a failed request for the next one is repeated from where the next one
     // starts, and only a block that failed itself is asked for again.
     bool haveBlock = false;
@@ -406,6 +415,7 @@ void GenericComControl::Open(StreamState state, int argument)
 
 void GenericComControl::Close()
 {
+    const OperationTrace trace(TraceId(), "procedure tgenericcomcontrol.close");
     if (streamState_ == StreamState::Free)
         return;
     const StreamState state = streamState_;
@@ -512,6 +522,7 @@ void GenericComControl::EDelay(int ms)
 
 void GenericComControl::ProgWrite(StreamFile& file, bool verifyFollows)
 {
+    const OperationTrace trace(TraceId(), "procedure tgenericcomcontrol.progwrite");
     host_.LogMessage("Gencom: Writing Prog");
     const ModuleOptions options = host_.Options();
     ProgressGauge& gauge = ReadGauge();
@@ -592,6 +603,7 @@ void GenericComControl::ProgWrite(StreamFile& file, bool verifyFollows)
 
 void GenericComControl::MWrite(StreamFile& file)
 {
+    const OperationTrace trace(TraceId(), "procedure tgenericcomcontrol.mwrite");
     port_.SetXonXoffOut(true);
     ProgressGauge& gauge = ReadGauge();
     gauge.Restart(true);
@@ -716,6 +728,7 @@ void GenericComControl::Terminal()
 
 void GenericComControl::NewTerminal()
 {
+    const OperationTrace trace(TraceId(), "procedure tgenericcomcontrol.newterminal");
     terminal_ = host_.CreateTerminalWindow();
     TerminalWindow& window = *terminal_;
     const platform::ScopeExit forget([&] { terminal_.reset(); });

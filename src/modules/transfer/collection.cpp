@@ -1,5 +1,6 @@
 // The transfer streams and the collection commands of the generic controller.
 #include "modules/generic_control.h"
+#include "modules/operation_trace.h"
 #include "modules/transfer/collection_file.h"
 #include "modules/transfer/ring_location.h"
 #include "platform/paths.h"
@@ -22,6 +23,7 @@ std::string GenericControl::ExpandState(StreamState state)
 
 void GenericControl::Open(StreamState state, int argument)
 {
+    const OperationTrace trace(TraceId(), "procedure tgenericcontrol.open");
     Log("Open: " + std::to_string(static_cast<int>(state)));
     if (streamState_ != StreamState::Free)
         throw EStreamOpenException("Cannot open for '" + ExpandState(state) + "'; Stream already open");
@@ -64,6 +66,7 @@ void GenericControl::Open(StreamState state, int argument)
 
 std::int64_t GenericControl::MRead(StreamFile& file, std::int64_t count)
 {
+    const OperationTrace trace(TraceId(), "function tgenericcontrol.mread");
     Log("MRead: " + std::to_string(count));
     if (streamState_ != StreamState::ReadFile && streamState_ != StreamState::ReadView)
         throw EStreamNotOpenException("Cannot READ; Stream not open");
@@ -120,6 +123,7 @@ void GenericControl::CopyFormatFlush(StreamState /*state*/, StreamFile& file)
 
 std::int64_t GenericControl::Pipe(StreamFile& file)
 {
+    const OperationTrace trace(TraceId(), "function tgenericcontrol.pipe");
     Log("Pipe: " + std::to_string(static_cast<int>(streamState_)));
     const StreamState state = streamState_;
     switch (state) {
@@ -167,6 +171,7 @@ std::int64_t GenericControl::Pipe(StreamFile& file)
 
 std::string GenericControl::Collect1(BaseFileName& name, bool keepName)
 {
+    const OperationTrace trace(TraceId(), "procedure tgenericcontrol.collect1");
     const int autoInc = RAutoInc();
     const bool append = autoInc == static_cast<int>(AutoIncrement::Append);
     if (!append && !ValidateDataFileName(name))
@@ -230,6 +235,7 @@ std::string GenericControl::Collect1(BaseFileName& name, bool keepName)
 
 bool GenericControl::Get1From()
 {
+    const OperationTrace trace(TraceId(), "function tgenericcontrol.get1from");
     Log("GetOneFrom");
     wordsRead_ = 0;
     if (dlp_ == srp_ && free_ != 0) {
@@ -255,6 +261,7 @@ bool GenericControl::Get1From()
 
 void GenericControl::GetFrom()
 {
+    const OperationTrace trace(TraceId(), "procedure tgenericcontrol.getfrom");
     host_.LogMessage("TGenericControl " + ClassName() + " GetFrom; DLP=" + std::to_string(dlp_) +
                      " SRP=" + std::to_string(srp_) + " Free=");
     if (dlp_ == srp_ && free_ != 0) {
@@ -302,6 +309,7 @@ void GenericControl::GoLoc(int location)
 
 void GenericControl::GetNew()
 {
+    const OperationTrace trace(TraceId(), "procedure tgenericcontrol.getnew");
     Log("GetNew");
     // The pointers of the module now connected, not of one before it.
     GetStatus();
@@ -321,6 +329,7 @@ void GenericControl::GetNew()
 
 void GenericControl::GetAll()
 {
+    const OperationTrace trace(TraceId(), "procedure tgenericcontrol.getall");
     wrapFlag_ = false;
     Log("GetNew");
     GotoStart();
@@ -339,6 +348,7 @@ void GenericControl::GetAll()
 
 void GenericControl::GetOne()
 {
+    const OperationTrace trace(TraceId(), "procedure tgenericcontrol.getone");
     Log("GetOne");
     int start = dlp_;
     wrapFlag_ = srp_ != dlp_;
@@ -365,6 +375,7 @@ void GenericControl::GetOne()
 
 bool GenericControl::View1(StreamFile& file, int format)
 {
+    const OperationTrace trace(TraceId(), "function tgenericcontrol.view1");
     wrapFlag_ = false;
     if (format == -1)
         format = static_cast<int>(GetFileFormat());
@@ -396,6 +407,7 @@ void GenericControl::Send()
 
 void GenericControl::Send1(const std::string& fileName)
 {
+    const OperationTrace trace(TraceId(), "procedure tgenericcontrol.send1");
     platform::File source(fileName, platform::File::Mode::Read);
     PlainStreamFile file(source);
     Open(StreamState::WriteData, 0);

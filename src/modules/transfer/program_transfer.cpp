@@ -1,5 +1,6 @@
 // Storing, reading and rescuing datalogger programs through a transfer stream.
 #include "modules/generic_control.h"
+#include "modules/operation_trace.h"
 #include "platform/errors.h"
 
 #include <typeinfo>
@@ -36,6 +37,7 @@ std::int64_t GenericControl::ProgramFileSize(StreamFile& file)
 
 void GenericControl::TransmitProgram(BaseFileName& name, int program)
 {
+    const OperationTrace trace(TraceId(), "procedure tgenericcontrol.transmitprogram");
     Log("Transmit Program #" + std::to_string(program));
     platform::File source(name.FileName(), platform::File::Mode::Read);
     PlainStreamFile file(source);
@@ -70,6 +72,7 @@ void GenericControl::TransmitProgram(BaseFileName& name, int program)
 
 void GenericControl::ReadProgram(BaseFileName& name, int program)
 {
+    const OperationTrace trace(TraceId(), "procedure tgenericcontrol.readprogram");
     Log("Read Program");
     platform::File target(name.FileName(), platform::File::Mode::Create);
     PlainStreamFile file(target);
@@ -98,6 +101,7 @@ void GenericControl::ReadProgram(BaseFileName& name, int program)
 
 void GenericControl::ReadDeadProgram(BaseFileName& name, int location)
 {
+    const OperationTrace trace(TraceId(), "procedure tgenericcontrol.readdeadprogram");
     platform::File target(name.FileName(), platform::File::Mode::Create);
     PlainStreamFile file(target);
     platform::WithCleanUp(
