@@ -5,6 +5,7 @@
 #include "chart/series/line_series.h"
 #include "platform/files.h"
 #include "platform/gui/recording_printer.h"
+#include "support/checks.h"
 #include "support/sandbox.h"
 
 #include <QImage>
@@ -175,6 +176,78 @@ TEST_F(Picture, PagesGoOneToASheetAndThePageComesBack)
     EXPECT_TRUE(printer.jobs.back().aborted);
     EXPECT_EQ(chart.Page(), 2);
     EXPECT_FALSE(chart.printing);
+}
+
+TEST(GraphWindow, FillsDrawsAndEmptiesAsTheViewerDoes)
+{
+    ChartWidget widget;
+    widget.resize(600, 400);
+    Chart& chart = widget.Chart();
+    chart.SetView3D(false);
+    std::vector<std::unique_ptr<LineSeries>> owned;
+    for (int column = 0; column < 2; ++column) {
+        auto series = std::make_unique<LineSeries>();
+        series->SetTitle(QString("Column %1").arg(column));
+        series->XValues().SetOrder(ChartListOrder::loNone);
+        series->YValues().SetOrder(ChartListOrder::loNone);
+        series->XValues().SetDateTime(true);
+        series->Pointer().SetDraw3D(false);
+        series->Pointer().SetStyle(column == 0 ? SeriesPointerStyle::psTriangle : SeriesPointerStyle::psDownTriangle);
+        series->LinePen().SetWidth(column == 0 ? 1 : 2);
+        series->Pointer().SetVisible(true);
+        series->Marks().SetArrowLength(16);
+        series->Marks().SetVisible(true);
+        series->OnGetPointerStyle = [](ChartSeries&, int index) {
+            return index % 2 ? SeriesPointerStyle::psCircle : SeriesPointerStyle::psRectangle;
+        };
+        series->OnGetMarkText = [](ChartSeries&, int index, QString& text) {
+            if (index % 10)
+                text.clear();
+        };
+        if (column == 1)
+            series->SetVertAxis(VertAxis::aRightAxis);
+        chart.AddSeries(*series);
+        series->SetActive(false);
+        series->BeginUpdate();
+        for (int i = 0; i < 500; ++i)
+            series->AddXY(45000 + i / 1440.0, std::sin(i / (20.0 + column)), {}, clAutoColor);
+        series->EndUpdate();
+        series->SetActive(true);
+        owned.push_back(std::move(series));
+    }
+    chart.Title().SetText({"Station"});
+    widget.show();
+    ASSERT_TRUE(support::Eventually([&] { return widget.IsClean(); }));
+    EXPECT_TRUE(chart.BottomAxis().IsDateTime());
+    EXPECT_TRUE(chart.IsAxisVisible(chart.RightAxis()));
+    int clicked = -1;
+    ChartSeries* clickedSeries = nullptr;
+    chart.OnClickSeries = [&](ChartSeries& series, int index, MouseButton, int, int, int) {
+        clickedSeries = &series;
+        clicked = index;
+    };
+    const int x = owned[0]->PointX(100), y = owned[0]->PointY(100);
+    chart.MouseDown(MouseButton::mbLeft, 0, x, y);
+    chart.MouseUp(MouseButton::mbLeft, 0, x, y);
+    ASSERT_NE(clickedSeries, nullptr);
+    EXPECT_LT(std::abs(clickedSeries->PointX(clicked) - x), 4);
+    EXPECT_LT(std::abs(clickedSeries->PointY(clicked) - y), 4);
+    // Cleared while messages run: a click finds nothing and the next paint is whole.
+    owned[0]->Clear();
+    owned[1]->Clear();
+    clicked = -1;
+    chart.MouseDown(MouseButton::mbLeft, 0, x, y);
+    chart.MouseUp(MouseButton::mbLeft, 0, x, y);
+    EXPECT_EQ(clicked, -1);
+    for (int i = 0; i < 500; ++i)
+        owned[1]->AddXY(i, i);
+    chart.SetMaxPointsPerPage(0);
+    chart.UndoZoom();
+    chart.RemoveAllSeries();
+    EXPECT_EQ(chart.SeriesCount(), 0);
+    EXPECT_EQ(owned[1]->Count(), 500) << "removing a series leaves it whole";
+    widget.repaint();
+    EXPECT_TRUE(widget.IsClean());
 }
 
 /// Pictures to look at: set CHART_PICTURES to a folder and they are written there.

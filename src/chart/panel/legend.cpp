@@ -352,6 +352,27 @@ bool ChartLegend::ToggleCheckBox(int x, int y)
     return true;
 }
 
+void ChartLegend::Assign(const ChartLegend& source)
+{
+    alignment_ = source.alignment_;
+    checkBoxes_ = source.checkBoxes_;
+    currentPage_ = source.currentPage_;
+    dividingLines_.Assign(source.dividingLines_);
+    firstValue_ = source.firstValue_;
+    fontSeriesColor_ = source.fontSeriesColor_;
+    horizMargin_ = source.horizMargin_;
+    inverted_ = source.inverted_;
+    legendStyle_ = source.legendStyle_;
+    maxNumRows_ = source.maxNumRows_;
+    resizeChart_ = source.resizeChart_;
+    symbol_ = source.symbol_;
+    textStyle_ = source.textStyle_;
+    topPos_ = source.topPos_;
+    vertMargin_ = source.vertMargin_;
+    vertSpacing_ = source.vertSpacing_;
+    PlotShapePosition::Assign(source);
+}
+
 void ChartLegend::Describe(PropertySink& sink) const
 {
     PlotCustomShape::Describe(sink);

@@ -72,6 +72,7 @@ public:
     /// The paging offset of the last frame; FirstValue itself is left alone.
     int FrameFirst() const { return frameFirst_; }
     void Describe(PropertySink& sink) const;
+    void Assign(const ChartLegend& source);
 
 private:
     void DrawItem(PlotCanvas& canvas, int item, int position);
