@@ -3,6 +3,7 @@
 #include "platform/gui/application.h"
 #include "platform/paths.h"
 #include "platform/version.h"
+#include "tvx/app_info.h"
 #include "viewer/main_window/command_line.h"
 #include "viewer/main_window/main_window.h"
 

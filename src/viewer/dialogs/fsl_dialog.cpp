@@ -14,7 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QVBoxLayout>
 
 namespace viewer {
@@ -177,44 +176,17 @@ void FslDialog::accept()
         QFileDialog::accept();
 }
 
-FslWarning::FslWarning(const std::string& fileName, QWidget* parent) : QDialog(parent)
-{
-    setWindowTitle(QString("No FSL file selected for %1").arg(platform::FromUtf8(fileName)));
-    auto* layout = new QVBoxLayout(this);
-    auto* text = new QLabel("You did not specify a Final Storage Label (FSL) file.  Selecting an FSL file allows "
-                            "column headers and time stamps to be displayed.",
-                            this);
-    text->setWordWrap(true);
-    text->setTextFormat(Qt::PlainText);
-    layout->addWidget(text);
-    want_ = new QRadioButton("I want to select an FSL file", this);
-    want_->setChecked(true);
-    auto* none = new QRadioButton("I do not want an FSL file for this data file", this);
-    layout->addWidget(want_);
-    layout->addWidget(none);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    auto* ok = new QPushButton("&OK", this);
-    ok->setDefault(true);
-    auto* help = new QPushButton("&Help", this);
-    buttons->addWidget(ok);
-    buttons->addWidget(help);
-    layout->addLayout(buttons);
-    platform::Connect(ok, &QPushButton::clicked, this, [this] { want_->isChecked() ? accept() : reject(); });
-    platform::Connect(help, &QPushButton::clicked, this, [] { gui::ShowHelp("Label files"); });
-    setFixedWidth(420);
-    want_->setFocus();
-}
-
-bool FslWarning::WantsFsl() const
-{
-    return want_->isChecked();
-}
-
 bool ShowFslWarning(const std::string& fileName)
 {
-    FslWarning warning(fileName);
-    return warning.exec() == QDialog::Accepted;
+    gui::Question question{.kind = gui::MessageKind::Warning,
+                           .text =
+                               "You did not specify a Final Storage Label (FSL) file.  Selecting an FSL file allows "
+                               "column headers and time stamps to be displayed.\n\n"
+                               "Do you want to select an FSL file for this data file?",
+                           .answers = {gui::Answer::Yes, gui::Answer::No},
+                           .title = QString("No FSL file selected for %1").arg(platform::FromUtf8(fileName)),
+                           .helpTopic = "Opening a file"};
+    return gui::Ask(question) == gui::Answer::Yes;
 }
 
 } // namespace viewer

@@ -14,7 +14,6 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QRadioButton;
 
 namespace viewer {
 
@@ -69,15 +68,6 @@ private:
 };
 
 /// "No FSL file selected for ...": true when the user wants to choose one.
-class FslWarning : public QDialog {
-public:
-    FslWarning(const std::string& fileName, QWidget* parent = nullptr);
-    bool WantsFsl() const;
-
-private:
-    QRadioButton* want_;
-};
-
 bool ShowFslWarning(const std::string& fileName);
 
 } // namespace viewer

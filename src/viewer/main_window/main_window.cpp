@@ -11,7 +11,9 @@
 #include "platform/qt_text.h"
 #include "platform/text.h"
 #include "platform/wait.h"
-#include "viewer/dialogs/about_dialog.h"
+#include "tvx/about_box.h"
+#include "tvx/app_info.h"
+#include "tvx/ipc_client.h"
 #include "viewer/dialogs/convert_dialog.h"
 #include "viewer/dialogs/file_info_dialog.h"
 #include "viewer/dialogs/fsl_dialog.h"
@@ -137,6 +139,7 @@ MainWindow::MainWindow(CommandLine commandLine, std::string workFolder, QWidget*
         fslDialog_->useFsl = !fsl.empty();
     };
 
+    ExitProgram = [] { QApplication::exit(0); };
     ExecOpenDialog = [](FslDialog& dialog) { return dialog.exec() == QDialog::Accepted; };
     ChooseTextFile = [](const std::string& folder, const std::string& fileName) -> std::optional<std::string> {
         gui::FileRequest request{.title = "Quick Open",
@@ -174,6 +177,37 @@ MainWindow::MainWindow(CommandLine commandLine, std::string workFolder, QWidget*
     UpdateCommands(false);
     RebuildRecentMenu();
     resize(900, 600);
+    StartToolbarClient();
+}
+
+void MainWindow::StartToolbarClient()
+{
+    const std::optional<int> port = tvx::ToolbarPort(8001);
+    if (!port)
+        return;
+    toolbarClient_ = std::make_unique<tvx::TTvxSocketIPCClient>();
+    tvx::TTvxSocketIPCClient& client = *toolbarClient_;
+    client.SetClientName("Viewer");
+    client.SetIpPort(*port);
+    // The server is told that each change of the window's state worked.
+    client.OnHide = [this](bool& success) {
+        hide();
+        success = true;
+    };
+    client.OnShow = [this](bool& success) {
+        showNormal();
+        success = true;
+    };
+    client.OnRestore = [this](bool& success) {
+        showNormal();
+        raise();
+        activateWindow();
+        success = true;
+    };
+    client.OnCloseQuery = [](tvx::TIPCCloseResponse& response) { response = 0; };
+    client.OnClose = [this] { QTimer::singleShot(0, this, [this] { close(); }); };
+    client.OnReceivedWorkingDirectory = [this] { serverWorkDir_ = toolbarClient_->WorkingDirectory(); };
+    platform::Guarded([&] { client.SetActive(true); });
 }
 
 MainWindow::~MainWindow()
@@ -454,7 +488,7 @@ std::string MainWindow::OpenFolder() const
     const std::string current = fslDialog_->FileName();
     if (!current.empty() && current != "*.dat" && !platform::ExtractFilePath(current).empty())
         return platform::ExtractFilePath(current);
-    return workFolder_;
+    return serverWorkDir_.empty() ? workFolder_ : serverWorkDir_;
 }
 
 bool MainWindow::IsDataFormat(const std::string& fileName) const
@@ -553,6 +587,7 @@ void MainWindow::OpenCommandLineFile()
     // The switch belongs to this file alone: a file opened later is never taken for a temporary one.
     if (commandLine_.temporary) {
         dataFile_->SetPendingTemporary(true);
+        pendingTemporary_ = true;
         skipNextRecent_ = true;
     }
     FilenameChange(name, fsl);
@@ -561,6 +596,7 @@ void MainWindow::OpenCommandLineFile()
 void MainWindow::OpenTempFile(const std::string& fileName)
 {
     dataFile_->SetPendingTemporary(true);
+    pendingTemporary_ = true;
     dataFile_->SetUpdate(true);
     skipNextRecent_ = true;
     fslDialog_->SetFileName(fileName);
@@ -576,8 +612,10 @@ void MainWindow::RefreshFile()
     const std::string name = dataFile_->Filename();
     const std::string fsl = dataFile_->FSLFilename();
     // A temporary file stays temporary, and is kept for the reopening.
-    if (dataFile_->IsTemporary())
+    if (dataFile_->IsTemporary()) {
         dataFile_->SetPendingTemporary(true);
+        pendingTemporary_ = true;
+    }
     FilenameChange(name, fsl, false);
 }
 
@@ -603,9 +641,9 @@ void MainWindow::FilenameChange(const std::string& fileName, const std::string& 
             else
                 recent_->Add(textMode_ ? 'Q' : 'F', fileName);
             viewer_->Reset();
-            const bool temporary = dataFile_->IsTemporary() && fileName == dataFile_->Filename();
-            (void)temporary;
-            IpcSetFileCaption(platform::ExpandFileName(fileName));
+            // A temporary file keeps the caption that its sender gave.
+            if (!pendingTemporary_)
+                IpcSetFileCaption(platform::ExpandFileName(fileName));
             currentFsl_ = fslFile;
             try {
                 dataFile_->SetFSLFilename(fslFile);
@@ -618,6 +656,7 @@ void MainWindow::FilenameChange(const std::string& fileName, const std::string& 
                 }
             }
             platform::ProcessMessages();
+            pendingTemporary_ = false;
             try {
                 dataFile_->SetFilename(fileName);
             } catch (const std::exception& error) {
@@ -929,8 +968,10 @@ void MainWindow::ShowProperties()
 
 void MainWindow::ShowAbout()
 {
-    AboutDialog about(this);
-    about.exec();
+    tvx::TTvxAboutBox about;
+    about.FormPosition = tvx::TFormPosition::fpScreenCenter;
+    about.IncludeVerBtn = true;
+    about.Execute();
 }
 
 void MainWindow::ShowTimesform(bool show)
@@ -1063,14 +1104,13 @@ void MainWindow::IpcQuit()
     quitting_ = true;
     RunLinkCommand([this] {
         ShutDown();
-        QApplication::exit(0);
+        if (ExitProgram)
+            ExitProgram();
     });
 }
 
 void MainWindow::IpcSetFileCaption(const std::string& caption)
 {
-    if (dataFile_->IsTemporary() && caption == platform::ExpandFileName(dataFile_->Filename()) && opening_)
-        return;
     const QString text = platform::FromAnsi(caption);
     setWindowTitle(text);
     fileInfo_->setWindowTitle(text);

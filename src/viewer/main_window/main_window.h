@@ -35,6 +35,10 @@ namespace viewerlink {
 class LumoMapServer;
 }
 
+namespace tvx {
+class TTvxSocketIPCClient;
+}
+
 namespace viewer {
 
 class ColumnHeading;
@@ -68,6 +72,8 @@ public:
     GraphLink& Graph() { return *graph_; }
     void SetGraph(std::unique_ptr<GraphLink> graph);
 
+    /// Ends the program without the window's close handling (the link's Quit); tests see that it was asked.
+    std::function<void()> ExitProgram;
     /// Runs the open dialog; tests put their own answer here.
     std::function<bool(FslDialog& dialog)> ExecOpenDialog;
     /// Runs the dialog of "Open as Text"; returns the chosen file.
@@ -157,6 +163,7 @@ private:
     bool IsDataFormat(const std::string& fileName) const;
     void StoreViewSettings();
     void ShutDown();
+    void StartToolbarClient();
 
     CommandLine commandLine_;
     std::string workFolder_;
@@ -179,6 +186,8 @@ private:
     std::unique_ptr<controls::TFormPlacement> placement_;
     std::unique_ptr<viewerlink::LumoMapServer> mapServer_;
     std::unique_ptr<platform::NamedEvent> lumoEvent_;
+    std::unique_ptr<tvx::TTvxSocketIPCClient> toolbarClient_;
+    std::string serverWorkDir_;
     QTimer changedTimer_;
     engine::FileChange pendingChanges_ = 0;
     int updateLock_ = 0;
@@ -189,6 +198,7 @@ private:
     bool quitting_ = false;
     bool opening_ = false;
     bool skipNextRecent_ = false;
+    bool pendingTemporary_ = false;
     std::string currentFsl_;
     std::deque<std::function<void()>> heldCommands_;
     Address topSelection_{.arrayId = 0, .item = 0, .arrayLine = -1, .color = 0};

@@ -390,6 +390,26 @@ void BigViewer::paintEvent(QPaintEvent* /*event*/)
     }
 }
 
+std::int64_t BigViewer::PaintLine(QPainter* painter, std::int64_t i, int y, bool& quoted)
+{
+    if (tabbed_ && style_ != ViewerStyle::Simple) {
+        const engine::LineText head = Fetch({.index = tag_, .lineNo = i, .startPos = 0, .size = 1});
+        quoted = !head.text.empty() && head.text[0] == '"';
+        const int firstItem = TabbedItemAt(LeftIndex(), quoted);
+        const engine::LineText line =
+            Fetch({.index = tag_, .lineNo = i, .startPos = -firstItem, .size = -(columnsInView_ / tabWidth_ + 2)});
+        PaintTabbedLine(painter, line, y, i, quoted);
+        return ItemColumn(static_cast<int>(line.status.estimatedFields), quoted);
+    }
+    const engine::LineText line = FetchColumns(i, LeftIndex(), columnsInView_);
+    quoted = !line.text.empty() && line.text[0] == '"';
+    if (style_ == ViewerStyle::Simple)
+        PaintSimpleLine(painter, line.text, y, i);
+    else
+        PaintItemLine(painter, line, y, i);
+    return line.fullSize;
+}
+
 void BigViewer::PaintLines(QPainter& painter)
 {
     linesPainted_ = 0;
@@ -397,25 +417,10 @@ void BigViewer::PaintLines(QPainter& painter)
     const std::int64_t first = Topindex();
     bool firstQuoted = quotedFirst_;
     for (std::int64_t i = first; (i - first) * lineHeight_ < height() && i < lineCount_; ++i) {
-        const int y = static_cast<int>((i - first) * lineHeight_);
-        if (tabbed_ && style_ != ViewerStyle::Simple) {
-            const engine::LineText head = Fetch({.index = tag_, .lineNo = i, .startPos = 0, .size = 1});
-            const bool quoted = !head.text.empty() && head.text[0] == '"';
-            if (i == first)
-                firstQuoted = quoted;
-            const int firstItem = TabbedItemAt(LeftIndex(), quoted);
-            const engine::LineText line =
-                Fetch({.index = tag_, .lineNo = i, .startPos = -firstItem, .size = -(columnsInView_ / tabWidth_ + 2)});
-            widest = std::max(widest, ItemColumn(static_cast<int>(line.status.estimatedFields), quoted));
-            PaintTabbedLine(painter, line, y, i, quoted);
-        } else {
-            const engine::LineText line = FetchColumns(i, LeftIndex(), columnsInView_);
-            widest = std::max(widest, line.fullSize);
-            if (style_ == ViewerStyle::Simple)
-                PaintSimpleLine(painter, line.text, y, i);
-            else
-                PaintItemLine(painter, line, y, i);
-        }
+        bool quoted = false;
+        widest = std::max(widest, PaintLine(&painter, i, static_cast<int>((i - first) * lineHeight_), quoted));
+        if (i == first)
+            firstQuoted = quoted;
         ++linesPainted_;
     }
     quotedFirst_ = firstQuoted;
@@ -425,28 +430,52 @@ void BigViewer::PaintLines(QPainter& painter)
         SetLineWidth(std::max(widest, page));
 }
 
-void BigViewer::DrawCells(QPainter& painter, std::int64_t column, int y, const std::string& text, const QColor& fore,
+std::string BigViewer::ShownText(std::int64_t viewLine)
+{
+    std::string cells;
+    record_ = &cells;
+    bool quoted = false;
+    platform::WithCleanUp([&] { PaintLine(nullptr, viewLine, 0, quoted); }, [this] { record_ = nullptr; });
+    while (!cells.empty() && cells.back() == ' ')
+        cells.pop_back();
+    return cells;
+}
+
+void BigViewer::DrawCells(QPainter* painter, std::int64_t column, int y, const std::string& text, const QColor& fore,
                           const QColor& back)
 {
     if (text.empty())
         return;
+    if (!painter) {
+        // Recording what the cells show, from the left edge of the window.
+        const std::int64_t from = column - LeftIndex();
+        for (std::size_t c = 0; c < text.size(); ++c) {
+            const std::int64_t at = from + static_cast<std::int64_t>(c);
+            if (at < 0 || at >= columnsInView_)
+                continue;
+            if (record_->size() <= static_cast<std::size_t>(at))
+                record_->resize(static_cast<std::size_t>(at) + 1, ' ');
+            (*record_)[static_cast<std::size_t>(at)] = text[c];
+        }
+        return;
+    }
     const std::int64_t x = (column - LeftIndex()) * charWidth_;
     if (x > width() || x + static_cast<std::int64_t>(text.size()) * charWidth_ < 0)
         return;
     const QString shown = platform::FromAnsi(text);
-    painter.fillRect(QRect(static_cast<int>(x), y, static_cast<int>(text.size()) * charWidth_, lineHeight_), back);
-    painter.setPen(fore);
+    painter->fillRect(QRect(static_cast<int>(x), y, static_cast<int>(text.size()) * charWidth_, lineHeight_), back);
+    painter->setPen(fore);
     // Each byte at its own cell, so that a font that is not quite fixed-pitch cannot push columns apart.
     for (qsizetype c = 0; c < shown.size(); ++c) {
         const int cx = static_cast<int>(x) + static_cast<int>(c) * charWidth_;
         if (cx > width())
             break;
         if (cx + charWidth_ >= 0 && shown[c] != QLatin1Char(' '))
-            painter.drawText(cx, y + ascent_, QString(shown[c]));
+            painter->drawText(cx, y + ascent_, QString(shown[c]));
     }
 }
 
-void BigViewer::PaintSimpleLine(QPainter& painter, std::string text, int y, std::int64_t line)
+void BigViewer::PaintSimpleLine(QPainter* painter, std::string text, int y, std::int64_t line)
 {
     text = StripLineEnds(std::move(text));
     const TextBlock block = NormalizeBlock(block_);
@@ -480,7 +509,7 @@ void BigViewer::PaintSimpleLine(QPainter& painter, std::string text, int y, std:
     }
 }
 
-void BigViewer::PaintItemLine(QPainter& painter, const engine::LineText& line, int y, std::int64_t viewLine)
+void BigViewer::PaintItemLine(QPainter* painter, const engine::LineText& line, int y, std::int64_t viewLine)
 {
     const std::string text = StripLineEnds(line.text);
     const auto& map = line.itemMap;
@@ -509,11 +538,11 @@ void BigViewer::PaintItemLine(QPainter& painter, const engine::LineText& line, i
             }
         }
         DrawCells(painter, left + start, y, piece, fore, back);
-        if (anchor && !piece.empty()) {
-            painter.setPen(QPen(Qt::yellow, 1));
-            painter.setBrush(Qt::NoBrush);
+        if (anchor && !piece.empty() && painter) {
+            painter->setPen(QPen(Qt::yellow, 1));
+            painter->setBrush(Qt::NoBrush);
             const int x = static_cast<int>((start)*charWidth_);
-            painter.drawRect(x, y, static_cast<int>(piece.size()) * charWidth_ - 1, lineHeight_ - 1);
+            painter->drawRect(x, y, static_cast<int>(piece.size()) * charWidth_ - 1, lineHeight_ - 1);
         }
         drawnTo = end;
         if (!fullPaint_ || drawnTo * charWidth_ > width())
@@ -522,7 +551,7 @@ void BigViewer::PaintItemLine(QPainter& painter, const engine::LineText& line, i
     (void)viewLine;
 }
 
-void BigViewer::PaintTabbedLine(QPainter& painter, const engine::LineText& line, int y, std::int64_t /*viewLine*/,
+void BigViewer::PaintTabbedLine(QPainter* painter, const engine::LineText& line, int y, std::int64_t /*viewLine*/,
                                 bool quoted)
 {
     const std::string text = StripLineEnds(line.text);
@@ -558,11 +587,11 @@ void BigViewer::PaintTabbedLine(QPainter& painter, const engine::LineText& line,
         }
         const std::int64_t column = ItemColumn(item, quoted);
         DrawCells(painter, column, y, piece, fore, back);
-        if (anchor) {
-            painter.setPen(QPen(Qt::yellow, 1));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRect(static_cast<int>((column - LeftIndex()) * charWidth_), y,
-                             static_cast<int>(piece.size()) * charWidth_ - 1, lineHeight_ - 1);
+        if (anchor && painter) {
+            painter->setPen(QPen(Qt::yellow, 1));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRect(static_cast<int>((column - LeftIndex()) * charWidth_), y,
+                              static_cast<int>(piece.size()) * charWidth_ - 1, lineHeight_ - 1);
         }
         if (!fullPaint_ || (column + width - LeftIndex()) * charWidth_ > this->width())
             break;

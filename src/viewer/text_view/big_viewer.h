@@ -110,6 +110,8 @@ public:
     void SetColumnsInView(std::int64_t columns) { columnsInView_ = columns; }
     int LineHeight() const { return lineHeight_; }
     int CharWidth() const { return charWidth_; }
+    /// What a view line shows in the window, from its left edge, as painting lays it out.
+    std::string ShownText(std::int64_t viewLine);
     /// Whether line 0's first field began with a quote at the last paint.
     bool QuotedFirst() const { return quotedFirst_; }
 
@@ -162,10 +164,12 @@ private:
     engine::LineText FetchColumns(std::int64_t viewLine, std::int64_t startPos, std::int64_t size);
     bool LineQuotedFirst(std::int64_t viewLine, const engine::LineText& fetched);
     void PaintLines(QPainter& painter);
-    void PaintSimpleLine(QPainter& painter, std::string text, int y, std::int64_t line);
-    void PaintItemLine(QPainter& painter, const engine::LineText& line, int y, std::int64_t viewLine);
-    void PaintTabbedLine(QPainter& painter, const engine::LineText& line, int y, std::int64_t viewLine, bool quoted);
-    void DrawCells(QPainter& painter, std::int64_t column, int y, const std::string& text, const QColor& fore,
+    /// Paints one line, or with no painter records its cells; returns the line's width in columns.
+    std::int64_t PaintLine(QPainter* painter, std::int64_t line, int y, bool& quoted);
+    void PaintSimpleLine(QPainter* painter, std::string text, int y, std::int64_t line);
+    void PaintItemLine(QPainter* painter, const engine::LineText& line, int y, std::int64_t viewLine);
+    void PaintTabbedLine(QPainter* painter, const engine::LineText& line, int y, std::int64_t viewLine, bool quoted);
+    void DrawCells(QPainter* painter, std::int64_t column, int y, const std::string& text, const QColor& fore,
                    const QColor& back);
     void MeasureFont();
     void UpdateVisibleCounts();
@@ -216,6 +220,7 @@ private:
     bool mouseDown_ = false;
     bool destroying_ = false;
     bool autoSelectPosted_ = false;
+    std::string* record_ = nullptr;
     TextBlock block_;
     std::vector<Address> selections_;
 };

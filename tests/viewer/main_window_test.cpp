@@ -1,0 +1,437 @@
+#include "viewer/main_window/main_window.h"
+
+#include "controls/spin_edits.h"
+#include "platform/date_time.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/wait.h"
+#include "viewer/dialogs/convert_dialog.h"
+#include "viewer/dialogs/file_info_dialog.h"
+#include "viewer/dialogs/fsl_dialog.h"
+#include "viewer/dialogs/times_form.h"
+#include "viewer/main_window/column_heading.h"
+#include "viewerlink/lumo_map_client.h"
+#include "viewerlink/lumo_map_server.h"
+
+#include "support/checks.h"
+#include "support/sandbox.h"
+#include "support/scripted_dialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDate>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QToolButton>
+#include <gmock/gmock.h>
+
+namespace viewer {
+namespace {
+
+using support::Eventually;
+using support::MakeFile;
+using support::WorkPath;
+using testing::HasSubstr;
+
+const std::string TableFile = "\"TOA5\",\"Station1\",\"CR1000\",\"1234\",\"CR1000.Std.20\",\"CPU:prog.CR1\",\"4321\","
+                              "\"Table1\"\r\n"
+                              "\"TIMESTAMP\",\"RECORD\",\"BattV\",\"AirT\"\r\n"
+                              "\"TS\",\"RN\",\"Volts\",\"Deg C\"\r\n"
+                              "\"\",\"\",\"Smp\",\"Avg\"\r\n"
+                              "\"2024-03-01 00:00:00\",0,12.5,20.25\r\n"
+                              "\"2024-03-01 00:01:00\",1,12.4,20.5\r\n";
+
+/// Array 101 with its year, day, hour-minute and seconds in fields 2 to 5.
+std::string Records(int count)
+{
+    const std::string year = std::to_string(QDate::currentDate().year());
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += "101," + year + ",155," + std::to_string(1200 + i % 59) + ",15\r\n";
+    return text;
+}
+
+class MainWindowTest : public testing::Test {
+protected:
+    std::unique_ptr<MainWindow> Make(CommandLine line = {})
+    {
+        auto window = std::make_unique<MainWindow>(std::move(line), WorkPath("work/"));
+        window->resize(1000, 600);
+        window->show();
+        return window;
+    }
+
+    static bool Settled(MainWindow& window)
+    {
+        return !window.IsOpening() && window.DataFile().State() == engine::DataState::Indexed &&
+               !window.DataFile().Indexing() && window.Viewer().LineCount() > 0;
+    }
+
+    static void Open(MainWindow& window, const std::string& file, bool asText = false)
+    {
+        if (asText) {
+            window.ChooseTextFile = [file](const std::string&, const std::string&) { return file; };
+            window.OpenAsText();
+        } else {
+            window.ExecOpenDialog = [file](FslDialog& dialog) {
+                dialog.WarnNoFsl = [](const std::string&) { return false; };
+                return dialog.CanCloseCheck(file);
+            };
+            window.OpenFile();
+        }
+    }
+
+    std::string IniText() const
+    {
+        return platform::FileExists(WorkPath("work/sys/inifiles/Lumo.ini"))
+                   ? platform::ReadWholeFile(WorkPath("work/sys/inifiles/Lumo.ini"))
+                   : std::string();
+    }
+
+    support::ScriptedDialogs user;
+};
+
+TEST_F(MainWindowTest, ATableFileNamesItsColumnsAndShowsItsHeader)
+{
+    const std::string file = MakeFile("table.dat", TableFile);
+    auto window = Make({.fileName = file});
+    ASSERT_TRUE(Eventually([&] { return Settled(*window); }));
+    platform::ProcessMessages();
+    window->Heading().Build();
+    EXPECT_EQ(window->Heading().HeadingText(), "TIMESTAMP, RECORD, BattV, AirT");
+    EXPECT_TRUE(window->Action("Properties1")->isEnabled());
+    EXPECT_FALSE(window->Button("TimesButton")->isEnabled());
+    EXPECT_EQ(window->windowTitle().toStdString(), file);
+    const QTableWidget* environment = window->FileInfo().Environment();
+    ASSERT_EQ(environment->columnCount(), 8);
+    EXPECT_EQ(environment->item(0, 1)->text(), "Station Name");
+    EXPECT_EQ(environment->item(1, 1)->text(), "Station1");
+    EXPECT_EQ(window->FileInfo().Fields()->item(1, 3)->text(), "Volts");
+
+    // A file without a header leaves nothing of the last one behind.
+    Open(*window, MakeFile("plain.txt", "alpha\r\nbeta\r\n"), true);
+    ASSERT_TRUE(Eventually([&] { return Settled(*window); }));
+    EXPECT_FALSE(window->Action("Properties1")->isEnabled());
+    EXPECT_EQ(window->FileInfo().Environment()->columnCount(), 0);
+}
+
+TEST_F(MainWindowTest, ExpandTabsRightAlignsEveryValue)
+{
+    const std::string file = MakeFile("tabs.dat", "101,12.5,-3,1E-05,123456789\r\n101,1,2,3,4\r\n");
+    auto window = Make({.fileName = file});
+    ASSERT_TRUE(Eventually([&] { return Settled(*window); }));
+    window->SetExpandTabs(true);
+    window->SetTabWidthValue(9);
+    EXPECT_EQ(window->Viewer().ShownText(0), "      101     12.5       -3    1E-05*********");
+    window->SetTabWidthValue(12);
+    EXPECT_EQ(window->Viewer().ShownText(1), "         101           1           2           3           4");
+    window->SetExpandTabs(false);
+    EXPECT_EQ(window->Viewer().ShownText(0), "101,12.5,-3,1E-05,123456789");
+}
+
+TEST_F(MainWindowTest, TextModeCopiesTheBlock)
+{
+    const std::string file = MakeFile("words.txt", "alpha\r\nbeta\r\ngamma\r\n");
+    auto window = Make();
+    Open(*window, file, true);
+    ASSERT_TRUE(Eventually([&] { return Settled(*window); }));
+    EXPECT_TRUE(window->TextMode());
+    EXPECT_FALSE(window->ArraysBox().isEnabled());
+    EXPECT_FALSE(window->Button("ShowTabbed")->isEnabled());
+    EXPECT_FALSE(window->Button("TimesButton")->isEnabled());
+    EXPECT_TRUE(window->Action("Copy1")->isEnabled());
+    window->Viewer().SetBlock(2, 0, 2, 1);
+    window->CopyToClipboard();
+    EXPECT_EQ(QApplication::clipboard()->text(), "pha\r\nbe");
+    window->SelectAll();
+    window->CopyToClipboard();
+    EXPECT_EQ(QApplication::clipboard()->text(), "alpha\r\nbeta\r\ngamma\r\n");
+    // The recent entry says how the file was opened.
+    EXPECT_EQ(window->Recent().At(0)->kind, 'Q');
+}
+
+TEST_F(MainWindowTest, CopyOutsideTextModeIsRefused)
+{
+    const std::string file = MakeFile("data.dat", "101,1,2\r\n101,3,4\r\n");
+    auto window = Make({.fileName = file});
+    ASSERT_TRUE(Eventually([&] { return Settled(*window); }));
+    EXPECT_EQ(support::ErrorOf([&] { window->CopyToClipboard(); }),
+              "Copy to clipboard not supported except in simple mode");
+}
+
+TEST_F(MainWindowTest, ArrayDefinitionsAreStoredAndApplyAtTheNextOpening)
+{
+    const std::string file = MakeFile("site.dat", Records(101));
+    auto window = Make({.fileName = file});
+    ASSERT_TRUE(Eventually([&] { return Settled(*window) && !window->DataFile().CheckingTimes(); }));
+    window->Viewer().SetColumnsInView(80);
+    window->Button("TimesButton")->setChecked(true);
+    window->TimesButtonClick();
+    ASSERT_TRUE(Eventually([&] { return window->Viewer().HasSelection(); }));
+    ASSERT_TRUE(window->Times().isVisible());
+    window->Times().close();
+    EXPECT_THAT(IniText(), HasSubstr(file + ";101=I2;I3;I4;I5;"));
+
+    // Seconds taken from no field, stored, and read back when the file is opened again.
+    window->Button("TimesButton")->setChecked(true);
+    window->TimesButtonClick();
+    window->Times().SelectPart(3);
+    window->Times().NoValue()->click();
+    window->Times().close();
+    EXPECT_THAT(IniText(), HasSubstr(file + ";101=I2;I3;I4;N;"));
+    window.reset();
+
+    auto again = Make({.fileName = file});
+    ASSERT_TRUE(Eventually([&] { return Settled(*again) && !again->DataFile().CheckingTimes(); }));
+    again->DataFile().LoadManualDefinitions();
+    const auto array = again->DataFile().FindArrayIndex(101);
+    ASSERT_TRUE(array);
+    EXPECT_EQ(array->Info().GetTimeField(engine::TimePart::Seconds).Use(), engine::FieldUse::None);
+    EXPECT_EQ(array->Info().GetTimeField(engine::TimePart::HourMinute).Index(), 3);
+}
+
+TEST_F(MainWindowTest, TypingAFieldNameCompletesIt)
+{
+    const std::string labels =
+        MakeFile("site.fsl", "h\r\n\r\n101 Output_Table 60.00 Min\r\n1 ID\r\n2 Year\r\n3 Battery\r\n4 Temp\r\n\r\n");
+    const std::string file = MakeFile("site.dat", "101,2024,12.5,20\r\n101,2024,12.6,21\r\n");
+    auto window = Make({.fileName = file});
+    ASSERT_TRUE(Eventually([&] { return Settled(*window); }));
+    ASSERT_EQ(window->DataFile().FSLFilename(), labels);
+    window->Viewer().SetColumnsInView(80);
+    window->Button("TimesButton")->setChecked(true);
+    window->TimesButtonClick();
+    ASSERT_TRUE(Eventually([&] { return window->Viewer().HasSelection(); }));
+    TimesForm& times = window->Times();
+    times.SelectPart(1);
+    times.FromFile()->click();
+    times.TypeFieldName("bat", false);
+    EXPECT_EQ(times.FieldName()->text(), "battery");
+    EXPECT_EQ(times.FieldNames()->currentRow(), 2);
+    const auto array = window->DataFile().FindArrayIndex(101);
+    EXPECT_EQ(array->Info().GetTimeField(engine::TimePart::Day).Index(), 2);
+    times.TypeFieldName("xyz", false);
+    EXPECT_EQ(array->Info().GetTimeField(engine::TimePart::Day).Index(), 0);
+    EXPECT_EQ(times.IndexValue()->text(), "");
+    // The first field through the spin edit: the list shows it, the name stays empty.
+    times.IndexValue()->SetValue(1);
+    EXPECT_EQ(times.FieldNames()->currentRow(), 0);
+    EXPECT_EQ(times.FieldName()->text(), "");
+}
+
+TEST_F(MainWindowTest, TwelveFilesLeaveTenRecentEntries)
+{
+    auto window = Make();
+    for (int i = 0; i < 12; ++i) {
+        Open(*window, MakeFile("f" + std::to_string(i) + ".dat", "\"TOA5\",\"s\"\r\n\"A\"\r\n\"u\"\r\n\"p\"\r\n"));
+        ASSERT_FALSE(window->IsOpening());
+    }
+    window->RebuildRecentMenu();
+    ASSERT_EQ(window->RecentMenu().actions().size(), 10);
+    EXPECT_THAT(window->RecentMenu().actions().front()->text().toStdString(), HasSubstr("f11.dat"));
+    EXPECT_EQ(window->RecentMenu().actions().front()->objectName(), "RecentFile0_TimesButton");
+    // Opening one again as text moves it to the top with the other kind.
+    Open(*window, WorkPath("f3.dat"), true);
+    window->RebuildRecentMenu();
+    EXPECT_EQ(window->RecentMenu().actions().front()->objectName(), "RecentFile0_QuickOpenButton");
+    EXPECT_EQ(window->RecentMenu().actions().size(), 10);
+}
+
+TEST_F(MainWindowTest, AnInvalidDateOffersText)
+{
+    const std::string file = MakeFile("odd.dat", "\"abc\",1,2\r\n");
+    const std::string before = MakeFile("before.dat", "101,1\r\n");
+    auto window = Make({.fileName = before});
+    ASSERT_TRUE(Eventually([&] { return Settled(*window); }));
+    user.answers = {gui::Answer::No, gui::Answer::Yes};
+    Open(*window, file);
+    EXPECT_EQ(window->DataFile().Filename(), before);
+    Open(*window, file);
+    EXPECT_EQ(window->DataFile().Filename(), file);
+    EXPECT_TRUE(window->TextMode());
+    EXPECT_EQ(user.Texts().back(), "Invalid date format found, Open as Text?");
+}
+
+TEST_F(MainWindowTest, TheLabelFileWarningSkipsFilesOpenedBefore)
+{
+    const std::string data = MakeFile("site.dat", "101,1\r\n");
+    const std::string labels = MakeFile("labels/site.fsl", "h\r\n\r\n101 Output_Table\r\n1 ID\r\n2 Value\r\n\r\n");
+    auto window = Make();
+    FslDialog& dialog = window->OpenDialog();
+    // "Yes": the dialog stays, and the label file is browsed for at once.
+    user.answers = {gui::Answer::Yes};
+    user.WillChooseFile(labels);
+    EXPECT_FALSE(dialog.CanCloseCheck(data));
+    EXPECT_EQ(dialog.fslFile, labels);
+    EXPECT_TRUE(dialog.useFsl);
+    EXPECT_TRUE(dialog.CanCloseCheck(data));
+    // A label file that is not there keeps the dialog open.
+    dialog.FslEdit()->setText(QString::fromStdString(WorkPath("none.fsl")));
+    EXPECT_FALSE(dialog.CanCloseCheck(data));
+    EXPECT_EQ(user.Texts().back(), "The Final Storage Label (FSL) file that has been entered does not exist");
+    // "No" opens without one; once opened, the file is not warned about again.
+    dialog.FslEdit()->clear();
+    user.answers = {gui::Answer::No};
+    EXPECT_TRUE(dialog.CanCloseCheck(data));
+    EXPECT_FALSE(dialog.useFsl);
+    window->Recent().Add('F', data);
+    const std::size_t asked = user.questions.size();
+    EXPECT_TRUE(dialog.CanCloseCheck(data));
+    EXPECT_EQ(user.questions.size(), asked);
+    // A table file needs no label file, and its row is disabled.
+    const std::string table = MakeFile("table.dat", TableFile);
+    dialog.SelectionChanged(table);
+    EXPECT_FALSE(dialog.FslEdit()->isEnabled());
+    EXPECT_TRUE(dialog.CanCloseCheck(table));
+}
+
+TEST_F(MainWindowTest, TheLinkShowsAFileThatGrowsAndDeletesIt)
+{
+    const std::string temporary = MakeFile("module.tmp", "101,2024,155,1200,15\r\n");
+    auto window = Make();
+    ASSERT_TRUE(window->MapServer()->HasMap());
+    viewerlink::LumoMapClient client;
+    client.SetFileCaption("Module QM2 - data set 3");
+    client.TimeCheck(1);
+    client.OpenTempFile(temporary, 0);
+    ASSERT_TRUE(Eventually([&] { return window->DataFile().Filename() == temporary && !window->IsOpening(); }));
+    EXPECT_EQ(window->windowTitle(), "Module QM2 - data set 3");
+    for (int i = 1; i < 50; ++i)
+        support::AppendToFile(temporary, "101,2024,155," + std::to_string(1200 + i) + ",15\r\n");
+    client.CompleteTempFile(temporary);
+    ASSERT_TRUE(Eventually([&] { return window->Viewer().LineCount() == 50 && !window->DataFile().Update(); }));
+    EXPECT_EQ(window->Recent().At(0), std::nullopt);
+    EXPECT_TRUE(platform::FileExists(temporary));
+    window->close();
+    window.reset();
+    EXPECT_FALSE(platform::FileExists(temporary));
+}
+
+TEST_F(MainWindowTest, AnOpenThatFollowsAnOpenIsNotLost)
+{
+    // Command 4 posted right after 3 waits for the open, and then completes the file.
+    const std::string temporary = MakeFile("module.tmp", "101,1\r\n");
+    auto window = Make();
+    viewerlink::LumoMapClient client;
+    client.OpenTempFile(temporary, 1);
+    client.CompleteTempFile(temporary);
+    ASSERT_TRUE(Eventually([&] { return window->DataFile().Filename() == temporary && !window->IsOpening(); }));
+    ASSERT_TRUE(Eventually([&] { return !window->DataFile().Update(); }));
+    EXPECT_TRUE(window->TextMode());
+}
+
+TEST_F(MainWindowTest, QuitSkipsTheViewSettingsButDeletesTheTemporaryFile)
+{
+    const std::string temporary = MakeFile("module.tmp", "101,1\r\n");
+    auto window = Make();
+    window->SetExpandTabs(true);
+    window->OpenTempFile(temporary);
+    bool exited = false;
+    window->ExitProgram = [&] { exited = true; };
+    window->IpcQuit();
+    EXPECT_TRUE(exited);
+    EXPECT_FALSE(platform::FileExists(temporary));
+    EXPECT_THAT(IniText(), testing::Not(HasSubstr("ShowTabbed_Down")));
+}
+
+TEST_F(MainWindowTest, TheTemporarySwitchBelongsToTheCommandLineFile)
+{
+    const std::string later = MakeFile("later.dat", "101,1\r\n");
+    auto window = Make({.temporary = true});
+    Open(*window, later);
+    ASSERT_TRUE(Eventually([&] { return Settled(*window); }));
+    EXPECT_FALSE(window->DataFile().IsTemporary());
+    window.reset();
+    EXPECT_TRUE(platform::FileExists(later));
+
+    const std::string first = MakeFile("first.dat", "101,1\r\n");
+    auto second = Make({.temporary = true, .fileName = first});
+    ASSERT_TRUE(Eventually([&] { return Settled(*second); }));
+    EXPECT_TRUE(second->DataFile().IsTemporary());
+    EXPECT_FALSE(second->Recent().Contains(first));
+    Open(*second, later);
+    EXPECT_FALSE(platform::FileExists(first));
+    EXPECT_TRUE(platform::FileExists(later));
+}
+
+TEST_F(MainWindowTest, BrokenFilesNeitherCloseNorHangTheViewer)
+{
+    const std::string random = MakeFile("random.dat", std::string("\x01\xff\x00\x7f\x80 garbage \x1b", 15));
+    const std::string broken = MakeFile("broken.fsl", "h\n\n101 Output_Table\nx Letter\n\n");
+    const std::string data = MakeFile("data.dat", "101,1,2\r\n");
+    auto window = Make();
+    Open(*window, WorkPath("missing.dat"));
+    Open(*window, random);
+    ASSERT_TRUE(Eventually([&] { return !window->IsOpening() && !window->DataFile().Indexing(); }));
+    window->FilenameChange(data, broken);
+    ASSERT_TRUE(Eventually([&] { return Settled(*window); }));
+    EXPECT_EQ(window->DataFile().Filename(), data);
+    EXPECT_EQ(window->DataFile().FSLFilename(), "");
+    EXPECT_TRUE(window->isVisible());
+    for (const auto& file : {random, broken, data})
+        EXPECT_TRUE(platform::FileExists(file)) << file;
+}
+
+TEST_F(MainWindowTest, ConvertsABinaryFileOrSaysThatItCannot)
+{
+    const std::string binary = MakeFile("site.dat", std::string("\"TOB2\",\"x\"\r\n\x01\x02", 14));
+    auto window = Make();
+    // Without a converter the user is told, and nothing opens.
+    SetConverterFactory(nullptr);
+    Open(*window, binary);
+    EXPECT_THAT(user.Texts(), testing::Contains(std::string(NoConverterText)));
+    EXPECT_EQ(window->DataFile().Filename(), "");
+
+    class FakeConverter : public Converter {
+    public:
+        void Convert(const std::string& input, const std::string& output, bool) override
+        {
+            (void)input;
+            platform::WriteFileAtomically(output,
+                                          "\"TOA5\",\"s\"\r\n\"A\"\r\n\"u\"\r\n\"p\"\r\n\"2024-01-01 00:00:00\",1\r\n");
+            OnProgress(0, 0);
+            OnProgress(10, 5);
+            OnFileNameChange(output);
+        }
+    };
+    SetConverterFactory([] { return std::make_unique<FakeConverter>(); });
+    QTimer::singleShot(0, [] {
+        auto* dialog = dynamic_cast<ConvertDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        dialog->StartConversion();
+        EXPECT_EQ(dialog->Progress()->value(), 100);
+        dialog->accept();
+    });
+    Open(*window, binary);
+    SetConverterFactory(nullptr);
+    EXPECT_EQ(window->DataFile().Filename(), WorkPath("TOA5_site.dat")) << testing::PrintToString(user.Texts());
+}
+
+TEST_F(MainWindowTest, TheConversionRefusesTheSourceAsOutput)
+{
+    class Unused : public Converter {
+    public:
+        void Convert(const std::string&, const std::string&, bool) override { ADD_FAILURE() << "converted"; }
+    };
+    const std::string binary = MakeFile("site.dat", "\"TOB1\"\r\n");
+    for (const std::string& name : {std::string("site.dat"), binary}) {
+        ConvertDialog dialog(std::make_unique<Unused>());
+        dialog.SetSourceFile(binary);
+        dialog.show();
+        EXPECT_EQ(dialog.OutputEdit()->text(), "TOA5_site.dat");
+        dialog.OutputEdit()->setText(QString::fromStdString(name));
+        user.questions.clear();
+        dialog.StartConversion();
+        ASSERT_EQ(user.Texts().size(), 1u);
+        EXPECT_EQ(user.Texts()[0], "Output file can't be named the same as the Source file");
+    }
+}
+
+} // namespace
+} // namespace viewer
