@@ -1,0 +1,327 @@
+#include "cards/fake_qpc_page.h"
+#include "cards/memory_cards.h"
+#include "modules/card/qpc_control.h"
+#include "modules/fake_host.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "support/sandbox.h"
+
+#include <gtest/gtest.h>
+
+namespace modules {
+namespace {
+
+using support::FakeQpcPage;
+using support::MemoryCardServices;
+
+/// The data of a section as a module writes it: FC65 207D 8003, "101,12.5,-3" once converted.
+const std::string SectionBytes("\xFC\x65\x20\x7D\x80\x03", 6);
+
+struct QpcFixture {
+    QpcFixture() : folder(support::WorkPath("run" + std::to_string(++count) + "/"))
+    {
+        platform::ForceFolders(folder);
+        state = CheckCardServices(cards, nullptr);
+        control = std::make_unique<QpcControl>(host, page, cards, state);
+        control->Layout().KeepMessagesFlowing = {};
+        control->DataFile().SetNumbered(true);
+        control->DataFile().NumberedName().SetFileName(folder + "DATA.DAT");
+    }
+
+    /// A formatted card of 64 KB with `data` from location 2 and SRP just after it.
+    static std::string CardWithData(const std::string& data)
+    {
+        std::string image = support::FormattedCard(65536);
+        image.replace(258, data.size(), data);
+        CardHeader header;
+        std::copy(image.begin(), image.begin() + 256, header.bytes.begin());
+        header.SetSrp(2 + static_cast<int>(data.size() / 2));
+        std::copy(header.bytes.begin(), header.bytes.end(), image.begin());
+        return image;
+    }
+
+    void Insert(int socket, std::string image)
+    {
+        cards.Insert(socket, std::move(image));
+        control->CardEvent(GenericPcControl::EventCardInsertion, socket);
+    }
+
+    std::string Read(const std::string& name) const
+    {
+        return platform::FileExists(folder + name) ? platform::ReadWholeFile(folder + name) : std::string();
+    }
+
+    CardHeader Header(int socket = 0)
+    {
+        CardHeader header;
+        const std::string bytes = cards.Bytes(socket);
+        std::copy(bytes.begin(), bytes.begin() + 256, header.bytes.begin());
+        return header;
+    }
+
+    static inline int count = 0;
+    std::string folder;
+    MemoryCardServices cards;
+    CardServicesState state;
+    FakeHost host;
+    FakeQpcPage page;
+    std::unique_ptr<QpcControl> control;
+};
+
+TEST(QpcControl, RegistersAsAClientAndShowsTheServices)
+{
+    QpcFixture fixture;
+    EXPECT_TRUE(fixture.control->Registered());
+    EXPECT_EQ(fixture.cards.lastClient.name, "V-QC1");
+    EXPECT_EQ(fixture.cards.lastClient.eventMask, 0x7FF);
+    EXPECT_EQ(fixture.cards.lastClient.revDate, ((1996 - 1980) << 9) + (12 << 5) + 25);
+    EXPECT_EQ(fixture.cards.lastClient.window, 12);
+    EXPECT_EQ(fixture.control->HelpName(), "PCCardMainScreen");
+    fixture.control->WakeUp();
+    EXPECT_EQ(fixture.page.version, "Version: 02.10 Release: 03.00");
+    EXPECT_EQ(fixture.page.vendor, "Image cards");
+    EXPECT_EQ(fixture.page.style, "Virtual device driver");
+    fixture.control.reset();
+    EXPECT_EQ(fixture.cards.deregistrations, 1);
+
+    MemoryCardServices absent;
+    absent.signature = "NO";
+    const CardServicesState state = CheckCardServices(absent, nullptr);
+    FakeHost host;
+    FakeQpcPage page;
+    QpcControl control(host, page, absent, state);
+    EXPECT_FALSE(control.Registered());
+    EXPECT_EQ(absent.registrations, 0);
+    EXPECT_EQ(page.version, "Card Services not found");
+    control.Connect();
+    EXPECT_FALSE(control.Connected());
+}
+
+TEST(QpcControl, WakeUpKeepsTheConfiguredNumberOfSockets)
+{
+    const std::pair<std::optional<int>, int> cases[] = {{2, 2}, {4, 4}, {9, 4}, {-1, 0}, {std::nullopt, 4}};
+    for (const auto& [setting, items] : cases) {
+        QpcFixture fixture;
+        fixture.page.socketSetting = setting;
+        fixture.control->WakeUp();
+        EXPECT_EQ(fixture.page.socketItems, items) << setting.value_or(99);
+    }
+}
+
+TEST(QpcControl, ConnectNeedsACardInTheSelectedSocket)
+{
+    QpcFixture fixture;
+    fixture.page.socket = -1;
+    try {
+        fixture.control->Connect();
+        ADD_FAILURE() << "connected";
+    } catch (const EModuleError& error) {
+        EXPECT_STREQ(error.what(), "No socket selected");
+    }
+    fixture.page.socket = 1;
+    try {
+        fixture.control->Connect();
+        ADD_FAILURE() << "connected";
+    } catch (const EModuleError& error) {
+        EXPECT_STREQ(error.what(), "No Card in Socket 1");
+    }
+    fixture.cards.Insert(1, support::FormattedCard(65536));
+    fixture.control->Connect();
+    EXPECT_TRUE(fixture.control->Connected());
+    EXPECT_TRUE(fixture.control->FormatValid());
+    fixture.control->Disconnect();
+    EXPECT_FALSE(fixture.control->Connected());
+    EXPECT_TRUE(fixture.page.status.srp.empty());
+}
+
+TEST(QpcControl, ZeroCardShowsInvalidUntilFormatted)
+{
+    QpcFixture fixture;
+    fixture.Insert(0, support::BlankCard(65536));
+    EXPECT_FALSE(fixture.control->FormatValid());
+    EXPECT_EQ(fixture.page.status.format, "Invalid");
+    EXPECT_TRUE(fixture.page.status.formatRed);
+    EXPECT_EQ(fixture.cards.Bytes(0), support::BlankCard(65536)); // nothing written to it
+
+    fixture.control->Connect();
+    fixture.control->C1249K();
+    const std::string image = fixture.cards.Bytes(0);
+    EXPECT_EQ(image.substr(0, 12), std::string("TVL\x03\x05\x00\x80\x7F\x00\x02\x00\x00", 12));
+    EXPECT_EQ(image.substr(256, 2), "\x7C\x01");
+    EXPECT_EQ(fixture.page.status.format, "1");
+    EXPECT_EQ(fixture.page.status.space, "32639");
+    EXPECT_EQ(fixture.page.status.pages, "4");
+}
+
+TEST(QpcControl, InsertionMarksTheCardAndGetNewCollectsTheSection)
+{
+    QpcFixture fixture;
+    fixture.Insert(0, QpcFixture::CardWithData(SectionBytes));
+    EXPECT_EQ(fixture.Header().Srp(), 6);
+    fixture.control->Connect();
+    fixture.control->GetNew();
+    EXPECT_EQ(fixture.Read("DATA000.DAT"), "101,12.5,-3\r\n");
+    EXPECT_EQ(fixture.Header().Dp(), 6);
+    EXPECT_EQ(fixture.control->DP(), 6);
+
+    fixture.control->GetNew();
+    EXPECT_EQ(fixture.host.statusMessages.back(), "No new data to collect");
+    EXPECT_EQ(fixture.Read("DATA001.DAT"), "");
+}
+
+TEST(QpcControl, WriteProtectedCardIsCollectedAndLeftAsItWas)
+{
+    QpcFixture fixture;
+    const std::string image = QpcFixture::CardWithData(SectionBytes);
+    fixture.cards.Insert(0, image);
+    fixture.cards.Socket(0).writeProtected = true;
+    fixture.control->CardEvent(GenericPcControl::EventCardInsertion, 0);
+    EXPECT_TRUE(fixture.control->FormatValid());
+    EXPECT_EQ(fixture.page.status.writeProtect, "Enabled");
+    EXPECT_TRUE(fixture.page.status.writeProtectRed);
+    fixture.control->Connect();
+    fixture.control->GetNew();
+    EXPECT_EQ(fixture.Read("DATA000.DAT"), "101,12.5,-3\r\n");
+    EXPECT_EQ(fixture.cards.Bytes(0), image);
+    // Other writes fail as the library says.
+    EXPECT_THROW(fixture.control->PutFm(), ECSException);
+}
+
+TEST(QpcControl, GetAllOnAFullCardGivesEveryWordOnce)
+{
+    QpcFixture fixture;
+    std::string image = support::FormattedCard(32768);
+    CardHeader header;
+    std::copy(image.begin(), image.begin() + 256, header.bytes.begin());
+    const int memSize = header.MemSize();
+    std::string words;
+    for (int location = 2; location <= memSize; ++location) {
+        words += static_cast<char>(0x10 + location % 7);
+        words += static_cast<char>(location % 13);
+    }
+    image.replace(258, words.size(), words);
+    header.SetSrp(memSize + 1);
+    header.SetDp(memSize - 5);
+    std::copy(header.bytes.begin(), header.bytes.end(), image.begin());
+    fixture.page.fileFormat = 2;
+    fixture.Insert(0, image);
+    EXPECT_EQ(fixture.page.status.space, "Card Full");
+    EXPECT_TRUE(fixture.page.status.spaceRed);
+    fixture.control->Connect();
+    fixture.control->GetAll();
+    EXPECT_EQ(fixture.Read("DATA000.DAT"), words);
+    EXPECT_EQ(fixture.Read("DATA001.DAT"), "");
+    EXPECT_EQ(fixture.Header().Dp(), memSize + 1);
+
+    fixture.control->GetNew();
+    EXPECT_EQ(fixture.host.statusMessages.back(), "No new data to collect");
+}
+
+TEST(QpcControl, ProgramsGoToTheirSlotAndComeBack)
+{
+    QpcFixture fixture;
+    fixture.Insert(0, support::FormattedCard(65536));
+    fixture.control->Connect();
+    const std::string source = support::MakeFile("prog.dld", "}ABC");
+    DldFileName name;
+    name.SetFileName(source);
+    fixture.control->TransmitProgram(name, 3);
+    EXPECT_EQ(fixture.cards.Bytes(0).substr(258, 12),
+              std::string("\x7D\x41\x80\x08\x00\x00\x42\x43\x05\x05\xFF\xFF", 12));
+    fixture.control->GetFullStatus();
+    EXPECT_EQ(fixture.control->ProgLoc(3), 2);
+    EXPECT_EQ(fixture.page.status.programs, "1");
+    EXPECT_EQ(fixture.page.status.programSlots[2], "2");
+
+    DldFileName target;
+    target.SetFileName(fixture.folder + "back.dld");
+    fixture.control->ReadProgram(target, 3);
+    EXPECT_EQ(platform::ReadWholeFile(fixture.folder + "back.dld"), std::string("ABC\x05\x05", 5));
+
+    fixture.control->ClearProgram(3);
+    EXPECT_FALSE(fixture.control->ProgExist(3));
+}
+
+TEST(QpcControl, DirectoryListsMarksProgramsDataAndTheStoragePointer)
+{
+    QpcFixture fixture;
+    // No mark before the first data: its entries stand at the top level.
+    std::string image = QpcFixture::CardWithData(SectionBytes);
+    image[256] = 0;
+    image[257] = 0;
+    fixture.Insert(0, image);
+    fixture.control->Connect();
+    const std::string source = support::MakeFile("p.dld", "}XY");
+    DldFileName name;
+    name.SetFileName(source);
+    fixture.control->TransmitProgram(name, 2);
+    fixture.control->GetFullStatus();
+    fixture.control->MakeDir();
+    const std::vector<std::string> expected = {"1 Data", "5 File Mark", "+6 Program 2",
+                                               "+" + std::to_string(fixture.control->SRP()) + " Storage Ref. Pointer"};
+    EXPECT_EQ(fixture.host.directory, expected);
+}
+
+TEST(QpcControl, CardEventsOfOtherSocketsOnlyCheckThatCard)
+{
+    QpcFixture fixture;
+    fixture.Insert(0, QpcFixture::CardWithData(SectionBytes));
+    fixture.control->Connect();
+    fixture.control->CardEvent(GenericPcControl::EventCardRemoval, 1);
+    EXPECT_TRUE(fixture.control->Connected());
+
+    fixture.Insert(1, QpcFixture::CardWithData(SectionBytes));
+    EXPECT_EQ(fixture.Header(1).Srp(), 6); // its check wrote a mark
+    EXPECT_TRUE(fixture.control->Connected());
+
+    fixture.control->CardEvent(GenericPcControl::EventCardRemoval, 0);
+    EXPECT_FALSE(fixture.control->Connected());
+    EXPECT_FALSE(fixture.control->CardInserted());
+
+    // The poll sees the card still there as a new insertion.
+    fixture.control->PollCard();
+    EXPECT_TRUE(fixture.control->CardInserted());
+    fixture.cards.Socket(0).present = false;
+    fixture.control->PollCard();
+    EXPECT_FALSE(fixture.control->CardInserted());
+}
+
+TEST(QpcControl, StatusShowsBatteryAndTheDisplayPointerOfANewCard)
+{
+    QpcFixture fixture;
+    fixture.cards.Insert(0, support::FormattedCard(65536));
+    fixture.cards.Socket(0).battery = 1;
+    fixture.control->CardEvent(GenericPcControl::EventCardInsertion, 0);
+    EXPECT_EQ(fixture.page.status.battery, "Low");
+    EXPECT_TRUE(fixture.page.status.batteryRed);
+    EXPECT_EQ(fixture.page.status.writeProtect, "Not Enabled");
+    fixture.control->G(2);
+    EXPECT_EQ(fixture.control->DLP(), 2);
+    fixture.control->G(30000);
+    EXPECT_EQ(fixture.control->DLP(), 30000);
+
+    // Another card comes in, whose data ends before that position: reading starts again at 1.
+    fixture.Insert(0, support::FormattedCard(65536));
+    EXPECT_EQ(fixture.control->DLP(), 1);
+}
+
+TEST(QpcControl, AbortedDataStoreKeepsTheStoragePointer)
+{
+    QpcFixture fixture;
+    fixture.Insert(0, support::FormattedCard(65536));
+    fixture.control->Connect();
+    const int srp = fixture.Header().Srp();
+    const std::string source = support::MakeFile("d.dat", std::string(3000, 'd'));
+    fixture.control->Layout().KeepMessagesFlowing = [&] { fixture.control->SetAbort(true); };
+    EXPECT_THROW(fixture.control->Send1(source), platform::EAbort);
+    fixture.control->SetAbort(false);
+    EXPECT_EQ(fixture.Header().Srp(), srp);
+    EXPECT_EQ(fixture.control->State(), StreamState::Free);
+
+    fixture.control->Layout().KeepMessagesFlowing = {};
+    fixture.control->Send1(source);
+    EXPECT_EQ(fixture.Header().Srp(), srp + 1500 + 1);
+}
+
+} // namespace
+} // namespace modules
