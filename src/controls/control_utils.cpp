@@ -4,8 +4,11 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPalette>
+#include <QScreen>
 #include <QWidget>
 
 #include <algorithm>
@@ -86,6 +89,122 @@ QImage MakeDisabledBitmap(const QImage& source, const QColor& outline)
     const QPalette palette = QApplication::palette();
     return MakeDisabledBitmap(source, outline, palette.color(QPalette::Button), palette.color(QPalette::Light),
                               palette.color(QPalette::Dark));
+}
+
+void PaintParentBackground(const QWidget& widget, QPainter& painter)
+{
+    QWidget* parent = widget.parentWidget();
+    if (!parent)
+        return;
+    const QRect area = widget.geometry().intersected(parent->rect());
+    if (area.isEmpty())
+        return;
+    painter.save();
+    // The parent alone: its children are painted below, as far as they lie beneath this one.
+    parent->render(&painter, area.topLeft() - widget.pos(), QRegion(area), QWidget::DrawWindowBackground);
+    for (QObject* child : parent->children()) {
+        if (child == &widget)
+            break;
+        auto* sibling = qobject_cast<QWidget*>(child);
+        if (!sibling || sibling->isWindow() || !sibling->isVisible())
+            continue;
+        const QRect common = sibling->geometry().intersected(area);
+        if (!common.isEmpty())
+            sibling->render(&painter, common.topLeft() - widget.pos(), QRegion(common.translated(-sibling->pos())));
+    }
+    painter.restore();
+}
+
+void DrawImageDisabled(QPainter& painter, QPoint at, const QPixmap& image, const QColor& highlight, const QColor& gray,
+                       bool drawHighlight)
+{
+    if (image.isNull())
+        return;
+    const auto shape = [&](const QColor& color) {
+        QImage coloured(image.size(), QImage::Format_ARGB32_Premultiplied);
+        coloured.setDevicePixelRatio(image.devicePixelRatio());
+        coloured.fill(color);
+        QPainter fill(&coloured);
+        fill.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        fill.drawPixmap(0, 0, image);
+        fill.end();
+        return coloured;
+    };
+    if (drawHighlight)
+        painter.drawImage(at + QPoint(1, 1), shape(highlight));
+    painter.drawImage(at, shape(gray));
+}
+
+namespace {
+
+/// A cursor of 32 by 32 units, in white with a black outline, at the primary screen's scale.
+QCursor DrawnCursor(const QPainterPath& shape, const QPainterPath& extra, QPoint hotSpot)
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const qreal ratio = screen ? screen->devicePixelRatio() : 1.0;
+    constexpr int Side = 32;
+    QPixmap picture(QSize(Side, Side) * ratio);
+    picture.setDevicePixelRatio(ratio);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::black, 1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::white);
+    painter.drawPath(shape);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(Qt::black, 1, Qt::DotLine));
+    painter.drawPath(extra);
+    painter.end();
+    return QCursor(picture, hotSpot.x(), hotSpot.y());
+}
+
+QPainterPath Arrow()
+{
+    QPainterPath arrow;
+    arrow.moveTo(1.5, 1.5);
+    for (const QPointF point : {QPointF(1.5, 18), QPointF(5.5, 14), QPointF(8.5, 20.5), QPointF(11, 19.5),
+                                QPointF(8.5, 13.5), QPointF(13.5, 13.5)})
+        arrow.lineTo(point);
+    arrow.closeSubpath();
+    return arrow;
+}
+
+QPainterPath Hand()
+{
+    // A fist with the forefinger up; the finger's tip is the hot spot.
+    QPainterPath hand;
+    hand.moveTo(7.5, 2.5);
+    hand.cubicTo(7.5, 1, 10.5, 1, 10.5, 2.5);
+    hand.lineTo(10.5, 10);
+    hand.cubicTo(10.5, 8.5, 13.5, 8.5, 13.5, 10.5);
+    hand.cubicTo(13.5, 9, 16.5, 9, 16.5, 11);
+    hand.cubicTo(16.5, 9.5, 19.5, 9.5, 19.5, 11.5);
+    hand.lineTo(19.5, 17);
+    hand.cubicTo(19.5, 20, 18, 22, 17.5, 23.5);
+    hand.lineTo(9.5, 23.5);
+    hand.cubicTo(8, 21, 5, 17, 3.5, 14.5);
+    hand.cubicTo(2.5, 13, 4.5, 11, 6, 12.5);
+    hand.lineTo(7.5, 14);
+    hand.closeSubpath();
+    for (const double x : {10.5, 13.5, 16.5}) {
+        hand.moveTo(x, 11);
+        hand.lineTo(x, 15);
+    }
+    return hand;
+}
+
+} // namespace
+
+QCursor HandCursor()
+{
+    return DrawnCursor(Hand(), {}, {9, 1});
+}
+
+QCursor DragCursor()
+{
+    QPainterPath box;
+    box.addRect(QRectF(12.5, 20.5, 11, 8));
+    return DrawnCursor(Arrow(), box, {1, 1});
 }
 
 QColor MapToGray(const QColor& color, const QColor& keep, const QColor& face)

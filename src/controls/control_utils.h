@@ -3,7 +3,9 @@
 #pragma once
 
 #include <QColor>
+#include <QCursor>
 #include <QImage>
+#include <QPixmap>
 #include <QRect>
 #include <QString>
 
@@ -33,6 +35,19 @@ QImage MakeDisabledBitmap(const QImage& source, const QColor& outline, const QCo
                           const QColor& highlight, const QColor& shadow);
 /// The same in the palette's button colours.
 QImage MakeDisabledBitmap(const QImage& source, const QColor& outline = Qt::black);
+
+/// Paints, at the widget's own coordinates, what lies behind it: its parent's own painting, then every visible sibling
+/// below it that overlaps it. Nothing without a parent.
+void PaintParentBackground(const QWidget& widget, QPainter& painter);
+
+/// The shape of an image, the pixels that are not transparent, in `highlight` one pixel down and right (when
+/// `drawHighlight`) and then in `gray` in place: the disabled look of a picture that has no disabled image of its own.
+void DrawImageDisabled(QPainter& painter, QPoint at, const QPixmap& image, const QColor& highlight, const QColor& gray,
+                       bool drawHighlight = true);
+
+/// The hand that points at something to click, and the arrow that drags something; drawn for the screen's scale.
+QCursor HandCursor();
+QCursor DragCursor();
 
 /// A colour as grey, (77 R + 150 G + 29 B) / 256 in each channel; `keep` and `face` stay as they are.
 QColor MapToGray(const QColor& color, const QColor& keep, const QColor& face);

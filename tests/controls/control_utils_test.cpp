@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QWidget>
 #include <gmock/gmock.h>
 
 namespace controls {
@@ -33,6 +34,87 @@ TEST(FillGradient, DrawsBandsAndGivesTheRestTheEndColour)
     EXPECT_EQ(across.pixelColor(0, 0), QColor(Qt::white)) << "the first band takes the end colour";
     EXPECT_EQ(across.pixelColor(7, 0), QColor(Qt::black));
     EXPECT_EQ(across.pixelColor(9, 0), QColor(Qt::black)) << "the rest takes the start colour";
+}
+
+/// A window that paints itself red, as the form behind a transparent control.
+class RedWindow : public QWidget {
+protected:
+    void paintEvent(QPaintEvent* /*event*/) override { QPainter(this).fillRect(rect(), Qt::red); }
+};
+
+QWidget* Block(QWidget* parent, const QRect& geometry, const QColor& color)
+{
+    auto* block = new QWidget(parent);
+    block->setGeometry(geometry);
+    block->setAutoFillBackground(true);
+    block->setPalette(QPalette(color));
+    block->show();
+    return block;
+}
+
+TEST(PaintParentBackground, PaintsTheParentAndTheSiblingsBelow)
+{
+    RedWindow window;
+    window.resize(100, 100);
+    Block(&window, {0, 0, 30, 30}, Qt::blue);
+    Block(&window, {80, 80, 10, 10}, Qt::yellow); // below, but elsewhere
+    QWidget* control = Block(&window, {20, 20, 40, 40}, Qt::white);
+    Block(&window, {50, 50, 10, 10}, Qt::green); // above
+    window.show();
+
+    QImage image(40, 40, QImage::Format_RGB32);
+    image.fill(Qt::black);
+    {
+        QPainter painter(&image);
+        PaintParentBackground(*control, painter);
+    }
+    EXPECT_EQ(image.pixelColor(5, 5), QColor(Qt::blue));
+    EXPECT_EQ(image.pixelColor(15, 15), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(35, 35), QColor(Qt::red)) << "what lies above is not behind it";
+
+    QWidget alone;
+    image.fill(Qt::black);
+    {
+        QPainter painter(&image);
+        PaintParentBackground(alone, painter);
+    }
+    EXPECT_EQ(image.pixelColor(5, 5), QColor(Qt::black));
+}
+
+TEST(DrawImageDisabled, DrawsTheShapeEmbossed)
+{
+    QPixmap picture(4, 4);
+    picture.fill(Qt::transparent);
+    {
+        QPainter painter(&picture);
+        painter.fillRect(1, 1, 1, 1, Qt::red);
+    }
+    for (const bool highlight : {true, false}) {
+        QImage image(6, 6, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter painter(&image);
+            DrawImageDisabled(painter, {1, 1}, picture, Qt::yellow, Qt::gray, highlight);
+        }
+        EXPECT_EQ(image.pixelColor(2, 2), QColor(Qt::gray));
+        EXPECT_EQ(image.pixelColor(3, 3), highlight ? QColor(Qt::yellow) : QColor(Qt::white));
+        EXPECT_EQ(image.pixelColor(1, 1), QColor(Qt::white));
+    }
+}
+
+TEST(Cursors, AreDrawnWithTheirHotSpotOnTheShape)
+{
+    for (const auto& [cursor, hotSpot] :
+         {std::pair(HandCursor(), QPoint(9, 1)), std::pair(DragCursor(), QPoint(1, 1))}) {
+        const QPixmap picture = cursor.pixmap();
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_EQ(picture.deviceIndependentSize().toSize(), QSize(32, 32));
+        EXPECT_EQ(cursor.hotSpot(), hotSpot * picture.devicePixelRatio());
+        const QImage image = picture.toImage();
+        EXPECT_EQ(image.pixelColor(image.width() - 1, 0).alpha(), 0);
+        const QPoint hot = cursor.hotSpot();
+        EXPECT_GT(image.pixelColor(hot.x() + 1, hot.y() + 1).alpha(), 0) << "the hot spot lies on the shape";
+    }
 }
 
 TEST(EllipsizeText, KeepsWhatFitsAndShortensTheRest)

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QDialog>
 #include <QEnterEvent>
+#include <QPainter>
 #include <QTest>
 #include <QTimer>
 #include <gmock/gmock.h>
@@ -156,6 +157,22 @@ TEST(ExtSpeedButton, ADropDownMenuTakesThePlaceOfTheClick)
     EXPECT_TRUE(shown);
     EXPECT_EQ(clicks, 0);
     EXPECT_GE(button.sizeHint().width(), 25);
+}
+
+TEST(ExtSpeedButton, ATransparentButtonShowsWhatLiesBehindIt)
+{
+    struct Red : QWidget {
+        void paintEvent(QPaintEvent* /*event*/) override { QPainter(this).fillRect(rect(), Qt::red); }
+    } window;
+    window.resize(100, 40);
+    auto* button = new TExtSpeedButton(&window);
+    button->setGeometry(10, 5, 60, 28);
+    window.show();
+    for (const bool transparent : {false, true}) {
+        button->SetTransparent(transparent);
+        const QImage image = button->grab().toImage();
+        EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() / 2) == QColor(Qt::red), transparent);
+    }
 }
 
 TEST(ExtSpeedButton, FollowsItsActionAndCarriesItOut)
