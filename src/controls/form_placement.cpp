@@ -10,15 +10,19 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QScreen>
 #include <QShowEvent>
+#include <QTimer>
 
 #include <cxxabi.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <typeinfo>
+#include <utility>
 
 namespace controls {
 
@@ -62,12 +66,100 @@ std::string FormatNumbers(int a, int b, int c, int d)
     return std::to_string(a) + "," + std::to_string(b) + "," + std::to_string(c) + "," + std::to_string(d);
 }
 
+/// What follows the key's "=", as it stands.
+std::optional<std::string> RawValue(const platform::ProfileText& text, std::string_view section, std::string_view key)
+{
+    if (const auto* found = text.Find(section)) {
+        for (const std::string& line : found->lines) {
+            if (line.size() > key.size() && line[key.size()] == '=' &&
+                platform::SameProfileKey(key, std::string_view(line).substr(0, key.size())))
+                return line.substr(key.size() + 1);
+        }
+    }
+    return std::nullopt;
+}
+
 bool IsQuoted(std::string_view value)
 {
     return value.size() >= 2 && value.front() == value.back() && (value.front() == '"' || value.front() == '\'');
 }
 
+QPointer<QWidget>& ChosenMainForm()
+{
+    static QPointer<QWidget> form;
+    return form;
+}
+
+/// The windows that went down with the main window, to come back with it.
+std::vector<QPointer<QWidget>>& Followers()
+{
+    static std::vector<QPointer<QWidget>> followers;
+    return followers;
+}
+
+bool IsOwnWindow(const QWidget& widget)
+{
+    const Qt::WindowType type = widget.windowType();
+    return widget.isWindow() && (type == Qt::Window || type == Qt::Dialog);
+}
+
+/// After the main window's state changed: the others go down with it and come back with it.
+void FollowMainForm(QWidget& form)
+{
+    static bool inside = false;
+    if (inside || &form != MainForm())
+        return;
+    inside = true;
+    if (form.isMinimized()) {
+        MinimizeApplication();
+    } else {
+        for (const QPointer<QWidget>& follower : std::exchange(Followers(), {})) {
+            if (follower && follower->isMinimized())
+                follower->setWindowState(follower->windowState() & ~Qt::WindowMinimized);
+        }
+    }
+    inside = false;
+}
+
 } // namespace
+
+QWidget* MainForm()
+{
+    if (ChosenMainForm())
+        return ChosenMainForm();
+    QWidget* found = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMainWindow*>(widget)) {
+            if (found)
+                return nullptr;
+            found = widget;
+        }
+    }
+    return found;
+}
+
+void SetMainForm(QWidget* form)
+{
+    ChosenMainForm() = form;
+}
+
+void MinimizeApplication()
+{
+    QWidget* main = MainForm();
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (!IsOwnWindow(*widget) || !widget->isVisible() || widget->isMinimized())
+            continue;
+        if (widget != main)
+            Followers().emplace_back(widget);
+        widget->setWindowState(widget->windowState() | Qt::WindowMinimized);
+    }
+}
+
+bool IsApplicationMinimized()
+{
+    const QWidget* main = MainForm();
+    return main && main->isMinimized();
+}
 
 QRect PlaceOnScreen(const QRect& rect)
 {
@@ -127,7 +219,20 @@ std::string TFormPlacement::IniFileName() const
 {
     if (!iniFileName_.empty())
         return iniFileName_;
-    return platform::ChangeFileExt(platform::ExtractFileName(platform::ProgramPath()), ".INI");
+    const std::string program = platform::ExtractFileName(platform::ProgramPath());
+    if (useRegistry_)
+        return "Software\\" + platform::ChangeFileExt(program, "");
+    return platform::ChangeFileExt(program, ".INI");
+}
+
+platform::ProfileFile TFormPlacement::Store() const
+{
+    return useRegistry_ ? platform::Registry() : platform::ProfileFile(IniFileName());
+}
+
+std::string TFormPlacement::StoreSection() const
+{
+    return useRegistry_ ? IniFileName() + "\\" + IniSection() : IniSection();
 }
 
 std::string TFormPlacement::IniSection() const
@@ -149,6 +254,8 @@ bool TFormPlacement::BeforeEvent(QEvent& event)
 {
     if (event.type() == QEvent::Show && !event.spontaneous() && active_)
         platform::Guarded([&] { RestorePlacement(); });
+    if (event.type() == QEvent::WindowStateChange && form_)
+        FollowMainForm(*form_);
     return false;
 }
 
@@ -162,20 +269,22 @@ bool TFormPlacement::AfterEvent(QEvent& event)
 
 std::string TFormPlacement::ReadString(std::string_view key, std::string_view fallback) const
 {
-    const std::string section = IniSection();
-    if (open_)
-        return open_->Value(section, key).value_or(std::string(fallback));
-    return platform::ProfileFile(IniFileName()).ReadString(section, key, fallback);
+    const std::string section = StoreSection();
+    const auto read = [&](const platform::ProfileText& text) {
+        return (useRegistry_ ? RawValue(text, section, key) : text.Value(section, key)).value_or(std::string(fallback));
+    };
+    return open_ ? read(*open_) : read(Store().Read());
 }
 
 void TFormPlacement::WriteString(std::string_view key, std::string_view value)
 {
-    const std::string stored = IsQuoted(value) ? "\"" + std::string(value) + "\"" : std::string(value);
-    const std::string section = IniSection();
+    // The profile functions take one pair of quotes off; the registry keeps the value as it is.
+    const std::string stored = !useRegistry_ && IsQuoted(value) ? "\"" + std::string(value) + "\"" : std::string(value);
+    const std::string section = StoreSection();
     if (open_)
         open_->SetValue(section, key, stored);
     else
-        platform::ProfileFile(IniFileName()).WriteString(section, key, stored);
+        Store().Update([&](platform::ProfileText& text) { text.SetValue(section, key, stored); });
 }
 
 int TFormPlacement::ReadInteger(std::string_view key, int fallback) const
@@ -192,7 +301,7 @@ void TFormPlacement::SavePlacement()
 {
     if (!form_ || (active_ && !restored_))
         return;
-    platform::ProfileFile(IniFileName()).Update([&](platform::ProfileText& text) {
+    Store().Update([&](platform::ProfileText& text) {
         open_ = &text;
         platform::WithCleanUp(
             [&] {
@@ -238,7 +347,7 @@ void TFormPlacement::RestorePlacement()
     if (!form_)
         return;
     saved_ = false;
-    platform::ProfileText text = platform::ProfileFile(IniFileName()).Read();
+    platform::ProfileText text = Store().Read();
     open_ = &text;
     platform::WithCleanUp(
         [&] {
@@ -287,7 +396,11 @@ void TFormPlacement::RestorePlacementKeys()
     if (options_ & fpState) {
         const int showCommand = ReadInteger("ShowCmd", 1);
         Qt::WindowStates state = form_->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
-        if (showCommand == 2 || showCommand == 6 || showCommand == 7)
+        const bool minimized = showCommand == 2 || showCommand == 6 || showCommand == 7;
+        if (minimized && form_ == MainForm())
+            // The program goes down as a whole, once its windows are up.
+            QTimer::singleShot(0, form_, [] { MinimizeApplication(); });
+        else if (minimized)
             state |= Qt::WindowMinimized;
         else if (showCommand == 3)
             state |= Qt::WindowMaximized;

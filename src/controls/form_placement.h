@@ -38,6 +38,18 @@ struct TWinMinMaxInfo {
     bool operator==(const TWinMinMaxInfo&) const = default;
 };
 
+/// The program's main window: the one set, else its only top-level QMainWindow, else none. Minimising it minimises
+/// every window of the program, and restoring it brings them back.
+QWidget* MainForm();
+void SetMainForm(QWidget* form);
+/// Minimises every visible window of the program.
+void MinimizeApplication();
+/// True when the main window is minimised, and with it the program.
+bool IsApplicationMinimized();
+
+/// Where registry keys are kept. There is one registry for the user, so every root names the same keys.
+enum class TPlacementRegRoot { prCurrentUser, prLocalMachine, prCurrentConfig, prClassesRoot, prUsers, prDynData };
+
 /// The rectangle moved, and if need be shrunk, so that it lies within reach on one of the screens. A rectangle without
 /// width or height gives an empty one: there is nothing to restore.
 QRect PlaceOnScreen(const QRect& rect);
@@ -52,12 +64,19 @@ public:
 
     bool Active() const { return active_; }
     void SetActive(bool active) { active_ = active; }
-    /// Empty: the program's name with ".INI", in the current folder.
+    /// Empty: the program's name with ".INI", in the current folder; with UseRegistry the key "Software\" and the
+    /// program's name.
     std::string IniFileName() const;
     void SetIniFileName(std::string name) { iniFileName_ = std::move(name); }
     /// Empty: the form's class name, without namespace.
     std::string IniSection() const;
     void SetIniSection(std::string section) { iniSection_ = std::move(section); }
+    /// Keeps the keys in the registry, under the key IniFileName "\" IniSection, rather than in a settings file.
+    /// Values are stored as they are.
+    bool UseRegistry() const { return useRegistry_; }
+    void SetUseRegistry(bool use) { useRegistry_ = use; }
+    TPlacementRegRoot RegistryRoot() const { return registryRoot_; }
+    void SetRegistryRoot(TPlacementRegRoot root) { registryRoot_ = root; }
     TPlacementOptions Options() const { return options_; }
     void SetOptions(TPlacementOptions options) { options_ = options; }
     int Version() const { return version_; }
@@ -91,12 +110,16 @@ private:
     bool BeforeEvent(QEvent& event);
     bool AfterEvent(QEvent& event);
     void ApplySizeLimits();
+    platform::ProfileFile Store() const;
+    std::string StoreSection() const;
 
     QPointer<QWidget> form_;
     TExtWindowHook hook_;
     bool active_ = true;
     std::string iniFileName_;
     std::string iniSection_;
+    bool useRegistry_ = false;
+    TPlacementRegRoot registryRoot_ = TPlacementRegRoot::prCurrentUser;
     TPlacementOptions options_;
     int version_ = 0;
     bool preventResize_ = false;

@@ -11,6 +11,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QMainWindow>
 #include <QScreen>
 #include <QSpinBox>
 #include <QTest>
@@ -336,6 +337,71 @@ TEST(FormPlacement, PreventResizeFixesTheSize)
     form.placement.SetMinMaxInfo(limits);
     EXPECT_EQ(form.minimumSize(), QSize(200, 0));
     EXPECT_EQ(form.maximumHeight(), 400);
+}
+
+TEST(FormPlacement, KeepsItsKeysInTheRegistryOnRequest)
+{
+    const std::string file = Settings();
+    {
+        TPreviewForm form(file);
+        form.placement.SetUseRegistry(true);
+        form.placement.SetIniFileName({});
+        EXPECT_EQ(form.placement.IniFileName(), "Software\\controls_tests");
+        form.placement.SetIniFileName("Software\\Tarvex\\Probe");
+        form.show();
+        form.setGeometry(40, 50, 320, 240);
+        form.placement.WriteString("Quoted", "\"as is\"");
+        EXPECT_EQ(form.placement.ReadString("Quoted", "?"), "\"as is\"");
+        form.close();
+    }
+    const platform::ProfileText registry = platform::Registry().Read();
+    const std::string key = "Software\\Tarvex\\Probe\\TPreviewForm";
+    EXPECT_EQ(registry.Value(key, "NormPos"), "40,50,360,290");
+    const auto* section = registry.Find(key);
+    ASSERT_NE(section, nullptr);
+    EXPECT_THAT(section->lines, testing::Contains("Quoted=\"as is\""));
+    EXPECT_EQ(platform::ReadWholeFile(file), "") << "the settings file is left alone";
+
+    TPreviewForm form(file);
+    form.placement.SetUseRegistry(true);
+    form.placement.SetIniFileName("Software\\Tarvex\\Probe");
+    form.show();
+    EXPECT_EQ(form.geometry(), QRect(40, 50, 320, 240));
+    form.placement.SetActive(false);
+}
+
+TEST(FormPlacement, TheMainWindowTakesTheProgramDownAndUpWithIt)
+{
+    QMainWindow main;
+    TFormPlacement placement(&main);
+    placement.SetIniFileName(Settings());
+    QWidget other;
+    QWidget hidden;
+    main.show();
+    other.show();
+    ASSERT_EQ(MainForm(), &main);
+
+    main.showMinimized();
+    EXPECT_TRUE(other.isMinimized());
+    EXPECT_TRUE(IsApplicationMinimized());
+    EXPECT_FALSE(hidden.isVisible());
+    main.showNormal();
+    EXPECT_FALSE(other.isMinimized());
+    EXPECT_FALSE(IsApplicationMinimized());
+    main.close();
+    EXPECT_EQ(platform::ProfileFile(placement.IniFileName()).ReadString("QMainWindow", "ShowCmd", "?"), "1");
+    // What the window system has to say of those changes.
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(other.isMinimized());
+
+    // Stored minimised, the main window comes up and then takes the whole program down.
+    platform::ProfileFile(placement.IniFileName()).WriteString("QMainWindow", "ShowCmd", "2");
+    main.show();
+    EXPECT_FALSE(main.isMinimized());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(main.isMinimized());
+    EXPECT_TRUE(other.isMinimized());
+    placement.SetActive(false);
 }
 
 } // namespace
