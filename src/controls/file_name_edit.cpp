@@ -8,14 +8,19 @@
 #include "platform/gui/drawn_icon.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
+#include "platform/text.h"
 
 #include <QApplication>
+#include <QCompleter>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
+#include <QSet>
 #include <QStyle>
 #include <QUrl>
 
@@ -59,7 +64,69 @@ QPixmap DropDownGlyph()
     return DrawnGlyph(icon);
 }
 
+/// Shapes each file dialog that shows while it lives.
+class FileDialogShaper : public QObject {
+public:
+    FileDialogShaper(TOpenOptions options, TFileEditStyle style, const std::vector<std::string>& history)
+        : options_(options), style_(style)
+    {
+        for (const std::string& name : history)
+            history_ << platform::FromUtf8(name);
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(watched); dialog && !shaped_.contains(dialog)) {
+                shaped_.insert(dialog);
+                Shape(*dialog);
+            }
+        }
+        return false;
+    }
+
+private:
+    void Shape(QFileDialog& dialog) const
+    {
+        if (dialog.acceptMode() == QFileDialog::AcceptOpen) {
+            if (options_ & ofAllowMultiSelect)
+                dialog.setFileMode(QFileDialog::ExistingFiles);
+            else if (!(options_ & ofFileMustExist))
+                dialog.setFileMode(QFileDialog::AnyFile);
+        }
+        dialog.setOption(QFileDialog::DontResolveSymlinks, (options_ & ofNoDereferenceLinks) != 0);
+        if (style_ != TFileEditStyle::fsComboBox || history_.isEmpty())
+            return;
+        QStringList folders;
+        for (const QString& name : history_) {
+            const QString folder = QFileInfo(name).absolutePath();
+            if (!folders.contains(folder))
+                folders << folder;
+        }
+        dialog.setHistory(folders);
+        if (auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) {
+            auto* names = new QCompleter(history_, field);
+            names->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+            field->setCompleter(names);
+        }
+    }
+
+    TOpenOptions options_;
+    TFileEditStyle style_;
+    QStringList history_;
+    QSet<QObject*> shaped_;
+};
+
 } // namespace
+
+void ShapeFileDialogs(TOpenOptions options, TFileEditStyle style, const std::vector<std::string>& history,
+                      const std::function<void()>& run)
+{
+    const FileDialogShaper shaper(options, style, history);
+    run();
+}
 
 std::string NormalizeFileName(const std::string& name)
 {
@@ -291,6 +358,7 @@ void TFilenameEdit::ButtonClick()
     request.filter = platform::FromUtf8(Filter);
     request.filterIndex = FilterIndex;
     request.defaultExtension = platform::FromUtf8(DefaultExt);
+    request.confirmOverwrite = (DialogOptions & ofOverwritePrompt) != 0;
     if (IsValidFileName(name)) {
         if (const std::string folder = platform::ExtractFilePath(name);
             !folder.empty() && platform::FolderExists(folder))
@@ -299,10 +367,15 @@ void TFilenameEdit::ButtonClick()
     }
     request.folder = platform::FromUtf8(InitialDir);
 
-    const std::optional<gui::FileChoice> choice = gui::ChooseFile(request);
+    std::optional<gui::FileChoice> choice;
+    ShapeFileDialogs(DialogOptions, FileEditStyle, HistoryList, [&] { choice = gui::ChooseFile(request); });
     action = choice.has_value();
     if (action) {
         name = platform::ToUtf8(choice->fileName);
+        const std::string extension = platform::ExtractFileExt(name);
+        const bool different =
+            !DefaultExt.empty() && !platform::SameText(extension.empty() ? "" : extension.substr(1), DefaultExt);
+        DialogOptions = different ? DialogOptions | ofExtensionDifferent : DialogOptions & ~ofExtensionDifferent;
         FilterIndex = choice->filterIndex;
         if (isEnabled() && isVisible())
             setFocus();

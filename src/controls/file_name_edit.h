@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace controls {
 
@@ -20,6 +21,39 @@ public:
 };
 
 enum class TGlyphKind { gkCustom, gkDefault, gkDropDown, gkEllipsis };
+
+/// The options of a file dialog. Those that the dialog here can honour are marked; the others are kept for the forms
+/// that set them.
+enum TOpenOption : unsigned {
+    ofReadOnly = 1u << 0,
+    ofOverwritePrompt = 1u << 1, ///< A save asks before it replaces a file.
+    ofHideReadOnly = 1u << 2,
+    ofNoChangeDir = 1u << 3, ///< The dialog never changes the working folder anyway.
+    ofShowHelp = 1u << 4,
+    ofNoValidate = 1u << 5,
+    ofAllowMultiSelect = 1u << 6,   ///< Several files can be chosen; the edit takes the first.
+    ofExtensionDifferent = 1u << 7, ///< Set after the dialog when the name's extension is not DefaultExt.
+    ofPathMustExist = 1u << 8,
+    ofFileMustExist = 1u << 9, ///< Without it, an open takes a name that no file has yet.
+    ofCreatePrompt = 1u << 10,
+    ofShareAware = 1u << 11,
+    ofNoReadOnlyReturn = 1u << 12,
+    ofNoTestFileCreate = 1u << 13,
+    ofNoNetworkButton = 1u << 14,
+    ofNoLongNames = 1u << 15,
+    ofOldStyleDialog = 1u << 16,
+    ofNoDereferenceLinks = 1u << 17, ///< A link chosen is taken as the link, not as what it points to.
+    ofEnableIncludeNotify = 1u << 18,
+    ofEnableSizing = 1u << 19,
+};
+using TOpenOptions = unsigned;
+
+/// fsComboBox offers the names of the history list in the dialog's name field, and their folders as its history.
+enum class TFileEditStyle { fsEdit, fsComboBox };
+
+/// Gives Qt's file dialog, when it shows during `run`, what a file request cannot say. Scripted dialogs never show.
+void ShapeFileDialogs(TOpenOptions options, TFileEditStyle style, const std::vector<std::string>& history,
+                      const std::function<void()>& run);
 
 /// The name itself when such a file exists; else the first token of it as a command line, quotes taken off.
 std::string NormalizeFileName(const std::string& name);
@@ -124,6 +158,9 @@ public:
     int FilterIndex = 1;
     std::string InitialDir;
     std::string DialogTitle = "Browse";
+    TOpenOptions DialogOptions = ofHideReadOnly;
+    TFileEditStyle FileEditStyle = TFileEditStyle::fsEdit;
+    std::vector<std::string> HistoryList;
 
     void AcceptFileName(const std::string& name) override { SetFileName(name); }
     std::string LongName() const override;

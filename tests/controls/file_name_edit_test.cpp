@@ -5,7 +5,9 @@
 #include "support/sandbox.h"
 #include "support/scripted_dialogs.h"
 
+#include <QCompleter>
 #include <QDialog>
+#include <QFileDialog>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
@@ -122,6 +124,69 @@ TEST(FilenameEdit, TheEventsAroundTheDialogDecide)
     form.user.files.push_back(std::nullopt);
     QTest::mouseClick(edit.Button(), Qt::LeftButton);
     EXPECT_EQ(edit.text(), "/data/c.fsl") << "the handler may take a name all the same";
+}
+
+TEST(FilenameEdit, TheDialogOptionsDecideTheOverwriteQuestionAndReportTheExtension)
+{
+    Form form;
+    TFilenameEdit& edit = *form.edit;
+    edit.DialogKind = TFilenameEdit::TFileDialogKind::dkSavePicture;
+    edit.DefaultExt = "fsl";
+    const std::tuple<TOpenOptions, const char*, bool, bool> cases[] = {
+        {ofHideReadOnly, "/data/a.txt", false, true},
+        {ofHideReadOnly | ofOverwritePrompt, "/data/b.FSL", true, false},
+        {ofHideReadOnly | ofExtensionDifferent, "/data/c.fsl", false, false},
+        {0, "/data/d", false, true},
+    };
+    for (const auto& [options, chosen, asks, different] : cases) {
+        edit.DialogOptions = options;
+        form.user.WillChooseFile(chosen);
+        QTest::mouseClick(edit.Button(), Qt::LeftButton);
+        ASSERT_FALSE(form.user.fileRequests.empty());
+        EXPECT_EQ(form.user.fileRequests.back().purpose, gui::FileRequest::Purpose::Save);
+        EXPECT_EQ(form.user.fileRequests.back().confirmOverwrite, asks) << chosen;
+        EXPECT_EQ((edit.DialogOptions & ofExtensionDifferent) != 0, different) << chosen;
+        EXPECT_EQ(edit.DialogOptions & ~ofExtensionDifferent, options & ~ofExtensionDifferent);
+    }
+}
+
+TEST(FilenameEdit, ShapesQtsDialogWithTheOptionsAndTheHistory)
+{
+    const auto shown = [](TOpenOptions options, TFileEditStyle style) {
+        auto dialog = std::make_unique<QFileDialog>();
+        const std::vector<std::string> history = {"/data/one/a.fsl", "/data/two/b.fsl", "/data/one/c.fsl"};
+        ShapeFileDialogs(options, style, history, [&] {
+            gui::FileRequest request;
+            request.fileName = "/data/one/a.fsl";
+            gui::ConfigureFileDialog(*dialog, request);
+            dialog->show();
+        });
+        return dialog;
+    };
+    {
+        const auto dialog = shown(0, TFileEditStyle::fsComboBox);
+        EXPECT_EQ(dialog->fileMode(), QFileDialog::AnyFile) << "an open may name a file that is not there yet";
+        ASSERT_EQ(dialog->selectedFiles().size(), 1);
+        EXPECT_TRUE(dialog->selectedFiles().front().endsWith("a.fsl")) << "the name chosen before stays";
+        EXPECT_FALSE(dialog->testOption(QFileDialog::DontResolveSymlinks));
+        EXPECT_EQ(dialog->history().mid(0, 2), QStringList({"/data/one", "/data/two"}));
+        const auto* field = dialog->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(field, nullptr);
+        ASSERT_NE(field->completer(), nullptr);
+        EXPECT_EQ(field->completer()->model()->rowCount(), 3);
+    }
+    {
+        const auto dialog = shown(ofFileMustExist | ofNoDereferenceLinks, TFileEditStyle::fsEdit);
+        EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
+        EXPECT_TRUE(dialog->testOption(QFileDialog::DontResolveSymlinks));
+    }
+    EXPECT_EQ(shown(ofAllowMultiSelect, TFileEditStyle::fsEdit)->fileMode(), QFileDialog::ExistingFiles);
+
+    // A dialog that shows afterwards is its own.
+    QFileDialog later;
+    later.setFileMode(QFileDialog::ExistingFile);
+    later.show();
+    EXPECT_EQ(later.fileMode(), QFileDialog::ExistingFile);
 }
 
 TEST(FilenameEdit, WithoutDirectInputOnlyTheButtonWrites)
