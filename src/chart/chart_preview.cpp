@@ -114,6 +114,7 @@ ChartPreview::ChartPreview(QWidget* parent, PreviewPrinters printers)
     printers_ = new QComboBox;
     printers_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     printers_->setMinimumContentsLength(16);
+    printers_->setPlaceholderText(tr("No printer"));
     auto* printerLabel = new QLabel(tr("P&rinter:"));
     printerLabel->setBuddy(printers_);
     setup_ = new QPushButton(tr("&Setup..."));
@@ -149,6 +150,8 @@ ChartPreview::ChartPreview(QWidget* parent, PreviewPrinters printers)
         marginEdits_[side] = edit;
         platform::Connect(edit, &QSpinBox::valueChanged, this, [this, side](int value) { MarginChanged(side, value); });
     }
+    for (QSpinBox* edit : marginEdits_)
+        edit->setFixedWidth(edit->sizeHint().width());
     grid->addWidget(marginEdits_[1], 0, 0, 1, 2, Qt::AlignHCenter);
     grid->addWidget(marginEdits_[0], 1, 0);
     grid->addWidget(marginEdits_[2], 1, 1);

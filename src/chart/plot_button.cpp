@@ -76,6 +76,13 @@ PlotButton::PlotButton(const QString& text, QWidget* parent) : QPushButton(text,
     });
 }
 
+QSize PlotButton::sizeHint() const
+{
+    // The text stays centred, so the sample's 21 pixels at the right are kept free on both sides.
+    const QSize base = QPushButton::sizeHint();
+    return {std::max(75, base.width() + 42), std::max(25, base.height())};
+}
+
 void PlotButton::DrawSymbol(QPainter&) {}
 
 void PlotButton::paintEvent(QPaintEvent* event)

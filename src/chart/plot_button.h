@@ -44,6 +44,9 @@ public:
     bool IsLinked() const { return linked_; }
     bool HasProperty() const { return property_.has_value(); }
 
+    /// Room for the sample beside the text.
+    QSize sizeHint() const override;
+
     /// Fires after the button's own work on a click.
     std::function<void()> OnClick;
 
