@@ -3,6 +3,8 @@
 #include "chart/editors/font_editor.h"
 #include "chart/editors/gradient_editor.h"
 #include "chart/editors/pen_dialog.h"
+#include "chart/editors/shape_editor.h"
+#include "chart/editors/source_editor.h"
 #include "support/sandbox.h"
 #include "support/scripted_dialogs.h"
 
@@ -11,6 +13,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabWidget>
 #include <QTest>
 #include <gmock/gmock.h>
 
@@ -300,6 +303,60 @@ TEST(Routines, EmbeddingAndLists)
     AddValueFormats(formats);
     EXPECT_EQ(formats.size(), 9);
     EXPECT_EQ(formats.front(), "#,##0.###");
+}
+
+TEST(Shape, EditsInPlaceAndLendsItsPages)
+{
+    int changes = 0;
+    PlotCustomShape shape([&] { ++changes; });
+    QTabWidget host;
+    host.addTab(new QWidget, "Style");
+    FormPlotShape* editor = EmbedShapeEditor(host, shape);
+    ASSERT_EQ(host.count(), 5);
+    EXPECT_EQ(host.tabText(1), "Format");
+    EXPECT_EQ(host.tabText(4), "Shadow");
+    host.show();
+    host.setCurrentIndex(1);
+    EXPECT_FALSE(editor->BevelWidthEdit().isEnabled());
+    editor->BevelList().setCurrentIndex(2);
+    emit editor->BevelList().activated(2);
+    EXPECT_EQ(shape.Bevel(), BevelCut::bvRaised);
+    EXPECT_TRUE(editor->BevelWidthEdit().isEnabled());
+    editor->RoundFrameBox().click();
+    EXPECT_EQ(shape.ShapeStyle(), ShapeStyle::fosRoundRectangle);
+    editor->ShadowSizeEdit().setValue(-7);
+    EXPECT_EQ(shape.ShadowSize(), -7);
+    EXPECT_EQ(editor->FrameButton().Pen(), &shape.Frame());
+    EXPECT_EQ(editor->FontEditor().Font(), &shape.Font());
+    EXPECT_EQ(&editor->GradientEditor().Gradient(), &shape.Gradient());
+
+    // Filling the controls from another shape writes nothing into either.
+    PlotCustomShape other({});
+    other.SetShadowSize(9);
+    const int before = changes;
+    editor->RefreshControls(other);
+    EXPECT_EQ(changes, before);
+    EXPECT_EQ(editor->ShadowSizeEdit().value(), 9);
+    EXPECT_EQ(shape.ShadowSize(), -7);
+}
+
+TEST(SourceEditor, AsksBeforeLosingAChange)
+{
+    support::ScriptedDialogs boxes;
+    BaseSourceEditor editor;
+    editor.SourceList().addItems({"None", "Function"});
+    editor.show();
+    EXPECT_FALSE(editor.ApplyButton().isEnabled());
+    emit editor.SourceList().activated(1);
+    ASSERT_TRUE(editor.ApplyButton().isEnabled());
+    boxes.answers = {gui::Answer::Cancel, gui::Answer::Yes};
+    editor.close();
+    EXPECT_TRUE(editor.isVisible());
+    EXPECT_EQ(boxes.Texts().back(), "Apply Changes ?");
+    editor.close();
+    EXPECT_FALSE(editor.isVisible());
+    EXPECT_FALSE(editor.ApplyButton().isEnabled());
+    EXPECT_EQ(boxes.questions.size(), 2u);
 }
 
 } // namespace

@@ -147,6 +147,9 @@ void PlotGradientEditor::Enable()
 
 void PlotGradientEditor::reject()
 {
+    // A page inside another editor has no Cancel of its own.
+    if (!isWindow())
+        return;
     if (shown_)
         gradient_->Assign(backup_);
     QDialog::reject();
