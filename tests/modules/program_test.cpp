@@ -104,6 +104,23 @@ TEST_F(Programs, EraseAndTestClearsTheMemoryAndReadsTheStatusAgain)
     EXPECT_FALSE(fixture.host.gauge.visible);
 }
 
+TEST_F(Programs, AMemoryTestThatFindsBadItemsSuggestsARepair)
+{
+    fixture.module.badItems = 2;
+    fixture.control.C1248K();
+    EXPECT_THAT(fixture.host.messages, ElementsAre("Errors were detected.\rThe module may have less memory capacity "
+                                                   "than expected.\rTarvex suggests returning the storage module "
+                                                   "for repair."));
+}
+
+TEST_F(Programs, ABaudRateThatIsNoNumberIsRefused)
+{
+    fixture.page.baud = "fast";
+    EXPECT_EQ(support::ErrorOf([&] { fixture.control.InitState(); }), "Bad Baud Rate: 'fast'");
+    fixture.page.fileFormat = 3;
+    EXPECT_EQ(support::ErrorOf([&] { fixture.control.GetFileFormat(); }), "Unknown output format selected");
+}
+
 TEST_F(Programs, SelectionTextsNameTheTickedSlots)
 {
     fixture.module.Slot(2) = std::string("}X\x05\x05");

@@ -287,8 +287,10 @@ void QmModule::SkipPastMark()
 void QmModule::Erase(int lines)
 {
     for (int line = 0; line < lines; ++line) {
-        Emit(std::string(static_cast<std::size_t>(chips_), '+'));
-        Emit("\r");
+        std::string items(static_cast<std::size_t>(chips_), '+');
+        for (int bad = 0; bad < badItems && bad < chips_; ++bad)
+            items[static_cast<std::size_t>(bad)] = 'X';
+        Emit(items + "\r");
     }
     Emit("\n ");
     std::fill(cells_.begin(), cells_.end(), Cell());

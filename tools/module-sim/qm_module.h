@@ -46,6 +46,8 @@ public:
     /// The bytes of a slot, '}' to the closing 05 05; none when free.
     std::optional<std::string>& Slot(int program) { return slots_.at(static_cast<std::size_t>(program - 1)); }
     std::string& Switches() { return switches_; }
+    /// A memory test finds this many bad items.
+    int badItems = 0;
 
     /// Every command that ran, as typed.
     const std::vector<std::string>& CommandLog() const { return log_; }
