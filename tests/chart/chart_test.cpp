@@ -423,6 +423,10 @@ TEST(ExtremeValues, EveryPaintEnds)
             Draw(chart);
             chart.BottomAxis().SetRange(906351.0754641703, 906351.0754641705);
             Draw(chart);
+            for (const QSize size : {QSize(0, 0), QSize(1, 1), QSize(3, 2000)}) {
+                chart.SetSize(size.width(), size.height());
+                Draw(chart);
+            }
         }
     }
     SUCCEED();
