@@ -69,30 +69,59 @@ std::size_t FindFieldEnd(std::string_view block, std::size_t from, std::size_t e
     return end;
 }
 
-/// The first CR, LF or double quote at or after `from`, or the end.
-std::size_t FindSpecial(std::string_view block, std::size_t from)
-{
-    const char* data = block.data();
-    const std::size_t size = block.size();
-    std::size_t i = from;
-#ifdef __SSE2__
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i quote = _mm_set1_epi8('"');
-    for (; i + 16 <= size; i += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)),
-                                          _mm_cmpeq_epi8(bytes, quote));
-        const int mask = _mm_movemask_epi8(hits);
-        if (mask != 0)
-            return i + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(mask)));
+/// Walks the CRs, LFs and double quotes of a block in order. It finds them 64 bytes at a time and keeps the
+/// positions as bits, so that the many short steps between them cost a shift each.
+class SpecialBytes {
+public:
+    explicit SpecialBytes(std::string_view block) : data_(block.data()), size_(block.size()) {}
+
+    /// The first one at or after `from`, or the end of the block.
+    std::size_t Next(std::size_t from)
+    {
+        if (from >= size_)
+            return size_;
+        if (from < start_ || from >= start_ + 64)
+            Load(from & ~std::size_t{63});
+        while (true) {
+            const std::uint64_t ahead = mask_ & (~std::uint64_t{0} << (from - start_));
+            if (ahead != 0)
+                return start_ + static_cast<std::size_t>(std::countr_zero(ahead));
+            if (start_ + 64 >= size_)
+                return size_;
+            Load(start_ + 64);
+            from = start_;
+        }
     }
+
+private:
+    void Load(std::size_t start)
+    {
+        start_ = start;
+        mask_ = 0;
+        std::size_t i = 0;
+#ifdef __SSE2__
+        const __m128i cr = _mm_set1_epi8('\r');
+        const __m128i lf = _mm_set1_epi8('\n');
+        const __m128i quote = _mm_set1_epi8('"');
+        for (; i < 64 && start + i + 16 <= size_; i += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data_ + start + i));
+            const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)),
+                                              _mm_cmpeq_epi8(bytes, quote));
+            mask_ |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits))) << i;
+        }
 #endif
-    for (; i < size; ++i)
-        if (data[i] == '\r' || data[i] == '\n' || data[i] == '"')
-            return i;
-    return size;
-}
+        for (; i < 64 && start + i < size_; ++i) {
+            const char c = data_[start + i];
+            if (c == '\r' || c == '\n' || c == '"')
+                mask_ |= std::uint64_t{1} << i;
+        }
+    }
+
+    const char* data_;
+    std::size_t size_;
+    std::size_t start_ = std::string_view::npos;
+    std::uint64_t mask_ = 0;
+};
 
 } // namespace
 
@@ -149,18 +178,11 @@ std::size_t LineScanner::CollectFirstField(std::string_view block, std::size_t f
     return j;
 }
 
-void LineScanner::NoteQuotes(std::string_view block, std::size_t from, std::size_t to)
+void LineScanner::NoteQuote(std::string_view block, std::size_t at)
 {
-    const char* const data = block.data();
-    for (const char* at = data + from; at < data + to;) {
-        const auto* quote = static_cast<const char*>(std::memchr(at, '"', static_cast<std::size_t>(data + to - at)));
-        if (!quote)
-            break;
-        ++quotes_;
-        lastQuoteAfterComma_ = (quote > data ? quote[-1] : lastByte_) == ',';
-        lastQuoteAt_ = position_ + (quote - data) - lineStart_;
-        at = quote + 1;
-    }
+    ++quotes_;
+    lastQuoteAfterComma_ = (at > 0 ? block[at - 1] : lastByte_) == ',';
+    lastQuoteAt_ = position_ + static_cast<std::int64_t>(at) - lineStart_;
 }
 
 void LineScanner::EndLine(std::vector<ScannedLine>& lines)
@@ -208,6 +230,7 @@ void LineScanner::FeedText(std::string_view block, std::vector<ScannedLine>& lin
         indexedEnd_ = position_ + 1;
     }
     lastEnd_ = 0;
+    SpecialBytes specials(block);
     while (pos < size) {
         if (newLine_) {
             newLine_ = false;
@@ -223,19 +246,18 @@ void LineScanner::FeedText(std::string_view block, std::vector<ScannedLine>& lin
         if (collecting_) {
             // The first field holds no line end: its quotes are counted here, and the search goes on after it.
             scanFrom = CollectFirstField(block, pos);
-            NoteQuotes(block, pos, scanFrom);
+            for (std::size_t at = specials.Next(pos); at < scanFrom; at = specials.Next(at + 1))
+                NoteQuote(block, at);
         }
 
         std::size_t end = size;
         for (std::size_t from = scanFrom; from < size;) {
-            const std::size_t at = FindSpecial(block, from);
+            const std::size_t at = specials.Next(from);
             if (at == size)
                 break;
             const char c = block[at];
             if (c == '"') {
-                ++quotes_;
-                lastQuoteAfterComma_ = (at > 0 ? block[at - 1] : lastByte_) == ',';
-                lastQuoteAt_ = position_ + static_cast<std::int64_t>(at) - lineStart_;
+                NoteQuote(block, at);
                 from = at + 1;
                 continue;
             }

@@ -41,7 +41,7 @@ private:
     void FeedRecords(std::string_view block, std::vector<ScannedLine>& lines);
     /// Returns where it stopped.
     std::size_t CollectFirstField(std::string_view block, std::size_t from);
-    void NoteQuotes(std::string_view block, std::size_t from, std::size_t to);
+    void NoteQuote(std::string_view block, std::size_t at);
     void EndLine(std::vector<ScannedLine>& lines);
 
     IndexStyle style_;
