@@ -251,6 +251,13 @@ void ArrayInfo::SetResolved(bool resolved)
     resolved_ = resolved;
 }
 
+void ArrayInfo::Settle(const std::function<void()>& change)
+{
+    const WriteLock guard(lock_);
+    resolved_ = true;
+    change();
+}
+
 bool ArrayInfo::Final() const
 {
     const ReadLock guard(lock_);
@@ -375,6 +382,8 @@ void ArrayInfo::UpdateCandidates(std::int64_t arrayLine)
         }
         {
             const WriteLock guard(lock_);
+            if (resolved_)
+                return; // settled meanwhile
             if (!failed && !(std::isfinite(v) && std::abs(v) < 9.2e18))
                 failed = true; // it cannot be made an integer
             if (!failed) {
@@ -399,6 +408,8 @@ void ArrayInfo::ResolveCandidates()
     int notify = 0;
     {
         const WriteLock guard(lock_);
+        if (resolved_)
+            return;
         ++tested_;
         const bool enough = tested_ > 100 || final_;
         if (enough) {

@@ -110,6 +110,9 @@ public:
 
     bool Resolved() const;
     void SetResolved(bool resolved);
+    /// Settles the array and then makes `change` to its parts, both under the lock, so that a guess that is under
+    /// way cannot overwrite what was defined.
+    void Settle(const std::function<void()>& change);
     bool Final() const;
     void SetFinal(bool final);
     bool TimeFromFsl() const;

@@ -33,47 +33,42 @@ void ParseManualDefinition(std::string_view text, ArrayInfo& info)
     items.pop_back(); // what follows the last ";"
     if (items.size() > 4)
         items.resize(4);
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        const std::string_view item = items[i];
+    struct Part {
+        char kind;
+        int field;
+        double value;
+    };
+    // Everything is read before anything changes.
+    std::vector<Part> parts;
+    for (const std::string_view item : items) {
         if (item.empty())
             throw platform::EConvertError("'' is not a valid integer value");
-        FieldInfo& part = info.GetTimeField(static_cast<TimePart>(i));
-        switch (item[0]) {
-        case 'I': {
-            const int field = platform::StrToInt(item.substr(1));
-            part.BeginUpdate();
-            if (field < 1) {
-                part.SetUse(FieldUse::None);
-                part.SetIndex(0);
-            } else {
-                part.SetUse(FieldUse::Index);
-                part.SetIndex(field - 1);
-            }
-            part.SetValue(0);
-            part.EndUpdate();
-            break;
-        }
-        case 'N':
-            part.BeginUpdate();
-            part.SetUse(FieldUse::None);
-            part.SetIndex(0);
-            part.SetValue(0);
-            part.EndUpdate();
-            break;
-        case 'V': {
-            const double value = platform::StrToFloat(item.substr(1));
-            part.BeginUpdate();
-            part.SetUse(FieldUse::Value);
-            part.SetValue(value);
-            part.SetIndex(0);
-            part.EndUpdate();
-            break;
-        }
-        default: break;
-        }
+        Part part{item[0], 0, 0};
+        if (part.kind == 'I')
+            part.field = platform::StrToInt(item.substr(1));
+        else if (part.kind == 'V')
+            part.value = platform::StrToFloat(item.substr(1));
+        parts.push_back(part);
     }
-    // What the user defined is not guessed over.
-    info.SetResolved(true);
+    // What the user defined is not guessed over, not even by a guess that is under way.
+    info.Settle([&] {
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            const Part& p = parts[i];
+            FieldInfo& field = info.GetTimeField(static_cast<TimePart>(i));
+            FieldUse use;
+            switch (p.kind) {
+            case 'I': use = p.field < 1 ? FieldUse::None : FieldUse::Index; break;
+            case 'N': use = FieldUse::None; break;
+            case 'V': use = FieldUse::Value; break;
+            default: continue;
+            }
+            field.BeginUpdate();
+            field.SetUse(use);
+            field.SetIndex(use == FieldUse::Index ? p.field - 1 : 0);
+            field.SetValue(p.value);
+            field.EndUpdate();
+        }
+    });
 }
 
 } // namespace engine
