@@ -5,6 +5,7 @@
 #include "platform/version.h"
 #include "tvx/app_info.h"
 #include "viewer/main_window/command_line.h"
+#include "viewer/main_window/icons.h"
 #include "viewer/main_window/main_window.h"
 
 TARVEX_VERSION_BLOCK("Lumo", "Lumo", "Tarvex data-file viewer");
@@ -19,6 +20,7 @@ int main(int argc, char** argv)
                 ? platform::DefaultWorkFolder("Lumo", "3.4")
                 : platform::WithTrailingSlash(platform::ExpandFileName(commandLine.workFolder));
         platform::ForceFolders(workFolder);
+        QApplication::setWindowIcon(viewer::icons::Program());
         viewer::MainWindow window(commandLine, workFolder);
         window.show();
         return QApplication::exec();

@@ -28,6 +28,7 @@
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QToolButton>
 #include <gmock/gmock.h>
 
@@ -146,9 +147,26 @@ TEST_F(MainWindowTest, TextModeCopiesTheBlock)
     EXPECT_FALSE(window->Button("ShowTabbed")->isEnabled());
     EXPECT_FALSE(window->Button("TimesButton")->isEnabled());
     EXPECT_TRUE(window->Action("Copy1")->isEnabled());
-    window->Viewer().SetBlock(2, 0, 2, 1);
+    // A drag from column 2 of the first line to column 2 of the second.
+    BigViewer& view = window->Viewer();
+    const int x = 2 * view.CharWidth() + 1;
+    QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, QPoint(x, 1));
+    QTest::mouseMove(&view, QPoint(x, view.LineHeight() + 1));
+    QMouseEvent move(QEvent::MouseMove, QPointF(x, view.LineHeight() + 1),
+                     view.mapToGlobal(QPointF(x, view.LineHeight() + 1)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&view, &move);
+    QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, QPoint(x, view.LineHeight() + 1));
+    EXPECT_EQ(view.GetBlock(), (TextBlock{2, 0, 2, 1}));
     window->CopyToClipboard();
     EXPECT_EQ(QApplication::clipboard()->text(), "pha\r\nbe");
+    // A block that ends below the last line stops at it.
+    QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, QPoint(1, 1));
+    QMouseEvent below(QEvent::MouseMove, QPointF(x, view.LineHeight() * 10),
+                      view.mapToGlobal(QPointF(x, view.LineHeight() * 10)), Qt::NoButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(&view, &below);
+    QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, QPoint(x, 1));
+    EXPECT_LE(view.GetBlock().endLine, 2);
     window->SelectAll();
     window->CopyToClipboard();
     EXPECT_EQ(QApplication::clipboard()->text(), "alpha\r\nbeta\r\ngamma\r\n");

@@ -29,6 +29,9 @@ QTableWidget* MakeGrid(QWidget* parent)
 void SetCell(QTableWidget* grid, int row, int column, const QString& text, bool fixed)
 {
     auto* item = new QTableWidgetItem(text);
+    QFont plain = grid->font();
+    plain.setBold(false);
+    item->setFont(plain);
     if (fixed) {
         item->setBackground(grid->palette().color(QPalette::Button));
         QFont font = item->font();
@@ -66,8 +69,8 @@ FileInfoDialog::FileInfoDialog(QWidget* parent) : QDialog(parent)
     fields_->setFont(font());
     (new QVBoxLayout(environmentBox_))->addWidget(environment_);
     (new QVBoxLayout(fieldsBox))->addWidget(fields_);
-    splitter->setStretchFactor(1, 1);
     layout->addWidget(splitter);
+    layout->addStretch();
     resize(560, 300);
 }
 
@@ -106,23 +109,28 @@ void FileInfoDialog::ShowHeader(const engine::HeaderInfo& header)
             SetCell(fields_, 2, column, At(header.processing, i), false);
         }
     }
+    const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1280, 1024);
+    const auto contentWidth = [](QTableWidget* grid) {
+        int total = 2 * grid->frameWidth();
+        for (int column = 0; column < grid->columnCount(); ++column)
+            total += grid->columnWidth(column);
+        return total;
+    };
+    // The margins of the dialog and of a group box, on both sides.
+    const int margins = 2 * (layout()->contentsMargins().left() + 12);
+    const int width = std::min(std::max(contentWidth(environment_), contentWidth(fields_)) + margins, screen.width());
     for (auto* grid : {environment_, fields_}) {
         grid->resizeRowsToContents();
         int height = 2 * grid->frameWidth();
         for (int row = 0; row < grid->rowCount(); ++row)
             height += grid->rowHeight(row);
-        grid->setMinimumHeight(height + grid->horizontalScrollBar()->sizeHint().height());
+        // Room for a scroll bar only when the columns do not fit.
+        if (contentWidth(grid) + margins > width)
+            height += grid->horizontalScrollBar()->sizeHint().height();
+        grid->setFixedHeight(height);
     }
-    int width = 40;
-    for (auto* grid : {environment_, fields_}) {
-        int total = 2 * grid->frameWidth();
-        for (int column = 0; column < grid->columnCount(); ++column)
-            total += grid->columnWidth(column);
-        width = std::max(width, total + 40);
-    }
-    const QRect screen = this->screen() ? this->screen()->availableGeometry() : QRect(0, 0, 1280, 1024);
     setMaximumSize(screen.size());
-    resize(std::min(width, screen.width()), sizeHint().height());
+    resize(width, sizeHint().height());
 }
 
 } // namespace viewer

@@ -111,6 +111,12 @@ MainWindow::MainWindow(CommandLine commandLine, std::string workFolder, QWidget*
         platform::Guarded([&] { DataFileChange(changes, index); });
     };
     graph_ = std::make_unique<GraphLink>();
+    // After each pass of the time check the definitions shown may have been settled.
+    dataFile_->OnArrayInfoChange = [this](const std::shared_ptr<engine::ArrayIndex>& array, int /*flags*/) {
+        if (array || !timesForm_ || !timesForm_->isVisible())
+            return;
+        QTimer::singleShot(0, this, [this] { platform::Guarded([this] { ViewerSelection(); }); });
+    };
 
     changedTimer_.setSingleShot(true);
     changedTimer_.setInterval(1000);
@@ -276,27 +282,26 @@ void MainWindow::BuildMenus()
     recentMenu_ = fileMenu->addMenu("&Recent Files");
     recentMenu_->setObjectName("RecentFiles");
     fileMenu->addSeparator();
-    auto* preview = AddAction(fileMenu, "PrintPreview", "&Print Preview", "Printing", [] {});
+    auto* preview = AddAction(fileMenu, "PrintPreview", "&Print Preview", "Views", [] {});
     preview->setShortcut(QKeySequence::Print);
     preview->setIcon(icons::PrintPreview());
-    AddAction(fileMenu, "Properties1", "Propert&ies", "File properties", [this] {
-        ShowProperties();
-    })->setEnabled(false);
+    AddAction(fileMenu, "Properties1", "Propert&ies", "Properties", [this] { ShowProperties(); })->setEnabled(false);
     fileMenu->addSeparator();
     AddAction(fileMenu, "Exit1", "E&xit", "", [this] { close(); });
 
     editMenu_ = menuBar()->addMenu("&Edit");
-    auto* copy = AddAction(editMenu_, "Copy1", "&Copy to Clipboard", "Copying text", [this] { CopyToClipboard(); });
+    auto* copy =
+        AddAction(editMenu_, "Copy1", "&Copy to Clipboard", "Opening a file as text", [this] { CopyToClipboard(); });
     copy->setShortcut(QKeySequence::Copy);
-    AddAction(editMenu_, "SelectAll1", "Select &All", "Copying text", [this] {
+    AddAction(editMenu_, "SelectAll1", "Select &All", "Opening a file as text", [this] {
         SelectAll();
     })->setShortcut(QKeySequence::SelectAll);
 
     QMenu* view = menuBar()->addMenu("&View");
-    AddAction(view, "GraphMenu", "&Graph", "The graph", [] {})->setCheckable(true);
-    AddAction(view, "AxisMenu", "&Separate Axis", "The graph", [] {})->setCheckable(true);
-    AddAction(view, "Chartontop_ChartOnTop", "Keep Graph On Top", "Keeping a window on top", [] {})->setCheckable(true);
-    AddAction(view, "Linesontop_ViewOnTop", "Keep Data On Top", "Keeping a window on top", [] {})->setCheckable(true);
+    AddAction(view, "GraphMenu", "&Graph", "Selecting columns", [] {})->setCheckable(true);
+    AddAction(view, "AxisMenu", "&Separate Axis", "Selecting columns", [] {})->setCheckable(true);
+    AddAction(view, "Chartontop_ChartOnTop", "Keep Graph On Top", "Selecting columns", [] {})->setCheckable(true);
+    AddAction(view, "Linesontop_ViewOnTop", "Keep Data On Top", "Selecting columns", [] {})->setCheckable(true);
     view->addSeparator();
     auto* normal = AddAction(view, "Normal1", "&Normal", "Views", [this] { SetHexMode(false); });
     normal->setCheckable(true);
