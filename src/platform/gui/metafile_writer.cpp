@@ -202,7 +202,6 @@ public:
             b.I32(p.y());
             b.U32(color);
         });
-        Extend(QRect(p, QSize(1, 1)));
     }
     void TextColor(std::uint32_t color) override
     {
@@ -221,7 +220,6 @@ public:
         }
         const std::uint32_t n = static_cast<std::uint32_t>(text.size());
         const std::uint32_t stringOffset = 76;
-        const std::uint32_t stringBytes = (n * 2 + 3) / 4 * 4;
         Record(84, [&](Bytes& b) {
             Bounds(b, QRect(p.x(), p.y() - 20, 1, 24));
             b.U32(1);
@@ -241,8 +239,6 @@ public:
                 b.U16(c.unicode());
             b.Pad(4);
         });
-        (void)stringBytes;
-        Extend(QRect(p.x(), p.y() - 20, 1, 24));
     }
     void Image(const QRect& target, const QImage& image) override
     {
@@ -266,7 +262,6 @@ public:
             b.I32(target.height());
             b.Raw(dib);
         });
-        Extend(target);
     }
     void Clip(const std::optional<QRegion>& region) override
     {
@@ -368,7 +363,6 @@ private:
         b.I32(r.right());
         b.I32(r.bottom());
     }
-    void Extend(const QRect&) {}
     void Poly(std::uint32_t type, const QPolygon& points)
     {
         Record(type, [&](Bytes& b) {
@@ -767,9 +761,11 @@ public:
             writer_.TextColor(color);
             textColor_ = color;
         }
-        if (!backModeSet_) {
+        // Text never paints a box behind it, whatever the last hatch asked for.
+        if (!backModeSet_ || opaque_) {
             writer_.BackMode(false, 0xFFFFFF);
             backModeSet_ = true;
+            opaque_ = false;
         }
         writer_.Text(Map(p), item.text());
     }
