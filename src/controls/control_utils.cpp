@@ -93,26 +93,40 @@ QImage MakeDisabledBitmap(const QImage& source, const QColor& outline)
 
 void PaintParentBackground(const QWidget& widget, QPainter& painter)
 {
-    QWidget* parent = widget.parentWidget();
-    if (!parent)
+    if (!widget.parentWidget() || widget.isWindow())
         return;
-    const QRect area = widget.geometry().intersected(parent->rect());
-    if (area.isEmpty())
-        return;
-    painter.save();
-    // The parent alone: its children are painted below, as far as they lie beneath this one.
-    parent->render(&painter, area.topLeft() - widget.pos(), QRegion(area), QWidget::DrawWindowBackground);
-    for (QObject* child : parent->children()) {
-        if (child == &widget)
-            break;
-        auto* sibling = qobject_cast<QWidget*>(child);
-        if (!sibling || sibling->isWindow() || !sibling->isVisible())
+    // Composed apart: a widget being painted on the screen cannot lend its painter to another's painting.
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    QPixmap behind(widget.size() * ratio);
+    behind.setDevicePixelRatio(ratio);
+    behind.fill(Qt::transparent);
+
+    // A plain container paints nothing, so what lies behind it shows through too: from the window down to the
+    // parent, each one's own painting, then those of its children that lie below the way to this widget.
+    std::vector<QWidget*> ancestors;
+    for (QWidget* above = widget.parentWidget(); above; above = above->isWindow() ? nullptr : above->parentWidget())
+        ancestors.push_back(above);
+    for (std::size_t level = ancestors.size(); level-- > 0;) {
+        QWidget& ancestor = *ancestors[level];
+        const QObject* towards = level > 0 ? ancestors[level - 1] : static_cast<const QObject*>(&widget);
+        const QPoint at = widget.mapTo(&ancestor, QPoint(0, 0));
+        const QRect area = QRect(at, widget.size()).intersected(ancestor.rect());
+        if (area.isEmpty())
             continue;
-        const QRect common = sibling->geometry().intersected(area);
-        if (!common.isEmpty())
-            sibling->render(&painter, common.topLeft() - widget.pos(), QRegion(common.translated(-sibling->pos())));
+        ancestor.render(&behind, area.topLeft() - at, QRegion(area),
+                        ancestor.isWindow() ? QWidget::DrawWindowBackground : QWidget::RenderFlags());
+        for (QObject* child : ancestor.children()) {
+            if (child == towards)
+                break;
+            auto* sibling = qobject_cast<QWidget*>(child);
+            if (!sibling || sibling->isWindow() || !sibling->isVisible())
+                continue;
+            const QRect common = sibling->geometry().intersected(area);
+            if (!common.isEmpty())
+                sibling->render(&behind, common.topLeft() - at, QRegion(common.translated(-sibling->pos())));
+        }
     }
-    painter.restore();
+    painter.drawPixmap(0, 0, behind);
 }
 
 void DrawImageDisabled(QPainter& painter, QPoint at, const QPixmap& image, const QColor& highlight, const QColor& gray,

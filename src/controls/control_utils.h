@@ -37,7 +37,8 @@ QImage MakeDisabledBitmap(const QImage& source, const QColor& outline, const QCo
 QImage MakeDisabledBitmap(const QImage& source, const QColor& outline = Qt::black);
 
 /// Paints, at the widget's own coordinates, what lies behind it: its parent's own painting, then every visible sibling
-/// below it that overlaps it. Nothing without a parent.
+/// below it that overlaps it; a parent that paints nothing of its own lets its own parent show through in the same
+/// way, up to the window. Nothing without a parent.
 void PaintParentBackground(const QWidget& widget, QPainter& painter);
 
 /// The shape of an image, the pixels that are not transparent, in `highlight` one pixel down and right (when

@@ -21,33 +21,6 @@ using namespace std::chrono_literals;
 constexpr int MaxGlyphs = 5;
 constexpr int MarkWidth = 9; ///< The drop-down mark and the room around it.
 
-/// While a button's menu is open: a press on the button that closes the menu is not given to the button again, where it
-/// would open the menu anew.
-class NoReplayOnButton : public QObject {
-public:
-    NoReplayOnButton(QMenu& menu, const QWidget& button) : menu_(menu), button_(button)
-    {
-        menu.setAttribute(Qt::WA_NoMouseReplay, false);
-        menu.installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* /*watched*/, QEvent* event) override
-    {
-        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
-            const QPoint global = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
-            if (!menu_.rect().contains(menu_.mapFromGlobal(global)) &&
-                QRect(button_.mapToGlobal(QPoint()), button_.size()).contains(global))
-                menu_.setAttribute(Qt::WA_NoMouseReplay);
-        }
-        return false;
-    }
-
-private:
-    QMenu& menu_;
-    const QWidget& button_;
-};
-
 } // namespace
 
 TExtSpeedButton::TExtSpeedButton(QWidget* parent) : QToolButton(parent), repeat_([this] { Repeat(); })
@@ -424,10 +397,8 @@ void TExtSpeedButton::mousePressEvent(QMouseEvent* event)
         menuTracking_ = true;
         setDown(true);
         repaint();
-        {
-            const NoReplayOnButton noReplay(*menu_, *this);
-            menu_->exec(mapToGlobal(DropDownMenuPos()));
-        }
+        // Qt keeps the press that closes the menu from the button, so that it does not open the menu again.
+        menu_->exec(mapToGlobal(DropDownMenuPos()));
         setDown(false);
         menuTracking_ = false;
         event->accept();

@@ -60,6 +60,10 @@ TEST(PaintParentBackground, PaintsTheParentAndTheSiblingsBelow)
     Block(&window, {80, 80, 10, 10}, Qt::yellow); // below, but elsewhere
     QWidget* control = Block(&window, {20, 20, 40, 40}, Qt::white);
     Block(&window, {50, 50, 10, 10}, Qt::green); // above
+    // A plain container paints nothing: the window shows through it.
+    auto* container = new QWidget(&window);
+    container->setGeometry(60, 60, 40, 40);
+    QWidget* inner = Block(container, {10, 10, 20, 20}, Qt::white);
     window.show();
 
     QImage image(40, 40, QImage::Format_RGB32);
@@ -71,6 +75,12 @@ TEST(PaintParentBackground, PaintsTheParentAndTheSiblingsBelow)
     EXPECT_EQ(image.pixelColor(5, 5), QColor(Qt::blue));
     EXPECT_EQ(image.pixelColor(15, 15), QColor(Qt::red));
     EXPECT_EQ(image.pixelColor(35, 35), QColor(Qt::red)) << "what lies above is not behind it";
+    image.fill(Qt::black);
+    {
+        QPainter painter(&image);
+        PaintParentBackground(*inner, painter);
+    }
+    EXPECT_EQ(image.pixelColor(5, 5), QColor(Qt::red));
 
     QWidget alone;
     image.fill(Qt::black);
