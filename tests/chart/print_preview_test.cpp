@@ -232,6 +232,28 @@ TEST_F(Preview, RefusesMarginsThatMeet)
     EXPECT_FALSE(preview.ResetButton().isEnabled());
 }
 
+TEST_F(Preview, DetailAndProportionalReachTheChart)
+{
+    chart.printResolution = -12;
+    chart.printProportional = false;
+    chart.printMargins = {15, 15, 15, 15};
+    ChartPreview preview;
+    preview.SetChart(&chart);
+    preview.show();
+    EXPECT_EQ(preview.Resolution().value(), 88);
+    preview.Resolution().setValue(40);
+    EXPECT_EQ(chart.printResolution, -60);
+
+    EXPECT_FALSE(preview.Proportional().isChecked());
+    preview.Proportional().click();
+    EXPECT_TRUE(chart.printProportional);
+    // A wide chart keeps its shape on landscape paper with wider margins above and below.
+    EXPECT_EQ(chart.printMargins.left, 15);
+    EXPECT_GT(chart.printMargins.top, 15);
+    EXPECT_EQ(preview.MarginEdit(1).value(), chart.printMargins.top);
+    EXPECT_FALSE(preview.ResetButton().isEnabled());
+}
+
 TEST_F(Preview, AsksForPagesOnlyOfAPagedChart)
 {
     ChartPreview preview;

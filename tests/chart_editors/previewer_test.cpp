@@ -130,5 +130,19 @@ TEST_F(Previewer, PrintsFromThePreview)
     EXPECT_FALSE(widget->Chart().printing);
 }
 
+TEST_F(Previewer, PrintsThePanelOnlyWhenAsked)
+{
+    widget->Chart().SetColor(clYellow);
+    for (ChartPreviewOptions options : {DefaultChartPreviewOptions, DefaultChartPreviewOptions | cpoPrintPanel}) {
+        previewer.options = options;
+        WhenShown([](ChartPreview& form) { form.PrintButton().click(); });
+        previewer.Execute();
+    }
+    ASSERT_EQ(printer.jobs.size(), 2u);
+    const auto drawn = [](const gui::RecordedSheet& s) { return s.shapes.size() + std::size_t(s.lines); };
+    EXPECT_LT(drawn(printer.jobs[0].sheets[0]), drawn(printer.jobs[1].sheets[0]));
+    EXPECT_FALSE(PrintPanel);
+}
+
 } // namespace
 } // namespace chart::editors
