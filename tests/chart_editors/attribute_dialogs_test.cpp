@@ -217,6 +217,11 @@ TEST_F(Gradient, SwapMiddleAndCancel)
     editor.NoMiddleBox().click();
     EXPECT_EQ(gradient.MidColor(), clRed) << "the middle colour comes back";
     editor.NoMiddleBox().click();
+    support::ScriptedDialogs boxes;
+    boxes.colors = {QColor(0, 0, 128)};
+    editor.MiddleButton().click();
+    EXPECT_EQ(gradient.MidColor(), clNavy);
+    EXPECT_FALSE(editor.NoMiddleBox().isChecked()) << "a chosen middle colour is used";
     QTest::keyClick(&editor, Qt::Key_Escape);
     EXPECT_EQ(gradient.StartColor(), clWhite);
     EXPECT_EQ(gradient.MidColor(), clRed);
