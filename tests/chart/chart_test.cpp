@@ -411,6 +411,7 @@ TEST(ExtremeValues, EveryPaintEnds)
         for (const auto& points : sets) {
             Chart chart;
             chart.SetView3D(view3D);
+            chart.DepthAxis().SetVisible(true);
             LineSeries line;
             AreaSeries area;
             PointSeries dots;

@@ -271,6 +271,11 @@ TEST_F(Picture, Gallery)
     save("2d-200", 640, 400, 2);
     chart.SetView3D(true);
     save("3d", 640, 400, 1);
+    chart.View3DOptions().SetOrthogonal(false);
+    chart.DepthAxis().SetVisible(true);
+    save("3d-rotated", 640, 400, 1);
+    chart.View3DOptions().SetOrthogonal(true);
+    chart.DepthAxis().SetVisible(false);
     chart.SetView3D(false);
     SaveToEnhancedMetafile(chart, std::string(folder) + "/chart.emf");
     SaveToWindowsMetafile(chart, std::string(folder) + "/chart.wmf");
