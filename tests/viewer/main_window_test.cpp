@@ -431,6 +431,39 @@ TEST_F(MainWindowTest, ConvertsABinaryFileOrSaysThatItCannot)
     EXPECT_EQ(window->DataFile().Filename(), WorkPath("TOA5_site.dat")) << testing::PrintToString(user.Texts());
 }
 
+TEST_F(MainWindowTest, ThePlugInConvertsAndReportsItsErrors)
+{
+    const std::string plugIn = support::BinaryPath("test-plugins/libquobex.so");
+    ASSERT_TRUE(LoadConverter(plugIn));
+    EXPECT_FALSE(LoadConverter(WorkPath("none.so")));
+    SetConverterFactory([plugIn] { return LoadConverter(plugIn); });
+    const std::string binary = MakeFile("site.dat", "\"TOB3\",\"x\"\r\n");
+    // The command-line file opens once the window is up, and the conversion dialog then waits for its user.
+    auto window = Make({.fileName = binary});
+    QTimer::singleShot(0, [] {
+        auto* dialog = dynamic_cast<ConvertDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(dialog);
+        dialog->StartConversion();
+        EXPECT_EQ(dialog->Produced()->count(), 1);
+        dialog->accept();
+    });
+    ASSERT_TRUE(Eventually([&] { return Settled(*window); }));
+    EXPECT_EQ(window->DataFile().Filename(), WorkPath("TOA5_site.dat"));
+    EXPECT_EQ(window->Viewer().LineCount(), 4);
+    EXPECT_TRUE(platform::FileExists(binary));
+
+    const std::string broken = MakeFile("broken.dat", "\"TOB1\"\r\n");
+    ConvertDialog dialog(LoadConverter(plugIn));
+    dialog.SetSourceFile(broken);
+    dialog.show();
+    dialog.StartConversion();
+    EXPECT_EQ(user.Texts().back(), "Error 20009\rTOB data file has an invalid data frame.");
+    EXPECT_EQ(dialog.Produced()->count(), 0);
+    dialog.close();
+    EXPECT_EQ(dialog.OutputFile(), "");
+    SetConverterFactory(nullptr);
+}
+
 TEST_F(MainWindowTest, TheConversionRefusesTheSourceAsOutput)
 {
     class Unused : public Converter {
