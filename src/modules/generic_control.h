@@ -185,6 +185,9 @@ public:
     virtual void InsertFileMark();
     virtual void DataFileNameChange(DataFileName& /*name*/, int /*argument*/) {}
 
+    /// Asks for the first block of a read stream.
+    virtual void RequestFirstBlock() { RequestBlock(BlockSize()); }
+
     /// Reads the module's dump pointer into DP; a family that keeps it elsewhere does nothing.
     virtual void ReadDp() {}
 

@@ -189,7 +189,7 @@ TEST_P(LineFaults, EndWithTheExactFilesOrLoseNothing)
         if (HasFailure())
             return;
     }
-    // Most single faults are got over; some end the run with an error, never with a loss.
+    // Block reads are retried; a fault in any other exchange ends the run with an error, never with a loss.
     RecordProperty("failedRuns", failures);
 }
 

@@ -51,6 +51,9 @@ TEST_F(Programs, AProgramWithItsOwnEndsIsSentAsItStands)
     const std::string program("}\x11\x13Z\x05\x05", 6);
     Store(program, 1);
     EXPECT_EQ(support::ToHex(*fixture.module.Slot(1)), support::ToHex(program));
+    fixture.control.DldFile().SetFileName(support::WorkPath("flow.dld"));
+    fixture.control.ReadProgram(fixture.control.DldFile(), 1);
+    EXPECT_EQ(support::ToHex(fixture.Read(support::WorkPath("flow.dld"))), support::ToHex(program));
     EXPECT_TRUE(fixture.control.ProgExist(1));
     EXPECT_FALSE(fixture.control.ProgExist(2));
 }

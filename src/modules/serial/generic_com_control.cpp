@@ -393,6 +393,27 @@ void GenericComControl::LoadBlock()
     }
 }
 
+void GenericComControl::RequestFirstBlock()
+{
+    // A request that fails is asked again from where it started, as a block's is.
+    for (int attempt = 1;; ++attempt) {
+        try {
+            if (attempt == 1)
+                RequestBlock(BlockSize());
+            else
+                ResendBlock();
+            return;
+        } catch (const EModuleError&) {
+            if (CheckAbort())
+                AbortProc();
+            if (attempt >= 4)
+                throw ECommunicationError("Too many Errors");
+            host_.Beep();
+            SoftAssert();
+        }
+    }
+}
+
 void GenericComControl::Open(StreamState state, int argument)
 {
     port_.SetControlRts(ControlRts::Enabled);

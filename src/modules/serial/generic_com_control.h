@@ -40,6 +40,7 @@ public:
 
     void Shake() override;
     void LoadBlock() override;
+    void RequestFirstBlock() override;
     int MustGetPrompt() override;
     void SetAbort(bool abort) override;
     void Terminal() override;

@@ -41,7 +41,7 @@ void GenericControl::Open(StreamState state, int argument)
             outputFormat_ =
                 state == StreamState::ReadView ? DataOutputFormat::Raw : static_cast<DataOutputFormat>(argument);
             converter_.Reset(outputFormat_);
-            RequestBlock(BlockSize());
+            RequestFirstBlock();
             break;
         case StreamState::ReadProg:
             GetStatus();
