@@ -14,12 +14,13 @@ namespace support {
 
 namespace {
 
-/// A display number that no other server holds: the X lock file is the record of who does.
+/// A display number that no other server holds: the X lock file is the record of who does. Numbers below 100 are
+/// left to people who start a display by hand.
 int FreeDisplay()
 {
-    for (int number = 50 + static_cast<int>(::getpid() % 40);; ++number) {
-        if (number > 199)
-            number = 50;
+    for (int number = 100 + static_cast<int>(::getpid() % 100);; ++number) {
+        if (number > 299)
+            number = 100;
         if (!QFile::exists(QString("/tmp/.X%1-lock").arg(number)) &&
             !QFile::exists(QString("/tmp/.X11-unix/X%1").arg(number)))
             return number;
