@@ -76,8 +76,8 @@ FIGURES(AddingInOrder)
             series.AddXY(i, i % 17);
         series.EndUpdate();
     };
-    const double small = bench::BestSeconds([&] { fill(100'000); }, 3);
-    const double large = bench::BestSeconds([&] { fill(1'000'000); }, 3);
+    const double small = bench::BestSeconds([&] { fill(100'000); }, 7);
+    const double large = bench::BestSeconds([&] { fill(1'000'000); }, 7);
     bench::Report({"Adding 1,000,000 points in order", large, "10 x adding 100,000", 10 * small, "s", 1.5});
 }
 
