@@ -80,6 +80,10 @@ public:
     void SetNotebookEnabled(bool) override {}
     void ShowStatus(const QpcStatusDisplay&) override {}
     void BlankStatus() override {}
+    int VendorLabelLeft() const override { return 0; }
+    int VendorLabelWidth() const override { return 0; }
+    int VendorParentWidth() const override { return 0; }
+    void SetVendorLabelLeft(int) override {}
 
     int socket = 0;
 };

@@ -394,7 +394,8 @@ TEST(CardLayout, SizeProbeFindsRamMirrorsAndRestoresTheFirstWord)
         std::int64_t mirror;
         int pages;
     };
-    const Case cases[] = {{65536, 0, 4}, {49152, 0, 3}, {131072, 32768, 2}, {16384, 0, 1}, {4 << 20, 0, 256}};
+    const Case cases[] = {{65536, 0, 4}, {49152, 0, 3},     {131072, 32768, 2},
+                          {16384, 0, 1}, {4 << 20, 0, 256}, {8 << 20, 0, 256}};
     for (const Case& item : cases) {
         LayoutFixture fixture(support::FormattedCard(item.size));
         fixture.cards.Socket(0).realSize = item.mirror;

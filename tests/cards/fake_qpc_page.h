@@ -35,6 +35,10 @@ public:
     void SetNotebookEnabled(bool enabled) override { notebookEnabled = enabled; }
     void ShowStatus(const modules::QpcStatusDisplay& value) override { status = value; }
     void BlankStatus() override { status = {}; }
+    int VendorLabelLeft() const override { return vendorLeft; }
+    int VendorLabelWidth() const override { return 300; }
+    int VendorParentWidth() const override { return 200; }
+    void SetVendorLabelLeft(int left) override { vendorLeft = left; }
 
     int socket = 0;
     int socketItems = 4;
@@ -51,6 +55,7 @@ public:
     std::string dataFileCaption;
     bool notebookEnabled = true;
     modules::QpcStatusDisplay status;
+    int vendorLeft = 0;
 };
 
 } // namespace support

@@ -103,6 +103,8 @@ int MemoryCardServices::CopyFromCard(std::uint16_t /*client*/, int socket, void*
 {
     if (const int code = Check(socket, offset, count, false); code != 0)
         return code;
+    if (++reads_ >= failReadAt_ && failReadAt_ != 0)
+        return 0x09;
     const Card& card = Socket(socket);
     auto* target = static_cast<std::uint8_t*>(buffer);
     for (std::int64_t index = 0; index < count; ++index) {

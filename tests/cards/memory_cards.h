@@ -34,6 +34,9 @@ public:
     /// The nth write from now does not land, nor any after it, until RestorePower.
     void CutPowerAtWrite(int n) { cutAt_ = writes_ + n; }
     void RestorePower() { cutAt_ = 0; }
+    /// The nth read from now fails, and every one after it, until RestoreReads.
+    void FailReadAt(int n) { failReadAt_ = reads_ + n; }
+    void RestoreReads() { failReadAt_ = 0; }
     int Writes() const { return writes_; }
     /// Writes that were asked for outside the card.
     int WritesOutside() const { return outside_; }
@@ -75,6 +78,8 @@ private:
     int writes_ = 0;
     int cutAt_ = 0;
     int outside_ = 0;
+    int reads_ = 0;
+    int failReadAt_ = 0;
     int acrossPages_ = 0;
 };
 

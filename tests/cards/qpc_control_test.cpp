@@ -323,5 +323,118 @@ TEST(QpcControl, AbortedDataStoreKeepsTheStoragePointer)
     EXPECT_EQ(fixture.Header().Srp(), srp + 1500 + 1);
 }
 
+TEST(QpcControl, ConnectShowsACardServicesFailureAndAbortsSilently)
+{
+    QpcFixture fixture;
+    fixture.cards.Insert(0, std::string(100, '\0')); // too small for a header
+    EXPECT_THROW(fixture.control->Connect(), platform::EAbort);
+    ASSERT_EQ(fixture.host.shownErrors.size(), 1u);
+    EXPECT_EQ(fixture.host.shownErrors[0], "Card Services Error: Invalid card offset");
+}
+
+TEST(QpcControl, GetOneTakesTheSectionAtTheDisplayPointer)
+{
+    QpcFixture fixture;
+    fixture.Insert(0, QpcFixture::CardWithData(SectionBytes + std::string("\x7C\x01\xFC\x66\x00\x01", 6)));
+    fixture.control->Connect();
+    fixture.control->G(1);
+    fixture.control->GetOne();
+    EXPECT_EQ(fixture.Read("DATA000.DAT"), "101,12.5,-3\r\n");
+    EXPECT_EQ(fixture.Read("DATA001.DAT"), "");
+    fixture.control->G(fixture.control->DLP() + 1);
+    fixture.control->GetOne();
+    EXPECT_EQ(fixture.Read("DATA001.DAT"), "102,1\r\n");
+    fixture.control->GetOne();
+    EXPECT_EQ(fixture.host.statusMessages.back(), "No more data to retrieve");
+}
+
+TEST(QpcControl, DumpPointerBeyondTheDataCountsAsOne)
+{
+    QpcFixture fixture;
+    std::string image = QpcFixture::CardWithData(SectionBytes);
+    image[15] = 0x00;
+    image[16] = 0x10; // DP 4096, SRP 5
+    fixture.Insert(0, image);
+    fixture.control->Connect();
+    EXPECT_EQ(fixture.control->DP(), 1);
+    const int writes = fixture.cards.Writes();
+    fixture.control->GetNew();
+    EXPECT_EQ(fixture.Read("DATA000.DAT"), "101,12.5,-3\r\n");
+    EXPECT_EQ(fixture.Header().Dp(), 6);
+    EXPECT_LT(fixture.cards.Writes() - writes, 30);
+}
+
+/// A read that fails at any point of a collection: an error, the dump pointer before every word that is not on the
+/// disk, and the next Get New brings them all.
+TEST(QpcControl, FailedReadLosesNoWord)
+{
+    std::string words;
+    for (int index = 0; index < 1500; ++index)
+        words += std::string(index == 700 ? "\x7C\x01" : "\x12\x34", 2);
+    for (int failAt = 1;; ++failAt) {
+        QpcFixture fixture;
+        fixture.page.fileFormat = 2;
+        fixture.Insert(0, QpcFixture::CardWithData(words));
+        fixture.control->Connect();
+        fixture.cards.FailReadAt(failAt);
+        bool failed = false;
+        try {
+            fixture.control->GetNew();
+        } catch (const ECSException&) {
+            failed = true;
+        }
+        fixture.cards.RestoreReads();
+        const int dp = fixture.Header().Dp();
+        std::string collected;
+        for (int number = 0; number < 3; ++number)
+            collected += fixture.Read("DATA00" + std::to_string(number) + ".DAT");
+        // The words before DP are on the disk: the first section once DP lies past its mark, and the second
+        // once DP has reached SRP.
+        const std::string first = words.substr(0, 1400);
+        const std::string second = words.substr(1402);
+        EXPECT_TRUE(dp <= 702 || collected.find(first) != std::string::npos) << failAt;
+        EXPECT_TRUE(dp <= 1502 || collected.find(second) != std::string::npos) << failAt;
+        if (!failed) {
+            EXPECT_EQ(collected, first + second) << failAt;
+            break;
+        }
+        fixture.control->Connect();
+        fixture.control->GetNew();
+        std::string all;
+        for (int number = 0; number < 5; ++number)
+            all += fixture.Read("DATA00" + std::to_string(number) + ".DAT");
+        // Duplicates may come, but every word is there in its order at the end.
+        EXPECT_TRUE(all.ends_with(second)) << failAt;
+        EXPECT_NE(all.find(first), std::string::npos) << failAt;
+        ASSERT_LT(failAt, 200);
+    }
+}
+
+TEST(QpcControl, EraseAndTestShowsItsGaugeAndFormats)
+{
+    QpcFixture fixture;
+    fixture.Insert(0, support::BlankCard(65536));
+    fixture.control->Connect();
+    fixture.control->C1248K();
+    EXPECT_EQ(fixture.host.gauge.text, "Testing Card 0");
+    EXPECT_FALSE(fixture.host.gauge.visible);
+    EXPECT_TRUE(fixture.control->FormatValid());
+    EXPECT_EQ(fixture.page.status.pages, "4");
+    EXPECT_EQ(fixture.page.status.space, "32639");
+}
+
+TEST(QpcControl, VendorLabelScrollsLeftAndStartsAgain)
+{
+    QpcFixture fixture;
+    fixture.page.vendorLeft = 5;
+    fixture.control->ScrollVendorLabel();
+    EXPECT_EQ(fixture.page.vendorLeft, 4);
+    fixture.page.vendorLeft = -200; // 200 / 2 - 300
+    fixture.control->ScrollVendorLabel();
+    EXPECT_EQ(fixture.page.vendorLeft, -201);
+    fixture.control->ScrollVendorLabel();
+    EXPECT_EQ(fixture.page.vendorLeft, 0);
+}
+
 } // namespace
 } // namespace modules

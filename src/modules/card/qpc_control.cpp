@@ -96,6 +96,12 @@ void QpcControl::PipeDeadProg(StreamFile& file)
         });
 }
 
+void QpcControl::ScrollVendorLabel()
+{
+    const int left = page_.VendorLabelLeft();
+    page_.SetVendorLabelLeft(left < page_.VendorParentWidth() / 2 - page_.VendorLabelWidth() ? 0 : left - 1);
+}
+
 void QpcControl::RequestBlock(int byteCount)
 {
     requestDlp_ = dlp_;

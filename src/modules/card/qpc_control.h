@@ -70,6 +70,9 @@ public:
     void GetAll() override;
     void GetOne() override;
 
+    /// One step of the vendor label's marquee.
+    void ScrollVendorLabel();
+
     /// Advance the gauge by 256 and keep messages flowing.
     void CardWriteProgress();
     void CardReadProgress();

@@ -58,6 +58,11 @@ public:
     virtual void SetNextFileNameVisible(bool visible) = 0;
     virtual void SetNotebookEnabled(bool enabled) = 0;
     virtual void ShowStatus(const QpcStatusDisplay& status) = 0;
+    /// The vendor label's left edge and width, and its parent's width, in pixels.
+    virtual int VendorLabelLeft() const = 0;
+    virtual int VendorLabelWidth() const = 0;
+    virtual int VendorParentWidth() const = 0;
+    virtual void SetVendorLabelLeft(int left) = 0;
     virtual void BlankStatus() = 0;
 };
 
