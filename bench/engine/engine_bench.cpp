@@ -32,6 +32,14 @@ std::int64_t BigSize()
     return std::int64_t{1} << 30;
 }
 
+void WarmUp(const std::string& path)
+{
+    const platform::File file(path, platform::File::Mode::Read);
+    std::vector<char> block(1 << 20);
+    for (std::int64_t offset = 0; const std::size_t got = file.ReadAt(offset, block.data(), block.size());)
+        offset += static_cast<std::int64_t>(got);
+}
+
 /// A file of `size` bytes of generated records: a few megabytes, repeated whole.
 std::string MakeBigFile(const std::string& name, const makedata::Options& options, std::int64_t size)
 {
@@ -54,7 +62,11 @@ std::string MakeBigFile(const std::string& name, const makedata::Options& option
     for (std::int64_t written = static_cast<std::int64_t>(header.size()); written < size;
          written += static_cast<std::int64_t>(chunk.size()))
         file.Write(chunk);
+    // On the disk before anything is measured, so that no run shares the machine with the write-back; then read once,
+    // so that every run finds it in the cache.
+    file.Sync();
     file.Close();
+    WarmUp(path);
     return path;
 }
 
@@ -179,7 +191,9 @@ std::string MakeCounterFile(const std::string& name, int ids, std::int64_t size)
             block.clear();
         }
     }
+    file.Sync();
     file.Close();
+    WarmUp(path);
     return path;
 }
 

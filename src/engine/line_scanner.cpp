@@ -172,8 +172,15 @@ std::size_t LineScanner::CollectFirstField(std::string_view block, std::size_t f
         }
         break;
     }
-    firstField_.append(block.data() + i, j - i);
-    if (j < end || firstField_.size() >= FirstFieldLimit)
+    const bool complete = j < end || firstField_.size() + (j - i) >= FirstFieldLimit;
+    if (complete && firstField_.empty()) {
+        // The usual case: the field lies within this block and is read where it stands.
+        fieldView_ = block.substr(i, j - i);
+        viewed_ = true;
+    } else {
+        firstField_.append(block.data() + i, j - i);
+    }
+    if (complete)
         collecting_ = false;
     return j;
 }
@@ -189,18 +196,19 @@ void LineScanner::EndLine(std::vector<ScannedLine>& lines)
 {
     ScannedLine line{lineStart_, -1, false};
     if (style_ != IndexStyle::Simple) {
-        if (ascii_ && headerValid_ && !firstField_.empty() && firstField_[0] == '"') {
+        const std::string_view field = viewed_ ? fieldView_ : std::string_view(firstField_);
+        if (ascii_ && headerValid_ && !field.empty() && field[0] == '"') {
             // Time stamps differ from line to line: no use keeping them.
-            const FirstFieldId id = AsciiArrayId(firstField_, headerValid_);
+            const FirstFieldId id = AsciiArrayId(field, headerValid_);
             if (!id.indexed) {
                 lineStart_ = -1;
                 return;
             }
             line.arrayId = id.arrayId;
         } else if (ascii_) {
-            if (!cacheValid_ || firstField_ != cachedField_) {
-                const FirstFieldId id = AsciiArrayId(firstField_, headerValid_);
-                cachedField_ = firstField_;
+            if (!cacheValid_ || field != std::string_view(cachedField_)) {
+                const FirstFieldId id = AsciiArrayId(field, headerValid_);
+                cachedField_.assign(field);
                 cachedId_ = id.arrayId;
                 cachedIndexed_ = id.indexed;
                 cacheValid_ = true;
@@ -210,9 +218,8 @@ void LineScanner::EndLine(std::vector<ScannedLine>& lines)
                 return;
             }
             line.arrayId = cachedId_;
-        } else if (firstField_.size() == 2) {
-            line.arrayId =
-                FSFArrayID(static_cast<unsigned char>(firstField_[0]), static_cast<unsigned char>(firstField_[1]));
+        } else if (field.size() == 2) {
+            line.arrayId = FSFArrayID(static_cast<unsigned char>(field[0]), static_cast<unsigned char>(field[1]));
         }
         line.readable = line.arrayId != -1;
     }
@@ -236,6 +243,7 @@ void LineScanner::FeedText(std::string_view block, std::vector<ScannedLine>& lin
             newLine_ = false;
             lineStart_ = position_ + static_cast<std::int64_t>(pos);
             firstField_.clear();
+            viewed_ = false;
             collecting_ = style_ != IndexStyle::Simple;
             blanksSkipped_ = false;
             quotes_ = 0;
@@ -273,6 +281,11 @@ void LineScanner::FeedText(std::string_view block, std::vector<ScannedLine>& lin
             break;
         }
         if (end == size) {
+            // The line goes on in the next block, and its first field must outlive this one.
+            if (viewed_) {
+                firstField_.assign(fieldView_);
+                viewed_ = false;
+            }
             pos = size;
             break;
         }

@@ -57,6 +57,8 @@ private:
     bool collecting_ = false;
     bool blanksSkipped_ = false;
     std::string firstField_;
+    std::string_view fieldView_; ///< The first field where it stands in the block, while `viewed_`.
+    bool viewed_ = false;
     char lastEnd_ = 0; ///< The line end that was the last byte of the former block, or 0.
 
     // The double quotes of the current line so far.
