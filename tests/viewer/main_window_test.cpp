@@ -122,6 +122,40 @@ TEST_F(MainWindowTest, ATableFileNamesItsColumnsAndShowsItsHeader)
     EXPECT_EQ(window->FileInfo().Environment()->columnCount(), 0);
 }
 
+TEST_F(MainWindowTest, TheHeadingNamesEveryFieldOfTheArray)
+{
+    MakeFile("site.fsl", "h\r\n\r\n101 Output_Table\r\n1 ID\r\n2 Year\r\n3 Day\r\n4 Time\r\n\r\n");
+    const std::string file = MakeFile("site.dat", "101,2024,155,1200\r\n101,2024,155,1300\r\n");
+    auto window = Make({.fileName = file});
+    ASSERT_TRUE(Eventually([&] { return Settled(*window); }));
+    window->Heading().Build();
+    EXPECT_EQ(window->Heading().HeadingText(), "ID, Year, Day, Time, ");
+    window->SetExpandTabs(true);
+    window->SetTabWidthValue(9);
+    window->Heading().Build();
+    EXPECT_EQ(window->Heading().HeadingText(), "       ID     Year      Day     Time");
+    // A click on a label selects its column.
+    const HeadingLabel day = window->Heading().Labels()[2];
+    QTest::mouseClick(&window->Heading(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(static_cast<int>(day.left + day.right) / 2, 2));
+    EXPECT_EQ(window->Viewer().GetCurrentSelection().item, 2);
+}
+
+TEST_F(MainWindowTest, SettingsThatCannotBeWrittenAreReportedOnceAndBlockNothing)
+{
+    MakeFile("work/sys", "not a folder");
+    const std::string file = MakeFile("data.dat", "101,1,2\r\n");
+    auto window = Make();
+    Open(*window, file);
+    ASSERT_TRUE(Eventually([&] { return Settled(*window); }));
+    Open(*window, file, true);
+    ASSERT_TRUE(Eventually([&] { return Settled(*window); }));
+    window->close();
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_LE(user.questions.size(), 1u) << testing::PrintToString(user.Texts());
+    EXPECT_TRUE(platform::FileExists(file));
+}
+
 TEST_F(MainWindowTest, ExpandTabsRightAlignsEveryValue)
 {
     const std::string file = MakeFile("tabs.dat", "101,12.5,-3,1E-05,123456789\r\n101,1,2,3,4\r\n");

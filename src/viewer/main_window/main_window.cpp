@@ -170,10 +170,13 @@ MainWindow::MainWindow(CommandLine commandLine, std::string workFolder, QWidget*
     viewer_->SetMaxSelections(file.ReadInteger(ViewerWindowSection, "MaxSelections", 2));
     SetExpandTabs(Button("ShowTabbed")->isChecked());
 
-    placement_ = std::make_unique<controls::TFormPlacement>(this);
-    placement_->SetIniFileName(settings_->Path());
-    placement_->SetIniSection(std::string(ViewerWindowSection));
-    placement_->SetOptions(controls::fpState | controls::fpPosition);
+    // The placement reads and writes the same file; a file that cannot be read has been reported once already.
+    if (settings_->Usable()) {
+        placement_ = std::make_unique<controls::TFormPlacement>(this);
+        placement_->SetIniFileName(settings_->Path());
+        placement_->SetIniSection(std::string(ViewerWindowSection));
+        placement_->SetOptions(controls::fpState | controls::fpPosition);
+    }
 
     if (commandLine_.follow)
         dataFile_->SetUpdate(*commandLine_.follow);

@@ -26,6 +26,8 @@ public:
     controls::TLargeIniFile& File() { return *file_; }
     const controls::TLargeIniFile& File() const { return *file_; }
 
+    /// False when the file could not be read: then nothing is written to it either.
+    bool Usable() const { return !file_->FileName().empty(); }
     /// Writes what changed. False when it failed; the first failure is shown, later ones are not.
     bool Update();
 
