@@ -1,0 +1,318 @@
+#include "modapp/family_page.h"
+
+#include "platform/gui/drawn_icon.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace modapp {
+
+namespace {
+
+QTabBar* MakeTabs(const QStringList& names, QStackedWidget* pages, QWidget* parent)
+{
+    auto* tabs = new QTabBar(parent);
+    for (const QString& name : names)
+        tabs->addTab(name);
+    tabs->setExpanding(false);
+    QObject::connect(tabs, &QTabBar::currentChanged, pages, &QStackedWidget::setCurrentIndex);
+    return tabs;
+}
+
+QButtonGroup* RadioGroup(const QString& title, const QStringList& items, QVBoxLayout* into, QWidget* parent)
+{
+    auto* box = new QGroupBox(title, parent);
+    auto* layout = new QVBoxLayout(box);
+    auto* group = new QButtonGroup(box);
+    for (int i = 0; i < items.size(); ++i) {
+        auto* radio = new QRadioButton(items[i], box);
+        group->addButton(radio, i);
+        layout->addWidget(radio);
+    }
+    group->button(0)->setChecked(true);
+    into->addWidget(box);
+    return group;
+}
+
+QIcon ArrowIcon(bool up)
+{
+    return gui::DrawnIcon([up](QPainter& p) {
+        QPolygonF triangle;
+        if (up)
+            triangle << QPointF(3, 11) << QPointF(8, 5) << QPointF(13, 11);
+        else
+            triangle << QPointF(3, 5) << QPointF(8, 11) << QPointF(13, 5);
+        p.setBrush(p.pen().color());
+        p.drawPolygon(triangle);
+    });
+}
+
+} // namespace
+
+FamilyPage::FamilyPage(int index, const PageFeatures& features, QWidget* parent)
+    : QWidget(parent), index_(index), features_(features)
+{
+    auto* layout = new QHBoxLayout(this);
+
+    auto* left = new QVBoxLayout;
+    pages = new QStackedWidget(this);
+    pageTabs = MakeTabs({"Setup", "Programs", "Data", "Erase"}, pages, this);
+    pages->addWidget(MakeSetup());
+    pages->addWidget(MakePrograms());
+    pages->addWidget(MakeData());
+    pages->addWidget(MakeErase());
+    left->addWidget(pageTabs);
+    left->addWidget(pages, 1);
+    layout->addLayout(left, 3);
+
+    auto* right = new QVBoxLayout;
+    auto* buttons = new QHBoxLayout;
+    if (features_.serial) {
+        connectButton = new QPushButton("Connect", this);
+        connectButton->setToolTip("Connect or disconnect the module");
+        buttons->addWidget(connectButton);
+    }
+    updateStatus = new QPushButton("Update Status", this);
+    buttons->addWidget(updateStatus);
+    abortButton = new QToolButton(this);
+    abortButton->setText("Abort");
+    abortButton->setToolTip("Abort the running operation");
+    abortButton->setEnabled(false);
+    buttons->addWidget(abortButton);
+    right->addLayout(buttons);
+    statusPages = new QStackedWidget(this);
+    statusTabs = MakeTabs({"Status", "Advanced..."}, statusPages, this);
+    statusPages->addWidget(MakeStatus());
+    statusPages->addWidget(MakeAdvanced());
+    right->addWidget(statusTabs);
+    right->addWidget(statusPages, 1);
+    layout->addLayout(right, 4);
+}
+
+QWidget* FamilyPage::MakeSetup()
+{
+    auto* page = new QWidget;
+    auto* form = new QFormLayout(page);
+    if (features_.serial) {
+        comPort = new QComboBox(page);
+        form->addRow("COM Port", comPort);
+        baud = new QComboBox(page);
+        form->addRow("Baud Rate", baud);
+    }
+    if (features_.viaLogger) {
+        viaLogger = new QCheckBox("Via Datalogger", page);
+        form->addRow(viaLogger);
+        viaAddress = new QComboBox(page);
+        for (int i = 1; i <= 8; ++i)
+            viaAddress->addItem(QString::number(i));
+        viaAddress->setEnabled(false);
+        form->addRow("Module Address", viaAddress);
+    }
+    if (features_.loggers) {
+        loggers = new QComboBox(page);
+        form->addRow("Datalogger", loggers);
+    }
+    if (features_.card) {
+        cardLocation = new QComboBox(page);
+        for (int i = 0; i < 4; ++i)
+            cardLocation->addItem("Socket " + QString::number(i));
+        form->addRow("Card Location", cardLocation);
+    }
+    return page;
+}
+
+QWidget* FamilyPage::MakePrograms()
+{
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    auto* grid = new QGridLayout;
+    for (int i = 0; i < 8; ++i) {
+        programs[static_cast<std::size_t>(i)] = new QCheckBox("Prog " + QString::number(i + 1), page);
+        programSlots[static_cast<std::size_t>(i)] = new QLabel("-", page);
+        grid->addWidget(programs[static_cast<std::size_t>(i)], i % 4, (i / 4) * 2);
+        grid->addWidget(programSlots[static_cast<std::size_t>(i)], i % 4, (i / 4) * 2 + 1);
+    }
+    layout->addLayout(grid);
+    auto* buttons = new QHBoxLayout;
+    clearPrograms = new QPushButton("Clear", page);
+    storePrograms = new QPushButton("Store", page);
+    readPrograms = new QPushButton("Read", page);
+    buttons->addWidget(clearPrograms);
+    buttons->addWidget(storePrograms);
+    buttons->addWidget(readPrograms);
+    layout->addLayout(buttons);
+    layout->addStretch();
+    return page;
+}
+
+QWidget* FamilyPage::MakeData()
+{
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    auto* groups = new QHBoxLayout;
+    auto* formatColumn = new QVBoxLayout;
+    fileFormat =
+        RadioGroup("File Format", {"&Comma separated", "ASCII with Array &ID's", "As &Stored"}, formatColumn, page);
+    auto* namingColumn = new QVBoxLayout;
+    naming =
+        RadioGroup("Auto Name Control", {"Auto Increment Name", "Append to Current File", "New Name for Each File"},
+                   namingColumn, page);
+    groups->addLayout(formatColumn);
+    groups->addLayout(namingColumn);
+    layout->addLayout(groups);
+
+    auto* name = new QHBoxLayout;
+    dataFileName = new QLabel(page);
+    dataFileName->setFrameShape(QFrame::StyledPanel);
+    dataFileName->setMinimumWidth(120);
+    prevName = new QToolButton(page);
+    prevName->setIcon(ArrowIcon(false));
+    prevName->setToolTip("Previous file name");
+    nextName = new QToolButton(page);
+    nextName->setIcon(ArrowIcon(true));
+    nextName->setToolTip("Next file name");
+    chooseName = new QPushButton("File Name...", page);
+    name->addWidget(new QLabel("Data File", page));
+    name->addWidget(dataFileName, 1);
+    name->addWidget(prevName);
+    name->addWidget(nextName);
+    name->addWidget(chooseName);
+    layout->addLayout(name);
+
+    auto* buttons = new QGridLayout;
+    getAll = new QPushButton("Get &All", page);
+    getNew = new QPushButton("Get &New", page);
+    getOne = new QPushButton("Get On&e", page);
+    nextFileMark = new QPushButton("Next FileMark", page);
+    buttons->addWidget(getAll, 0, 0);
+    buttons->addWidget(getNew, 0, 1);
+    buttons->addWidget(getOne, 0, 2);
+    buttons->addWidget(nextFileMark, 1, 0);
+    if (features_.card) {
+        insertFileMark = new QPushButton("Insert FileMark", page);
+        buttons->addWidget(insertFileMark, 1, 1);
+    }
+    showDirectory = new QPushButton(features_.card ? "Show Card Directory" : "Show Module Directory", page);
+    buttons->addWidget(showDirectory, 1, 2);
+    layout->addLayout(buttons);
+    layout->addStretch();
+    return page;
+}
+
+QWidget* FamilyPage::MakeErase()
+{
+    auto* page = new QWidget;
+    auto* layout = new QVBoxLayout(page);
+    eraseData = new QPushButton("Erase Data", page);
+    eraseData->setToolTip("Erases the data and keeps the programs");
+    eraseAll = new QPushButton("Erase Data and Programs", page);
+    eraseAndTest = new QPushButton("Erase and Test", page);
+    layout->addWidget(eraseData);
+    layout->addWidget(eraseAll);
+    layout->addWidget(eraseAndTest);
+    layout->addStretch();
+    return page;
+}
+
+QWidget* FamilyPage::MakeStatus()
+{
+    auto* page = new QWidget;
+    statusGrid_ = new QGridLayout(page);
+    statusGrid_->setColumnStretch(1, 1);
+    for (const char* caption : {"Address", "Version", "Battery", "Chips", "Errors", "Programs", "Free Space", "SRP",
+                                "Display Pointer", "Dump Pointer", "Storage Mode", "Output Mode"})
+        SetStatusValue(caption, QString());
+    statusGrid_->setRowStretch(statusGrid_->rowCount(), 1);
+    return page;
+}
+
+QWidget* FamilyPage::MakeAdvanced()
+{
+    auto* page = new QWidget;
+    auto* form = new QFormLayout(page);
+    auto* ring = new QHBoxLayout;
+    ringMode = new QButtonGroup(page);
+    auto* ringButton = new QRadioButton("Ring Mode", page);
+    auto* fillButton = new QRadioButton("Fill and Stop", page);
+    ringMode->addButton(ringButton, 0);
+    ringMode->addButton(fillButton, 1);
+    ring->addWidget(ringButton);
+    ring->addWidget(fillButton);
+    form->addRow("Storage", ring);
+    moduleAddress = new QComboBox(page);
+    form->addRow("Module Address", moduleAddress);
+    displayPointer = new QSpinBox(page);
+    displayPointer->setRange(0, 99999999);
+    displayPointer->setKeyboardTracking(false);
+    form->addRow("Display Pointer", displayPointer);
+    dumpPointer = new QLabel(page);
+    form->addRow("Dump Pointer", dumpPointer);
+    if (features_.advancedQm) {
+        encoding = new QComboBox(page);
+        encoding->addItems({"No encoding", "Encode ASCII"});
+        form->addRow("Encoding", encoding);
+        peBaud = new QComboBox(page);
+        peBaud->addItems({"300", "1200", "9600", "76800", "76800/9600"});
+        form->addRow("Printer Enable Baud", peBaud);
+        auto* battery = new QHBoxLayout;
+        loadedBattery = new QToolButton(page);
+        loadedBattery->setText("Loaded");
+        loadedBatteryValue = new QLabel("????", page);
+        battery->addWidget(loadedBattery);
+        battery->addWidget(loadedBatteryValue, 1);
+        form->addRow("Battery Test", battery);
+    }
+    auto* sig = new QHBoxLayout;
+    promSig = new QToolButton(page);
+    promSig->setText("Signature");
+    promSigValue = new QLabel("?????", page);
+    sig->addWidget(promSig);
+    sig->addWidget(promSigValue, 1);
+    form->addRow("PROM", sig);
+    return page;
+}
+
+void FamilyPage::SetStatusValue(const QString& caption, const QString& value)
+{
+    for (auto& [name, label] : statusValues_)
+        if (name == caption) {
+            label->setText(value);
+            return;
+        }
+    const int row = static_cast<int>(statusValues_.size());
+    auto* label = new QLabel(value);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    statusGrid_->addWidget(new QLabel(caption + ":"), row, 0);
+    statusGrid_->addWidget(label, row, 1);
+    statusValues_.emplace_back(caption, label);
+}
+
+QString FamilyPage::StatusValue(const QString& caption) const
+{
+    for (const auto& [name, label] : statusValues_)
+        if (name == caption)
+            return label->text();
+    return {};
+}
+
+void FamilyPage::ClearStatus()
+{
+    for (auto& [name, label] : statusValues_)
+        label->clear();
+}
+
+} // namespace modapp

@@ -1,0 +1,108 @@
+// One notebook page of the main window, laid out alike for every module family: on the left the page selector
+// (Setup, Programs, Data, Erase) over its pages, on the right the connect and status panel with its own selector
+// (Status, Advanced...). A family's controls that others lack are switched on by its features.
+#pragma once
+
+#include <QWidget>
+
+#include <array>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QGridLayout;
+class QLabel;
+class QPushButton;
+class QSpinBox;
+class QStackedWidget;
+class QTabBar;
+class QToolButton;
+
+namespace modapp {
+
+struct PageFeatures {
+    bool serial = true;     ///< Port, baud, connect button, terminal.
+    bool viaLogger = false; ///< "Via Datalogger" and the target address.
+    bool loggers = false;   ///< The datalogger selector.
+    bool card = false;      ///< "Card Location" and the file-mark button.
+    bool advancedQm = false;
+};
+
+class FamilyPage : public QWidget {
+public:
+    FamilyPage(int index, const PageFeatures& features, QWidget* parent = nullptr);
+
+    int Index() const { return index_; }
+    const PageFeatures& Features() const { return features_; }
+
+    /// A value of the status panel, by its caption; made on first use.
+    void SetStatusValue(const QString& caption, const QString& value);
+    QString StatusValue(const QString& caption) const;
+    void ClearStatus();
+
+    QTabBar* pageTabs;
+    QStackedWidget* pages;
+    QTabBar* statusTabs;
+    QStackedWidget* statusPages;
+
+    // Setup
+    QComboBox* comPort = nullptr;
+    QComboBox* baud = nullptr;
+    QCheckBox* viaLogger = nullptr;
+    QComboBox* viaAddress = nullptr;
+    QComboBox* loggers = nullptr;
+    QComboBox* cardLocation = nullptr;
+    // Programs
+    std::array<QCheckBox*, 8> programs{};
+    std::array<QLabel*, 8> programSlots{};
+    QPushButton* clearPrograms;
+    QPushButton* storePrograms;
+    QPushButton* readPrograms;
+    // Data
+    QButtonGroup* fileFormat;
+    QButtonGroup* naming;
+    QLabel* dataFileName;
+    QToolButton* nextName;
+    QToolButton* prevName;
+    QPushButton* chooseName;
+    QPushButton* getAll;
+    QPushButton* getNew;
+    QPushButton* getOne;
+    QPushButton* nextFileMark;
+    QPushButton* insertFileMark = nullptr;
+    QPushButton* showDirectory;
+    // Erase
+    QPushButton* eraseData;
+    QPushButton* eraseAll;
+    QPushButton* eraseAndTest;
+    // Status panel
+    QPushButton* connectButton = nullptr;
+    QPushButton* updateStatus;
+    QToolButton* abortButton;
+    // Advanced
+    QButtonGroup* ringMode = nullptr; ///< 0 "Ring Mode", 1 "Fill and Stop".
+    QComboBox* encoding = nullptr;
+    QComboBox* peBaud = nullptr;
+    QToolButton* loadedBattery = nullptr;
+    QLabel* loadedBatteryValue = nullptr;
+    QToolButton* promSig = nullptr;
+    QLabel* promSigValue = nullptr;
+    QComboBox* moduleAddress = nullptr;
+    QSpinBox* displayPointer = nullptr;
+    QLabel* dumpPointer = nullptr;
+
+private:
+    QWidget* MakeSetup();
+    QWidget* MakePrograms();
+    QWidget* MakeData();
+    QWidget* MakeErase();
+    QWidget* MakeStatus();
+    QWidget* MakeAdvanced();
+
+    int index_;
+    PageFeatures features_;
+    QGridLayout* statusGrid_ = nullptr;
+    std::vector<std::pair<QString, QLabel*>> statusValues_;
+};
+
+} // namespace modapp

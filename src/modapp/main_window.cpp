@@ -1,0 +1,1337 @@
+#include "modapp/main_window.h"
+
+#include "controls/large_ini_file.h"
+#include "modapp/directory_window.h"
+#include "modapp/terminal_form.h"
+#include "modules/families/qm_control.h"
+#include "platform/com_ports.h"
+#include "platform/connect.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/gui/dialogs.h"
+#include "platform/gui/help_window.h"
+#include "platform/named_event.h"
+#include "platform/numbers.h"
+#include "platform/paths.h"
+#include "platform/qt_text.h"
+#include "platform/scope.h"
+#include "platform/text.h"
+#include "platform/trace.h"
+#include "tvx/about_box.h"
+#include "tvx/app_info.h"
+#include "tvx/ipc_client.h"
+#include "viewerlink/lumo_map.h"
+#include "viewerlink/lumo_map_client.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QProcess>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QStatusBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+
+namespace modapp {
+
+using platform::FromAnsi;
+using platform::FromUtf8;
+
+namespace {
+
+constexpr const char* OptionsSection = "Options";
+const char* const PageNames[] = {"QC1/QR1", "QM1/QM2", "PC Card", "QM3/QM4"};
+
+/// A family whose controller this program does not carry yet: its operations are the placeholders of the base.
+class FamilyPlaceholder : public modules::GenericControl {
+public:
+    FamilyPlaceholder(modules::ModuleHost& host, FamilyPage& page, std::string className, std::string moduleWord)
+        : GenericControl(host), page_(page), className_(std::move(className))
+    {
+        moduleWord_ = std::move(moduleWord);
+    }
+    std::string ClassName() const override { return className_; }
+    void BlankStatus() override { page_.ClearStatus(); }
+    void RefreshDataFileName() override
+    {
+        page_.dataFileName->setText(FromUtf8(platform::ExtractFileName(dataFileName_.FileName())));
+    }
+    void Connect(bool) override
+    {
+        throw modules::EGenericPlaceHolder("This version of Modrex cannot talk to the modules of this page.");
+    }
+
+private:
+    FamilyPage& page_;
+    std::string className_;
+};
+
+gui::MessageKind KindOf(modules::Notice notice)
+{
+    switch (notice) {
+    case modules::Notice::Information: return gui::MessageKind::Information;
+    case modules::Notice::Warning: return gui::MessageKind::Warning;
+    case modules::Notice::Error: return gui::MessageKind::Error;
+    default: return gui::MessageKind::Plain;
+    }
+}
+
+gui::Answer AnswerOf(modules::Reply reply)
+{
+    switch (reply) {
+    case modules::Reply::Ok: return gui::Answer::Ok;
+    case modules::Reply::Cancel: return gui::Answer::Cancel;
+    case modules::Reply::Yes: return gui::Answer::Yes;
+    case modules::Reply::No: return gui::Answer::No;
+    default: return gui::Answer::All;
+    }
+}
+
+modules::Reply ReplyOf(gui::Answer answer)
+{
+    switch (answer) {
+    case gui::Answer::Ok: return modules::Reply::Ok;
+    case gui::Answer::Yes: return modules::Reply::Yes;
+    case gui::Answer::No: return modules::Reply::No;
+    case gui::Answer::All: return modules::Reply::All;
+    default: return modules::Reply::Cancel;
+    }
+}
+
+bool AskYes(gui::MessageKind kind, const std::string& text, gui::Answer no)
+{
+    return gui::Ask({kind, FromAnsi(text), {gui::Answer::Yes, no}}) == gui::Answer::Yes;
+}
+
+/// "s" when a list of slots names more than one.
+std::string Plural(const std::string& list)
+{
+    return list.size() >= 3 ? "s" : "";
+}
+
+QStringList ToQt(const std::vector<std::string>& items)
+{
+    QStringList list;
+    for (const std::string& item : items)
+        list << FromAnsi(item);
+    return list;
+}
+
+std::vector<std::string> ItemsOf(const QComboBox* combo)
+{
+    std::vector<std::string> items;
+    for (int i = 0; i < combo->count(); ++i)
+        items.push_back(platform::ToAnsi(combo->itemText(i)));
+    return items;
+}
+
+} // namespace
+
+MainWindow::MainWindow(const StartOptions& options)
+{
+    platform::Trace("TBigBlank.FormCreate");
+    setWindowTitle("Modrex");
+    const std::string version = tvx::TTvxAppInfo().GetVersionText();
+    const std::string port = platform::GetEnvironmentString("ToolbarPort");
+    if (!port.empty()) {
+        socketClient_ = std::make_unique<tvx::TTvxSocketIPCClient>();
+        socketClient_->SetClientName("Modrex");
+        socketClient_->SetIpPort(platform::ParseInt(port).value_or(8005));
+        socketClient_->OnHide = [this](bool&) { hide(); };
+        socketClient_->OnShow = [this](bool&) { showNormal(); };
+        socketClient_->OnRestore = [this](bool&) {
+            showNormal();
+            raise();
+            activateWindow();
+        };
+        socketClient_->OnClose = [this] { close(); };
+        socketClient_->SetActive(true);
+        if (!socketClient_->WorkingDirectory().empty()) {
+            workDir_ = platform::WithTrailingSlash(socketClient_->WorkingDirectory());
+            iniDir_ = workDir_ + "sys/inifiles/";
+            platform::ForceFolders(iniDir_);
+        }
+    }
+    if (workDir_.empty()) {
+        workDir_ = options.workDir.empty() ? tvx::TTvxAppInfo::GetWorkDir("Modrex", version)
+                                           : platform::WithTrailingSlash(options.workDir);
+        iniDir_ = options.iniDir.empty() ? tvx::TTvxAppInfo::GetIniDir("Modrex", version)
+                                         : platform::WithTrailingSlash(options.iniDir);
+    }
+    // Data files named without a folder go to the working folder.
+    workDir_ = platform::WithTrailingSlash(platform::ExpandFileName(workDir_));
+    iniDir_ = platform::WithTrailingSlash(platform::ExpandFileName(iniDir_));
+    platform::ForceFolders(workDir_);
+    QDir::setCurrent(FromUtf8(workDir_));
+    viewerProgram_ = platform::ProgramFolder() + "/Lumo";
+    viewerLink_ = std::make_unique<viewerlink::LumoMapClient>();
+
+    console_ = new ConsoleWindow(this);
+    BuildMenus();
+    BuildPages();
+
+    qmPage_ = std::make_unique<QmPageWidget>(*pages_[1]);
+    controls_[1] = std::make_unique<modules::QmControl>(*this, *qmPage_);
+    controls_[0] = std::make_unique<FamilyPlaceholder>(*this, *pages_[0], "TQC1", "Module");
+    controls_[2] = std::make_unique<FamilyPlaceholder>(*this, *pages_[2], "TQPC", "Card");
+    controls_[3] = std::make_unique<FamilyPlaceholder>(*this, *pages_[3], "TQMXX", "Module");
+    for (auto& control : controls_) {
+        control->DataFile().SetUser(this);
+        control->DataFile().SetWorkDir(workDir_);
+        control->DldFile().SetUser(this);
+        control->DldFile().SetWorkDir(workDir_);
+    }
+    ListPorts();
+
+    // The run before this one may have left its log.
+    log_.SetFileName(workDir_ + "Modrex.LOG");
+    log_.SetConsole(console_);
+    log_.OnFailure = [](const std::string& error) {
+        gui::ShowError(FromUtf8("The log file cannot be written: " + error));
+    };
+    platform::ForceFolders(iniDir_);
+    ini_ = std::make_unique<controls::TLargeIniFile>(iniDir_ + "Modrex.INI");
+    ini_->EraseSection("Log");
+    platform::DeleteFile(log_.FileName());
+    log_.SetLevel(ini_->ReadInteger(OptionsSection, "Logging", 0));
+    keepAliveFormat_ = ini_->ReadBool(OptionsSection, "KeepAliveFormat", true);
+    ReadSettings();
+    ini_->UpdateFile();
+    gui::SetHelpFile(":/docs/modrex-guide.md");
+    resize(sizeHint().expandedTo(QSize(760, 520)));
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::BuildMenus()
+{
+    const auto item = [this](QMenu* menu, const QString& caption, auto handler) {
+        QAction* action = menu->addAction(caption);
+        platform::Connect(action, &QAction::triggered, this, handler);
+        return action;
+    };
+    QMenu* file = menuBar()->addMenu("&File");
+    terminalAction_ = item(file, "&Terminal Emulator", &MainWindow::TerminalClick);
+    item(file, "Show &Directory", &MainWindow::ShowDirectoryClick);
+    testAction_ = file->addAction("T&est");
+    testAction_->setVisible(false);
+    file->addSeparator();
+    item(file, "E&xit", [this] { close(); });
+
+    QMenu* options = menuBar()->addMenu("&Options");
+    hintsAction_ = options->addAction("Enable &Pop-Up Hints");
+    hintsAction_->setCheckable(true);
+    options->addSeparator();
+    virtualPortAction_ = options->addAction("Use &Virtual Com Port");
+    virtualPortAction_->setCheckable(true);
+    platform::Connect(virtualPortAction_, &QAction::toggled, this, [this](bool on) { virtualPort_ = on; });
+    saveSettingsAction_ = options->addAction("&Save Settings on Exit");
+    saveSettingsAction_->setCheckable(true);
+
+    QMenu* data = menuBar()->addMenu("&Data");
+    item(data, "Get &All", &MainWindow::GetAllClick);
+    item(data, "Get &New", &MainWindow::GetNewClick);
+    item(data, "Get &One", &MainWindow::GetOneClick);
+    data->addSeparator();
+    item(data, "&Insert FileMark", [this] { Run(true, 1, [](modules::GenericControl& c) { c.PutFm(); }); });
+    item(data, "&Next FileMark", &MainWindow::NextFileMarkClick);
+
+    QMenu* tools = menuBar()->addMenu("&Tools");
+    const char* const pageItems[] = {"&Setup...", "&Programs...", "&Data...", "&Erase..."};
+    for (int i = 0; i < 4; ++i)
+        item(tools, pageItems[i], [this, i] { Page(CurrentPage()).pageTabs->setCurrentIndex(i); });
+    item(tools, "S&tatus...", [this] { Page(CurrentPage()).statusTabs->setCurrentIndex(0); });
+    item(tools, "&Advanced...", [this] { Page(CurrentPage()).statusTabs->setCurrentIndex(1); });
+
+    QMenu* help = menuBar()->addMenu("&Help");
+    item(help, "&Contents", [] { gui::ShowHelp("Contents"); });
+    item(help, "&Getting Started", [] { gui::ShowHelp("Getting Started"); });
+    item(help, "&Search for Help on...", [] { gui::ShowHelp(); });
+    item(help, "&How to use Help", [] { gui::ShowHelp("Using the help"); });
+    help->addSeparator();
+    item(help, "&About...", [] {
+        tvx::TTvxAboutBox about;
+        about.AdditionalText = "No Card Services found";
+        about.Execute();
+    });
+}
+
+void MainWindow::BuildPages()
+{
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    notebook_ = new QTabWidget(central);
+    const PageFeatures features[] = {
+        {.serial = true},
+        {.serial = true, .viaLogger = true, .advancedQm = true},
+        {.serial = false, .card = true},
+        {.serial = true, .viaLogger = true, .loggers = true},
+    };
+    for (int i = 0; i < 4; ++i) {
+        pages_[static_cast<std::size_t>(i)] = new FamilyPage(i, features[i], notebook_);
+        notebook_->addTab(pages_[static_cast<std::size_t>(i)], PageNames[i]);
+    }
+    for (FamilyPage* page : pages_)
+        WirePage(*page);
+    platform::Connect(notebook_->tabBar(), &QTabBar::tabBarClicked, this, [this](int index) {
+        if (index >= 0 && index != CurrentPage())
+            SelectModulePage(index);
+    });
+    layout->addWidget(notebook_, 1);
+
+    auto* bottom = new QHBoxLayout;
+    hint_ = new QLabel(central);
+    hint_->setFrameShape(QFrame::StyledPanel);
+    hint_->setMinimumHeight(25);
+    gauge_ = new XGauge(central);
+    gauge_->setFixedSize(225, 25);
+    gauge_->setVisible(false);
+    bottom->addWidget(hint_, 1);
+    bottom->addWidget(gauge_);
+    layout->addLayout(bottom);
+    setCentralWidget(central);
+}
+
+void MainWindow::WirePage(FamilyPage& page)
+{
+    const int index = page.Index();
+    const auto on = [this](QAbstractButton* button, void (MainWindow::*handler)()) {
+        if (button != nullptr)
+            platform::Connect(button, &QAbstractButton::clicked, this, handler);
+    };
+    on(page.connectButton, &MainWindow::ConnectClick);
+    on(page.updateStatus, &MainWindow::StatusClick);
+    on(page.getAll, &MainWindow::GetAllClick);
+    on(page.getNew, &MainWindow::GetNewClick);
+    on(page.getOne, &MainWindow::GetOneClick);
+    on(page.nextFileMark, &MainWindow::NextFileMarkClick);
+    on(page.showDirectory, &MainWindow::ShowDirectoryClick);
+    on(page.clearPrograms, &MainWindow::ClearProgramsClick);
+    on(page.storePrograms, &MainWindow::StoreProgramsClick);
+    on(page.readPrograms, &MainWindow::ReadProgramsClick);
+    on(page.eraseData, &MainWindow::EraseDataClick);
+    on(page.eraseAll, &MainWindow::EraseAllClick);
+    on(page.eraseAndTest, &MainWindow::EraseAndTestClick);
+    on(page.abortButton, &MainWindow::AbortClick);
+    if (page.insertFileMark != nullptr)
+        platform::Connect(page.insertFileMark, &QPushButton::clicked, this,
+                          [this] { Run(true, 1, [](modules::GenericControl& c) { c.PutFm(); }); });
+    platform::Connect(page.updateStatus, &QPushButton::clicked, this, [] {});
+    platform::Connect(page.promSig, &QToolButton::clicked, this,
+                      [this] { Run(true, 2, [](modules::GenericControl& c) { c.CheckPromSig(); }); });
+    if (page.loadedBattery != nullptr)
+        platform::Connect(page.loadedBattery, &QToolButton::clicked, this, [this] {
+            if (!AskYes(gui::MessageKind::Confirmation,
+                        "This test will reduce the battery life by 3 minutes.\rDo you want to perform the test?",
+                        gui::Answer::No))
+                return;
+            Run(true, 2, [](modules::GenericControl& c) { c.LoadBattery(); });
+        });
+    platform::Connect(page.ringMode, &QButtonGroup::idClicked, this, [this, index](int id) {
+        if (ControlOfPage(index).InStatus())
+            return;
+        Run(true, 2, [id](modules::GenericControl& c) { id == 0 ? c.SetRingMode() : c.UnsetRingMode(); });
+    });
+    if (page.encoding != nullptr)
+        platform::Connect(page.encoding, &QComboBox::activated, this, [this, index](int item) {
+            if (ControlOfPage(index).InStatus())
+                return;
+            Run(true, 2, [item](modules::GenericControl& c) { item == 0 ? c.SetAsciiMode() : c.UnsetAsciiMode(); });
+        });
+    if (page.peBaud != nullptr)
+        platform::Connect(page.peBaud, &QComboBox::activated, this, [this, &page] {
+            const std::string text = platform::ToAnsi(page.peBaud->currentText());
+            Run(true, 2, [text](modules::GenericControl& c) { c.SetPeBaud(text); });
+        });
+    platform::Connect(page.moduleAddress, &QComboBox::activated, this, [this, &page] {
+        modules::GenericControl& control = CurrentControl();
+        if (control.CheckBusy())
+            return;
+        const int address = page.moduleAddress->currentText().toInt();
+        if (address == control.GetAddress())
+            return;
+        Run(true, 2, [address](modules::GenericControl& c) { c.SetAddress(address); });
+    });
+    platform::Connect(page.displayPointer, &QSpinBox::editingFinished, this, [this, &page, index] {
+        modules::GenericControl& control = ControlOfPage(index);
+        if (control.InStatus())
+            return;
+        const int value = page.displayPointer->value();
+        if (value == CurrentControl().DLP())
+            return;
+        Run(true, 2, [value](modules::GenericControl& c) { c.G(value); });
+    });
+    platform::Connect(page.naming, &QButtonGroup::idClicked, this, [this, &page](int id) { NamingClick(page, id); });
+    platform::Connect(page.chooseName, &QPushButton::clicked, this, [this] {
+        CheckReady(false, 1);
+        CurrentControl().DataFile().SetDialogTitle("Enter filename");
+        CurrentControl().EditDataFileName();
+    });
+    platform::Connect(page.nextName, &QToolButton::clicked, this, [this] {
+        Run(false, 2, [](modules::GenericControl& c) {
+            c.NextDataFileName(c.DataFile());
+            if (c.DataFile().Numbered())
+                c.DataFile().SetConfirm();
+        });
+    });
+    platform::Connect(page.prevName, &QToolButton::clicked, this, [this] {
+        Run(false, 2, [](modules::GenericControl& c) {
+            c.PrevDataFileName();
+            if (c.DataFile().Numbered())
+                c.DataFile().SetConfirm();
+        });
+    });
+    if (page.baud != nullptr)
+        platform::Connect(page.baud, &QComboBox::activated, this, [this, &page] { BaudChange(page); });
+    if (page.viaLogger != nullptr)
+        platform::Connect(page.viaLogger, &QCheckBox::clicked, this, [this, &page] { ViaLoggerClick(page); });
+    if (page.loggers != nullptr)
+        platform::Connect(page.loggers, &QComboBox::activated, this, &MainWindow::LoggersChange);
+    if (page.cardLocation != nullptr)
+        platform::Connect(page.cardLocation, &QComboBox::activated, this,
+                          [this] { Run(false, 2, [](modules::GenericControl& c) { c.Disconnect(); }); });
+}
+
+// ---- The host -------------------------------------------------------------------------------------------------
+
+modules::Reply MainWindow::Ask(modules::Notice kind, const std::string& text,
+                               const std::vector<modules::Reply>& buttons)
+{
+    gui::Question question{KindOf(kind), FromAnsi(text), {}};
+    for (const modules::Reply reply : buttons)
+        question.answers.push_back(AnswerOf(reply));
+    if (question.answers.empty())
+        question.answers.push_back(gui::Answer::Ok);
+    return ReplyOf(gui::Ask(question));
+}
+
+void MainWindow::ShowMessage(const std::string& text, modules::Notice kind)
+{
+    gui::ShowMessage(FromAnsi(text), KindOf(kind));
+}
+
+std::optional<std::string> MainWindow::ChooseFile(const modules::FileDialogRequest& request)
+{
+    gui::FileRequest file;
+    file.purpose = request.save ? gui::FileRequest::Purpose::Save : gui::FileRequest::Purpose::Open;
+    file.title = FromUtf8(request.title);
+    file.filter =
+        FromUtf8(request.filter.empty() ? "Data Files|*.dat|Downloadable Program|*.dld|All Files|*.*" : request.filter);
+    file.filterIndex = request.filterIndex;
+    file.folder = FromUtf8(request.folder.empty() ? workDir_ : request.folder);
+    file.fileName = FromUtf8(request.fileName);
+    file.defaultExtension = FromUtf8(request.defaultExtension);
+    // The data-file name asks its own question before a file is overwritten.
+    file.confirmOverwrite = false;
+    const std::optional<gui::FileChoice> choice = gui::ChooseFile(file);
+    if (!choice)
+        return std::nullopt;
+    return platform::ToUtf8(choice->fileName);
+}
+
+void MainWindow::Beep()
+{
+    QApplication::beep();
+}
+
+void MainWindow::SetBusyCursor(bool busy)
+{
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void MainWindow::LogMessage(const std::string& text)
+{
+    log_.Write(text);
+}
+
+modules::ModuleOptions MainWindow::Options() const
+{
+    return {virtualPort_, virtualInterval_, e1_, e2_, workDir_};
+}
+
+std::unique_ptr<modules::DirectoryWindow> MainWindow::CreateDirectoryWindow()
+{
+    DirectoryServices services;
+    services.viewerLink = viewerLink_.get();
+    services.startViewer = [this] { return StartViewer(); };
+    services.showStatus = [this](const std::string& text) { ShowStatusMessage(text, -1); };
+    services.chooseProgramFile = [this](const std::string& title) -> std::optional<std::string> {
+        modules::DldFileName& dld = CurrentControl().DldFile();
+        while (true) {
+            gui::FileRequest request{gui::FileRequest::Purpose::Save,
+                                     FromUtf8(title),
+                                     "Data Files|*.dat|Downloadable Program|*.dld|All Files|*.*",
+                                     2,
+                                     FromUtf8(dld.FileNameText().empty() ? workDir_ : dld.FileNameText()),
+                                     "*.dld",
+                                     "DLD",
+                                     false};
+            const std::optional<gui::FileChoice> choice = gui::ChooseFile(request);
+            if (!choice)
+                return std::nullopt;
+            const std::string name = platform::ToUtf8(choice->fileName);
+            if (!platform::FileExists(name) ||
+                AskYes(gui::MessageKind::Warning, "File " + name + " already exists\rOverwrite?", gui::Answer::No))
+                return name;
+        }
+    };
+    auto form = std::make_unique<DirectoryForm>(CurrentControl(), std::move(services), this);
+    form->setToolTipDuration(hintsAction_->isChecked() ? -1 : 0);
+    lastDirectory_ = form.get();
+    QObject::connect(form.get(), &QObject::destroyed, this, [this, raw = form.get()] {
+        if (lastDirectory_ == raw)
+            lastDirectory_ = nullptr;
+    });
+    return form;
+}
+
+std::unique_ptr<modules::TerminalWindow> MainWindow::CreateTerminalWindow()
+{
+    return std::make_unique<TerminalForm>(this);
+}
+
+void MainWindow::ShowException(const std::exception& error)
+{
+    if (dynamic_cast<const platform::EAbort*>(&error) == nullptr)
+        gui::ShowError(FromUtf8(error.what()));
+}
+
+void MainWindow::ShowStatusMessage(const std::string& text, int ms)
+{
+    const std::int64_t now = platform::TickCount().count();
+    if (ms > 0) {
+        hintHoldUntil_ = now + ms;
+        hintSkipCount_ = 0;
+    } else {
+        hintSkipCount_ = static_cast<std::uint8_t>(-ms);
+        hintHoldUntil_ = now;
+    }
+    hint_->setText(FromAnsi(text));
+}
+
+QString MainWindow::StatusText() const
+{
+    return hint_->text();
+}
+
+void MainWindow::HintChanged(const QString& hint)
+{
+    if (platform::TickCount().count() > hintHoldUntil_ && hintSkipCount_ == 0)
+        hint_->setText(hint);
+    if (hintSkipCount_ > 0)
+        --hintSkipCount_;
+}
+
+// ---- Pages and readiness --------------------------------------------------------------------------------------
+
+int MainWindow::PageCount() const
+{
+    return notebook_->count();
+}
+
+int MainWindow::CurrentPage() const
+{
+    return pages_.size() > 0 ? static_cast<FamilyPage*>(notebook_->currentWidget())->Index() : 0;
+}
+
+modules::GenericControl& MainWindow::ControlOfPage(int index)
+{
+    if (index < 0 || index > 3)
+        throw modules::EProgramException("Invalid CURRENT MODULE");
+    return *controls_[static_cast<std::size_t>(index)];
+}
+
+void MainWindow::CheckReady(bool connectIfNeeded, int formatPolicy)
+{
+    modules::GenericControl& control = CurrentControl();
+    control.CheckNotBusy();
+    if (!control.Connected() && connectIfNeeded)
+        Connect(true, false);
+    // A closed line has no format to check.
+    if (formatPolicy != 2 && CurrentControl().Connected() && !CurrentControl().CheckFormat())
+        throw platform::EAbort();
+}
+
+void MainWindow::Connect(bool swapAllowed, bool quick)
+{
+    modules::GenericControl* control = &CurrentControl();
+    control->Busy();
+    const platform::ScopeExit idle([&] { control->NotBusy(); });
+    if (control->Connected()) {
+        control->Disconnect();
+        ShowStatusMessage("Disconnected", -1);
+        RefreshConnectLook(Page(CurrentPage()));
+        return;
+    }
+    try {
+        control->InitState();
+        control->Connect(quick);
+    } catch (const modules::EWrongModule&) {
+        control->NotBusy();
+        if (!swapAllowed || !SwapQmFamily())
+            throw;
+        control = &CurrentControl();
+        control->Busy();
+        control->InitState();
+        control->Connect(quick);
+    }
+    if (!control->Connected()) {
+        ShowStatusMessage("Storage Module Not Connected.", -1);
+        throw platform::EAbort();
+    }
+    ShowStatusMessage("Connection Established", -1);
+}
+
+bool MainWindow::SwapQmFamily()
+{
+    const int current = CurrentPage();
+    if ((current != 1 && current != 3) || qmxxPageRemoved_)
+        return false;
+    const int target = current == 1 ? 3 : 1;
+    FamilyPage& from = Page(current);
+    FamilyPage& to = Page(target);
+    const QString baud = from.baud->currentText().left(10);
+    const int address = from.viaAddress->currentIndex();
+    const bool via = from.viaLogger->isChecked();
+    if (!PageChangeAllowed(target))
+        return false;
+    changingPage_ = true;
+    notebook_->setCurrentWidget(&to);
+    changingPage_ = false;
+    AfterPageChange();
+    to.viaLogger->setChecked(via);
+    to.viaAddress->setCurrentIndex(address);
+    to.viaAddress->setEnabled(via);
+    if (target == 3) {
+        SelectText(to.baud, baud);
+        to.baud->setProperty("tag", to.baud->currentIndex());
+        LoggersChange();
+    } else {
+        SelectText(to.baud, baud);
+        if (to.baud->currentIndex() < 0)
+            SelectText(to.baud, "9600");
+        to.baud->setProperty("tag", to.baud->currentIndex());
+    }
+    return true;
+}
+
+bool MainWindow::PageChangeAllowed(int newIndex)
+{
+    (void)newIndex;
+    CheckReady(false, 2);
+    if (!CurrentControl().AskChange()) {
+        Beep();
+        ShowStatusMessage("You must disconnect first", 2000);
+        return false;
+    }
+    return true;
+}
+
+void MainWindow::AfterPageChange()
+{
+    FamilyPage& page = Page(CurrentPage());
+    terminalAction_->setEnabled(page.Index() != 2);
+    if (page.baud != nullptr) {
+        const int tag = page.baud->property("tag").isValid() ? page.baud->property("tag").toInt() : -1;
+        if (tag >= 0)
+            page.baud->setCurrentIndex(tag);
+    }
+    if (page.loggers != nullptr)
+        page.loggers->setCurrentIndex(loggerIndex_);
+    previousPage_ = notebook_->currentIndex();
+}
+
+bool MainWindow::SelectModulePage(int index)
+{
+    if (index == CurrentPage())
+        return true;
+    if (index == 3 && qmxxPageRemoved_)
+        return false;
+    bool allowed = false;
+    platform::Guarded([&] { allowed = PageChangeAllowed(index); });
+    if (!allowed)
+        return false;
+    for (int i = 0; i < notebook_->count(); ++i)
+        if (static_cast<FamilyPage*>(notebook_->widget(i))->Index() == index)
+            notebook_->setCurrentIndex(i);
+    AfterPageChange();
+    return true;
+}
+
+void MainWindow::RefreshConnectLook(FamilyPage&) {}
+
+// ---- Commands -------------------------------------------------------------------------------------------------
+
+void MainWindow::Run(bool connectIfNeeded, int formatPolicy, const std::function<void(modules::GenericControl&)>& body)
+{
+    platform::Guarded([&] {
+        CheckReady(connectIfNeeded, formatPolicy);
+        modules::GenericControl& control = CurrentControl();
+        control.Busy();
+        const platform::ScopeExit idle([&] { control.NotBusy(); });
+        body(control);
+    });
+    AfterCommand();
+}
+
+void MainWindow::AfterCommand()
+{
+    // A close that came during the command goes on once the command has unwound.
+    if (closePending_ && !CurrentControl().CheckBusy())
+        QTimer::singleShot(0, this, [this] { close(); });
+}
+
+void MainWindow::ConnectClick()
+{
+    platform::Guarded([&] {
+        Connect(true, false);
+        auto* qm = dynamic_cast<modules::QmControl*>(&CurrentControl());
+        if (qm != nullptr && qm->Connected() && qm->SwitchesUnread())
+            gui::Ask({gui::MessageKind::Information,
+                      "This module appears to be corrupt.\rYou should check the battery, then erase and test the "
+                      "module before re-use.",
+                      {gui::Answer::Ok},
+                      {},
+                      "Erasing"});
+    });
+    AfterCommand();
+}
+
+void MainWindow::StatusClick()
+{
+    Run(true, 1, [](modules::GenericControl& c) { c.GetFullStatus(); });
+}
+
+void MainWindow::GetAllClick()
+{
+    LogMessage("GetAllClick");
+    Run(true, 1, [](modules::GenericControl& c) {
+        c.DataFile().SetConfirm();
+        c.GetAll();
+    });
+}
+
+void MainWindow::GetNewClick()
+{
+    Run(true, 1, [](modules::GenericControl& c) {
+        c.DataFile().SetConfirm();
+        c.GetNew();
+    });
+}
+
+void MainWindow::GetOneClick()
+{
+    Run(true, 1, [](modules::GenericControl& c) {
+        c.DataFile().SetConfirm();
+        c.GetOne();
+    });
+}
+
+void MainWindow::NextFileMarkClick()
+{
+    Run(true, 1, [](modules::GenericControl& c) { c.Nfm(); });
+}
+
+void MainWindow::ShowDirectoryClick()
+{
+    platform::Guarded([&] {
+        CheckReady(true, 1);
+        modules::GenericControl& control = CurrentControl();
+        bool aborted = false;
+        {
+            control.Busy();
+            const platform::ScopeExit idle([&] {
+                aborted = control.CheckAbort();
+                control.NotBusy();
+            });
+            control.DataFile().SetConfirm();
+            control.MakeDir();
+        }
+        // The controller keeps the window it filled; it is shown here and freed with the next one.
+        if (lastDirectory_ != nullptr && !aborted)
+            lastDirectory_->ShowDirectory();
+    });
+    AfterCommand();
+}
+
+void MainWindow::ClearProgramsClick()
+{
+    platform::Guarded([&] {
+        CheckReady(true, 1);
+        modules::GenericControl& control = CurrentControl();
+        const std::string used = control.GetSelectedExistingProgramsText();
+        const std::string empty = control.GetSelectedNotExistingProgramsText();
+        if (used.empty()) {
+            gui::ShowMessage("No used programs are selected", gui::MessageKind::Information);
+            return;
+        }
+        if (!empty.empty()) {
+            gui::ShowMessage(FromAnsi("Program" + Plural(empty) + " " + empty + " already cleared"),
+                             gui::MessageKind::Information);
+            for (int n = 1; n <= 8; ++n)
+                if (control.ProgramSelected(n) && control.ProgLoc(n) == 0)
+                    control.ResetOneProgramSelector(n);
+        }
+        if (!AskYes(gui::MessageKind::Warning, "Clear Program" + Plural(used) + " " + used + "?", gui::Answer::No))
+            return;
+        control.Busy();
+        const platform::ScopeExit after([&] {
+            control.NotBusy();
+            platform::Guarded([&] { control.GetFullStatus(); });
+        });
+        control.SelectedClearProgram();
+    });
+    AfterCommand();
+}
+
+void MainWindow::StoreProgramsClick()
+{
+    platform::Guarded([&] {
+        CheckReady(true, 1);
+        modules::GenericControl& control = CurrentControl();
+        if (control.GetSelectedProgramsText().empty()) {
+            gui::ShowMessage("No programs are selected", gui::MessageKind::Information);
+            return;
+        }
+        const std::string used = control.GetSelectedExistingProgramsText();
+        if (!used.empty() &&
+            !AskYes(gui::MessageKind::Warning, "Overwrite Program" + Plural(used) + " " + used + "?", gui::Answer::No))
+            return;
+        control.Busy();
+        const platform::ScopeExit after([&] {
+            control.NotBusy();
+            const std::string left = control.GetSelectedProgramsText();
+            if (!left.empty())
+                gui::ShowError(
+                    FromAnsi("Error storing/checking program.  Program" + Plural(left) + " " + left + " not written"));
+        });
+        for (int n = 1; n <= 8; ++n) {
+            if (!control.ProgramSelected(n))
+                continue;
+            const std::string folder = control.DldFile().FileNameText();
+            const std::optional<gui::FileChoice> choice =
+                gui::ChooseFile({gui::FileRequest::Purpose::Open, FromUtf8("Select program " + std::to_string(n)),
+                                 "Data Files|*.dat|Downloadable Program|*.dld|All Files|*.*", 1,
+                                 FromUtf8(folder.empty() ? workDir_ : folder), "*.dld", "DLD", false});
+            if (!choice)
+                break;
+            control.DldFile().SetFileName(platform::ToUtf8(choice->fileName));
+            control.TransmitProgram(control.DldFile(), n);
+            ShowStatusMessage("Stored program " + std::to_string(n), -1);
+            control.ResetOneProgramSelector(n);
+            control.GetFullStatus();
+        }
+    });
+    AfterCommand();
+}
+
+void MainWindow::ReadProgramsClick()
+{
+    platform::Guarded([&] {
+        CheckReady(true, 1);
+        modules::GenericControl& control = CurrentControl();
+        if (control.GetSelectedExistingProgramsText().empty()) {
+            gui::ShowMessage("No used programs are selected", gui::MessageKind::Information);
+            return;
+        }
+        const std::string blank = control.GetSelectedNotExistingProgramsText();
+        if (!blank.empty()) {
+            gui::ShowMessage(FromAnsi("Blank program" + Plural(blank) + " " + blank + " cannot be retrieved"),
+                             gui::MessageKind::Information);
+            for (int n = 1; n <= 8; ++n)
+                if (control.ProgramSelected(n) && control.ProgLoc(n) == 0)
+                    control.ResetOneProgramSelector(n);
+        }
+        const platform::ScopeExit after([&] {
+            const std::string left = control.GetSelectedProgramsText();
+            if (!left.empty())
+                gui::ShowMessage(FromAnsi("Program" + Plural(left) + " " + left + " not retrieved"),
+                                 gui::MessageKind::Information);
+        });
+        for (int n = 1; n <= 8; ++n) {
+            if (!control.ProgramSelected(n))
+                continue;
+            std::optional<std::string> accepted;
+            while (!accepted) {
+                const std::string folder = control.DldFile().FileNameText();
+                const std::optional<gui::FileChoice> choice =
+                    gui::ChooseFile({gui::FileRequest::Purpose::Save, FromUtf8("Select program " + std::to_string(n)),
+                                     "Data Files|*.dat|Downloadable Program|*.dld|All Files|*.*", 2,
+                                     FromUtf8(folder.empty() ? workDir_ : folder), "*.dld", "DLD", false});
+                if (!choice)
+                    break;
+                const std::string name = platform::ToUtf8(choice->fileName);
+                if (!platform::FileExists(name) ||
+                    AskYes(gui::MessageKind::Warning, "File " + name + " already exists\rOverwrite?", gui::Answer::No))
+                    accepted = name;
+            }
+            if (!accepted)
+                continue;
+            platform::File(*accepted, platform::File::Mode::Create).Close();
+            control.Busy();
+            const platform::ScopeExit idle([&] { control.NotBusy(); });
+            control.DldFile().SetFileName(*accepted);
+            control.ReadProgram(control.DldFile(), n);
+            control.ResetOneProgramSelector(n);
+            ShowStatusMessage("Read program " + std::to_string(n), -1);
+            control.GetFullStatus();
+        }
+    });
+    AfterCommand();
+}
+
+void MainWindow::EraseDataClick()
+{
+    platform::Guarded([&] {
+        CheckReady(true, 1);
+        if (!AskYes(gui::MessageKind::Warning, "This will completely erase all data.\rAre you sure?",
+                    gui::Answer::Cancel))
+            return;
+        modules::GenericControl& control = CurrentControl();
+        control.Busy();
+        const platform::ScopeExit idle([&] { control.NotBusy(); });
+        // The programs wait in a folder of this run alone, so no later run overwrites one not stored back.
+        const std::string folder = platform::CreateTemporaryFolder("erase-", workDir_);
+        std::vector<std::pair<int, std::string>> saved;
+        for (int n = 1; n <= 8; ++n) {
+            if (!control.ProgExist(n))
+                continue;
+            modules::DldFileName name;
+            name.SetFileName(folder + "/T1248K" + std::to_string(n) + ".$$$");
+            control.ReadProgram(name, n);
+            saved.emplace_back(n, name.FileName());
+            ShowStatusMessage("Retrieved program " + std::to_string(n), -1);
+        }
+        ShowStatusMessage("Programs Saved", -1);
+        // From here on nothing may be aborted: the programs are only in their files.
+        uninterruptible_ = true;
+        control.DisableAbort();
+        const platform::ScopeExit interruptible([&] {
+            uninterruptible_ = false;
+            control.EnableAbort();
+        });
+        std::vector<std::string> unrestored;
+        try {
+            control.BlankStatus();
+            control.C1249K();
+            ShowStatusMessage("Quick Erase Complete", -1);
+        } catch (...) {
+            for (const auto& [n, file] : saved)
+                unrestored.push_back(file);
+            if (!unrestored.empty())
+                gui::ShowError(FromUtf8("The erase failed. The saved programs are in " + JoinItems(unrestored, ", ")));
+            throw;
+        }
+        for (const auto& [n, file] : saved) {
+            try {
+                modules::DldFileName name;
+                name.SetFileName(file);
+                control.TransmitProgram(name, n);
+                platform::DeleteFile(file);
+                ShowStatusMessage("Stored program " + std::to_string(n), -1);
+            } catch (const std::exception& error) {
+                unrestored.push_back(file);
+                gui::ShowError(FromUtf8(std::string(error.what()) + "\rThe failed program is available as " + file));
+            }
+        }
+        if (unrestored.empty()) {
+            ::rmdir(folder.c_str());
+            ShowStatusMessage("Programs Restored", -1);
+        } else {
+            ShowStatusMessage("Programs not restored: " + JoinItems(unrestored, ", "), -1);
+        }
+        control.GetFullStatus();
+    });
+    AfterCommand();
+}
+
+void MainWindow::EraseAllClick()
+{
+    platform::Guarded([&] {
+        CheckReady(true, 2);
+        if (!AskYes(gui::MessageKind::Warning, "This will completely erase all data and programs.\rAre you sure?",
+                    gui::Answer::Cancel))
+            return;
+        modules::GenericControl& control = CurrentControl();
+        control.Busy();
+        control.DisableAbort();
+        uninterruptible_ = true;
+        const platform::ScopeExit idle([&] {
+            uninterruptible_ = false;
+            control.EnableAbort();
+            control.NotBusy();
+        });
+        control.BlankStatus();
+        control.C1249K();
+        ShowStatusMessage("Erase Complete", -1);
+    });
+    AfterCommand();
+}
+
+void MainWindow::EraseAndTestClick()
+{
+    platform::Guarded([&] {
+        CheckReady(true, 2);
+        if (!AskYes(gui::MessageKind::Warning, "This will irretrievably erase all data and programs.\rAre you sure?",
+                    gui::Answer::Cancel))
+            return;
+        modules::GenericControl& control = CurrentControl();
+        control.Busy();
+        control.DisableAbort();
+        uninterruptible_ = true;
+        const platform::ScopeExit idle([&] {
+            uninterruptible_ = false;
+            control.EnableAbort();
+            control.NotBusy();
+        });
+        control.BlankStatus();
+        LogMessage("BBMain: Calling C1248K");
+        control.C1248K();
+        LogMessage("BBMain: Done C1248K");
+        ShowStatusMessage("Erase and Test Complete", -1);
+    });
+    AfterCommand();
+}
+
+void MainWindow::AbortClick()
+{
+    if (uninterruptible_)
+        return;
+    CurrentControl().SetAbort(true);
+    Page(CurrentPage()).abortButton->setDown(true);
+}
+
+void MainWindow::TerminalClick()
+{
+    platform::Guarded([&] {
+        modules::GenericControl& control = CurrentControl();
+        control.CheckNotBusy();
+        if (!control.Connected())
+            Connect(true, true);
+        modules::GenericControl& current = CurrentControl();
+        current.Busy();
+        notebook_->setEnabled(false);
+        const platform::ScopeExit after([&] {
+            notebook_->setEnabled(true);
+            current.NotBusy();
+        });
+        platform::Guarded([&] { current.NewTerminal(); });
+        if (current.Connected()) {
+            current.Disconnect();
+            current.Connect(false);
+        } else {
+            current.Connect(false);
+        }
+    });
+    AfterCommand();
+}
+
+// ---- Link settings --------------------------------------------------------------------------------------------
+
+void MainWindow::BaudChange(FamilyPage& page)
+{
+    page.baud->setProperty("tag", page.baud->currentIndex());
+    Run(false, 2, [this](modules::GenericControl& control) {
+        const bool wasConnected = control.Connected();
+        if (wasConnected)
+            control.Disconnect();
+        if (Page(1).baud->currentText() != "9600")
+            Page(1).viaLogger->setChecked(false);
+        Page(1).viaAddress->setEnabled(Page(1).viaLogger->isChecked());
+        if (wasConnected) {
+            control.InitState();
+            control.Connect(false);
+        }
+    });
+}
+
+void MainWindow::ViaLoggerClick(FamilyPage& page)
+{
+    Page(1).viaAddress->setEnabled(Page(1).viaLogger->isChecked());
+    if (!qmxxPageRemoved_) {
+        Page(3).viaAddress->setEnabled(Page(3).viaLogger->isChecked());
+        if (CurrentPage() == 3)
+            LoggersChange();
+    }
+    if (!page.viaLogger->isChecked())
+        return;
+    Run(false, 2, [this](modules::GenericControl&) {
+        if (CurrentPage() == 1)
+            SelectText(Page(1).baud, "9600");
+    });
+}
+
+void MainWindow::LoggersChange()
+{
+    if (qmxxPageRemoved_)
+        return;
+    FamilyPage& page = Page(3);
+    loggerIndex_ = page.loggers->currentIndex();
+    const QString kept = page.baud->currentText();
+    page.baud->clear();
+    const std::vector<std::string> direct = ReadList("QMXXBaud", DefaultQmxxBaud);
+    if (page.viaLogger->isChecked()) {
+        const std::string key = platform::ToAnsi(page.loggers->currentText()) + "Baud";
+        page.baud->addItems(ToQt(ReadList(key.c_str(), JoinItems(direct, ","))));
+        page.loggers->setEnabled(true);
+    } else {
+        page.baud->addItems(ToQt(direct));
+        page.loggers->setEnabled(false);
+    }
+    SelectText(page.baud, kept);
+    if (page.baud->currentIndex() < 0)
+        page.baud->setCurrentIndex(0);
+}
+
+void MainWindow::NamingClick(FamilyPage& page, int index)
+{
+    modules::GenericControl& control = ControlOfPage(page.Index());
+    if (control.CheckBusy()) {
+        if (QAbstractButton* button = page.naming->button(control.NamingChoice()))
+            button->setChecked(true);
+        Beep();
+        return;
+    }
+    control.DataFile().SetNumbered(index == 0);
+    control.SetNamingChoice(index);
+    platform::Guarded([&] { control.RefreshDataFileName(); });
+}
+
+// ---- Settings -------------------------------------------------------------------------------------------------
+
+void MainWindow::ListPorts()
+{
+    std::vector<int> ports = platform::PresentComPorts();
+    if (ports.empty())
+        ports.push_back(1);
+    for (FamilyPage* page : pages_) {
+        if (page->comPort == nullptr)
+            continue;
+        page->comPort->clear();
+        for (const int port : ports) {
+            page->comPort->addItem("COM" + QString::number(port));
+            page->comPort->setItemData(page->comPort->count() - 1, FromUtf8(platform::ComPortDevice(port)),
+                                       Qt::ToolTipRole);
+        }
+    }
+    for (FamilyPage* page : pages_)
+        if (page->baud != nullptr && page->Index() != 3)
+            page->baud->addItems({"300", "1200", "9600", "19200", "38400"});
+}
+
+void MainWindow::SelectText(QComboBox* combo, const QString& text)
+{
+    combo->setCurrentIndex(combo->findText(text, Qt::MatchExactly));
+}
+
+void MainWindow::SelectPort(QComboBox* combo, int number)
+{
+    const QString text = "COM" + QString::number(number);
+    int index = combo->findText(text, Qt::MatchExactly);
+    if (index < 0) {
+        // A saved port that is gone stays listed and chosen, so that connecting says so.
+        combo->addItem(text);
+        index = combo->count() - 1;
+        combo->setItemData(index, FromUtf8(platform::ComPortDevice(number) + " (not present)"), Qt::ToolTipRole);
+    }
+    combo->setCurrentIndex(index);
+}
+
+std::vector<std::string> MainWindow::ReadList(const char* key, const std::string& fallback)
+{
+    std::string value = ini_->ReadString("QMXX", key, fallback);
+    if (value.empty())
+        value = fallback;
+    std::vector<std::string> items;
+    SplitIntoItems(value, items);
+    return items;
+}
+
+void MainWindow::ReadFamily(int index)
+{
+    FamilyPage& page = Page(index);
+    const FamilySection& section = SectionOfPage(index);
+    modules::GenericControl& control = ControlOfPage(index);
+    if (page.baud != nullptr && index != 3) {
+        SelectText(page.baud, FromAnsi(ini_->ReadString(section.section, "Baud", section.baud)));
+        page.baud->setProperty("tag", page.baud->currentIndex());
+    }
+    if (page.comPort != nullptr)
+        SelectPort(page.comPort, ini_->ReadInteger(section.section, "ComPort", 1));
+    if (page.viaAddress != nullptr) {
+        page.viaAddress->setCurrentIndex(IndexSetting(ini_->ReadInteger(section.section, "QMAddress", 1), 8, 1));
+        page.viaLogger->setChecked(ini_->ReadBool(section.section, "ViaDL1", false));
+        page.viaAddress->setEnabled(page.viaLogger->isChecked());
+    }
+    if (page.cardLocation != nullptr)
+        page.cardLocation->setCurrentIndex(IndexSetting(ini_->ReadInteger(section.section, "Socket", 0), 4, 0));
+    page.pageTabs->setCurrentIndex(IndexSetting(ini_->ReadInteger(section.section, "Page", 0), 4, 0));
+    page.fileFormat->button(IndexSetting(ini_->ReadInteger(section.section, "Format", 0), 3, 0))->setChecked(true);
+    modules::DataFileName& name = control.DataFile();
+    name.NumberedName().SetFileName(ini_->ReadString(section.section, "DataFileName", section.dataFileName));
+    name.SpecialName().SetFileName(ini_->ReadString(section.section, "SingleDataFileName", "DATAFILE.DAT"));
+    const int naming = IndexSetting(ini_->ReadInteger(section.section, "AutoAppend", 0), 3, 0);
+    page.naming->button(naming)->setChecked(true);
+    name.SetNumbered(naming == 0);
+    control.SetNamingChoice(naming);
+    platform::Guarded([&] { control.RefreshDataFileName(); });
+    if (page.dataFileName->text().isEmpty())
+        page.dataFileName->setText(FromUtf8(platform::ExtractFileName(name.FileName())));
+    control.DldFile().SetFileName(ini_->ReadString(section.section, "DLDFileName", "prog.dld"));
+}
+
+void MainWindow::ReadSettings()
+{
+    showQmxx_ = ini_->ReadBool(OptionsSection, "ShowQMXX", true);
+    hintsAction_->setChecked(ini_->ReadBool(OptionsSection, "Hints", false));
+    virtualPortAction_->setChecked(ini_->ReadBool(OptionsSection, "VirtualPort", false));
+    virtualInterval_ = ini_->ReadInteger(OptionsSection, "VirtualInterval", 6000);
+    saveSettingsAction_->setChecked(ini_->ReadBool(OptionsSection, "SaveSettings", true));
+    e1_ = ini_->ReadInteger(OptionsSection, "E1", 0);
+    e2_ = ini_->ReadInteger(OptionsSection, "E2", 0);
+    for (int i = 0; i < 4; ++i)
+        platform::Guarded([&] { ControlOfPage(i).BlankStatus(); });
+    for (const int index : {1, 0, 2, 3})
+        ReadFamily(index);
+
+    // The datalogger lists of the QM3/QM4 page.
+    FamilyPage& qmxx = Page(3);
+    qmxx.loggers->clear();
+    qmxx.loggers->addItems(ToQt(ReadList("Loggers", DefaultLoggers)));
+    const int loggerIndex = ini_->ReadInteger("QMXX", "LoggerIndex", 1);
+    loggerIndex_ = loggerIndex < 0 ? 1 : std::min(loggerIndex, qmxx.loggers->count() - 1);
+    qmxx.loggers->setCurrentIndex(loggerIndex_);
+    for (const char* logger : {"DL1", "DL1X", "DL2X", "DL5", "DL51"}) {
+        const std::string key = std::string(logger) + "Baud";
+        const char* fallback = std::string_view(logger) == "DL2X" ? DefaultDl2xBaud : DefaultLoggerBaud;
+        ini_->WriteString("QMXX", key, ini_->ReadString("QMXX", key, fallback));
+    }
+    ini_->WriteString("QMXX", "QMXXBaud", ini_->ReadString("QMXX", "QMXXBaud", DefaultQmxxBaud));
+
+    if (!showQmxx_) {
+        notebook_->setCurrentIndex(0);
+        notebook_->removeTab(3);
+        qmxx.hide();
+        qmxxPageRemoved_ = true;
+    }
+    const int module = ini_->ReadInteger(OptionsSection, "Module", 0);
+    notebook_->setCurrentIndex(module < 0 || module >= notebook_->count() ? 0 : module);
+    terminalAction_->setEnabled(CurrentPage() != 2);
+    previousPage_ = notebook_->currentIndex();
+    if (!qmxxPageRemoved_) {
+        LoggersChange();
+        SelectText(qmxx.baud, FromAnsi(ini_->ReadString("QMXX", "Baud", "115200")));
+        qmxx.baud->setProperty("tag", qmxx.baud->currentIndex());
+    }
+}
+
+void MainWindow::WriteFamily(int index)
+{
+    FamilyPage& page = Page(index);
+    const char* section = SectionOfPage(index).section;
+    modules::GenericControl& control = ControlOfPage(index);
+    if (page.baud != nullptr)
+        ini_->WriteString(section, "Baud", platform::ToAnsi(page.baud->currentText()));
+    if (page.comPort != nullptr)
+        ini_->WriteInteger(section, "ComPort", ComPortNumber(platform::ToAnsi(page.comPort->currentText())));
+    if (page.viaAddress != nullptr) {
+        ini_->WriteInteger(section, "QMAddress", page.viaAddress->currentIndex());
+        ini_->WriteBool(section, "ViaDL1", page.viaLogger->isChecked());
+    }
+    if (page.cardLocation != nullptr)
+        ini_->WriteInteger(section, "Socket", page.cardLocation->currentIndex());
+    ini_->WriteInteger(section, "Page", page.pageTabs->currentIndex());
+    ini_->WriteInteger(section, "Format", std::max(0, page.fileFormat->checkedId()));
+    ini_->WriteString(section, "DataFileName", control.DataFile().NumberedName().FileName());
+    ini_->WriteString(section, "SingleDataFileName", control.DataFile().SpecialName().FileName());
+    ini_->WriteString(section, "DLDFileName", control.DldFile().FileName());
+    ini_->WriteInteger(section, "AutoAppend", std::max(0, page.naming->checkedId()));
+    if (index == 3) {
+        ini_->WriteString(section, "Loggers", JoinItems(ItemsOf(page.loggers), ","));
+        ini_->WriteInteger(section, "LoggerIndex", loggerIndex_);
+    }
+}
+
+void MainWindow::WriteSettings()
+{
+    ini_->WriteString(OptionsSection, "REMARK", "Tarvex Modrex");
+    ini_->WriteBool(OptionsSection, "SaveSettings", saveSettingsAction_->isChecked());
+    ini_->WriteBool(OptionsSection, "Hints", hintsAction_->isChecked());
+    ini_->WriteBool(OptionsSection, "VirtualPort", virtualPort_);
+    ini_->WriteInteger(OptionsSection, "VirtualInterval", virtualInterval_);
+    ini_->WriteInteger(OptionsSection, "Module", notebook_->currentIndex());
+    ini_->WriteInteger(OptionsSection, "WindowState", isMinimized() ? 1 : isMaximized() ? 2 : 0);
+    for (const int index : {1, 0, 2})
+        WriteFamily(index);
+    if (!qmxxPageRemoved_)
+        WriteFamily(3);
+    ini_->UpdateFile();
+}
+
+void MainWindow::PostRun()
+{
+    if (saveSettingsAction_->isChecked()) {
+        WriteSettings();
+    } else {
+        ini_->WriteBool(OptionsSection, "SaveSettings", false);
+        ini_->UpdateFile();
+    }
+}
+
+// ---- Viewer ---------------------------------------------------------------------------------------------------
+
+bool MainWindow::StartViewer()
+{
+    platform::NamedEvent started(viewerlink::LumoEventName);
+    // A viewer that was opened by hand has left the event set; the wait must be for the new one.
+    started.Reset();
+    if (!QProcess::startDetached(FromUtf8(viewerProgram_), {}))
+        return false;
+    started.Wait(std::chrono::milliseconds(5000));
+    return true;
+}
+
+// ---- Window ---------------------------------------------------------------------------------------------------
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    modules::GenericControl& control = CurrentControl();
+    if (control.CheckBusy()) {
+        // The running operation ends first; an erase or the restoring of programs is only waited for.
+        closePending_ = true;
+        if (!uninterruptible_)
+            control.SetAbort(true);
+        event->ignore();
+        return;
+    }
+    if (control.Connected())
+        platform::Guarded([&] { Connect(false, false); });
+    closing_ = true;
+    event->accept();
+}
+
+void MainWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_F1) {
+        if (!gui::ShowHelp(FromAnsi(CurrentControl().HelpName())))
+            gui::ShowHelp();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+} // namespace modapp

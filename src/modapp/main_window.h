@@ -1,0 +1,175 @@
+// The main window of Modrex: one notebook page per module family, the commands that drive the current family's
+// controller, the settings file and step log, and the start and end of the program. It is the host that the
+// controllers see.
+#pragma once
+
+#include "modapp/console_window.h"
+#include "modapp/family_page.h"
+#include "modapp/modrex_settings.h"
+#include "modapp/qm_page_widget.h"
+#include "modapp/xgauge.h"
+#include "modules/generic_control.h"
+#include "modules/module_host.h"
+
+#include <QMainWindow>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QTabWidget;
+
+namespace controls {
+class TLargeIniFile;
+}
+namespace tvx {
+class TTvxSocketIPCClient;
+}
+namespace viewerlink {
+class LumoMapClient;
+}
+
+namespace modapp {
+
+class DirectoryForm;
+
+struct StartOptions {
+    std::string workDir; ///< Empty: from the server, else the application information.
+    std::string iniDir;
+};
+
+class MainWindow : public QMainWindow, public modules::ModuleHost {
+public:
+    explicit MainWindow(const StartOptions& options = {});
+    ~MainWindow() override;
+
+    // The host of the controllers.
+    modules::Reply Ask(modules::Notice kind, const std::string& text,
+                       const std::vector<modules::Reply>& buttons) override;
+    void ShowMessage(const std::string& text, modules::Notice kind = modules::Notice::Plain) override;
+    std::optional<std::string> ChooseFile(const modules::FileDialogRequest& request) override;
+    void Beep() override;
+    void SetBusyCursor(bool busy) override;
+    void LogMessage(const std::string& text) override;
+    void ShowStatusMessage(const std::string& text) override { ShowStatusMessage(text, -1); }
+    modules::ModuleOptions Options() const override;
+    bool Minimized() const override { return isMinimized(); }
+    modules::ProgressGauge& Gauge() override { return *gauge_; }
+    std::unique_ptr<modules::DirectoryWindow> CreateDirectoryWindow() override;
+    std::unique_ptr<modules::TerminalWindow> CreateTerminalWindow() override;
+    void ShowException(const std::exception& error) override;
+
+    void ShowStatusMessage(const std::string& text, int ms);
+    QString StatusText() const;
+
+    int PageCount() const;
+    int CurrentPage() const;
+    modules::GenericControl& ControlOfPage(int index);
+    modules::GenericControl& CurrentControl() { return ControlOfPage(CurrentPage()); }
+    FamilyPage& Page(int index) { return *pages_.at(static_cast<std::size_t>(index)); }
+    bool SelectModulePage(int index);
+    void CheckReady(bool connectIfNeeded, int formatPolicy);
+    void Connect(bool swapAllowed, bool quick);
+    bool SwapQmFamily();
+
+    void ReadSettings();
+    void WriteSettings();
+    /// At the end: all settings, or only that they are not to be saved.
+    void PostRun();
+    const std::string& WorkDir() const { return workDir_; }
+    const std::string& IniDir() const { return iniDir_; }
+    controls::TLargeIniFile& Settings() { return *ini_; }
+    ConsoleWindow& Console() { return *console_; }
+    viewerlink::LumoMapClient& ViewerLink() { return *viewerLink_; }
+
+    // Commands, as their buttons and menu items run them.
+    void ConnectClick();
+    void StatusClick();
+    void GetAllClick();
+    void GetNewClick();
+    void GetOneClick();
+    void NextFileMarkClick();
+    void ShowDirectoryClick();
+    void ClearProgramsClick();
+    void StoreProgramsClick();
+    void ReadProgramsClick();
+    void EraseDataClick();
+    void EraseAllClick();
+    void EraseAndTestClick();
+    void AbortClick();
+    void TerminalClick();
+
+    /// Starts the viewer and waits for it to say that it is up; false when it could not be started.
+    bool StartViewer();
+    /// The viewer program; by default Lumo beside this program.
+    void SetViewerProgram(std::string path) { viewerProgram_ = std::move(path); }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void BuildMenus();
+    void BuildPages();
+    void WirePage(FamilyPage& page);
+    /// CheckReady, busy, the body and not-busy whatever happens; a failure is shown.
+    void Run(bool connectIfNeeded, int formatPolicy, const std::function<void(modules::GenericControl&)>& body);
+    void AfterCommand();
+    bool PageChangeAllowed(int newIndex);
+    void AfterPageChange();
+    void BaudChange(FamilyPage& page);
+    void ViaLoggerClick(FamilyPage& page);
+    void LoggersChange();
+    void NamingClick(FamilyPage& page, int index);
+    void RefreshConnectLook(FamilyPage& page);
+    void ListPorts();
+    void SelectText(QComboBox* combo, const QString& text);
+    void SelectPort(QComboBox* combo, int number);
+    std::vector<std::string> ReadList(const char* key, const std::string& fallback);
+    void ReadFamily(int page);
+    void WriteFamily(int page);
+    void HintChanged(const QString& hint);
+
+    std::string workDir_;
+    std::string iniDir_;
+    std::string viewerProgram_;
+    std::unique_ptr<controls::TLargeIniFile> ini_;
+    std::unique_ptr<tvx::TTvxSocketIPCClient> socketClient_;
+    std::unique_ptr<viewerlink::LumoMapClient> viewerLink_;
+    StepLog log_;
+
+    QTabWidget* notebook_ = nullptr;
+    std::array<FamilyPage*, 4> pages_{};
+    std::unique_ptr<QmPageWidget> qmPage_;
+    std::array<std::unique_ptr<modules::GenericControl>, 4> controls_;
+    QLabel* hint_ = nullptr;
+    XGauge* gauge_ = nullptr;
+    ConsoleWindow* console_ = nullptr;
+    DirectoryForm* lastDirectory_ = nullptr;
+
+    QAction* terminalAction_ = nullptr;
+    QAction* testAction_ = nullptr;
+    QAction* hintsAction_ = nullptr;
+    QAction* virtualPortAction_ = nullptr;
+    QAction* saveSettingsAction_ = nullptr;
+
+    bool virtualPort_ = false;
+    int virtualInterval_ = 6000;
+    bool keepAliveFormat_ = true;
+    bool showQmxx_ = true;
+    bool qmxxPageRemoved_ = false;
+    int e1_ = 0;
+    int e2_ = 0;
+    int loggerIndex_ = 1;
+    std::int64_t hintHoldUntil_ = 0;
+    int hintSkipCount_ = 0;
+    int previousPage_ = 0;
+    bool changingPage_ = false;
+    bool uninterruptible_ = false; ///< An erase or the restoring of programs runs: a close only waits.
+    bool closePending_ = false;
+    bool closing_ = false;
+};
+
+} // namespace modapp

@@ -1,0 +1,190 @@
+// The main window over the simulated module on a pseudo-terminal, as the user drives it.
+#include "controls/large_ini_file.h"
+#include "modapp/main_window.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/profile.h"
+#include "platform/text.h"
+#include "support/checks.h"
+#include "support/sandbox.h"
+#include "support/scripted_dialogs.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <gmock/gmock.h>
+
+#include <unistd.h>
+
+namespace modapp {
+namespace {
+
+using testing::Contains;
+using testing::HasSubstr;
+
+/// The simulated module, reached as COM1.
+class SimulatedModule {
+public:
+    explicit SimulatedModule(const QStringList& arguments)
+    {
+        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process_.start(QString::fromStdString(support::BinaryPath("module-sim")), arguments);
+        EXPECT_TRUE(process_.waitForStarted());
+        EXPECT_TRUE(support::Eventually([&] { return process_.canReadLine(); }));
+        const std::string device = process_.readLine().trimmed().toStdString();
+        const std::string ports = platform::ConfigFolder() + "ports/";
+        platform::ForceFolders(ports);
+        ::unlink((ports + "COM1").c_str());
+        EXPECT_EQ(::symlink(device.c_str(), (ports + "COM1").c_str()), 0);
+    }
+    ~SimulatedModule()
+    {
+        process_.terminate();
+        process_.waitForFinished();
+    }
+
+private:
+    QProcess process_;
+};
+
+StartOptions Folders()
+{
+    // The window makes the working folder current, so these are full paths.
+    const std::string work = platform::WithTrailingSlash(platform::HomeFolder()) + "work/";
+    return {work, work + "sys/inifiles/"};
+}
+
+std::string IniPath()
+{
+    return Folders().iniDir + "Modrex.INI";
+}
+
+void ChooseQmPage(MainWindow& window, const QString& baud)
+{
+    ASSERT_TRUE(window.SelectModulePage(1));
+    QComboBox* combo = window.Page(1).baud;
+    combo->setCurrentIndex(combo->findText(baud));
+}
+
+TEST(MainWindow, ConnectsCollectsAndRefusesAnotherPageMeanwhile)
+{
+    SimulatedModule sim({"--words", "33", "--baud", "9600"});
+    support::ScriptedDialogs dialogs;
+    MainWindow window(Folders());
+    ChooseQmPage(window, "9600");
+
+    window.ConnectClick();
+    ASSERT_TRUE(window.CurrentControl().Connected()) << testing::PrintToString(dialogs.Texts());
+    EXPECT_EQ(window.StatusText(), "Connection Established");
+
+    EXPECT_FALSE(window.SelectModulePage(0));
+    EXPECT_EQ(window.CurrentPage(), 1);
+    EXPECT_EQ(window.StatusText(), "You must disconnect first");
+
+    window.GetAllClick();
+    const std::string text = platform::ReadWholeFile(Folders().workDir + "DATA000.DAT");
+    const std::vector<std::string_view> lines = platform::SplitLines(text);
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "101,4372,4373,4374,4375,4376,4377,4371,4372,4373,4374,4375,4376,4377,4371,4372");
+    EXPECT_EQ(window.Page(1).dataFileName->text(), "DATA001.DAT");
+
+    window.ConnectClick();
+    EXPECT_FALSE(window.CurrentControl().Connected());
+    EXPECT_EQ(window.StatusText(), "Disconnected");
+    EXPECT_TRUE(window.SelectModulePage(0));
+}
+
+TEST(MainWindow, AMissingPortSaysSoAndStaysChosen)
+{
+    platform::ForceFolders(Folders().iniDir);
+    platform::WriteFileAtomically(IniPath(), "[Options]\r\nModule=1\r\n[QM2/QM1]\r\nComPort=9\r\nBaud=9600\r\n");
+    support::ScriptedDialogs dialogs;
+    MainWindow window(Folders());
+    EXPECT_EQ(window.CurrentPage(), 1);
+    EXPECT_EQ(window.Page(1).comPort->currentText(), "COM9");
+    window.ConnectClick();
+    EXPECT_FALSE(window.CurrentControl().Connected());
+    EXPECT_THAT(dialogs.Texts(), Contains(HasSubstr("Cannot open COM port, communications error.")));
+}
+
+TEST(MainWindow, SettingsReturnAfterARestart)
+{
+    {
+        support::ScriptedDialogs dialogs;
+        MainWindow window(Folders());
+        ChooseQmPage(window, "1200");
+        window.Page(1).pageTabs->setCurrentIndex(2);
+        window.Page(1).fileFormat->button(2)->setChecked(true);
+        window.Page(1).viaAddress->setCurrentIndex(4);
+        window.PostRun();
+    }
+    controls::TLargeIniFile ini(IniPath());
+    EXPECT_EQ(ini.ReadString("QM2/QM1", "Baud", ""), "1200");
+    EXPECT_EQ(ini.ReadString("QMXX", "DL2XBaud", ""), "38400,19200,9600,4800,1200,300");
+    EXPECT_EQ(ini.ReadString("Options", "REMARK", ""), "Tarvex Modrex");
+
+    support::ScriptedDialogs dialogs;
+    MainWindow window(Folders());
+    EXPECT_EQ(window.CurrentPage(), 1);
+    EXPECT_EQ(window.Page(1).baud->currentText(), "1200");
+    EXPECT_EQ(window.Page(1).pageTabs->currentIndex(), 2);
+    EXPECT_EQ(window.Page(1).fileFormat->checkedId(), 2);
+    EXPECT_EQ(window.Page(1).viaAddress->currentIndex(), 4);
+}
+
+TEST(MainWindow, WithoutSaveOnExitOnlyThatKeyIsWritten)
+{
+    platform::ForceFolders(Folders().iniDir);
+    platform::WriteFileAtomically(IniPath(), "[Options]\r\nSaveSettings=0\r\nModule=1\r\n");
+    {
+        support::ScriptedDialogs dialogs;
+        MainWindow window(Folders());
+        ChooseQmPage(window, "1200");
+        window.PostRun();
+    }
+    controls::TLargeIniFile ini(IniPath());
+    EXPECT_EQ(ini.ReadString("QM2/QM1", "Baud", "absent"), "absent");
+    EXPECT_EQ(ini.ReadString("Options", "SaveSettings", ""), "0");
+}
+
+TEST(MainWindow, OutOfRangeIndexesTakeTheirDefaults)
+{
+    platform::ForceFolders(Folders().iniDir);
+    platform::WriteFileAtomically(IniPath(), "[Options]\r\nModule=-1\r\n[QM2/QM1]\r\nQMAddress=-3\r\nPage=9\r\n"
+                                             "Format=7\r\nAutoAppend=-1\r\n[QMXX]\r\nLoggerIndex=9\r\n");
+    support::ScriptedDialogs dialogs;
+    MainWindow window(Folders());
+    EXPECT_EQ(window.CurrentPage(), 0);
+    EXPECT_EQ(window.Page(1).viaAddress->currentIndex(), 1);
+    EXPECT_EQ(window.Page(1).pageTabs->currentIndex(), 0);
+    EXPECT_EQ(window.Page(1).fileFormat->checkedId(), 0);
+    EXPECT_EQ(window.Page(1).naming->checkedId(), 0);
+    EXPECT_EQ(window.Page(3).loggers->currentIndex(), 4); // the last of five
+}
+
+TEST(MainWindow, ViaDataloggerAndTheBaudRateGoTogether)
+{
+    support::ScriptedDialogs dialogs;
+    MainWindow window(Folders());
+    ChooseQmPage(window, "1200");
+    window.Page(1).viaLogger->click();
+    EXPECT_EQ(window.Page(1).baud->currentText(), "9600");
+    EXPECT_TRUE(window.Page(1).viaAddress->isEnabled());
+
+    ASSERT_TRUE(window.SelectModulePage(3));
+    FamilyPage& qmxx = window.Page(3);
+    qmxx.viaLogger->click();
+    qmxx.loggers->setCurrentIndex(qmxx.loggers->findText("DL2X"));
+    emit qmxx.loggers->activated(qmxx.loggers->currentIndex());
+    QStringList items;
+    for (int i = 0; i < qmxx.baud->count(); ++i)
+        items << qmxx.baud->itemText(i);
+    EXPECT_EQ(items.join(","), "38400,19200,9600,4800,1200,300");
+}
+
+} // namespace
+} // namespace modapp
