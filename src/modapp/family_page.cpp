@@ -101,6 +101,28 @@ FamilyPage::FamilyPage(int index, const PageFeatures& features, QWidget* parent)
     right->addWidget(statusTabs);
     right->addWidget(statusPages, 1);
     layout->addLayout(right, 4);
+
+    // The long hints, which the status line shows for the control under the mouse.
+    const std::pair<QWidget*, const char*> tips[] = {
+        {connectButton, "Connect to the module, or disconnect from it"},
+        {updateStatus, "Read the module's status again"},
+        {abortButton, "Abort the running transfer"},
+        {getAll, "Collect all the data that the module holds"},
+        {getNew, "Collect the data stored since the last collection"},
+        {getOne, "Collect the data set at the display pointer"},
+        {nextFileMark, "Move the display pointer to the next file mark"},
+        {showDirectory, "List what the module holds"},
+        {clearPrograms, "Clear the selected program slots"},
+        {storePrograms, "Store program files into the selected slots"},
+        {readPrograms, "Save the programs of the selected slots to files"},
+        {eraseData, "Erase the data and keep the programs"},
+        {eraseAll, "Erase all data and programs"},
+        {eraseAndTest, "Erase all data and programs and test the memory"},
+        {chooseName, "Choose the name of the next data file"},
+    };
+    for (const auto& [widget, tip] : tips)
+        if (widget != nullptr)
+            widget->setStatusTip(tip);
 }
 
 QWidget* FamilyPage::MakeSetup()

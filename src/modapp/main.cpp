@@ -1,4 +1,5 @@
 // Modrex, the storage-module program.
+#include "modapp/crash_tracer.h"
 #include "modapp/main_window.h"
 #include "platform/gui/application.h"
 #include "platform/gui/help_window.h"
@@ -13,6 +14,7 @@ TARVEX_VERSION_BLOCK("Modrex", "Modrex", "Tarvex storage-module program");
 int main(int argc, char** argv)
 {
     platform::Trace("Modrex Start");
+    modapp::InstallCrashTracer();
     return gui::RunProgram(argc, argv, "Modrex", [&] {
         const std::vector<std::string> arguments(argv + 1, argv + argc);
         modapp::StartOptions options;

@@ -1,8 +1,11 @@
 #include "modapp/main_window.h"
 
+#include "cardsvc/kardeo.h"
 #include "controls/large_ini_file.h"
+#include "modapp/card_services_text.h"
 #include "modapp/directory_window.h"
 #include "modapp/terminal_form.h"
+#include "modapp/test_form.h"
 #include "modules/families/qm_control.h"
 #include "platform/com_ports.h"
 #include "platform/connect.h"
@@ -38,6 +41,7 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -175,6 +179,8 @@ MainWindow::MainWindow(const StartOptions& options)
     platform::ForceFolders(workDir_);
     QDir::setCurrent(FromUtf8(workDir_));
     viewerProgram_ = platform::ProgramFolder() + "/Lumo";
+    platform::ForceFolders(iniDir_);
+    ReadIniFile((iniDir_ + "kardeo.ini").c_str());
     viewerLink_ = std::make_unique<viewerlink::LumoMapClient>();
 
     console_ = new ConsoleWindow(this);
@@ -208,6 +214,7 @@ MainWindow::MainWindow(const StartOptions& options)
     keepAliveFormat_ = ini_->ReadBool(OptionsSection, "KeepAliveFormat", true);
     ReadSettings();
     ini_->UpdateFile();
+    qApp->installEventFilter(this);
     gui::SetHelpFile(":/docs/modrex-guide.md");
     resize(sizeHint().expandedTo(QSize(760, 520)));
 }
@@ -224,8 +231,12 @@ void MainWindow::BuildMenus()
     QMenu* file = menuBar()->addMenu("&File");
     terminalAction_ = item(file, "&Terminal Emulator", &MainWindow::TerminalClick);
     item(file, "Show &Directory", &MainWindow::ShowDirectoryClick);
-    testAction_ = file->addAction("T&est");
+    testAction_ = item(file, "T&est", &MainWindow::ShowTest);
     testAction_->setVisible(false);
+    // The service window shows only to one who holds Ctrl while opening the menu, and never without its page.
+    platform::Connect(file, &QMenu::aboutToShow, this, [this] {
+        testAction_->setVisible((QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) && !qmxxPageRemoved_);
+    });
     file->addSeparator();
     item(file, "E&xit", [this] { close(); });
 
@@ -260,11 +271,7 @@ void MainWindow::BuildMenus()
     item(help, "&Search for Help on...", [] { gui::ShowHelp(); });
     item(help, "&How to use Help", [] { gui::ShowHelp("Using the help"); });
     help->addSeparator();
-    item(help, "&About...", [] {
-        tvx::TTvxAboutBox about;
-        about.AdditionalText = "No Card Services found";
-        about.Execute();
-    });
+    item(help, "&About...", &MainWindow::ShowAbout);
 }
 
 void MainWindow::BuildPages()
@@ -278,9 +285,24 @@ void MainWindow::BuildPages()
         {.serial = false, .card = true},
         {.serial = true, .viaLogger = true, .loggers = true},
     };
+    const bool cardServices = !ReadCardServicesInfo().empty();
     for (int i = 0; i < 4; ++i) {
-        pages_[static_cast<std::size_t>(i)] = new FamilyPage(i, features[i], notebook_);
-        notebook_->addTab(pages_[static_cast<std::size_t>(i)], PageNames[i]);
+        auto* page = new FamilyPage(i, features[i]);
+        pages_[static_cast<std::size_t>(i)] = page;
+        QWidget* tab = page;
+        if (i == 2 && !cardServices) {
+            // Without Card Services the page's controls would only fail; it says why instead.
+            auto* stack = new QStackedWidget;
+            auto* notice = new QLabel("Card Services are not installed on this machine.\nThe PC may not have a Card "
+                                      "slot or Windows has not been installed to support the reading of SRAM cards.");
+            notice->setWordWrap(true);
+            notice->setAlignment(Qt::AlignCenter);
+            stack->addWidget(notice);
+            stack->addWidget(page);
+            tab = stack;
+        }
+        tab->setProperty("family", i);
+        notebook_->addTab(tab, PageNames[i]);
     }
     for (FamilyPage* page : pages_)
         WirePage(*page);
@@ -545,7 +567,8 @@ int MainWindow::PageCount() const
 
 int MainWindow::CurrentPage() const
 {
-    return pages_.size() > 0 ? static_cast<FamilyPage*>(notebook_->currentWidget())->Index() : 0;
+    QWidget* tab = notebook_->currentWidget();
+    return tab != nullptr ? tab->property("family").toInt() : 0;
 }
 
 modules::GenericControl& MainWindow::ControlOfPage(int index)
@@ -666,7 +689,7 @@ bool MainWindow::SelectModulePage(int index)
     if (!allowed)
         return false;
     for (int i = 0; i < notebook_->count(); ++i)
-        if (static_cast<FamilyPage*>(notebook_->widget(i))->Index() == index)
+        if (notebook_->widget(i)->property("family").toInt() == index)
             notebook_->setCurrentIndex(i);
     AfterPageChange();
     return true;
@@ -1292,6 +1315,21 @@ void MainWindow::PostRun()
     }
 }
 
+void MainWindow::ShowAbout()
+{
+    tvx::TTvxAboutBox about;
+    about.AdditionalText = FromAnsi(CardServicesComment(ReadCardServicesInfo()));
+    about.Execute();
+}
+
+void MainWindow::ShowTest()
+{
+    if (qmxxPageRemoved_)
+        return;
+    TestForm form(*this, this);
+    form.exec();
+}
+
 // ---- Viewer ---------------------------------------------------------------------------------------------------
 
 bool MainWindow::StartViewer()
@@ -1322,6 +1360,13 @@ void MainWindow::closeEvent(QCloseEvent* event)
         platform::Guarded([&] { Connect(false, false); });
     closing_ = true;
     event->accept();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::StatusTip)
+        HintChanged(static_cast<QStatusTipEvent*>(event)->tip());
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event)

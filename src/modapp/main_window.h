@@ -103,12 +103,21 @@ public:
 
     /// Starts the viewer and waits for it to say that it is up; false when it could not be started.
     bool StartViewer();
+    /// The link settings of the serial pages, as their controls run them.
+    void BaudChange(FamilyPage& page);
+    void ViaLoggerClick(FamilyPage& page);
+    void LoggersChange();
+    bool QmxxPageRemoved() const { return qmxxPageRemoved_; }
+    void ShowAbout();
+    void ShowTest();
+
     /// The viewer program; by default Lumo beside this program.
     void SetViewerProgram(std::string path) { viewerProgram_ = std::move(path); }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildMenus();
@@ -119,9 +128,6 @@ private:
     void AfterCommand();
     bool PageChangeAllowed(int newIndex);
     void AfterPageChange();
-    void BaudChange(FamilyPage& page);
-    void ViaLoggerClick(FamilyPage& page);
-    void LoggersChange();
     void NamingClick(FamilyPage& page, int index);
     void RefreshConnectLook(FamilyPage& page);
     void ListPorts();

@@ -18,6 +18,7 @@
 #include <QTabWidget>
 #include <gmock/gmock.h>
 
+#include <filesystem>
 #include <unistd.h>
 
 namespace modapp {
@@ -96,6 +97,36 @@ TEST(MainWindow, ConnectsCollectsAndRefusesAnotherPageMeanwhile)
     EXPECT_FALSE(window.CurrentControl().Connected());
     EXPECT_EQ(window.StatusText(), "Disconnected");
     EXPECT_TRUE(window.SelectModulePage(0));
+}
+
+TEST(MainWindow, EraseDataKeepsTheProgramsInTheirSlots)
+{
+    SimulatedModule sim({"--words", "40", "--size", "400", "--baud", "38400"});
+    support::ScriptedDialogs dialogs;
+    MainWindow window(Folders());
+    ChooseQmPage(window, "38400");
+    window.ConnectClick();
+    ASSERT_TRUE(window.CurrentControl().Connected()) << testing::PrintToString(dialogs.Texts());
+    const int freeBefore = window.CurrentControl().Free();
+
+    const std::string program("}PROGRAM TWO\x05\x05");
+    dialogs.WillChooseFile(support::MakeFile("two.dld", program));
+    window.Page(1).programs[1]->setChecked(true);
+    window.StoreProgramsClick();
+    ASSERT_TRUE(window.CurrentControl().ProgExist(2)) << testing::PrintToString(dialogs.Texts());
+
+    dialogs.answers.push_back(gui::Answer::Yes);
+    window.EraseDataClick();
+    EXPECT_EQ(window.StatusText(), "Programs Restored") << testing::PrintToString(dialogs.Texts());
+    EXPECT_GT(window.CurrentControl().Free(), freeBefore);
+    // The programs' private folder goes once they are all back.
+    for (const auto& entry : std::filesystem::directory_iterator(Folders().workDir))
+        EXPECT_FALSE(entry.path().filename().string().starts_with("erase-")) << entry.path();
+
+    window.Page(1).programs[1]->setChecked(true);
+    dialogs.WillChooseFile(support::WorkPath("back.dld"), 2);
+    window.ReadProgramsClick();
+    EXPECT_EQ(support::ToHex(platform::ReadWholeFile(support::WorkPath("back.dld"))), support::ToHex(program));
 }
 
 TEST(MainWindow, AMissingPortSaysSoAndStaysChosen)

@@ -1,5 +1,6 @@
 // The small pieces of the storage-module program: gauge, console screen, terminal text, settings lists, log and
 // directory entries.
+#include "modapp/card_services_text.h"
 #include "modapp/console_window.h"
 #include "modapp/directory_window.h"
 #include "modapp/modrex_settings.h"
@@ -161,6 +162,21 @@ TEST(StepLog, WritesTickedLinesAndReportsAFailingFileOnce)
     log.SetFileName(support::WorkPath("quiet.LOG"));
     log.Write("nothing");
     EXPECT_FALSE(platform::FileExists(log.FileName()));
+}
+
+TEST(CardServicesText, NamesTheLevelAndTheVendorOrTheirAbsence)
+{
+    EXPECT_EQ(BcdLevelText(0x0210), "02.10");
+    std::string info(40, '\0');
+    EXPECT_EQ(CardServicesComment(info), "No Card Services found");
+    EXPECT_EQ(CardServicesComment(""), "No Card Services found");
+    info.replace(2, 2, "CS");
+    info[8] = 0x10;
+    info[9] = 0x02;
+    info.replace(14, 6, "Vendor");
+    EXPECT_EQ(CardServicesComment(info), "Card Services version 02.10 found\rVendor");
+    // A vendor text without its NUL ends with the record.
+    EXPECT_EQ(CardServicesComment(info.substr(0, 17)), "Card Services version 02.10 found\rVen");
 }
 
 TEST(DirectoryEntries, KindsThatCanBeReadAndTheirPrograms)

@@ -1,0 +1,19 @@
+// The about box's line on Card Services, from the record that the card library fills.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace modapp {
+
+/// "Card Services version 2.10 found" and the vendor text on the next line, or "No Card Services found". The
+/// vendor text ends at its NUL or at the end of the record, whichever comes first.
+std::string CardServicesComment(std::string_view info);
+
+/// The four BCD digits of a level word, with a dot after the second.
+std::string BcdLevelText(unsigned level);
+
+/// Reads the record from the card library; empty when Card Services do not answer.
+std::string ReadCardServicesInfo();
+
+} // namespace modapp

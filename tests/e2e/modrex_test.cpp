@@ -1,0 +1,68 @@
+// Modrex on a real display, driven by keys, over the simulated module on a pseudo-terminal.
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "platform/text.h"
+#include "support/checks.h"
+#include "support/desktop.h"
+#include "support/sandbox.h"
+
+#include <gmock/gmock.h>
+
+#include <unistd.h>
+
+namespace support {
+namespace {
+
+TEST(Modrex, CollectsFromTheMenuAndKeepsItsSettings)
+{
+    Desktop desktop;
+    ASSERT_TRUE(desktop.IsUp());
+    const std::string ports = platform::ConfigFolder() + "ports/";
+    platform::ForceFolders(ports);
+    desktop.Start(BinaryPath("module-sim"),
+                  {"--words", "33", "--baud", "9600", "--link", QString::fromStdString(ports + "COM1")});
+    ASSERT_TRUE(Eventually([&] { return platform::FileExists(ports + "COM1"); }));
+
+    const std::string work = WorkPath("work/");
+    platform::ForceFolders(work + "sys/inifiles/");
+    platform::WriteFileAtomically(work + "sys/inifiles/Modrex.INI",
+                                  "[Options]\r\nModule=1\r\n[QM2/QM1]\r\nComPort=1\r\nBaud=9600\r\nPage=2\r\n");
+    QProcess& modrex = desktop.Start(BinaryPath("Modrex"), {QString::fromStdString("/workdir=" + work)});
+    const auto window = desktop.WaitForWindow("^Modrex$");
+    ASSERT_TRUE(window);
+    desktop.Activate(*window);
+
+    // Get All connects first when it must.
+    desktop.Key("alt+d");
+    desktop.Key("a");
+    const std::string data = work + "DATA000.DAT";
+    const bool collected = Eventually(
+        [&] { return platform::FileExists(data) && platform::SplitLines(platform::ReadWholeFile(data)).size() == 3; },
+        std::chrono::seconds(60));
+    ASSERT_TRUE(collected);
+    EXPECT_TRUE(platform::ReadWholeFile(data).starts_with("101,4372,4373,"));
+    ASSERT_TRUE(desktop.Screenshot(WorkPath("collected.png")));
+
+    // The close may come while the command still reads the status: it then asks for the abort, says so, and closes
+    // once the command has unwound.
+    desktop.Activate(*window);
+    desktop.Key("alt+f");
+    desktop.Key("x");
+    ASSERT_TRUE(Eventually([&] { return modrex.state() == QProcess::NotRunning || desktop.HasWindow("^Warning$"); },
+                           std::chrono::seconds(30)));
+    if (modrex.state() != QProcess::NotRunning) {
+        if (const auto box = desktop.WaitForWindow("^Warning$")) {
+            desktop.Activate(*box);
+            desktop.Key("Return");
+        }
+    }
+    ASSERT_TRUE(modrex.waitForFinished(30'000));
+    EXPECT_EQ(platform::SplitLines(platform::ReadWholeFile(data)).size(), 3u);
+    EXPECT_EQ(modrex.exitCode(), 0);
+    const std::string settings = platform::ReadWholeFile(work + "sys/inifiles/Modrex.INI");
+    EXPECT_THAT(settings, testing::HasSubstr("DATA001.DAT"));
+    EXPECT_THAT(settings, testing::HasSubstr("REMARK=Tarvex Modrex"));
+}
+
+} // namespace
+} // namespace support
