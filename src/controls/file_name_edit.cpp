@@ -169,9 +169,16 @@ void TCustomComboEdit::SetReadOnly(bool readOnly)
 
 void TCustomComboEdit::SetGlyphKind(TGlyphKind kind)
 {
-    if (kind != glyphKind_) {
-        glyphKind_ = kind;
-        RecreateGlyph();
+    if (kind == glyphKind_)
+        return;
+    glyphKind_ = kind;
+    RecreateGlyph();
+    // Room for the picture; the drop-down arrow is as wide as a scroll bar, as a combo box's is.
+    if (kind == TGlyphKind::gkDefault && !button_->Glyph().isNull()) {
+        const int glyphWidth = button_->Glyph().deviceIndependentSize().toSize().width() / button_->NumGlyphs();
+        SetButtonWidth(std::max(glyphWidth + 6, ButtonWidth()));
+    } else if (kind == TGlyphKind::gkDropDown) {
+        SetButtonWidth(style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this));
     }
 }
 

@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QMimeData>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <QUrl>
 #include <gmock/gmock.h>
@@ -187,6 +188,21 @@ TEST(FilenameEdit, ShapesQtsDialogWithTheOptionsAndTheHistory)
     later.setFileMode(QFileDialog::ExistingFile);
     later.show();
     EXPECT_EQ(later.fileMode(), QFileDialog::ExistingFile);
+}
+
+TEST(FilenameEdit, EachGlyphKindGetsRoomForItsPicture)
+{
+    Form form;
+    TFilenameEdit& edit = *form.edit;
+    EXPECT_EQ(edit.GlyphKind(), TGlyphKind::gkDefault);
+    EXPECT_GE(edit.ButtonWidth(), edit.Button()->Glyph().deviceIndependentSize().width() / 2 + 6);
+    edit.SetGlyphKind(TGlyphKind::gkDropDown);
+    EXPECT_EQ(edit.ButtonWidth(), edit.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &edit));
+    edit.SetButtonWidth(8);
+    edit.SetGlyphKind(TGlyphKind::gkDefault);
+    EXPECT_EQ(edit.ButtonWidth(), edit.Button()->Glyph().deviceIndependentSize().width() / 2 + 6);
+    edit.SetGlyph(QPixmap(10, 10));
+    EXPECT_EQ(edit.GlyphKind(), TGlyphKind::gkCustom);
 }
 
 TEST(FilenameEdit, WithoutDirectInputOnlyTheButtonWrites)
