@@ -254,8 +254,11 @@ bool TFormPlacement::BeforeEvent(QEvent& event)
 {
     if (event.type() == QEvent::Show && !event.spontaneous() && active_)
         platform::Guarded([&] { RestorePlacement(); });
-    if (event.type() == QEvent::WindowStateChange && form_)
+    if (event.type() == QEvent::WindowStateChange && form_) {
+        if (minMaxInfo_.MaxSizeWidth > 0 || minMaxInfo_.MaxSizeHeight > 0)
+            ApplySizeLimits();
         FollowMainForm(*form_);
+    }
     return false;
 }
 
@@ -448,8 +451,14 @@ void TFormPlacement::ApplySizeLimits()
     }
     const TWinMinMaxInfo& info = minMaxInfo_;
     form_->setMinimumSize(info.MinTrackWidth, info.MinTrackHeight);
-    form_->setMaximumSize(info.MaxTrackWidth > 0 ? info.MaxTrackWidth : QWIDGETSIZE_MAX,
-                          info.MaxTrackHeight > 0 ? info.MaxTrackHeight : QWIDGETSIZE_MAX);
+    // The window manager sizes a maximised window itself, within the largest size it is given.
+    const bool maximized = form_->isMaximized();
+    const auto largest = [&](int track, int whenMaximized) {
+        const int limit = track > 0 ? track : QWIDGETSIZE_MAX;
+        return maximized && whenMaximized > 0 ? std::min(limit, whenMaximized) : limit;
+    };
+    form_->setMaximumSize(largest(info.MaxTrackWidth, info.MaxSizeWidth),
+                          largest(info.MaxTrackHeight, info.MaxSizeHeight));
 }
 
 // Stored properties.

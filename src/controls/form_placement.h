@@ -23,7 +23,8 @@ namespace controls {
 enum PlacementOption { fpState = 1, fpPosition = 2, fpActiveControl = 4 };
 using TPlacementOptions = int;
 
-/// Limits of the window's size; 0 leaves a limit alone. The maximised position and size are the window manager's.
+/// Limits of the window's size; 0 leaves a limit alone. The maximised size is the largest one while the window is
+/// maximised; where a maximised window goes is the window manager's alone, so the maximised position is only kept.
 struct TWinMinMaxInfo {
     int MaxPosLeft = 0;
     int MaxPosTop = 0;

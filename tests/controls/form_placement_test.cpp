@@ -337,6 +337,16 @@ TEST(FormPlacement, PreventResizeFixesTheSize)
     form.placement.SetMinMaxInfo(limits);
     EXPECT_EQ(form.minimumSize(), QSize(200, 0));
     EXPECT_EQ(form.maximumHeight(), 400);
+
+    // The maximised size is the largest one while the window is maximised, within the tracking limit.
+    limits.MaxSizeWidth = 500;
+    limits.MaxSizeHeight = 450;
+    form.placement.SetMinMaxInfo(limits);
+    EXPECT_EQ(form.maximumSize(), QSize(QWIDGETSIZE_MAX, 400));
+    form.showMaximized();
+    EXPECT_EQ(form.maximumSize(), QSize(500, 400));
+    form.showNormal();
+    EXPECT_EQ(form.maximumSize(), QSize(QWIDGETSIZE_MAX, 400));
 }
 
 TEST(FormPlacement, KeepsItsKeysInTheRegistryOnRequest)
