@@ -156,6 +156,46 @@ TEST_F(MainWindowTest, SettingsThatCannotBeWrittenAreReportedOnceAndBlockNothing
     EXPECT_TRUE(platform::FileExists(file));
 }
 
+TEST_F(MainWindowTest, TheTimeOfTheClickedLineShowsWhileTheButtonIsHeld)
+{
+    const std::string file = MakeFile("table.dat", TableFile);
+    auto window = Make({.fileName = file});
+    ASSERT_TRUE(Eventually([&] { return Settled(*window); }));
+    BigViewer& view = window->Viewer();
+    const auto hint = [] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* label = qobject_cast<QLabel*>(widget);
+                label && label->isVisible() && label->windowFlags().testFlag(Qt::ToolTip))
+                return label->text();
+        return QString();
+    };
+    const QPoint second(25 * view.CharWidth(), view.LineHeight() + 2);
+    QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, second);
+    EXPECT_EQ(hint(), "01/03/24 00:01:00");
+    EXPECT_EQ(view.GetCurrentSelection().arrayLine, 1);
+    QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, second);
+    EXPECT_EQ(hint(), "");
+}
+
+TEST_F(MainWindowTest, TheArraysBoxShowsOneArrayAlone)
+{
+    const std::string file = MakeFile("two.dat", "101,1,2\r\n102,5\r\n101,3,4\r\n101,5,6\r\n");
+    auto window = Make({.fileName = file});
+    ASSERT_TRUE(Eventually([&] { return Settled(*window) && window->ArraysBox().count() == 3; }));
+    EXPECT_TRUE(window->ArraysBox().isEnabled());
+    EXPECT_EQ(window->Viewer().LineCount(), 4);
+    window->ArraysBox().setCurrentIndex(1);
+    emit window->ArraysBox().activated(1);
+    EXPECT_EQ(window->Viewer().Tag(), 1);
+    EXPECT_EQ(window->Viewer().LineCount(), 3);
+    EXPECT_EQ(window->Viewer().ShownText(2), "101,5,6");
+    // Hex shows all of the file again, sixteen bytes a line.
+    window->SetHexMode(true);
+    EXPECT_EQ(window->Viewer().Tag(), 0);
+    EXPECT_FALSE(window->ArraysBox().isEnabled());
+    EXPECT_EQ(window->Viewer().LineCount(), 3);
+}
+
 TEST_F(MainWindowTest, ExpandTabsRightAlignsEveryValue)
 {
     const std::string file = MakeFile("tabs.dat", "101,12.5,-3,1E-05,123456789\r\n101,1,2,3,4\r\n");

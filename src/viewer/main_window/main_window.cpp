@@ -176,6 +176,10 @@ MainWindow::MainWindow(CommandLine commandLine, std::string workFolder, QWidget*
         placement_->SetIniFileName(settings_->Path());
         placement_->SetIniSection(std::string(ViewerWindowSection));
         placement_->SetOptions(controls::fpState | controls::fpPosition);
+        timesPlacement_ = std::make_unique<controls::TFormPlacement>(timesForm_);
+        timesPlacement_->SetIniFileName(settings_->Path());
+        timesPlacement_->SetIniSection("TimeDefinitions");
+        timesPlacement_->SetOptions(controls::fpPosition);
     }
 
     if (commandLine_.follow)

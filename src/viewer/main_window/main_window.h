@@ -184,6 +184,7 @@ private:
     FileInfoDialog* fileInfo_ = nullptr;
     TimesForm* timesForm_ = nullptr;
     std::unique_ptr<controls::TFormPlacement> placement_;
+    std::unique_ptr<controls::TFormPlacement> timesPlacement_;
     std::unique_ptr<viewerlink::LumoMapServer> mapServer_;
     std::unique_ptr<platform::NamedEvent> lumoEvent_;
     std::unique_ptr<tvx::TTvxSocketIPCClient> toolbarClient_;
