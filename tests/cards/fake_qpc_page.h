@@ -4,6 +4,7 @@
 #include "modules/card/qpc_page.h"
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -33,7 +34,12 @@ public:
     void SetDataFileCaption(const std::string& text) override { dataFileCaption = text; }
     void SetNextFileNameVisible(bool /*visible*/) override {}
     void SetNotebookEnabled(bool enabled) override { notebookEnabled = enabled; }
-    void ShowStatus(const modules::QpcStatusDisplay& value) override { status = value; }
+    void ShowStatus(const modules::QpcStatusDisplay& value) override
+    {
+        status = value;
+        if (onShowStatus)
+            onShowStatus();
+    }
     void BlankStatus() override { status = {}; }
     int VendorLabelLeft() const override { return vendorLeft; }
     int VendorLabelWidth() const override { return 300; }
@@ -56,6 +62,7 @@ public:
     bool notebookEnabled = true;
     modules::QpcStatusDisplay status;
     int vendorLeft = 0;
+    std::function<void()> onShowStatus;
 };
 
 } // namespace support

@@ -436,5 +436,44 @@ TEST(QpcControl, VendorLabelScrollsLeftAndStartsAgain)
     EXPECT_EQ(fixture.page.vendorLeft, 0);
 }
 
+TEST(QpcControl, NestedStatusUpdateFailsAndLeavesTheFirstAlone)
+{
+    QpcFixture fixture;
+    fixture.Insert(0, support::FormattedCard(65536));
+    std::string nested;
+    fixture.page.onShowStatus = [&] {
+        fixture.page.onShowStatus = {};
+        try {
+            fixture.control->StatusLineUpdate();
+        } catch (const platform::Exception& error) {
+            nested = error.what();
+        }
+        EXPECT_FALSE(fixture.page.notebookEnabled);
+    };
+    fixture.control->StatusLineUpdate();
+    EXPECT_EQ(nested, "Nested Status Call");
+    EXPECT_TRUE(fixture.page.notebookEnabled);
+    EXPECT_EQ(fixture.page.status.srp, "2");
+}
+
+TEST(QpcControl, RemovalDuringAStoreAbortsItAndDisconnects)
+{
+    QpcFixture fixture;
+    fixture.Insert(0, support::FormattedCard(65536));
+    fixture.control->Connect();
+    const std::string source = support::MakeFile("d.dat", std::string(3000, 'd'));
+    fixture.control->Layout().KeepMessagesFlowing = [&] {
+        fixture.control->Layout().KeepMessagesFlowing = {};
+        fixture.control->CardEvent(GenericPcControl::EventCardRemoval, 0);
+    };
+    fixture.control->Busy();
+    EXPECT_THROW(fixture.control->Send1(source), platform::EAbort);
+    fixture.control->NotBusy();
+    EXPECT_FALSE(fixture.control->Connected());
+    EXPECT_EQ(fixture.host.messages.back(), "Operation Aborted");
+    EXPECT_EQ(fixture.Header().Srp(), 2);
+    EXPECT_FALSE(fixture.control->CheckAbort());
+}
+
 } // namespace
 } // namespace modules
