@@ -28,13 +28,4 @@ std::string CardServicesComment(std::string_view info)
     return "Card Services version " + BcdLevelText(level) + " found\r" + std::string(vendor);
 }
 
-std::string ReadCardServicesInfo()
-{
-    std::string info(KardeoInfoSize, '\0');
-    int32_t error = 0;
-    if (!GetCardServicesInfoDefault(info.data(), &error))
-        return {};
-    return info;
-}
-
 } // namespace modapp

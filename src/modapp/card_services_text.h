@@ -13,7 +13,4 @@ std::string CardServicesComment(std::string_view info);
 /// The four BCD digits of a level word, with a dot after the second.
 std::string BcdLevelText(unsigned level);
 
-/// Reads the record from the card library; empty when Card Services do not answer.
-std::string ReadCardServicesInfo();
-
 } // namespace modapp

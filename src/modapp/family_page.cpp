@@ -255,9 +255,22 @@ QWidget* FamilyPage::MakeStatus()
     auto* page = new QWidget;
     statusGrid_ = new QGridLayout(page);
     statusGrid_->setColumnStretch(1, 1);
-    for (const char* caption : {"Address", "Version", "Battery", "Chips", "Errors", "Programs", "Free Space", "SRP",
-                                "Display Pointer", "Dump Pointer", "Storage Mode", "Output Mode"})
+    static const std::vector<const char*> serial = {"Address",         "Version",      "Battery",      "Chips",
+                                                    "Errors",          "Programs",     "Free Space",   "SRP",
+                                                    "Display Pointer", "Dump Pointer", "Storage Mode", "Output Mode"};
+    static const std::vector<const char*> card = {"Card Services", "Style",   "Format",          "Write Protect",
+                                                  "Pages",         "Battery", "Errors",          "Programs",
+                                                  "Free Space",    "SRP",     "Display Pointer", "Dump Pointer"};
+    for (const char* caption : features_.card ? card : serial)
         SetStatusValue(caption, QString());
+    if (features_.card) {
+        auto* strip = new QFrame(page);
+        strip->setFrameShape(QFrame::StyledPanel);
+        strip->setMinimumHeight(fontMetrics().height() + 6);
+        vendorLabel = new QLabel(strip);
+        vendorLabel->move(3, 3);
+        statusGrid_->addWidget(strip, statusGrid_->rowCount(), 0, 1, 2);
+    }
     statusGrid_->setRowStretch(statusGrid_->rowCount(), 1);
     return page;
 }
@@ -321,6 +334,14 @@ void FamilyPage::SetStatusValue(const QString& caption, const QString& value)
     statusGrid_->addWidget(new QLabel(caption + ":"), row, 0);
     statusGrid_->addWidget(label, row, 1);
     statusValues_.emplace_back(caption, label);
+}
+
+QLabel* FamilyPage::StatusLabel(const QString& caption) const
+{
+    for (const auto& [name, label] : statusValues_)
+        if (name == caption)
+            return label;
+    return nullptr;
 }
 
 QString FamilyPage::StatusValue(const QString& caption) const

@@ -38,6 +38,7 @@ public:
     /// A value of the status panel, by its caption; made on first use.
     void SetStatusValue(const QString& caption, const QString& value);
     QString StatusValue(const QString& caption) const;
+    QLabel* StatusLabel(const QString& caption) const;
     void ClearStatus();
 
     QTabBar* pageTabs;
@@ -90,6 +91,7 @@ public:
     QComboBox* moduleAddress = nullptr;
     QSpinBox* displayPointer = nullptr;
     QLabel* dumpPointer = nullptr;
+    QLabel* vendorLabel = nullptr; ///< Card pages: the Card Services vendor, which may scroll through its strip.
 
 private:
     QWidget* MakeSetup();

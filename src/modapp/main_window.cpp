@@ -6,6 +6,7 @@
 #include "modapp/directory_window.h"
 #include "modapp/terminal_form.h"
 #include "modapp/test_form.h"
+#include "modules/card/qpc_control.h"
 #include "modules/families/qm_control.h"
 #include "platform/com_ports.h"
 #include "platform/connect.h"
@@ -13,6 +14,7 @@
 #include "platform/files.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/help_window.h"
+#include "platform/message_window.h"
 #include "platform/named_event.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
@@ -183,6 +185,9 @@ MainWindow::MainWindow(const StartOptions& options)
     ReadIniFile((iniDir_ + "kardeo.ini").c_str());
     viewerLink_ = std::make_unique<viewerlink::LumoMapClient>();
 
+    cardState_ = modules::CheckCardServices(modules::Kardeo(), [](const std::string& text) {
+        gui::ShowMessage(FromAnsi(text), gui::MessageKind::Warning);
+    });
     console_ = new ConsoleWindow(this);
     BuildMenus();
     BuildPages();
@@ -190,7 +195,17 @@ MainWindow::MainWindow(const StartOptions& options)
     qmPage_ = std::make_unique<QmPageWidget>(*pages_[1]);
     controls_[1] = std::make_unique<modules::QmControl>(*this, *qmPage_);
     controls_[0] = std::make_unique<FamilyPlaceholder>(*this, *pages_[0], "TQC1", "Module");
-    controls_[2] = std::make_unique<FamilyPlaceholder>(*this, *pages_[2], "TQPC", "Card");
+    // Card events come from the library's thread as messages to this window.
+    cardEvents_ = std::make_unique<platform::MessageWindow>([this](const platform::WindowMessage& message) {
+        if (message.message == platform::CommandMessage && message.wParam == 805 && qpc_ != nullptr)
+            qpc_->CardEvent(static_cast<int>((message.lParam >> 16) & 0xFFFF),
+                            static_cast<int>(message.lParam & 0xFFFF));
+    });
+    qpcPage_ = std::make_unique<QpcPageWidget>(
+        *pages_[2], [this] { return ini_.get(); }, static_cast<std::uint16_t>(cardEvents_->Id()));
+    auto qpc = std::make_unique<modules::QpcControl>(*this, *qpcPage_, modules::Kardeo(), cardState_);
+    qpc_ = qpc.get();
+    controls_[2] = std::move(qpc);
     controls_[3] = std::make_unique<FamilyPlaceholder>(*this, *pages_[3], "TQMXX", "Module");
     for (auto& control : controls_) {
         control->DataFile().SetUser(this);
@@ -214,6 +229,16 @@ MainWindow::MainWindow(const StartOptions& options)
     keepAliveFormat_ = ini_->ReadBool(OptionsSection, "KeepAliveFormat", true);
     ReadSettings();
     ini_->UpdateFile();
+    scrollClock_ = new QTimer(this);
+    pcCardPoll_ = new QTimer(this);
+    platform::Connect(scrollClock_, &QTimer::timeout, this, [this] { qpc_->ScrollVendorLabel(); });
+    platform::Connect(pcCardPoll_, &QTimer::timeout, this, [this] { qpc_->PollCard(); });
+    // An interval of 0 keeps a timer off.
+    if (const int scroll = ini_->ReadInteger("PCCard", "ScrollSpeed", 0); scroll > 0)
+        scrollClock_->start(scroll);
+    if (const int poll = ini_->ReadInteger("PCCard", "Poll", 0); poll > 0)
+        pcCardPoll_->start(poll);
+    platform::Guarded([&] { qpc_->WakeUp(); });
     qApp->installEventFilter(this);
     gui::SetHelpFile(":/docs/modrex-guide.md");
     resize(sizeHint().expandedTo(QSize(760, 520)));
@@ -285,7 +310,7 @@ void MainWindow::BuildPages()
         {.serial = false, .card = true},
         {.serial = true, .viaLogger = true, .loggers = true},
     };
-    const bool cardServices = !ReadCardServicesInfo().empty();
+    const bool cardServices = cardState_.infoRead;
     for (int i = 0; i < 4; ++i) {
         auto* page = new FamilyPage(i, features[i]);
         pages_[static_cast<std::size_t>(i)] = page;
@@ -1283,6 +1308,8 @@ void MainWindow::WriteFamily(int index)
     ini_->WriteString(section, "SingleDataFileName", control.DataFile().SpecialName().FileName());
     ini_->WriteString(section, "DLDFileName", control.DldFile().FileName());
     ini_->WriteInteger(section, "AutoAppend", std::max(0, page.naming->checkedId()));
+    if (index == 2)
+        ini_->WriteInteger(section, "ScrollSpeed", ini_->ReadInteger(section, "ScrollSpeed", 0));
     if (index == 3) {
         ini_->WriteString(section, "Loggers", JoinItems(ItemsOf(page.loggers), ","));
         ini_->WriteInteger(section, "LoggerIndex", loggerIndex_);
@@ -1318,7 +1345,9 @@ void MainWindow::PostRun()
 void MainWindow::ShowAbout()
 {
     tvx::TTvxAboutBox about;
-    about.AdditionalText = FromAnsi(CardServicesComment(ReadCardServicesInfo()));
+    const std::string info =
+        cardState_.infoRead ? std::string(cardState_.info.begin(), cardState_.info.end()) : std::string();
+    about.AdditionalText = FromAnsi(CardServicesComment(info));
     about.Execute();
 }
 

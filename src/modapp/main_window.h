@@ -7,7 +7,9 @@
 #include "modapp/family_page.h"
 #include "modapp/modrex_settings.h"
 #include "modapp/qm_page_widget.h"
+#include "modapp/qpc_page_widget.h"
 #include "modapp/xgauge.h"
+#include "modules/card/card_services.h"
 #include "modules/generic_control.h"
 #include "modules/module_host.h"
 
@@ -20,6 +22,7 @@
 class QAction;
 class QLabel;
 class QTabWidget;
+class QTimer;
 
 namespace controls {
 class TLargeIniFile;
@@ -29,6 +32,12 @@ class TTvxSocketIPCClient;
 }
 namespace viewerlink {
 class LumoMapClient;
+}
+namespace platform {
+class MessageWindow;
+}
+namespace modules {
+class QpcControl;
 }
 
 namespace modapp {
@@ -149,6 +158,12 @@ private:
     QTabWidget* notebook_ = nullptr;
     std::array<FamilyPage*, 4> pages_{};
     std::unique_ptr<QmPageWidget> qmPage_;
+    modules::CardServicesState cardState_;
+    std::unique_ptr<platform::MessageWindow> cardEvents_;
+    std::unique_ptr<QpcPageWidget> qpcPage_;
+    modules::QpcControl* qpc_ = nullptr;
+    QTimer* scrollClock_ = nullptr;
+    QTimer* pcCardPoll_ = nullptr;
     std::array<std::unique_ptr<modules::GenericControl>, 4> controls_;
     QLabel* hint_ = nullptr;
     XGauge* gauge_ = nullptr;

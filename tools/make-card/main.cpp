@@ -1,0 +1,77 @@
+// make-card: a memory-card image of a card storage module, formatted and holding sample data, for trying the PC
+// Card page without a card.
+//
+//     make-card FILE [--size BYTES] [--records COUNT]
+//
+// The card holds a file mark and then COUNT records of array 101: a record number and a temperature.
+#include "modules/card/card_header.h"
+#include "platform/files.h"
+#include "platform/numbers.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+[[noreturn]] void Usage(const char* why)
+{
+    std::fprintf(stderr, "make-card: %s\nusage: make-card FILE [--size BYTES] [--records COUNT]\n", why);
+    std::exit(2);
+}
+
+/// A two-byte value with one decimal, as a module stores it: sign, decimal locator, 13-bit mantissa.
+void PutValue(std::string& bytes, int tenths)
+{
+    const int magnitude = tenths < 0 ? -tenths : tenths;
+    int word = (1 << 13) | (magnitude & 0x1FFF);
+    if (tenths < 0)
+        word |= 0x8000;
+    bytes += static_cast<char>(word >> 8);
+    bytes += static_cast<char>(word & 0xFF);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2)
+        Usage("no file named");
+    const std::string file = argv[1];
+    std::int64_t size = 262144;
+    int records = 500;
+    for (int index = 2; index < argc; ++index) {
+        const std::string option = argv[index];
+        if (index + 1 >= argc)
+            Usage(("no value for " + option).c_str());
+        const std::optional<int> value = platform::ParseInt(argv[++index]);
+        if (!value || *value <= 0)
+            Usage(("not a number for " + option).c_str());
+        if (option == "--size")
+            size = *value;
+        else if (option == "--records")
+            records = *value;
+        else
+            Usage(("unknown option " + option).c_str());
+    }
+    if (size % modules::CardPageSize != 0 || size < 2 * modules::CardPageSize)
+        Usage("the size is not a whole number of 16 KB pages, at least two");
+
+    std::string image(static_cast<std::size_t>(size), '\0');
+    modules::CardHeader header = modules::CardHeader::Fresh(static_cast<int>(size / modules::CardPageSize) - 1);
+    std::string data;
+    data += static_cast<char>(modules::FileMarkLow);
+    data += static_cast<char>(modules::FileMarkHigh);
+    for (int record = 1; record <= records; ++record) {
+        data += "\xFC\x65"; // array 101
+        PutValue(data, (record % 800) * 10);
+        PutValue(data, 125 + (record % 40) - 20);
+    }
+    if (static_cast<std::int64_t>(data.size()) + 256 > size / 2)
+        Usage("too many records for the card");
+    image.replace(256, data.size(), data);
+    header.SetSrp(1 + static_cast<int>(data.size() / 2));
+    image.replace(0, header.bytes.size(), std::string(header.bytes.begin(), header.bytes.end()));
+    platform::WriteFileAtomically(file, image);
+    return 0;
+}
