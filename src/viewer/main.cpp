@@ -4,6 +4,7 @@
 #include "platform/paths.h"
 #include "platform/version.h"
 #include "tvx/app_info.h"
+#include "viewer/graph/graph_controller.h"
 #include "viewer/main_window/command_line.h"
 #include "viewer/main_window/icons.h"
 #include "viewer/main_window/main_window.h"
@@ -22,6 +23,7 @@ int main(int argc, char** argv)
         platform::ForceFolders(workFolder);
         QApplication::setWindowIcon(viewer::icons::Program());
         viewer::MainWindow window(commandLine, workFolder);
+        window.SetGraph(std::make_unique<viewer::GraphController>(window));
         window.show();
         return QApplication::exec();
     });

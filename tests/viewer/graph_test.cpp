@@ -1,0 +1,244 @@
+#include "viewer/graph/graph_controller.h"
+#include "viewer/graph/graph_window.h"
+
+#include "platform/date_time.h"
+#include "platform/files.h"
+#include "platform/wait.h"
+#include "viewer/main_window/main_window.h"
+
+#include "support/checks.h"
+#include "support/sandbox.h"
+#include "support/scripted_dialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDate>
+#include <QImage>
+#include <QScrollBar>
+#include <QTest>
+#include <QToolButton>
+#include <gmock/gmock.h>
+
+namespace viewer {
+namespace {
+
+using support::Eventually;
+using support::MakeFile;
+using support::WorkPath;
+
+const std::string TableHead = "\"TOA5\",\"Station1\",\"CR1000\",\"1234\",\"CR1000.Std.20\",\"CPU:prog.CR1\",\"4321\","
+                              "\"Table1\"\r\n"
+                              "\"TIMESTAMP\",\"RECORD\",\"BattV\",\"AirT\"\r\n"
+                              "\"TS\",\"RN\",\"Volts\",\"Deg C\"\r\n"
+                              "\"\",\"\",\"Smp\",\"Avg\"\r\n";
+
+/// Array 101 with its year, day, hour-minute and seconds in fields 2 to 5; the sixth field counts the lines.
+std::string Records(int count)
+{
+    const std::string year = std::to_string(QDate::currentDate().year());
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += "101," + year + ",155," + std::to_string(1000 + (i / 60) * 100 + i % 60) + ",15," + std::to_string(i) +
+                "\r\n";
+    return text;
+}
+
+class GraphTest : public testing::Test {
+protected:
+    void Make(const std::string& file)
+    {
+        window = std::make_unique<MainWindow>(CommandLine{.fileName = file}, WorkPath("work/"));
+        auto controller = std::make_unique<GraphController>(*window);
+        graph = controller.get();
+        window->SetGraph(std::move(controller));
+        window->resize(1000, 600);
+        window->show();
+        ASSERT_TRUE(Eventually([&] { return Settled(); }));
+        platform::ProcessMessages();
+    }
+
+    bool Settled()
+    {
+        return !window->IsOpening() && window->DataFile().State() == engine::DataState::Indexed &&
+               !window->DataFile().Indexing() && window->Viewer().LineCount() > 0;
+    }
+
+    /// A click on character `column` of view line `line`.
+    void ClickCell(int column, int line, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        BigViewer& viewer = window->Viewer();
+        const QPoint at(column * viewer.CharWidth() + viewer.CharWidth() / 2,
+                        line * viewer.LineHeight() + viewer.LineHeight() / 2);
+        QTest::mouseClick(&viewer, Qt::LeftButton, modifiers, at);
+        platform::ProcessMessages();
+    }
+
+    bool FillEnded() { return !graph->Filling(); }
+
+    chart::ChartSeries& Series(int index) { return graph->Window().Chart().GetSeries(index); }
+
+    support::ScriptedDialogs user;
+    std::unique_ptr<MainWindow> window;
+    GraphController* graph = nullptr;
+};
+
+TEST_F(GraphTest, TwoAxesGiveTheSecondColumnItsOwnRedSeriesWithEachLinesTime)
+{
+    // A bad line between the records: its neighbours keep their own times.
+    std::string text = TableHead;
+    text += "\"2024-03-01 00:00:00\",0,12.5,20.25\r\n";
+    text += "garbage line\r\n";
+    for (int i = 1; i < 6; ++i)
+        text += "\"2024-03-01 00:0" + std::to_string(i) + ":00\"," + std::to_string(i) + ",1" + std::to_string(i) +
+                ".5,20\r\n";
+    Make(MakeFile("table.dat", text));
+    window->Button("Graph2YButton")->click();
+    ClickCell(22, 0);                      // RECORD
+    ClickCell(24, 0, Qt::ControlModifier); // BattV
+    ASSERT_EQ(window->Viewer().Selections().size(), 2u);
+    ASSERT_EQ(graph->SeriesCount(), 2);
+    ASSERT_TRUE(Eventually([&] { return FillEnded() && graph->FillsDone() > 0; }));
+    chart::ChartSeries& battV = Series(1);
+    EXPECT_EQ(battV.Title().toStdString(), "BattV");
+    EXPECT_EQ(battV.SeriesColor(), 0x0000FFu);
+    EXPECT_EQ(battV.Pen().Width(), 2);
+    EXPECT_EQ(battV.VertAxis(), chart::VertAxis::aRightAxis);
+    EXPECT_EQ(Series(0).VertAxis(), chart::VertAxis::aLeftAxis);
+    ASSERT_EQ(battV.Count(), 6);
+    const double start = platform::EncodeDate(2024, 3, 1);
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(battV.XValueAt(i), start + i / (24.0 * 60), 1e-9);
+        EXPECT_DOUBLE_EQ(battV.YValueAt(i), i == 0 ? 12.5 : 10 + i + 0.5);
+    }
+}
+
+TEST_F(GraphTest, AnArrayItemFillsUpToTheChosenPointsAndAPointClickSelectsItsLine)
+{
+    Make(MakeFile("array.dat", Records(120)));
+    window->Button("Graph1YButton")->click();
+    ClickCell(18, 0); // item 4: the fifth field, the seconds
+    ASSERT_EQ(graph->SeriesCount(), 1);
+    ASSERT_TRUE(Eventually([&] { return FillEnded() && graph->FillsDone() > 0; }));
+    chart::ChartSeries& series = Series(0);
+    EXPECT_EQ(series.Title().toStdString(), "Array 101, Item 5");
+    EXPECT_EQ(series.Count(), 100);
+    EXPECT_EQ(series.VertAxis(), chart::VertAxis::aLeftAxis);
+
+    const int before = graph->FillsDone();
+    graph->Window().SeriesMaxSize().setCurrentText("5000");
+    ASSERT_TRUE(Eventually([&] { return FillEnded() && graph->FillsDone() > before; }));
+    EXPECT_EQ(series.Count(), 120);
+    const QScrollBar& scroller = graph->Window().Scroller();
+    EXPECT_EQ(scroller.minimum(), 1);
+    EXPECT_EQ(scroller.maximum(), 120);
+
+    // Only a plain left click moves the viewer's selection.
+    graph->ChartSeriesClick(series, 57, chart::MouseButton::mbLeft, chart::ssCtrl);
+    EXPECT_EQ(window->Viewer().GetCurrentSelection().arrayLine, 0);
+    graph->ChartSeriesClick(series, 57, chart::MouseButton::mbLeft, 0);
+    EXPECT_EQ(window->Viewer().GetCurrentSelection().arrayLine, 57);
+    EXPECT_EQ(window->Viewer().GetCurrentSelection().item, 4);
+    // Only the selected line's point carries a mark.
+    ASSERT_TRUE(Eventually([&] { return FillEnded(); }));
+    SeriesRecord* record = graph->RecordOf(Series(0));
+    ASSERT_NE(record, nullptr);
+    const int selected = record->SelectedPoint();
+    ASSERT_GE(selected, 0);
+    EXPECT_EQ(record->pointLines[static_cast<std::size_t>(selected)], 57);
+    EXPECT_TRUE(graph->MarkText(Series(0), selected + 1, "15").isEmpty());
+    EXPECT_TRUE(graph->MarkText(Series(0), selected, "15").startsWith("15\r"));
+}
+
+TEST_F(GraphTest, ClosingChangingTheSelectionAndRefreshingDuringAFillReturnAtOnce)
+{
+    Make(MakeFile("long.dat", Records(20000)));
+    window->Button("Graph2YButton")->click();
+    graph->Window().SeriesMaxSize().setCurrentText("5000");
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+    };
+    const std::vector<Step> steps = {
+        {"close the graph", [&] { graph->Window().close(); }},
+        {"select another column", [&] { ClickCell(14, 0); }},
+        {"refresh", [&] { QTest::keyClick(window.get(), Qt::Key_F5); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (!graph->GraphShown())
+            window->Button("Graph2YButton")->click();
+        ClickCell(18, 0);
+        ClickCell(21, 0, Qt::ControlModifier);
+        ASSERT_TRUE(Eventually([&] { return graph->Filling(); }));
+        // The fill is only asked to stop: each step returns while it would still be running.
+        step.act();
+        ASSERT_TRUE(Eventually([&] { return Settled() && FillEnded(); }));
+        for (int i = 0; i < graph->SeriesCount(); ++i)
+            EXPECT_NE(graph->RecordOf(Series(i)), nullptr);
+    }
+}
+
+TEST(GraphPicture, TheChosenTypeReplacesOrAddsOnlyTheFinalExtension)
+{
+    struct Case {
+        const char* chosen;
+        int filter;
+        const char* saved;
+    };
+    const Case cases[] = {
+        {"/d/a.dat.d/g.dat", 1, "/d/a.dat.d/g.BMP"},
+        {"/d/pic", 2, "/d/pic.WMF"},
+        {"/d.v/pic", 3, "/d.v/pic.EMF"},
+        {"/d/x.bmp", 1, "/d/x.bmp"},
+        {"/d/x.emf", 1, "/d/x.BMP"},
+        {"/d/x.bmp", 4, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PictureFileName(c.chosen, c.filter), c.saved) << c.chosen;
+}
+
+TEST(GraphPicture, SavingAsksBeforeReplacingAFile)
+{
+    support::ScriptedDialogs user;
+    GraphWindow window;
+    window.resize(400, 300);
+    auto* series = new chart::LineSeries();
+    window.Chart().AddSeries(std::unique_ptr<chart::ChartSeries>(series));
+    series->AddXY(1, 2);
+    series->AddXY(2, 3);
+    const std::string file = WorkPath("graph.BMP");
+    user.WillChooseFile(WorkPath("graph"), 1);
+    window.SaveAsPicture();
+    ASSERT_TRUE(platform::FileExists(file));
+    EXPECT_FALSE(QImage(QString::fromStdString(file)).isNull());
+    platform::WriteFileAtomically(file, "keep");
+    user.WillChooseFile(file, 1);
+    user.answers.push_back(gui::Answer::No);
+    window.SaveAsPicture();
+    EXPECT_EQ(platform::ReadWholeFile(file), "keep");
+}
+
+TEST(GraphTimeFormat, TheAxisShowsThePartsThatThereAre)
+{
+    struct Case {
+        int flags;
+        bool valid;
+        bool fraction;
+        const char* format;
+    };
+    const Case cases[] = {
+        {0x3F, false, false, "yyyy/mm/dd\rhh:nn:ss"},
+        {0x25, false, false, "yyyy/\"??\"/dd\rss"},
+        {0x38, false, false, "hh:nn:ss"},
+        {0x01, false, false, "yyyy\r"},
+        {0x00, true, true, "dd/mm/yyyy\rhh:nn:ss.zzz"},
+        {0x00, true, false, "dd/mm/yyyy\rhh:nn:ss"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BuildTimeFormat(c.flags, c.valid, c.fraction), c.format) << c.flags;
+}
+
+} // namespace
+} // namespace viewer
