@@ -53,7 +53,7 @@ constexpr const char* QuickFilter = "Data files (*.dat)|*.dat|Scribra informatio
 /// Draws the mark of an array in the arrays box: declared by the label file and present, or declared only.
 class ArraysDelegate : public QStyledItemDelegate {
 public:
-    ArraysDelegate(engine::DataFile& dataFile, QObject* parent) : QStyledItemDelegate(parent), dataFile_(dataFile) {}
+    explicit ArraysDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
@@ -73,9 +73,6 @@ public:
         QStyledItemDelegate::initStyleOption(option, index);
         option->rect.setLeft(option->rect.left() + 22);
     }
-
-private:
-    engine::DataFile& dataFile_;
 };
 
 } // namespace
@@ -343,7 +340,7 @@ void MainWindow::BuildToolBar()
     arraysBox_->setToolTip("Show arrays");
     arraysBox_->setMinimumContentsLength(12);
     arraysBox_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    arraysBox_->setItemDelegate(new ArraysDelegate(*dataFile_, arraysBox_));
+    arraysBox_->setItemDelegate(new ArraysDelegate(arraysBox_));
     platform::Connect(arraysBox_, &QComboBox::activated, this, [this](int index) { ArraysFoundChange(index); });
     bar->addWidget(arraysBox_);
     bar->addSeparator();
@@ -692,10 +689,7 @@ void MainWindow::FinishOpening()
     while (!heldCommands_.empty() && !opening_) {
         auto command = std::move(heldCommands_.front());
         heldCommands_.pop_front();
-        QTimer::singleShot(0, this, [this, command = std::move(command)] {
-            (void)this;
-            platform::Guarded(command);
-        });
+        QTimer::singleShot(0, this, [command = std::move(command)] { platform::Guarded(command); });
     }
 }
 

@@ -54,7 +54,7 @@ using TextProvider = std::function<engine::LineText(const engine::TextRequest&)>
 std::string NumberToWords(std::int64_t n);
 
 /// How Expand Tabs shows one value in `width` columns: right-aligned, or asterisks when it does not fit. A value of the
-/// printable form "01+123.4" keeps only its number. `quotedFirst` gives the first item 27 columns.
+/// printable form "01+123.4" keeps only its number.
 std::string FormatTabbedPiece(std::string piece, int width);
 
 inline constexpr int QuotedFirstWidth = 27;
