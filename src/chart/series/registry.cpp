@@ -1,6 +1,8 @@
 #include "chart/series/registry.h"
 
 #include "chart/chart_texts.h"
+#include "chart/series/bar_series.h"
+#include "chart/series/fast_line_series.h"
 #include "chart/series/line_series.h"
 
 namespace chart {
@@ -47,6 +49,17 @@ void RegisterLineFamily()
     RegisterSeriesClass(LineSeries::Descriptor(), texts::GalleryLine, texts::GalleryStandard, 1);
     RegisterSeriesClass(AreaSeries::Descriptor(), texts::GalleryArea, texts::GalleryStandard, 1);
     RegisterSeriesClass(PointSeries::Descriptor(), texts::GalleryPoint, texts::GalleryStandard, 1);
+    RegisterSeriesClass(HorizLineSeries::Descriptor(), texts::GalleryHorizLine, texts::GalleryStandard, 1);
+}
+
+void RegisterStandardSeries()
+{
+    RegisterSeriesClass(LineSeries::Descriptor(), texts::GalleryLine, texts::GalleryStandard, 2);
+    RegisterSeriesClass(BarSeries::Descriptor(), texts::GalleryBar, texts::GalleryStandard, 2);
+    RegisterSeriesClass(HorizBarSeries::Descriptor(), texts::GalleryHorizBar, texts::GalleryStandard, 2);
+    RegisterSeriesClass(AreaSeries::Descriptor(), texts::GalleryArea, texts::GalleryStandard, 2);
+    RegisterSeriesClass(PointSeries::Descriptor(), texts::GalleryPoint, texts::GalleryStandard, 2);
+    RegisterSeriesClass(FastLineSeries::Descriptor(), texts::GalleryFastLine, texts::GalleryStandard, 2);
     RegisterSeriesClass(HorizLineSeries::Descriptor(), texts::GalleryHorizLine, texts::GalleryStandard, 1);
 }
 

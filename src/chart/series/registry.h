@@ -34,5 +34,8 @@ void RegisterSeriesClass(const SeriesDescriptor& seriesClass, const char* descri
 std::string GetSeriesDescription(const ChartSeries& series);
 /// The line, horizontal line, point and area series.
 void RegisterLineFamily();
+/// The standard series types in their gallery order: line, bar, horizontal bar, area, point, pie, fast line and
+/// horizontal line; the shape, Gantt, arrow and bubble series follow.
+void RegisterStandardSeries();
 
 } // namespace chart

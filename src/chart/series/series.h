@@ -99,7 +99,7 @@ public:
     ChartValueList& ValueListByName(const std::string& name);
 
     TColor SeriesColor() const { return seriesColor_; }
-    void SetSeriesColor(TColor value);
+    virtual void SetSeriesColor(TColor value);
     bool ColorEachPoint() const { return colorEachPoint_; }
     virtual void SetColorEachPoint(bool value);
     /// The Qt cursor shape over the series' points; 0 keeps the chart's own.
@@ -137,8 +137,8 @@ public:
     double YValueAt(int index) const { return YValues().Value(index); }
     double MandatoryValue(int index) const { return MandatoryList().Value(index); }
     virtual double MarkValue(int index) const { return MandatoryValue(index); }
-    double HighestX() const { return XValues().MaxValue(); }
-    double LowestX() const { return XValues().MinValue(); }
+    virtual double HighestX() const { return XValues().MaxValue(); }
+    virtual double LowestX() const { return XValues().MinValue(); }
     virtual double HighestY() const { return YValues().MaxValue(); }
     virtual double LowestY() const { return YValues().MinValue(); }
     double HighestZ() const { return ZOrder(); }
@@ -197,7 +197,7 @@ public:
     void RemovedFromChart();
     virtual void CalcZOrder();
     int ZOrder() const { return fixedZOrder >= 0 ? fixedZOrder : zOrderSlot_; }
-    bool SharesZOrder() const;
+    virtual bool SharesZOrder() const;
     bool FirstInZOrder() const;
     int fixedZOrder = -1;
     int zIndex = 0;
@@ -235,7 +235,7 @@ public:
     virtual void DrawLegendShape(PlotCanvas& canvas, int index, const Rect& rect);
 
     // Mapping.
-    int PointX(int index) const;
+    virtual int PointX(int index) const;
     virtual int PointY(int index) const;
     int XToPixel(double value) const;
     int YToPixel(double value) const;
@@ -256,6 +256,8 @@ public:
     virtual void Describe(PropertySink& sink) const;
 
 protected:
+    /// After a point is added outside an update: the add event, dependents and a repaint.
+    virtual void PointAdded(int index);
     void SetHorizontal();
     /// For a drawing pass that borrows the colour: no repaint, no event.
     void SetSeriesColorQuietly(TColor value) { seriesColor_ = value; }
@@ -279,7 +281,6 @@ private:
     SampleRange SampleRangeOf(int count) const;
     virtual void AddSampleValues(int count);
     void InsertLabel(int index, const QString& text);
-    void PointAdded(int index);
     void RelinkSources();
     void DetachDependents();
 
