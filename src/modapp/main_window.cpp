@@ -1395,6 +1395,9 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::StatusTip)
         HintChanged(static_cast<QStatusTipEvent*>(event)->tip());
+    // "Enable Pop-Up Hints" off: no tool tips, but the status line still shows the long hints.
+    if (event->type() == QEvent::ToolTip && hintsAction_ != nullptr && !hintsAction_->isChecked())
+        return true;
     return QMainWindow::eventFilter(watched, event);
 }
 

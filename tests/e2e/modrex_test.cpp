@@ -56,12 +56,57 @@ TEST(Modrex, CollectsFromTheMenuAndKeepsItsSettings)
             desktop.Key("Return");
         }
     }
-    ASSERT_TRUE(modrex.waitForFinished(30'000));
+    ASSERT_TRUE(modrex.state() == QProcess::NotRunning || modrex.waitForFinished(30'000));
     EXPECT_EQ(platform::SplitLines(platform::ReadWholeFile(data)).size(), 3u);
     EXPECT_EQ(modrex.exitCode(), 0);
     const std::string settings = platform::ReadWholeFile(work + "sys/inifiles/Modrex.INI");
     EXPECT_THAT(settings, testing::HasSubstr("DATA001.DAT"));
     EXPECT_THAT(settings, testing::HasSubstr("REMARK=Tarvex Modrex"));
+}
+
+TEST(Modrex, CollectsACardImageOnThePcCardPage)
+{
+    Desktop desktop;
+    ASSERT_TRUE(desktop.IsUp());
+    const std::string cards = WorkPath("cards/");
+    platform::ForceFolders(cards);
+    QProcess& maker =
+        desktop.Start(BinaryPath("make-card"), {QString::fromStdString(cards + "socket0.img"), "--records", "20"});
+    ASSERT_TRUE(maker.waitForFinished(30'000));
+    ASSERT_EQ(maker.exitCode(), 0);
+
+    const std::string work = WorkPath("work/");
+    platform::ForceFolders(work + "sys/inifiles/");
+    platform::WriteFileAtomically(work + "sys/inifiles/Modrex.INI", "[Options]\r\nModule=2\r\n[PCCard]\r\nPage=2\r\n");
+    QProcess& modrex = desktop.Start(BinaryPath("Modrex"), {QString::fromStdString("/workdir=" + work)},
+                                     {QString::fromStdString("KARDEO_CARDS=" + cards)});
+    const auto window = desktop.WaitForWindow("^Modrex$");
+    ASSERT_TRUE(window);
+    desktop.Activate(*window);
+    desktop.Key("alt+d");
+    desktop.Key("a");
+    const std::string data = work + "DATA001.DAT";
+    ASSERT_TRUE(Eventually(
+        [&] { return platform::FileExists(data) && platform::SplitLines(platform::ReadWholeFile(data)).size() == 20; },
+        std::chrono::seconds(60)));
+    const std::string text = platform::ReadWholeFile(data);
+    const std::vector<std::string_view> lines = platform::SplitLines(text);
+    EXPECT_EQ(lines[0], "101,1,10.6");
+    EXPECT_EQ(lines[19], "101,20,12.5");
+    ASSERT_TRUE(desktop.Screenshot(WorkPath("card.png")));
+
+    desktop.Activate(*window);
+    desktop.Key("alt+f");
+    desktop.Key("x");
+    ASSERT_TRUE(Eventually([&] { return modrex.state() == QProcess::NotRunning || desktop.HasWindow("^Warning$"); },
+                           std::chrono::seconds(30)));
+    if (modrex.state() != QProcess::NotRunning) {
+        if (const auto box = desktop.WaitForWindow("^Warning$")) {
+            desktop.Activate(*box);
+            desktop.Key("Return");
+        }
+    }
+    ASSERT_TRUE(modrex.state() == QProcess::NotRunning || modrex.waitForFinished(30'000));
 }
 
 } // namespace
