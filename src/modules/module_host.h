@@ -109,6 +109,7 @@ struct ModuleOptions {
     int e1 = 0;               ///< Pauses of a program store, in milliseconds, before and after its end.
     int e2 = 0;
     std::string workDir;
+    bool keepAliveFormat = true; ///< A carriage return answers each byte of an erase's progress output.
 };
 
 /// The main window, as the controllers see it.

@@ -121,8 +121,7 @@ void QmModule::Receive(char byte)
     }
     default: break;
     }
-    // A QM takes a second "A" for the question whether it is one.
-    if (typed_ == "A" && byte == 'A') {
+    if (typed_ == "A" && byte == 'A' && AnswersSecondA()) {
         typed_.clear();
         Prompt();
         return;
@@ -203,12 +202,18 @@ void QmModule::Run(const std::string& command)
     }
 }
 
-void QmModule::StatusLine()
+int QmModule::ProgramCount() const
 {
-    const int used = MemSize() - free_;
     int programs = 0;
     for (const auto& slot : slots_)
         programs += slot ? 1 : 0;
+    return programs;
+}
+
+void QmModule::StatusLine()
+{
+    const int used = MemSize() - free_;
+    const int programs = ProgramCount();
     Emit("V" + version_ + " S" + switches_ + " P" + std::to_string(programs) + " K" + std::to_string(chips_) + " E0 M" +
          std::to_string(MemSize()) + " U" + std::to_string(used) + " R" + std::to_string(srp_) + " D" +
          std::to_string(dlp_) + " C");
@@ -260,6 +265,11 @@ void QmModule::ReceiveProgramByte(char byte)
     slots_[static_cast<std::size_t>(receivingSlot_ - 1)] = received_;
     received_.clear();
     mode_ = Mode::Typing;
+    ProgramStored();
+}
+
+void QmModule::ProgramStored()
+{
     Emit("\r");
     StatusLine();
 }

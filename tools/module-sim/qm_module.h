@@ -60,13 +60,18 @@ public:
     std::string TakeOutput(std::size_t most = std::string::npos) override;
     bool HasOutput() const override { return !output_.empty(); }
 
-private:
+protected:
     enum class Mode { Typing, Program, Data };
+
+    /// A QM takes a second "A" for the question whether it is one, and answers with its prompt.
+    virtual bool AnswersSecondA() const { return true; }
+    virtual void Run(const std::string& command);
+    virtual void StatusLine();
+    /// The slot holds the bytes just received.
+    virtual void ProgramStored();
 
     void Emit(std::string_view bytes);
     void Prompt();
-    void Run(const std::string& command);
-    void StatusLine();
     void SendWords(int count);
     void SendProgram(int program);
     void ReceiveProgramByte(char byte);
@@ -74,6 +79,7 @@ private:
     void SkipPastMark();
     void Erase(int lines);
     int Next(int location) const { return location >= MemSize() ? 1 : location + 1; }
+    int ProgramCount() const;
 
     std::vector<Cell> cells_;
     int srp_ = 2;

@@ -545,7 +545,7 @@ void QmControl::Identify()
     Send("A");
     const char answer = static_cast<char>(port_.ReadByte(10000));
     Shake();
-    if (answer != prompt_)
+    if (answer != IdentityAnswer())
         throw EWrongModule("Not an QM module");
 }
 

@@ -85,7 +85,10 @@ public:
     std::string SlotText(int location) const { return location != 0 ? "Used" : "Free"; }
     int GetDp();
 
-private:
+protected:
+    /// What a module of this family answers to the second "A" of the identification.
+    virtual char IdentityAnswer() const { return prompt_; }
+
     /// Sends CR and takes the first character after the line feed.
     char TakePromptChar(int ms);
     void Identify();

@@ -1,0 +1,670 @@
+#include "modules/families/qmxx_control.h"
+
+#include "platform/errors.h"
+#include "platform/numbers.h"
+#include "platform/scope.h"
+#include "platform/text.h"
+#include "platform/wait.h"
+
+#include <algorithm>
+
+namespace modules {
+
+namespace {
+
+/// The first field runs to the first blank; each later one starts after a blank and a tag character and runs to the
+/// next blank. A field that never ends is missing.
+std::vector<std::string> TaggedFields(const std::string& text, std::size_t count)
+{
+    std::vector<std::string> fields;
+    std::size_t position = 0;
+    while (fields.size() < count) {
+        const std::size_t end = position <= text.size() ? text.find(' ', position) : std::string::npos;
+        if (end == std::string::npos)
+            throw platform::Exception("Bad status line found");
+        fields.push_back(text.substr(position, end - position));
+        position = end + 2;
+    }
+    return fields;
+}
+
+int Strict(const std::string& field)
+{
+    const std::optional<int> value = platform::ParseInt(field);
+    if (!value)
+        throw platform::Exception("'" + field + "' is not a valid integer value");
+    return *value;
+}
+
+int Lenient(const std::string& field)
+{
+    return platform::ParseInt(field).value_or(0);
+}
+
+} // namespace
+
+QmxxControl::QmxxControl(ModuleHost& host, QmxxPage& page, const CallStackSource& callStack,
+                         ComPort::DeviceOpener opener)
+    : QmControl(host, page, std::move(opener)), page_(page), callStack_(callStack)
+{
+    helpName_ = "QMXX";
+    moduleWord_ = "Module";
+    prompt_ = '%';
+    addressText_.clear();
+}
+
+void QmxxControl::StatusCommand(const std::string& text, int timeOut)
+{
+    MustGetPrompt();
+    if (text.size() > 1)
+        EchoCommand(std::string_view(text).substr(0, text.size() - 1), 5000);
+    if (!text.empty())
+        EchoCommand(std::string_view(text).substr(text.size() - 1), timeOut);
+    if (port_.ReadByte(1000) != '\n')
+        throw ECommunicationError("Expected LF after sending command");
+    ReadStatus();
+}
+
+std::string QmxxControl::ReadCheckedLine(const CheckedLineTexts& texts)
+{
+    try {
+        port_.WaitFor(std::string(1, texts.start), 10000);
+    } catch (const EModuleError&) {
+        throw ENoStatusLine(texts.noStart);
+    }
+    std::string line;
+    try {
+        line = port_.WaitFor("C", 10000);
+    } catch (const EModuleError&) {
+        throw ENoStatusLine(texts.noChecksum);
+    }
+    const int sum = port_.receiveSignature.sum;
+    std::string tail;
+    try {
+        tail = port_.ReadUntil(prompt_, texts.promptMs);
+    } catch (const ETimeOut&) {
+        throw EStatusLineBad(texts.noPrompt);
+    }
+    port_.receiveSignature.Reset();
+    // The sum is followed by CR, LF and the prompt; a short or garbled sum is a checksum error, which is retried.
+    const std::optional<int> number =
+        tail.size() > 3 ? platform::ParseInt(tail.substr(0, tail.size() - 3)) : std::optional<int>();
+    if (!number || *number != sum)
+        throw EChecksumError(texts.badSum);
+    return line;
+}
+
+void QmxxControl::ReadStatus()
+{
+    host_.LogMessage("QMXX: Reading status line");
+    const std::string line = ReadCheckedLine({'V', "Cannot get status line", "Could not read checksum on status line",
+                                              "Cannot get prompt after Status line", "Checksum Error", 1000});
+    try {
+        ProcessStatusLine(line);
+    } catch (const platform::EAbort&) {
+        throw;
+    } catch (...) {
+        throw EStatusLineBad("Bad status line found");
+    }
+}
+
+void QmxxControl::ProcessStatusLine(const std::string& text)
+{
+    host_.LogMessage("QMXX: Updating Status Display");
+    const std::vector<std::string> fields = TaggedFields(text, 10);
+    const int switches = Strict(fields[1]);
+    const int programs = Strict(fields[2]);
+    const int chips = Strict(fields[3]);
+    const int errors = Strict(fields[4]);
+    const int memSize = Strict(fields[5]);
+    const int used = Strict(fields[6]);
+    const int srp = Strict(fields[7]);
+    const int dlp = Strict(fields[8]);
+    const int dp = Strict(fields[9]);
+    version_ = fields[0];
+    switches_ = switches;
+    switchesUnread_ = false;
+    // A switch field of fewer than three characters has no ring digit, and so is no ring.
+    ringMode_ = fields[1].size() >= 3 && fields[1][2] == '0';
+    progCount_ = programs & 0xFF;
+    chips_ = chips & 0xFFFF;
+    errors_ = errors & 0xFF;
+    memSize_ = memSize;
+    usedLocations_ = used;
+    srp_ = srp;
+    dlp_ = dlp;
+    dp_ = dp;
+    StatusLineUpdate();
+}
+
+void QmxxControl::ProcessAdvancedStatusLine(const std::string& text)
+{
+    host_.LogMessage("QMXX: Read advanced status line");
+    const std::vector<std::string> fields = TaggedFields(text, 7);
+    dataBlockSize_ = Lenient(fields[0]);
+    dataMemorySize_ = Lenient(fields[1]);
+    progRoom_ = Lenient(fields[2]);
+    progAreaSize_ = Lenient(fields[3]);
+    const std::string& presence = fields[4];
+    for (int program = 1; program <= 8; ++program) {
+        const bool used = static_cast<std::size_t>(program) <= presence.size() &&
+                          presence[static_cast<std::size_t>(program - 1)] == static_cast<char>('0' + program);
+        progLoc_[static_cast<std::size_t>(program - 1)] = used ? -1 : 0;
+    }
+    free_ = Lenient(fields[5]);
+    // The two flag digits follow the tag directly; the field before 'C' is "X01".
+    const std::string& flags = fields[6];
+    advancedFlag1_ = flags.size() >= 1 && flags[0] == '1';
+    overwriting_ = flags.size() >= 2 && flags[1] == '1';
+}
+
+void QmxxControl::GetProgramInfo()
+{
+    Command("AA\r");
+    const std::string line =
+        ReadCheckedLine({'B', "Cannot get advanced status line", "Could not read checksum on advanced status line",
+                         "Cannot get prompt after advanced Status line", "advanced status Checksum Error", 500});
+    try {
+        ProcessAdvancedStatusLine(line);
+    } catch (...) {
+        throw EStatusLineBad("Bad advanced status line found");
+    }
+    host_.LogMessage("QMXX: Got programminfo");
+}
+
+void QmxxControl::GetStatus()
+{
+    host_.LogMessage("QMXX: GetStatus");
+    port_.WaitTransmitted();
+    port_.PurgeInput();
+    port_.PurgeOutput();
+    StatusCommand("A\r", 10000);
+    host_.LogMessage("QMXX: Done GetStatus");
+    GetProgramInfo();
+}
+
+void QmxxControl::GetFullStatus()
+{
+    host_.LogMessage("QMXX: Getting Full Status");
+    GenericControl::GetFullStatus();
+    if (CheckAbort())
+        AbortProc();
+    host_.LogMessage("QMXX: Got full status");
+}
+
+void QmxxControl::StatusLineUpdate()
+{
+    host_.LogMessage("QMXX: Processing Status Details " + CallStack());
+    if (statusRunning_)
+        throw platform::Exception("Nested Status Call");
+    const platform::ScopedValue running(statusRunning_, true);
+    const platform::ScopeExit enable([&] { page_.SetNotebookEnabled(true); });
+    page_.SetAddressControlsVisible(true);
+    const std::string switches = std::to_string(switches_);
+    addressText_ = switches.substr(0, 1);
+    QmStatusDisplay status;
+    status.address = "Address " + addressText_;
+    status.addressChoices = SetModules();
+    status.selectedAddress = platform::ParseInt(addressText_).value_or(0);
+    status.ringMode = ringMode_;
+    status.storageModeText = ringMode_ ? "Ring Mode" : "Fill and Stop";
+    status.peripheralBaud = switches.size() >= 2 ? PeBaudAsLText(switches[1] - '0') + " Baud" : "?? Baud";
+    status.peripheralBaudChoice = switches.size() >= 2 ? PeBaudAsLText(switches[1] - '0') : "";
+    status.outputModeText = "";
+    status.version = version_;
+    status.chips = std::to_string(chips_);
+    status.errors = std::to_string(errors_);
+    status.programs = std::to_string(progCount_);
+    if (overwriting_) {
+        status.freeSpace = "(Overwriting Oldest)";
+    } else {
+        status.full = free_ == 0;
+        status.freeSpace = status.full ? "Module Full" : std::to_string(free_);
+    }
+    status.srp = std::to_string(srp_);
+    status.displayPointer = std::to_string(dlp_);
+    status.displayPointerMaximum = ringMode_ ? memSize_ : srp_;
+    status.dumpPointer = std::to_string(dp_);
+    for (int program = 1; program <= 8; ++program)
+        status.programSlots[static_cast<std::size_t>(program - 1)] = SlotText(ProgLoc(program));
+    QmxxSizes sizes{std::to_string(dataBlockSize_), std::to_string(dataMemorySize_), std::to_string(progRoom_),
+                    std::to_string(progAreaSize_)};
+    if (srp_ == 0 && dlp_ == 0) {
+        // Pointers that are both 0 are corrupt: the labels tell the user what to do.
+        sizes = {"QM pointers", "appear corrupt.", "Suggest Erase and", "Test the module."};
+        status.full = false;
+        status.freeSpace = sizes.dataBlockSize;
+        status.srp = sizes.dataMemorySize;
+        status.displayPointer = sizes.maxProgSize;
+        status.dumpPointer = sizes.progAreaSize;
+    }
+    page_.ShowStatus(status);
+    page_.ShowSizes(sizes);
+}
+
+int QmxxControl::GetAddress()
+{
+    const std::optional<int> address = platform::ParseInt(addressText_);
+    if (!address)
+        throw platform::Exception("'" + addressText_ + "' is not a valid integer value");
+    return *address;
+}
+
+void QmxxControl::SetSrp(int /*location*/)
+{
+    throw platform::Exception("Can't set SRP on QMXX");
+}
+
+void QmxxControl::SetRingMode()
+{
+    StatusCommand("9909L\r", 10000);
+    GetFullStatus();
+}
+
+void QmxxControl::UnsetRingMode()
+{
+    StatusCommand("9919L\r", 10000);
+    GetFullStatus();
+}
+
+void QmxxControl::SetPeBaud(const std::string& text)
+{
+    // A rate without a code has no command.
+    const int code = LTextAsPeBaud(text);
+    if (code < 0)
+        return;
+    StatusCommand("9" + std::to_string(code) + "99L\r", 10000);
+}
+
+void QmxxControl::LoadBattery()
+{
+    Busy();
+    platform::WithCleanUp(
+        [&] {
+            CheckBattery();
+            Command("100E\r");
+            const std::string answer = port_.ReadUntil('\n', 10000);
+            if (answer.empty() || !platform::IsDigit(answer[0]))
+                throw platform::Exception("'" + answer.substr(0, 1) + "' is not a valid integer value");
+        },
+        [&] { NotBusy(); });
+}
+
+void QmxxControl::WhenConnected()
+{
+    page_.SetAddressControlsVisible(true);
+    batteryLevel_ = 2;
+    page_.SetPromSig("?????");
+    GenericComControl::WhenConnected();
+}
+
+void QmxxControl::G(int location)
+{
+    host_.LogMessage("QMXX: G ____________________  Set DLP = " + std::to_string(location) + " " + CallStack());
+    try {
+        StatusCommand(std::to_string(location) + "G\r", 10000);
+    } catch (const EModuleError&) {
+        throw EModuleError("Could not set DLP");
+    }
+}
+
+void QmxxControl::DpG(int location)
+{
+    GenericComControl::DpG(location);
+    dp_ = GetDp();
+    host_.LogMessage("_TQMXX.DP_G --> StatusLineUpdate");
+    StatusLineUpdate();
+}
+
+void QmxxControl::Nfm()
+{
+    host_.LogMessage("QMXX: NFM");
+    StatusCommand("09G\r", 360000);
+}
+
+void QmxxControl::ClearProgram(int program)
+{
+    StatusCommand(std::to_string(program) + "0" + std::to_string(program) + "J\r", 10000);
+    GetProgramInfo();
+}
+
+void QmxxControl::RequestBlock(int byteCount)
+{
+    host_.LogMessage("QMXX: Requesting Block");
+    requestDlp_ = dlp_;
+    requestSize_ = byteCount;
+    Command(std::to_string(byteCount / 2) + "FF\r");
+    port_.receiveSignature.Reset();
+}
+
+int QmxxControl::ProgSize(int program)
+{
+    Command(std::to_string(program) + "II\r");
+    std::string line = port_.ReadUntil('\n', 10000);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.pop_back();
+    const std::size_t blank = line.find(' ');
+    const std::optional<int> size =
+        line.size() > 1 ? platform::ParseInt(line.substr(1, blank == std::string::npos ? std::string::npos : blank - 1))
+                        : std::optional<int>();
+    if (!size)
+        throw ECommunicationError("'" + line + "' is not a valid integer value");
+    port_.ReadUntil(prompt_, 10000);
+    MustGetPrompt();
+    return *size;
+}
+
+void QmxxControl::ReceiveProgram(int program)
+{
+    host_.LogMessage("QMXX: Preparing to send program");
+    try {
+        Command(std::to_string(program) + "JJ\r");
+        port_.ReadUntil('<', 10000);
+    } catch (const platform::EAbort&) {
+        throw;
+    } catch (...) {
+        throw EModuleError("Module won't accept program");
+    }
+    progNumber_ = program;
+    port_.sendSignature.Reset();
+}
+
+void QmxxControl::RequestProgram(int program)
+{
+    progSize_ = static_cast<std::uint32_t>(std::max(ProgSize(program), 0));
+    progNumber_ = program;
+    try {
+        Command(std::to_string(program) + "I\r");
+    } catch (const platform::EAbort&) {
+        throw;
+    } catch (...) {
+        throw EModuleError("Can't request program");
+    }
+    port_.receiveSignature.Reset();
+    port_.receiveSignature.AddString("\r\n");
+}
+
+void QmxxControl::ProgWrite(StreamFile& file, bool /*verifyFollows*/)
+{
+    ProgressGauge& gauge = ReadGauge();
+    platform::WithCleanUp(
+        [&] {
+            port_.sendSignature.Reset();
+            platform::WithCleanUp([&] { GenericComControl::ProgWrite(file, false); }, [&] { port_.WaitTransmitted(); });
+            host_.LogMessage("QMXX: Preparing to verify");
+            gauge.SetProgress(gauge.MaxValue());
+            const int sent = port_.sendSignature.signature;
+            port_.WaitFor("\n", 10000);
+            std::string line = port_.ReadUntil('\n', 10000).substr(0, 10);
+            while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+                line.pop_back();
+            if (line.empty() || line[0] != 'C')
+                throw platform::Exception("Error reading program checksum");
+            const std::optional<int> answer = platform::ParseInt(line.substr(1));
+            if (!answer || *answer != sent)
+                throw platform::Exception("Error loading program.  Checksum does not match");
+            ReadStatus();
+        },
+        [&] { gauge.Restart(false); });
+}
+
+int QmxxControl::ProgramEnd(std::uint8_t h5, std::uint8_t h6, std::uint8_t h7)
+{
+    std::int64_t a = h7 + h6 * 256 + ((h5 & 0x38) >> 3) * 0x8000;
+    int bank = h5 & 7;
+    bank = bank == 1 ? 0 : bank == 2 ? 1 : bank == 4 ? 2 : bank;
+    a += static_cast<std::int64_t>(bank) * 0x40000;
+    if (a > 0x7FFF)
+        a = a - 160 - 40 * (a / 0x8000);
+    return static_cast<int>(a / 2 - 1691);
+}
+
+void QmxxControl::MakeDir()
+{
+    GetStatus();
+    MDirForm();
+    if (!dirForm_)
+        return;
+    DirectoryWindow& window = *dirForm_;
+    window.Show();
+    window.Clear();
+    const auto entry = [&](int location, const std::string& kind, bool child) {
+        window.AddEntry(std::to_string(location) + kind, child);
+    };
+    const auto abortCheck = [&] {
+        if (CheckAbort())
+            AbortProc();
+    };
+    const auto finish = [&] {
+        window.AddEntry(std::to_string(srp_) + " Storage Ref. Pointer", true);
+        if (host_.Minimized())
+            platform::ProcessMessages();
+        window.Hide();
+    };
+    try {
+        G(srp_);
+        Nfm();
+        entry(dlp_ - 1, overwriting_ ? " Start (Oldest Data)" : " Start", false);
+        const int start = dlp_;
+        // A pass that starts where one started before would go round for ever, and a computed end outside the
+        // memory is no place to read.
+        std::vector<bool> visited(static_cast<std::size_t>(std::max(memSize_, 0)) + 2, false);
+        if (!(free_ != 0 && dlp_ == 2 && srp_ == 2)) {
+            for (;;) {
+                if (!window.IsVisible())
+                    SetAbort(true);
+                abortCheck();
+                const int prev = dlp_;
+                if (prev < 1 || prev > memSize_ || visited[static_cast<std::size_t>(prev)])
+                    throw EModuleError("Directory walk stopped at location " + std::to_string(prev));
+                visited[static_cast<std::size_t>(prev)] = true;
+                RequestBlock(2);
+                try {
+                    TryLoadBlock();
+                } catch (const EStreamEnd&) {
+                }
+                GetStatus();
+                if (dlp_ == prev) {
+                    entry(dlp_, " File Mark", false);
+                    abortCheck();
+                    G(dlp_ + 1);
+                    if (dlp_ == prev)
+                        G(1);
+                } else if (dlp_ == prev + 1 || (dlp_ == 2 && memSize_ == prev)) {
+                    entry(prev, " Data", true);
+                    abortCheck();
+                    G(prev);
+                    Nfm();
+                    if (dlp_ == start)
+                        break;
+                    entry(dlp_ - 1, " File Mark", false);
+                } else {
+                    abortCheck();
+                    G(prev);
+                    EchoCommand("0F\r", 1000);
+                    const std::string header = port_.ReadCount(9, 3000);
+                    Shake();
+                    const auto byte = [&](int index) { return static_cast<std::uint8_t>(header[index]); };
+                    if (byte(1) != '}') {
+                        entry(prev, " Unknown Object", true);
+                        Nfm();
+                    } else {
+                        entry(prev, byte(3) == 0x80 ? " Program" : " Deleted Program", true);
+                        const int end = ProgramEnd(byte(4), byte(5), byte(6));
+                        if (end < 1 || end > memSize_)
+                            throw EModuleError("Program at " + std::to_string(prev) + " ends outside the memory");
+                        G(end);
+                    }
+                }
+                if ((dlp_ == srp_ || dlp_ == start) && window.ItemCount() > 1)
+                    break;
+            }
+        }
+    } catch (const platform::EAbort&) {
+        finish();
+        throw;
+    } catch (const std::exception& error) {
+        // The list so far stays, and the user hears why it ends there.
+        finish();
+        host_.ShowException(error);
+        return;
+    }
+    finish();
+}
+
+void QmxxControl::Do1248K(char endA, char endB, int itemsPerLine, int lines, const std::string& caption)
+{
+    bool errors = false;
+    ProgressGauge& gauge = ReadGauge();
+    const bool keepAlive = host_.Options().keepAliveFormat;
+    platform::WithCleanUp(
+        [&] {
+            try {
+                host_.LogMessage("GenCom: Reading and parsing format characters");
+                gauge.Restart(true);
+                gauge.SetMinValue(0);
+                gauge.SetMaxValue(itemsPerLine * lines);
+                gauge.SetProgress(0);
+                gauge.SetText(caption);
+                gauge.SetDigits(false);
+                int plus = 0;
+                int minus = 0;
+                int plusRuns = 0;
+                int minusRuns = 0;
+                std::string pending;
+                char current = 0;
+                const auto showPending = [&] {
+                    if (!pending.empty())
+                        host_.ShowStatusMessage(std::exchange(pending, {}));
+                };
+                for (;;) {
+                    const char previous = current;
+                    try {
+                        current = static_cast<char>(port_.ReadByte(10000));
+                        if (keepAlive)
+                            Send("\r");
+                    } catch (const EModuleError&) {
+                        // Silence ends the output.
+                        break;
+                    }
+                    switch (current) {
+                    case '+':
+                        showPending();
+                        plusRuns += previous != '+' ? 1 : 0;
+                        gauge.SetProgress(gauge.Progress() + 1);
+                        ++plus;
+                        break;
+                    case '-':
+                        showPending();
+                        minusRuns += previous != '-' ? 1 : 0;
+                        gauge.SetProgress(gauge.Progress() + 1);
+                        ++minus;
+                        break;
+                    case '.':
+                        showPending();
+                        gauge.SetProgress(gauge.Progress() + 1);
+                        break;
+                    case 'X': errors = true; break;
+                    case '\n': break;
+                    case '\r':
+                        if (plusRuns >= 2 && plus > 6)
+                            gauge.SetMaxValue(lines * plus);
+                        if (minusRuns >= 4)
+                            gauge.SetMaxValue((minus / 2) * lines);
+                        pending.clear();
+                        break;
+                    case '&': pending += "&&"; break;
+                    default: pending += current; break;
+                    }
+                    platform::ProcessMessages();
+                    if (CheckAbort()) {
+                        SetAbort(false);
+                        Disconnect();
+                        Connect(false);
+                        SetAbort(true);
+                        AbortProc();
+                    }
+                    if ((current == endB && previous == endA) || current == prompt_)
+                        break;
+                }
+                host_.LogMessage("GenCom: Read format characters ok, " + std::to_string(plus) + " good items");
+                host_.LogMessage("GenCom: Reading Status Line");
+                platform::Delay(platform::Milliseconds(500));
+                port_.PurgeInput();
+                port_.PurgeOutput();
+            } catch (const std::exception& error) {
+                host_.LogMessage(std::string("GenCom: Exception in Do1248K: ") + error.what());
+                throw;
+            }
+        },
+        [&] {
+            gauge.Restart(false);
+            GetFullStatus();
+            if (errors)
+                host_.ShowMessage("Errors were detected.\rThe module may have less memory capacity than "
+                                  "expected.\rTarvex suggests returning the storage module for repair.");
+        });
+}
+
+template <typename Attempt>
+void QmxxControl::EraseAttempts(Attempt attempt, bool countedMessage)
+{
+    const int saved = GetAddress();
+    platform::WithCleanUp(
+        [&] {
+            // Five attempts; the messages count the later ones down from 4 to 1, and the last failure passes on.
+            for (int left = 4;; --left) {
+                try {
+                    attempt(5 - left);
+                    return;
+                } catch (const platform::EAbort&) {
+                    throw;
+                } catch (const std::exception& error) {
+                    if (CheckAbort())
+                        AbortProc();
+                    if (left == 0)
+                        throw;
+                    host_.LogMessage("QMXX: Error: " + std::string(error.what()));
+                    host_.ShowStatusMessage(countedMessage
+                                                ? "Error Occured, Trying Again " + std::to_string(left) + " more times"
+                                                : std::string("Error Occured, Trying Again"));
+                    try {
+                        Assert();
+                    } catch (const EModuleError&) {
+                    }
+                    if (CheckAbort())
+                        AbortProc();
+                }
+            }
+        },
+        [&] {
+            if (GetAddress() != saved)
+                SetAddress(saved);
+        });
+}
+
+void QmxxControl::C1248K()
+{
+    host_.LogMessage("QMXX: Doing a 1248K");
+    EraseAttempts(
+        [&](int attempt) {
+            host_.LogMessage("QMXX: Sending 1248K attempt " + std::to_string(attempt));
+            Command("1248K\r");
+            Do1248K('\n', 'V', chips_ + 8, 4, "Testing Module");
+        },
+        true);
+}
+
+void QmxxControl::C1249K()
+{
+    host_.LogMessage("QMXX: Doing 1249K");
+    EraseAttempts(
+        [&](int) {
+            Command("1249K\r");
+            host_.ShowStatusMessage("");
+            Do1248K('\n', 'V', chips_ + 8, 1, "Clearing Module");
+        },
+        false);
+}
+
+} // namespace modules
