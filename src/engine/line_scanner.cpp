@@ -10,6 +10,9 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace engine {
 
@@ -42,92 +45,179 @@ std::size_t FindMarker(std::string_view block, std::size_t from, std::int64_t bl
     return std::string_view::npos;
 }
 
-/// The first CR, LF, blank or comma in [from, end), or `end`.
-std::size_t FindFieldEnd(std::string_view block, std::size_t from, std::size_t end)
-{
-    const char* data = block.data();
-    std::size_t i = from;
-#ifdef __SSE2__
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i blank = _mm_set1_epi8(' ');
-    const __m128i comma = _mm_set1_epi8(',');
-    for (; i + 16 <= end; i += 16) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)),
-                                          _mm_or_si128(_mm_cmpeq_epi8(bytes, blank), _mm_cmpeq_epi8(bytes, comma)));
-        const int mask = _mm_movemask_epi8(hits);
-        if (mask != 0)
-            return i + static_cast<std::size_t>(std::countr_zero(static_cast<unsigned>(mask)));
-    }
-#endif
-    for (; i < end; ++i) {
-        const char c = data[i];
-        if (c == '\r' || c == '\n' || c == ' ' || c == ',')
-            return i;
-    }
-    return end;
-}
+} // namespace
 
-/// Walks the CRs, LFs and double quotes of a block in order. It finds them 64 bytes at a time and keeps the
-/// positions as bits, so that the many short steps between them cost a shift each.
-class SpecialBytes {
+/// The line ends (CR, LF), double quotes and first-field ends (CR, LF, blank, comma) of a block, as bits found in one
+/// pass over it: the many short steps between them then cost a shift each.
+class BlockMasks {
 public:
-    explicit SpecialBytes(std::string_view block) : data_(block.data()), size_(block.size()) {}
-
-    /// The first one at or after `from`, or the end of the block.
-    std::size_t Next(std::size_t from)
+    void Build(std::string_view block)
     {
-        if (from >= size_)
-            return size_;
-        if (from < start_ || from >= start_ + 64)
-            Load(from & ~std::size_t{63});
-        while (true) {
-            const std::uint64_t ahead = mask_ & (~std::uint64_t{0} << (from - start_));
-            if (ahead != 0)
-                return start_ + static_cast<std::size_t>(std::countr_zero(ahead));
-            if (start_ + 64 >= size_)
-                return size_;
-            Load(start_ + 64);
-            from = start_;
+        size_ = block.size();
+        const std::size_t words = (size_ + 63) / 64;
+        if (ends_.size() < words) {
+            ends_.resize(words);
+            quotes_.resize(words);
+            delimiters_.resize(words);
         }
+        std::size_t word = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+        static const bool wide = __builtin_cpu_supports("avx2");
+        if (wide)
+            word = BuildWide(block.data(), size_ / 64);
+#endif
+#ifdef __SSE2__
+        for (; (word + 1) * 64 <= size_; ++word)
+            BuildWord(block.data(), word);
+#endif
+        for (; word < words; ++word) {
+            std::uint64_t ends = 0;
+            std::uint64_t quotes = 0;
+            std::uint64_t delimiters = 0;
+            for (std::size_t i = word * 64; i < std::min(size_, word * 64 + 64); ++i) {
+                const char c = block[i];
+                const std::uint64_t bit = std::uint64_t{1} << (i - word * 64);
+                if (c == '\r' || c == '\n')
+                    ends |= bit;
+                if (c == '"')
+                    quotes |= bit;
+                if (c == '\r' || c == '\n' || c == ' ' || c == ',')
+                    delimiters |= bit;
+            }
+            ends_[word] = ends;
+            quotes_[word] = quotes;
+            delimiters_[word] = delimiters;
+        }
+    }
+
+    /// The first CR, LF or double quote at or after `from`, or the end of the block.
+    std::size_t Next(std::size_t from) const
+    {
+        return Find(from, size_, [this](std::size_t word) { return ends_[word] | quotes_[word]; });
+    }
+    /// The first CR or LF at or after `from`, or the end of the block.
+    std::size_t NextLineEnd(std::size_t from) const
+    {
+        return Find(from, size_, [this](std::size_t word) { return ends_[word]; });
+    }
+    /// The first CR, LF, blank or comma in [from, end), or `end`.
+    std::size_t NextDelimiter(std::size_t from, std::size_t end) const
+    {
+        return Find(from, end, [this](std::size_t word) { return delimiters_[word]; });
+    }
+    /// Whether [from, to) holds an odd number of double quotes.
+    bool OddQuotes(std::size_t from, std::size_t to) const
+    {
+        if (from >= to)
+            return false;
+        const std::size_t first = from / 64;
+        const std::size_t last = (to - 1) / 64;
+        std::uint64_t parity = 0;
+        for (std::size_t word = first; word <= last; ++word) {
+            std::uint64_t bits = quotes_[word];
+            if (word == first)
+                bits &= ~std::uint64_t{0} << (from % 64);
+            if (word == last && to % 64 != 0)
+                bits &= ~std::uint64_t{0} >> (64 - to % 64);
+            parity ^= bits;
+        }
+        return (std::popcount(parity) & 1) != 0;
     }
 
 private:
-    void Load(std::size_t start)
+    template <typename Mask>
+    std::size_t Find(std::size_t from, std::size_t end, Mask mask) const
     {
-        start_ = start;
-        mask_ = 0;
-        std::size_t i = 0;
+        if (from >= end)
+            return end;
+        std::size_t word = from / 64;
+        std::uint64_t bits = mask(word) & (~std::uint64_t{0} << (from % 64));
+        const std::size_t last = (end - 1) / 64;
+        while (bits == 0) {
+            if (word == last)
+                return end;
+            bits = mask(++word);
+        }
+        return std::min(end, word * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
+    }
+
 #ifdef __SSE2__
+    void BuildWord(const char* data, std::size_t word)
+    {
         const __m128i cr = _mm_set1_epi8('\r');
         const __m128i lf = _mm_set1_epi8('\n');
         const __m128i quote = _mm_set1_epi8('"');
-        for (; i < 64 && start + i + 16 <= size_; i += 16) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data_ + start + i));
-            const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)),
-                                              _mm_cmpeq_epi8(bytes, quote));
-            mask_ |= static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(hits))) << i;
+        const __m128i blank = _mm_set1_epi8(' ');
+        const __m128i comma = _mm_set1_epi8(',');
+        std::uint64_t ends = 0;
+        std::uint64_t quotes = 0;
+        std::uint64_t delimiters = 0;
+        for (int part = 0; part < 4; ++part) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + word * 64 + part * 16));
+            const __m128i end = _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf));
+            const __m128i delimiter =
+                _mm_or_si128(end, _mm_or_si128(_mm_cmpeq_epi8(bytes, blank), _mm_cmpeq_epi8(bytes, comma)));
+            const int shift = part * 16;
+            ends |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(end))} << shift;
+            quotes |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, quote)))} << shift;
+            delimiters |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(delimiter))} << shift;
         }
-#endif
-        for (; i < 64 && start + i < size_; ++i) {
-            const char c = data_[start + i];
-            if (c == '\r' || c == '\n' || c == '"')
-                mask_ |= std::uint64_t{1} << i;
-        }
+        ends_[word] = ends;
+        quotes_[word] = quotes;
+        delimiters_[word] = delimiters;
     }
+#endif
 
-    const char* data_;
-    std::size_t size_;
-    std::size_t start_ = std::string_view::npos;
-    std::uint64_t mask_ = 0;
+#if defined(__x86_64__) && defined(__GNUC__)
+    /// The whole words, 32 bytes at a time; returns how many.
+    [[gnu::target("avx2")]] std::size_t BuildWide(const char* data, std::size_t words)
+    {
+        const __m256i cr = _mm256_set1_epi8('\r');
+        const __m256i lf = _mm256_set1_epi8('\n');
+        const __m256i quote = _mm256_set1_epi8('"');
+        const __m256i blank = _mm256_set1_epi8(' ');
+        const __m256i comma = _mm256_set1_epi8(',');
+        for (std::size_t word = 0; word < words; ++word) {
+            std::uint64_t ends = 0;
+            std::uint64_t quotes = 0;
+            std::uint64_t delimiters = 0;
+            for (int part = 0; part < 2; ++part) {
+                const __m256i bytes =
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + word * 64 + part * 32));
+                const __m256i end = _mm256_or_si256(_mm256_cmpeq_epi8(bytes, cr), _mm256_cmpeq_epi8(bytes, lf));
+                const __m256i delimiter = _mm256_or_si256(
+                    end, _mm256_or_si256(_mm256_cmpeq_epi8(bytes, blank), _mm256_cmpeq_epi8(bytes, comma)));
+                const int shift = part * 32;
+                ends |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(end))} << shift;
+                quotes |=
+                    std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, quote)))}
+                    << shift;
+                delimiters |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(delimiter))} << shift;
+            }
+            ends_[word] = ends;
+            quotes_[word] = quotes;
+            delimiters_[word] = delimiters;
+        }
+        return words;
+    }
+#endif
+
+    std::size_t size_ = 0;
+    std::vector<std::uint64_t> ends_;
+    std::vector<std::uint64_t> quotes_;
+    std::vector<std::uint64_t> delimiters_;
 };
 
-} // namespace
-
 LineScanner::LineScanner(IndexStyle style, bool ascii, bool headerValid, std::int64_t start)
-    : style_(style), ascii_(ascii), headerValid_(headerValid), position_(start), indexedEnd_(start)
+    : style_(style),
+      ascii_(ascii),
+      headerValid_(headerValid),
+      position_(start),
+      indexedEnd_(start),
+      masks_(std::make_unique<BlockMasks>())
 {}
+
+LineScanner::~LineScanner() = default;
 
 void LineScanner::Feed(std::string_view block, std::vector<ScannedLine>& lines)
 {
@@ -164,7 +254,7 @@ std::size_t LineScanner::CollectFirstField(std::string_view block, std::size_t f
     const std::size_t end = std::min(block.size(), i + room);
     std::size_t j = i;
     while (true) {
-        j = FindFieldEnd(block, j, end);
+        j = masks_->NextDelimiter(j, end);
         // A quoted time stamp of a table file holds a blank at position 12.
         if (j < end && block[j] == ' ' && headerValid_ && firstField_.size() + (j - i) == 11) {
             ++j;
@@ -227,6 +317,41 @@ void LineScanner::EndLine(std::vector<ScannedLine>& lines)
     lineStart_ = -1;
 }
 
+std::size_t LineScanner::FindLineEnd(std::string_view block, std::size_t pos, const BlockMasks& specials)
+{
+    const std::size_t size = block.size();
+    std::size_t scanFrom = pos;
+    if (collecting_) {
+        // The first field holds no line end: its quotes are counted here, and the search goes on after it.
+        scanFrom = CollectFirstField(block, pos);
+        for (std::size_t at = specials.Next(pos); at < scanFrom; at = specials.Next(at + 1))
+            NoteQuote(block, at);
+    }
+    for (std::size_t from = scanFrom; from < size;) {
+        const std::size_t at = specials.Next(from);
+        if (at == size)
+            break;
+        const char c = block[at];
+        if (c == '"') {
+            NoteQuote(block, at);
+            from = at + 1;
+            continue;
+        }
+        // A line end after `,"` belongs to a quoted field that is still open, when the line's quotes do not
+        // pair up.
+        if (c == primary_ && (quotes_ & 1) && lastQuoteAfterComma_ && lastQuoteAt_ >= 2) {
+            from = at;
+            while (from < size && (block[from] == '\r' || block[from] == '\n'))
+                ++from;
+            // The run of line ends may go on in the next block.
+            skippingEnds_ = from == size;
+            continue;
+        }
+        return at;
+    }
+    return size;
+}
+
 void LineScanner::FeedText(std::string_view block, std::vector<ScannedLine>& lines)
 {
     const std::size_t size = block.size();
@@ -237,7 +362,14 @@ void LineScanner::FeedText(std::string_view block, std::vector<ScannedLine>& lin
         indexedEnd_ = position_ + 1;
     }
     lastEnd_ = 0;
-    SpecialBytes specials(block);
+    if (skippingEnds_) {
+        // Line ends inside a quoted field that is still open, split by the former block.
+        while (pos < size && (block[pos] == '\r' || block[pos] == '\n'))
+            ++pos;
+        skippingEnds_ = pos == size;
+    }
+    masks_->Build(block);
+    const BlockMasks& specials = *masks_;
     while (pos < size) {
         if (newLine_) {
             newLine_ = false;
@@ -250,35 +382,15 @@ void LineScanner::FeedText(std::string_view block, std::vector<ScannedLine>& lin
             lastQuoteAfterComma_ = false;
             lastQuoteAt_ = -1;
         }
-        std::size_t scanFrom = pos;
-        if (collecting_) {
-            // The first field holds no line end: its quotes are counted here, and the search goes on after it.
-            scanFrom = CollectFirstField(block, pos);
-            for (std::size_t at = specials.Next(pos); at < scanFrom; at = specials.Next(at + 1))
-                NoteQuote(block, at);
-        }
-
         std::size_t end = size;
-        for (std::size_t from = scanFrom; from < size;) {
-            const std::size_t at = specials.Next(from);
-            if (at == size)
-                break;
-            const char c = block[at];
-            if (c == '"') {
-                NoteQuote(block, at);
-                from = at + 1;
-                continue;
-            }
-            // A line end after `,"` belongs to a quoted field that is still open, when the line's quotes do not
-            // pair up.
-            if (c == primary_ && (quotes_ & 1) && lastQuoteAfterComma_ && lastQuoteAt_ >= 2) {
-                from = at;
-                while (from < size && (block[from] == '\r' || block[from] == '\n'))
-                    ++from;
-                continue;
-            }
-            end = at;
-            break;
+        // The usual case: the next line end closes the line, for the line's quotes pair up before it.
+        if (const std::size_t lineEnd = specials.NextLineEnd(pos);
+            lineEnd < size && ((quotes_ & 1) != 0) == specials.OddQuotes(pos, lineEnd)) {
+            if (collecting_)
+                CollectFirstField(block, pos);
+            end = lineEnd;
+        } else {
+            end = FindLineEnd(block, pos, specials);
         }
         if (end == size) {
             // The line goes on in the next block, and its first field must outlive this one.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,10 +22,13 @@ struct ScannedLine {
     bool readable = false; ///< The ID was read from the line, not given for want of one.
 };
 
+class BlockMasks;
+
 class LineScanner {
 public:
     /// `start` is the file offset of the first byte to come.
     LineScanner(IndexStyle style, bool ascii, bool headerValid, std::int64_t start);
+    ~LineScanner();
 
     /// Scans the next bytes of the file and appends the lines that end in them.
     void Feed(std::string_view block, std::vector<ScannedLine>& lines);
@@ -42,6 +46,8 @@ private:
     /// Returns where it stopped.
     std::size_t CollectFirstField(std::string_view block, std::size_t from);
     void NoteQuote(std::string_view block, std::size_t at);
+    /// The line end that closes the line at `pos`, counting its quotes on the way, or the block's size.
+    std::size_t FindLineEnd(std::string_view block, std::size_t pos, const BlockMasks& masks);
     void EndLine(std::vector<ScannedLine>& lines);
 
     IndexStyle style_;
@@ -65,7 +71,9 @@ private:
     int quotes_ = 0;
     bool lastQuoteAfterComma_ = false;
     std::int64_t lastQuoteAt_ = -1;
-    char lastByte_ = 0; ///< Of the former block.
+    char lastByte_ = 0;                 ///< Of the former block.
+    bool skippingEnds_ = false;         ///< The former block ended in line ends that an open quoted field holds.
+    std::unique_ptr<BlockMasks> masks_; ///< Of the block being fed.
 
     // The last first field and its ID: most lines repeat the one before.
     std::string cachedField_;

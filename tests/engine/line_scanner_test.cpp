@@ -56,10 +56,37 @@ TEST(LineScanner, EndsOfFile)
 TEST(LineScanner, KeepsAnOpenQuoteTogether)
 {
     // The CR LF after `,"abc` lies inside a quoted field; after a closed `"abc,"` it ends the line.
-    const Scan open = ScanBytes("1,\"abc\r\ndef\",2\r\n3\r\n", 64);
-    EXPECT_THAT(open.starts, testing::ElementsAre(0, 16));
-    const Scan closed = ScanBytes("1,\"abc,\"\r\n2\r\n", 64);
-    EXPECT_THAT(closed.starts, testing::ElementsAre(0, 10));
+    for (std::size_t piece = 1; piece <= 20; ++piece) {
+        const Scan open = ScanBytes("1,\"abc\r\ndef\",2\r\n3\r\n", piece);
+        EXPECT_THAT(open.starts, testing::ElementsAre(0, 16)) << piece;
+        const Scan closed = ScanBytes("1,\"abc,\"\r\n2\r\n", piece);
+        EXPECT_THAT(closed.starts, testing::ElementsAre(0, 10)) << piece;
+    }
+}
+
+TEST(LineScanner, GivesTheSameLinesInPiecesOfAnySize)
+{
+    // Quotes that pair up, one left open over a line end, time stamps, blanks and both line ends, across the 64-byte
+    // steps of the search.
+    const std::string text = "\"2024-01-02 03:04:05\",1,\"a b\"\r\n"
+                             "1,\"abc\r\ndef\",2\r\n"
+                             "  7 x\n"
+                             "1,\"abc,\"\r\n" +
+                             std::string(80, '9') +
+                             ",\"q\"\r\n"
+                             "5,\"x\"\"y\"\n"
+                             "\"2024-01-02 03:04:06\",\"open\r\nstill\",3\r\n"
+                             "12,\"\r\n";
+    for (const bool headerValid : {false, true}) {
+        const Scan whole = ScanBytes(text, text.size(), true, IndexStyle::Data, headerValid);
+        EXPECT_EQ(whole.starts.size(), 8u) << headerValid;
+        for (std::size_t piece = 1; piece < text.size(); ++piece) {
+            const Scan scan = ScanBytes(text, piece, true, IndexStyle::Data, headerValid);
+            EXPECT_EQ(scan.starts, whole.starts) << piece;
+            EXPECT_EQ(scan.ids, whole.ids) << piece;
+            EXPECT_EQ(scan.indexedEnd, whole.indexedEnd) << piece;
+        }
+    }
 }
 
 TEST(LineScanner, ReadsFirstFields)
