@@ -461,6 +461,11 @@ TEST_F(MainWindowTest, BrokenFilesNeitherCloseNorHangTheViewer)
     Open(*window, WorkPath("missing.dat"));
     Open(*window, random);
     ASSERT_TRUE(Eventually([&] { return !window->IsOpening() && !window->DataFile().Indexing(); }));
+    // A folder is no file either.
+    platform::ForceFolders(WorkPath("folder.dat/"));
+    Open(*window, WorkPath("folder.dat"));
+    platform::Delay(std::chrono::milliseconds(500));
+    EXPECT_TRUE(window->isVisible());
     window->FilenameChange(data, broken);
     ASSERT_TRUE(Eventually([&] { return Settled(*window); }));
     EXPECT_EQ(window->DataFile().Filename(), data);
