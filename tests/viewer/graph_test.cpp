@@ -1,3 +1,4 @@
+#include "viewer/graph/axis_dialog.h"
 #include "viewer/graph/graph_controller.h"
 #include "viewer/graph/graph_window.h"
 
@@ -10,11 +11,18 @@
 #include "support/sandbox.h"
 #include "support/scripted_dialogs.h"
 
+#include "chart/editors/axis_increment_dialog.h"
+#include "chart/editors/axis_limit_dialog.h"
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
@@ -238,6 +246,118 @@ TEST(GraphTimeFormat, TheAxisShowsThePartsThatThereAre)
     };
     for (const Case& c : cases)
         EXPECT_EQ(BuildTimeFormat(c.flags, c.valid, c.fraction), c.format) << c.flags;
+}
+
+class AxisDialogTest : public testing::Test {
+protected:
+    AxisDialogTest()
+    {
+        window.resize(400, 300);
+        series = new chart::LineSeries();
+        window.Chart().AddSeries(std::unique_ptr<chart::ChartSeries>(series));
+        for (double y : {-5.0, 2.0, 8.0})
+            series->AddXY(y + 10, y);
+        right = new chart::LineSeries();
+        window.Chart().AddSeries(std::unique_ptr<chart::ChartSeries>(right));
+        right->SetVertAxis(chart::VertAxis::aRightAxis);
+        right->AddXY(1, 100);
+        right->AddXY(2, 300);
+    }
+
+    support::ScriptedDialogs user;
+    GraphWindow window;
+    chart::LineSeries* series = nullptr;
+    chart::LineSeries* right = nullptr;
+};
+
+TEST_F(AxisDialogTest, SwitchingAxesShowsEachOnesSettingsAndWritesNothing)
+{
+    chart::Chart& chart = window.Chart();
+    chart.RightAxis().SetInverted(true);
+    AxisDialog dialog(chart.LeftAxis());
+    EXPECT_EQ(dialog.windowTitle(), "Chart Axis Settings");
+    EXPECT_TRUE(dialog.Which(0)->isChecked());
+    EXPECT_FALSE(dialog.Box("CBInverted")->isChecked());
+    dialog.Which(1)->click();
+    EXPECT_EQ(&dialog.Axis(), &chart.RightAxis());
+    EXPECT_TRUE(dialog.Box("CBInverted")->isChecked());
+    dialog.Which(0)->click();
+    EXPECT_FALSE(dialog.Box("CBInverted")->isChecked());
+    EXPECT_TRUE(chart.RightAxis().Inverted());
+    EXPECT_FALSE(chart.LeftAxis().Inverted());
+    EXPECT_TRUE(chart.LeftAxis().Automatic());
+    // Every change reaches the axis at once.
+    dialog.Box("CBInverted")->click();
+    EXPECT_TRUE(chart.LeftAxis().Inverted());
+    dialog.Box("CBVisible")->click();
+    EXPECT_FALSE(chart.LeftAxis().Visible());
+    dialog.Box("CBShow")->click();
+    EXPECT_FALSE(chart.AxisVisible());
+}
+
+TEST_F(AxisDialogTest, ANewMaximumSwitchesItsAutomaticOff)
+{
+    chart::ChartAxis& axis = window.Chart().LeftAxis();
+    AxisDialog dialog(axis);
+    EXPECT_FALSE(dialog.ChangeButton("BAxisMax")->isEnabled());
+    dialog.Box("CBAutomatic")->click();
+    EXPECT_FALSE(axis.Automatic());
+    EXPECT_TRUE(dialog.ChangeButton("BAxisMax")->isEnabled());
+    QString caption;
+    dialog.ExecDialog = [&](QDialog& limit) {
+        caption = limit.windowTitle();
+        static_cast<chart::editors::AxisMaxMin&>(limit).maxMin = 42.5;
+        return true;
+    };
+    dialog.ChangeButton("BAxisMax")->click();
+    EXPECT_EQ(caption, "Maximum Left Axis");
+    EXPECT_FALSE(axis.AutomaticMaximum());
+    EXPECT_DOUBLE_EQ(axis.Maximum(), 42.5);
+    EXPECT_EQ(dialog.Label("LAxisMax")->text(), "42.5");
+    EXPECT_FALSE(dialog.Box("CBAutoMax")->isChecked());
+    // A cancelled dialog changes nothing.
+    dialog.ExecDialog = [](QDialog&) { return false; };
+    dialog.ChangeButton("BAxisMax")->click();
+    EXPECT_DOUBLE_EQ(axis.Maximum(), 42.5);
+}
+
+TEST_F(AxisDialogTest, LogarithmicOverNegativeValuesIsReportedAndStaysUnchecked)
+{
+    chart::ChartAxis& axis = window.Chart().LeftAxis();
+    AxisDialog dialog(axis);
+    dialog.Box("CBLogarithmic")->click();
+    EXPECT_FALSE(dialog.Box("CBLogarithmic")->isChecked());
+    EXPECT_FALSE(axis.Logarithmic());
+    ASSERT_EQ(user.questions.size(), 1u);
+    // The right axis holds only positive values.
+    dialog.Which(1)->click();
+    dialog.Box("CBLogarithmic")->click();
+    EXPECT_TRUE(window.Chart().RightAxis().Logarithmic());
+    EXPECT_EQ(user.questions.size(), 1u);
+}
+
+TEST_F(AxisDialogTest, TheIncrementDialogReadsDaysAndATimeOnADateTimeAxis)
+{
+    chart::editors::AxisIncrement increment;
+    increment.isDateTime = true;
+    increment.increment = 1;
+    increment.stepIndex = 26;
+    increment.show();
+    increment.CustomButton().click();
+    increment.CustomEdit().setText("2 06:00:00");
+    increment.Confirm();
+    EXPECT_EQ(increment.result(), QDialog::Accepted);
+    EXPECT_DOUBLE_EQ(increment.increment, 2.25);
+
+    AxisDialog dialog(window.Chart().LeftAxis());
+    dialog.ExecDialog = [](QDialog& asked) {
+        static_cast<chart::editors::AxisIncrement&>(asked).increment = 4;
+        return true;
+    };
+    dialog.ChangeButton("BIncre")->click();
+    EXPECT_DOUBLE_EQ(window.Chart().LeftAxis().Increment(), 4);
+    EXPECT_EQ(dialog.Label("LAxisIncre")->text().toStdString(),
+              chart::editors::GetIncrementText(false, false, 4, window.Chart().LeftAxis().AxisValuesFormat()));
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 #include "viewer/graph/graph_controller.h"
 
 #include "chart/editors/chart_previewer.h"
+#include "controls/large_ini_file.h"
 #include "engine/data_file.h"
 #include "engine/index_lock.h"
 #include "platform/date_time.h"
 #include "platform/errors.h"
 #include "platform/qt_text.h"
+#include "viewer/graph/axis_dialog.h"
 #include "viewer/graph/graph_window.h"
 #include "viewer/main_window/column_heading.h"
 #include "viewer/main_window/main_window.h"
@@ -110,8 +112,7 @@ GraphController::GraphController(MainWindow& main) : main_(main)
     };
     window_->OnChartOnTop = [this](bool down) { ChartOnTopClick(down); };
     window_->OnViewOnTop = [this](bool down) { ViewOnTopClick(down); };
-    // Customising the axes comes with its own dialog; until then the button stays off.
-    window_->Button("Customise")->setEnabled(false);
+    window_->OnCustomise = [this] { CustomiseClick(); };
     window_->OnPrintPreview = [this] { PrintGraphClick(); };
     window_->OnScrolled = [this](int position) { main_.Viewer().SetTopindex(position - 1); };
     window_->OnClosed = [this] {
@@ -641,6 +642,20 @@ void GraphController::ViewOnTopClick(bool down)
     ApplyOnTop(main_, down);
     ShowGraph(true);
     main_.activateWindow();
+}
+
+void GraphController::CustomiseClick()
+{
+    controls::TLargeIniFile& ini = main_.Settings().File();
+    if (ini.ReadString("Options", "AdvancedChartEdit", "\x01") == "\x01")
+        ini.WriteString("Options", "AdvancedChartEdit", "False");
+    // The full chart editor is not part of the program yet: the axis dialog edits the chart.
+    AxisDialog dialog(window_->Chart().LeftAxis(), window_);
+    if (OnAxisDialog)
+        OnAxisDialog(dialog);
+    else
+        dialog.exec();
+    window_->Chart().Invalidate();
 }
 
 void GraphController::PrintGraphClick()

@@ -11,12 +11,14 @@
 
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace viewer {
 
+class AxisDialog;
 class GraphWindow;
 class MainWindow;
 
@@ -64,7 +66,10 @@ public:
     void AxisMenuClick();
     void ChartOnTopClick(bool down);
     void ViewOnTopClick(bool down);
+    void CustomiseClick();
     void PrintGraphClick();
+    /// Runs the axis dialog of Customise; tests drive it here.
+    std::function<void(AxisDialog& dialog)> OnAxisDialog;
 
     /// The record of a series of the chart, null for another.
     SeriesRecord* RecordOf(const chart::ChartSeries& series);
