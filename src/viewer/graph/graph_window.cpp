@@ -110,6 +110,8 @@ GraphWindow::GraphWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     chart.Gradient().SetVisible(true);
     chart.Gradient().SetEndColor(gui::clSilver);
     chart.Legend().SetAlignment(chart::LegendAlignment::laTop);
+    chart.Legend().SetStyle(chart::LegendStyle::lsSeries);
+    chart.Legend().SetTextStyle(chart::LegendTextStyle::ltsPlain);
     chart.SetMargin(0, 4);
     chart.SetMargin(1, 0);
     chart.SetMargin(2, 4);
