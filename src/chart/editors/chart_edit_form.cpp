@@ -1,0 +1,170 @@
+#include "chart/editors/chart_edit_form.h"
+
+#include "chart/editors/axis_page.h"
+#include "chart/editors/general_page.h"
+#include "chart/editors/legend_page.h"
+#include "chart/editors/paging_page.h"
+#include "chart/editors/panel_page.h"
+#include "chart/editors/title_page.h"
+#include "chart/editors/view3d_page.h"
+#include "chart/editors/wall_page.h"
+#include "chart/series/series.h"
+#include "platform/connect.h"
+#include "platform/gui/help_window.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace chart::editors {
+namespace {
+
+bool IsPieSeries(const ChartSeries* series)
+{
+    // The pie type registers beside the line family; its class is known here by name alone.
+    for (const SeriesDescriptor* type = series ? &series->Type() : nullptr; type; type = type->parent)
+        if (std::string_view(type->name) == "TPieSeries")
+            return true;
+    return false;
+}
+
+} // namespace
+
+ChartEditForm::ChartEditForm(QWidget* parent) : QDialog(parent)
+{
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    auto* layout = new QVBoxLayout(this);
+    tabs_ = new QTabWidget;
+    subPages_ = new QTabWidget;
+    for (int i = 0; i < 9; ++i) {
+        sheets_[i] = new QWidget;
+        auto* sheetLayout = new QVBoxLayout(sheets_[i]);
+        sheetLayout->setContentsMargins(0, 0, 0, 0);
+        subPages_->addTab(sheets_[i], SubPageNames[i]);
+    }
+    auto* chartTab = new QWidget;
+    auto* chartLayout = new QVBoxLayout(chartTab);
+    chartLayout->setContentsMargins(2, 2, 2, 2);
+    chartLayout->addWidget(subPages_);
+    tabs_->addTab(chartTab, "Chart");
+    layout->addWidget(tabs_, 1);
+    auto* buttons = new QHBoxLayout;
+    help_ = new QPushButton("&Help...");
+    close_ = new QPushButton("Close");
+    close_->setDefault(true);
+    buttons->addWidget(help_);
+    buttons->addStretch();
+    buttons->addWidget(close_);
+    layout->addLayout(buttons);
+    platform::Connect(close_, &QPushButton::clicked, this, [this] { reject(); });
+    platform::Connect(help_, &QPushButton::clicked, this, [] { gui::ShowHelp("Chart Editor"); });
+    platform::Connect(subPages_, &QTabWidget::currentChanged, this, [this](int index) { SubPageChanged(index); });
+    const int dpi = screen() ? static_cast<int>(screen()->logicalDotsPerInch()) : 96;
+    resize(std::max(414 * dpi / 96, 560), 470);
+    SetChart(nullptr);
+}
+
+void ChartEditForm::SetChart(ChartWidget* chart)
+{
+    chart_ = chart;
+    tabs_->setEnabled(chart != nullptr);
+    subPages_->setEnabled(chart != nullptr);
+}
+
+void ChartEditForm::SetOptions(ChartEditorOptions options)
+{
+    options_ = options;
+    help_->setVisible(options & ceHelp);
+}
+
+QWidget* ChartEditForm::SubPage(int index) const
+{
+    if (index < 0 || index >= 9)
+        return nullptr;
+    auto* layout = sheets_[index]->layout();
+    return layout->count() > 0 ? layout->itemAt(0)->widget() : nullptr;
+}
+
+bool ChartEditForm::SubPageVisible(int index) const
+{
+    return subPages_->isTabVisible(index);
+}
+
+void ChartEditForm::ShowSubPage(int index)
+{
+    if (subPages_->currentIndex() == index)
+        SubPageChanged(index);
+    else
+        subPages_->setCurrentIndex(index);
+}
+
+void ChartEditForm::SubPageChanged(int index)
+{
+    if (!chart_ || index < 0 || index >= 9)
+        return;
+    chart::Chart& chart = chart_->Chart();
+    QWidget* page = SubPage(index);
+    if (!page) {
+        switch (index) {
+        case cetGeneral: page = new FormPlotGeneral(sheets_[index], chart); break;
+        case cetAxis: page = new FormPlotAxis(sheets_[index], chart.LeftAxis()); break;
+        case cetTitles: page = new FormPlotTitle(sheets_[index], chart.Title(), chart); break;
+        case cetLegend: page = new FormPlotLegend(sheets_[index], chart.Legend(), chart); break;
+        case cetPanel: page = new FormPlotPanel(sheets_[index], chart); break;
+        case cetPaging: page = new FormPlotPage(sheets_[index], chart); break;
+        case cetWalls: page = new FormPlotWall(sheets_[index], chart.LeftWall(), chart); break;
+        case cet3D: page = new FormPlot3D(sheets_[index], chart); break;
+        default: return;
+        }
+        sheets_[index]->layout()->addWidget(page);
+        page->show();
+    }
+    if (index == cet3D)
+        static_cast<FormPlot3D*>(page)->SetAllowRotation(!IsPieSeries(chart.FirstActiveSeries()));
+}
+
+void ChartEditForm::ApplyHiddenTabs()
+{
+    for (int i = 0; i < 9; ++i)
+        subPages_->setTabVisible(i, !(hiddenTabs & (1u << i)));
+    if (hiddenTabs & TabBit(cetAllSeries)) {
+        // Only the sub-pages show, straight on the form.
+        layout()->replaceWidget(tabs_, subPages_);
+        subPages_->setParent(this);
+        subPages_->show();
+        tabs_->hide();
+        resize(width() - 10, height() - 26);
+    }
+}
+
+void ChartEditForm::ApplyDefaultTab()
+{
+    if (defaultTab < 0 || defaultTab > cet3D)
+        return;
+    int found = -1;
+    for (int i = defaultTab; i < 9 && found < 0; ++i)
+        if (SubPageVisible(i))
+            found = i;
+    for (int i = defaultTab; i >= 0 && found < 0; --i)
+        if (SubPageVisible(i))
+            found = i;
+    if (found >= 0)
+        ShowSubPage(found);
+}
+
+void ChartEditForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (shown_)
+        return;
+    shown_ = true;
+    if (windowTitle().isEmpty() && chart_)
+        setWindowTitle(QString("Editing %1").arg(chart_->objectName()));
+    ApplyHiddenTabs();
+    ApplyDefaultTab();
+}
+
+} // namespace chart::editors

@@ -1,0 +1,98 @@
+// The tabbed chart editor: one page per aspect of the chart, each made the first time its tab shows and editing the
+// chart in place. It is a plain window, so that a host can also hold it.
+#pragma once
+
+#include "chart/panel/chart_widget.h"
+
+#include <QDialog>
+#include <QPointer>
+
+class QPushButton;
+class QTabWidget;
+
+namespace chart::editors {
+
+enum ChartEditorOption : unsigned {
+    ceAdd = 1u << 0,
+    ceDelete = 1u << 1,
+    ceChange = 1u << 2,
+    ceClone = 1u << 3,
+    ceDataSource = 1u << 4,
+    ceTitle = 1u << 5,
+    ceHelp = 1u << 6,
+};
+using ChartEditorOptions = unsigned;
+inline constexpr ChartEditorOptions AllChartEditorOptions = (1u << 7) - 1;
+
+enum ChartEditorTab {
+    cetMain,
+    cetGeneral,
+    cetAxis,
+    cetTitles,
+    cetLegend,
+    cetPanel,
+    cetPaging,
+    cetWalls,
+    cet3D,
+    cetSeriesGeneral,
+    cetSeriesMarks,
+    cetAllSeries,
+    cetSeriesData,
+    cetExport,
+    cetTools,
+    cetPrintPreview,
+};
+/// Bit n stands for tab n.
+using ChartEditorHiddenTabs = unsigned;
+constexpr ChartEditorHiddenTabs TabBit(ChartEditorTab tab)
+{
+    return 1u << tab;
+}
+
+/// The sub-pages of the "Chart" tab, in order.
+inline constexpr const char* SubPageNames[] = {"Series", "General", "Axis",  "Titles", "Legend",
+                                               "Panel",  "Paging",  "Walls", "3D"};
+
+class ChartEditForm : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit ChartEditForm(QWidget* parent = nullptr);
+
+    void SetChart(ChartWidget* chart);
+    ChartWidget* ChartView() const { return chart_; }
+    void SetOptions(ChartEditorOptions options);
+    ChartEditorOptions Options() const { return options_; }
+    int defaultTab = -1;
+    ChartEditorHiddenTabs hiddenTabs = 0;
+
+    QTabWidget& Tabs() { return *tabs_; }
+    QTabWidget& SubPages() { return *subPages_; }
+    QPushButton& HelpButton() { return *help_; }
+    QPushButton& CloseButton() { return *close_; }
+    /// The page of a sub-page, once it was shown; null before.
+    QWidget* SubPage(int index) const;
+    /// Whether the sub-page's tab is shown.
+    bool SubPageVisible(int index) const;
+    /// Activates a sub-page and makes its page.
+    void ShowSubPage(int index);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void SubPageChanged(int index);
+    void ApplyHiddenTabs();
+    void ApplyDefaultTab();
+
+    QPointer<ChartWidget> chart_;
+    ChartEditorOptions options_ = AllChartEditorOptions;
+    QTabWidget* tabs_;
+    QTabWidget* subPages_;
+    QWidget* sheets_[9];
+    QPushButton* help_;
+    QPushButton* close_;
+    bool shown_ = false;
+};
+
+} // namespace chart::editors

@@ -1,0 +1,179 @@
+#include "chart/editors/page_bindings.h"
+
+#include "platform/connect.h"
+#include "platform/errors.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QSpinBox>
+
+namespace chart::editors {
+
+PageBindings::PageBindings() = default;
+PageBindings::~PageBindings() = default;
+
+void PageBindings::Add(std::function<void()> fill)
+{
+    bindings_.push_back({fill});
+}
+
+template <typename Value, typename Show>
+void PageBindings::Write(const std::function<void(Value)>& set, Value value, const Show& show)
+{
+    if (filling_ > 0 || !active)
+        return;
+    try {
+        set(value);
+    } catch (...) {
+        // The chart kept its value: show that one, then let the entry report why.
+        ++filling_;
+        show();
+        --filling_;
+        if (Rules)
+            Rules();
+        throw;
+    }
+    if (Rules)
+        Rules();
+    if (OnChanged)
+        OnChanged();
+}
+
+void PageBindings::Check(QAbstractButton& box, std::function<bool()> get, std::function<void(bool)> set)
+{
+    auto show = [&box, get] {
+        const QSignalBlocker blocker(box);
+        box.setChecked(get());
+    };
+    Add(show);
+    platform::Connect(&box, &QAbstractButton::clicked, &box,
+                      [this, &box, set, show](bool) { Write<bool>(set, box.isChecked(), show); });
+}
+
+void PageBindings::Spin(QSpinBox& edit, std::function<int()> get, std::function<void(int)> set)
+{
+    auto show = [&edit, get] {
+        const QSignalBlocker blocker(edit);
+        edit.setValue(get());
+    };
+    Add(show);
+    platform::Connect(&edit, &QSpinBox::valueChanged, &edit,
+                      [this, set, show](int value) { Write<int>(set, value, show); });
+}
+
+void PageBindings::Slider(QSlider& bar, std::function<int()> get, std::function<void(int)> set)
+{
+    auto show = [&bar, get] {
+        const QSignalBlocker blocker(bar);
+        bar.setValue(get());
+    };
+    Add(show);
+    platform::Connect(&bar, &QSlider::valueChanged, &bar,
+                      [this, set, show](int value) { Write<int>(set, value, show); });
+}
+
+void PageBindings::Choice(QComboBox& list, std::function<int()> get, std::function<void(int)> set)
+{
+    auto show = [&list, get] {
+        const QSignalBlocker blocker(list);
+        list.setCurrentIndex(get());
+    };
+    Add(show);
+    platform::Connect(&list, &QComboBox::activated, &list,
+                      [this, set, show](int index) { Write<int>(set, index, show); });
+}
+
+void PageBindings::Radio(QButtonGroup& group, std::function<int()> get, std::function<void(int)> set)
+{
+    auto show = [&group, get] {
+        const QSignalBlocker blocker(group);
+        if (QAbstractButton* button = group.button(get()))
+            button->setChecked(true);
+    };
+    Add(show);
+    platform::Connect(&group, &QButtonGroup::idClicked, &group,
+                      [this, set, show](int id) { Write<int>(set, id, show); });
+}
+
+void PageBindings::Text(QLineEdit& edit, std::function<QString()> get, std::function<void(const QString&)> set)
+{
+    auto show = [&edit, get] {
+        const QSignalBlocker blocker(edit);
+        edit.setText(get());
+    };
+    Add(show);
+    platform::Connect(&edit, &QLineEdit::editingFinished, &edit,
+                      [this, &edit, set, show] { Write<const QString&>(set, edit.text(), show); });
+}
+
+void PageBindings::ComboText(QComboBox& list, std::function<QString()> get, std::function<void(const QString&)> set)
+{
+    auto show = [&list, get] {
+        const QSignalBlocker blocker(list);
+        const QString text = get();
+        if (list.findText(text) < 0)
+            list.addItem(text);
+        list.setCurrentIndex(list.findText(text));
+        list.setEditText(text);
+    };
+    Add(show);
+    platform::Connect(&list, &QComboBox::textActivated, &list,
+                      [this, set, show](const QString& text) { Write<const QString&>(set, text, show); });
+    if (QLineEdit* edit = list.lineEdit())
+        platform::Connect(edit, &QLineEdit::editingFinished, &list,
+                          [this, &list, set, show] { Write<const QString&>(set, list.currentText(), show); });
+}
+
+void PageBindings::Lines(QPlainTextEdit& memo, std::function<QString()> get, std::function<void(const QString&)> set)
+{
+    auto show = [&memo, get] {
+        const QSignalBlocker blocker(memo);
+        if (memo.toPlainText() != get())
+            memo.setPlainText(get());
+    };
+    Add(show);
+    platform::Connect(&memo, &QPlainTextEdit::textChanged, &memo,
+                      [this, &memo, set, show] { Write<const QString&>(set, memo.toPlainText(), show); });
+}
+
+QSpinBox* MakeSpin(int minimum, int maximum, int step)
+{
+    auto* edit = new QSpinBox;
+    edit->setRange(minimum, maximum);
+    edit->setSingleStep(step);
+    // Bad text is never taken: the edit keeps its last value.
+    edit->setKeyboardTracking(false);
+    return edit;
+}
+
+QButtonGroup* MakeRadios(QWidget& box, const std::vector<QString>& texts, int columns)
+{
+    auto* group = new QButtonGroup(&box);
+    auto* grid = new QGridLayout(&box);
+    const int rows = (static_cast<int>(texts.size()) + columns - 1) / columns;
+    for (int i = 0; i < static_cast<int>(texts.size()); ++i) {
+        auto* button = new QRadioButton(texts[static_cast<std::size_t>(i)], &box);
+        group->addButton(button, i);
+        grid->addWidget(button, i % rows, i / rows);
+    }
+    return group;
+}
+
+void PageBindings::Fill()
+{
+    ++filling_;
+    for (const Binding& binding : bindings_)
+        binding.fill();
+    --filling_;
+    if (Rules)
+        Rules();
+}
+
+} // namespace chart::editors

@@ -1,0 +1,494 @@
+#include "chart/editors/axis_page.h"
+#include "chart/editors/chart_editor.h"
+#include "chart/editors/general_page.h"
+#include "chart/editors/legend_page.h"
+#include "chart/editors/paging_page.h"
+#include "chart/editors/title_page.h"
+#include "chart/editors/view3d_page.h"
+#include "chart/editors/wall_page.h"
+#include "chart/series/line_series.h"
+#include "support/scripted_dialogs.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTabWidget>
+#include <QTimer>
+#include <gmock/gmock.h>
+
+#include <memory>
+#include <sstream>
+
+using ::testing::Contains;
+using ::testing::ElementsAre;
+
+namespace chart::editors {
+namespace {
+
+/// The chart's published properties as text, one line each, for telling whether anything changed.
+class TextSink : public PropertySink {
+public:
+    std::ostringstream out;
+    void Boolean(std::string_view name, bool value) override { out << name << '=' << value << '\n'; }
+    void Integer(std::string_view name, std::int64_t value) override { out << name << '=' << value << '\n'; }
+    void Float(std::string_view name, double value) override { out << name << '=' << value << '\n'; }
+    void Text(std::string_view name, std::string_view value) override { out << name << "='" << value << "'\n"; }
+    void Identifier(std::string_view name, std::string_view value) override { out << name << '=' << value << '\n'; }
+    void Begin(std::string_view name) override { out << name << " {\n"; }
+    void End() override { out << "}\n"; }
+};
+
+std::string Stream(ChartWidget& widget)
+{
+    // The chart lays itself out as it paints; what the pages may read must be there first.
+    widget.grab();
+    TextSink sink;
+    Chart& chart = widget.Chart();
+    chart.Describe(sink);
+    // What the chart's own description leaves to others.
+    for (ChartTitle* title : {&chart.SubTitle(), &chart.SubFoot()}) {
+        sink.Begin("Title");
+        title->Describe(sink);
+        sink.End();
+    }
+    for (ChartWall* wall : {&chart.LeftWall(), &chart.RightWall(), &chart.BottomWall(), &chart.BackWall()}) {
+        sink.Begin("Wall");
+        wall->Describe(sink);
+        sink.End();
+    }
+    sink.Begin("Gradient");
+    chart.Gradient().Describe(sink);
+    sink.End();
+    for (const auto& axis : chart.Axes()) {
+        sink.Boolean("TitleVisible", axis->Title().Visible());
+        sink.Begin("TitleFont");
+        axis->Title().Font().Describe(sink);
+        sink.End();
+        sink.Integer("LabelsAlign", static_cast<int>(axis->LabelsAlign()));
+        sink.Boolean("LabelsExponent", axis->LabelsExponent());
+    }
+    sink.Boolean("LegendCustomPosition", chart.Legend().CustomPosition());
+    sink.Integer("AllowPanning", static_cast<int>(chart.allowPanning));
+    sink.Integer("ScrollMouseButton", static_cast<int>(chart.scrollMouseButton));
+    sink.Integer("BackImageMode", static_cast<int>(chart.backImageMode));
+    sink.Boolean("BackImageInside", chart.backImageInside);
+    sink.Integer("BorderWidth", chart.BorderWidth());
+    const LegendSymbol& symbol = chart.Legend().Symbol();
+    sink.Integer("Symbol", symbol.width * 100 + static_cast<int>(symbol.widthUnits) * 10 +
+                               static_cast<int>(symbol.position) * 2 + symbol.continuous);
+    for (ChartSeries* series : widget.Chart().SeriesList())
+        series->Describe(sink);
+    return sink.out.str();
+}
+
+/// Brings the pages that hold `control` to the front, so that it shows.
+void Reveal(QWidget& control)
+{
+    for (QWidget* page = &control; page && page->parentWidget(); page = page->parentWidget())
+        if (auto* tabs = qobject_cast<QTabWidget*>(page->parentWidget()->parentWidget()))
+            if (tabs->indexOf(page) >= 0)
+                tabs->setCurrentWidget(page);
+}
+
+struct Editor : ::testing::Test {
+    support::ScriptedDialogs boxes;
+    std::unique_ptr<ChartWidget> widget = std::make_unique<ChartWidget>();
+    LineSeries first, second;
+    ChartEditor editor;
+
+    void SetUp() override
+    {
+        widget->setObjectName("ChartView");
+        widget->resize(400, 250);
+        widget->Chart().printProportional = false;
+        for (LineSeries* series : {&first, &second}) {
+            widget->Chart().AddSeries(*series);
+            series->XValues().SetDateTime(true);
+            for (int i = 0; i < 10; ++i)
+                series->AddXY(46000 + i * 0.1, i % 4 + (series == &second ? 10 : 1));
+        }
+        editor.SetChart(widget.get());
+    }
+    void ViewerSettings()
+    {
+        editor.defaultTab = cetAxis;
+        editor.hideTabs = TabBit(cetMain);
+        editor.options = ceChange | ceTitle | ceHelp;
+    }
+    /// Runs `inside` once the editor is up, then closes it.
+    void WhenShown(std::function<void(ChartEditForm&)> inside)
+    {
+        editor.OnShow = [inside = std::move(inside)](ChartEditForm& form) {
+            QTimer::singleShot(0, &form, [&form, inside] {
+                inside(form);
+                form.CloseButton().click();
+            });
+        };
+    }
+    template <typename Page>
+    static Page& PageOf(ChartEditForm& form, ChartEditorTab tab)
+    {
+        form.ShowSubPage(tab);
+        auto* page = dynamic_cast<Page*>(form.SubPage(tab));
+        if (!page)
+            throw std::logic_error("no page");
+        return *page;
+    }
+};
+
+TEST_F(Editor, WithoutAChartNothingOpens)
+{
+    ChartEditor empty;
+    bool shown = false;
+    empty.OnShow = [&](ChartEditForm&) { shown = true; };
+    empty.Execute();
+    EXPECT_FALSE(shown);
+
+    widget.reset();
+    EXPECT_EQ(editor.Chart(), nullptr);
+    editor.OnShow = [&](ChartEditForm&) { shown = true; };
+    editor.Execute();
+    EXPECT_FALSE(shown);
+}
+
+TEST_F(Editor, TheViewerOpensOnTheLeftAxisWithoutTheSeriesList)
+{
+    ViewerSettings();
+    bool checked = false;
+    WhenShown([&](ChartEditForm& form) {
+        EXPECT_EQ(form.windowTitle(), "Editing ChartView");
+        EXPECT_FALSE(form.SubPageVisible(cetMain));
+        EXPECT_EQ(form.SubPages().currentIndex(), cetAxis);
+        EXPECT_TRUE(form.HelpButton().isVisibleTo(&form));
+        auto* axis = dynamic_cast<FormPlotAxis*>(form.SubPage(cetAxis));
+        ASSERT_NE(axis, nullptr);
+        EXPECT_EQ(axis->AxisList().currentItem()->text(), "Left Axis");
+        EXPECT_EQ(&axis->Axis(), &widget->Chart().LeftAxis());
+        checked = true;
+    });
+    editor.Execute();
+    EXPECT_TRUE(checked);
+    EXPECT_TRUE(widget->Chart().cancelMouse);
+}
+
+TEST_F(Editor, TheFirstVisibleSubPageFromTheDefaultOnward)
+{
+    struct Case {
+        ChartEditorTab first;
+        ChartEditorHiddenTabs hidden;
+        int opened;
+    };
+    const Case cases[] = {
+        {cetPaging, TabBit(cetPaging) | TabBit(cetWalls), cet3D},
+        {cetPaging, TabBit(cetPaging) | TabBit(cetWalls) | TabBit(cet3D), cetPanel},
+        {cetLegend, 0, cetLegend},
+    };
+    for (const Case& c : cases) {
+        editor.defaultTab = c.first;
+        editor.hideTabs = c.hidden;
+        int opened = -1;
+        WhenShown([&](ChartEditForm& form) { opened = form.SubPages().currentIndex(); });
+        editor.Execute();
+        EXPECT_EQ(opened, c.opened);
+    }
+}
+
+TEST_F(Editor, ATitleOfItsOwnAndNoHelp)
+{
+    editor.title = "Graph";
+    editor.options = ceAdd;
+    WhenShown([&](ChartEditForm& form) {
+        EXPECT_EQ(form.windowTitle(), "Graph");
+        EXPECT_FALSE(form.HelpButton().isVisibleTo(&form));
+    });
+    editor.Execute();
+}
+
+TEST_F(Editor, WithoutAutoRepaintTheChartPaintsOnceAfterwards)
+{
+    editor.autoRepaint = false;
+    int invalidated = 0;
+    widget->Chart().OnInvalidate = [&] { ++invalidated; };
+    WhenShown([&](ChartEditForm& form) {
+        auto& axis = PageOf<FormPlotAxis>(form, cetAxis);
+        axis.Bindings().Fill();
+        axis.AutomaticBox().click();
+        EXPECT_FALSE(widget->Chart().autoRepaint);
+    });
+    editor.Execute();
+    EXPECT_TRUE(widget->Chart().autoRepaint);
+    EXPECT_EQ(invalidated, 1);
+}
+
+TEST_F(Editor, OpeningEveryPageChangesNothing)
+{
+    const std::string before = Stream(*widget);
+    WhenShown([&](ChartEditForm& form) {
+        for (int tab = cetGeneral; tab <= cet3D; ++tab) {
+            form.ShowSubPage(tab);
+            EXPECT_NE(form.SubPage(tab), nullptr) << tab;
+            for (auto* pages : form.SubPage(tab)->findChildren<QTabWidget*>())
+                for (int i = 0; i < pages->count(); ++i)
+                    pages->setCurrentIndex(i);
+        }
+    });
+    editor.Execute();
+    EXPECT_EQ(Stream(*widget), before);
+}
+
+// Every enabled control of every page, operated once, changes what the chart publishes.
+TEST_F(Editor, EveryBoundControlChangesTheChart)
+{
+    WhenShown([&](ChartEditForm& form) {
+        for (int tab = cetGeneral; tab <= cet3D; ++tab) {
+            form.ShowSubPage(tab);
+            QWidget& page = *form.SubPage(tab);
+            for (auto* pages : page.findChildren<QTabWidget*>())
+                for (int i = 0; i < pages->count(); ++i)
+                    pages->setCurrentIndex(i);
+            for (QCheckBox* box : page.findChildren<QCheckBox*>()) {
+                Reveal(*box);
+                if (!box->isEnabled())
+                    continue;
+                const std::string before = Stream(*widget);
+                box->click();
+                EXPECT_TRUE(Stream(*widget) != before) << SubPageNames[tab] << ": " << box->text().toStdString();
+                if (box->isEnabled())
+                    box->click();
+            }
+            for (QSpinBox* edit : page.findChildren<QSpinBox*>()) {
+                Reveal(*edit);
+                if (!edit->isEnabled())
+                    continue;
+                const std::string before = Stream(*widget);
+                const int former = edit->value();
+                edit->setValue(former > edit->minimum() ? former - edit->singleStep() : former + edit->singleStep());
+                EXPECT_TRUE(Stream(*widget) != before) << SubPageNames[tab] << ": spin at " << former;
+                edit->setValue(former);
+            }
+            for (QSlider* bar : page.findChildren<QSlider*>()) {
+                Reveal(*bar);
+                if (!bar->isEnabled())
+                    continue;
+                const std::string before = Stream(*widget);
+                const int former = bar->value();
+                bar->setValue(former == bar->minimum() ? former + 1 : bar->minimum());
+                EXPECT_TRUE(Stream(*widget) != before) << SubPageNames[tab] << ": bar at " << former;
+                bar->setValue(former);
+            }
+        }
+    });
+    editor.Execute();
+}
+
+struct Pages : Editor {
+    ChartEditForm form;
+    void SetUp() override
+    {
+        Editor::SetUp();
+        form.SetChart(widget.get());
+        form.show();
+    }
+};
+
+TEST_F(Pages, ADateTimeAxisCannotBeLogarithmic)
+{
+    auto& page = PageOf<FormPlotAxis>(form, cetAxis);
+    page.SelectAxis(3);
+    ASSERT_EQ(page.AxisList().currentItem()->text(), "Bottom Axis");
+    page.LogarithmicBox().click();
+    EXPECT_FALSE(page.LogarithmicBox().isChecked());
+    EXPECT_FALSE(widget->Chart().BottomAxis().Logarithmic());
+    EXPECT_THAT(boxes.Texts(), ElementsAre("DateTime Axis cannot be Logarithmic"));
+    EXPECT_FALSE(page.LogBaseEdit().isEnabled());
+
+    page.SelectAxis(0);
+    page.LogarithmicBox().click();
+    EXPECT_TRUE(widget->Chart().LeftAxis().Logarithmic());
+    EXPECT_TRUE(page.LogBaseEdit().isEnabled());
+}
+
+TEST_F(Pages, AutomaticOffClearsBothEnds)
+{
+    auto& page = PageOf<FormPlotAxis>(form, cetAxis);
+    ChartAxis& axis = widget->Chart().LeftAxis();
+    EXPECT_FALSE(page.MaximumButton().isEnabled());
+    page.AutomaticBox().click();
+    EXPECT_FALSE(axis.Automatic());
+    EXPECT_FALSE(axis.AutomaticMaximum());
+    EXPECT_FALSE(axis.AutomaticMinimum());
+    EXPECT_TRUE(page.MaximumButton().isEnabled());
+    EXPECT_TRUE(page.MinimumButton().isEnabled());
+    EXPECT_TRUE(page.AutoMaximumBox().isEnabled());
+}
+
+TEST_F(Pages, TheStartMustStayBelowTheEnd)
+{
+    auto& page = PageOf<FormPlotAxis>(form, cetAxis);
+    ChartAxis& axis = widget->Chart().LeftAxis();
+    page.EndEdit().setValue(50);
+    EXPECT_EQ(axis.EndPosition(), 50);
+    page.StartEdit().setValue(60);
+    EXPECT_EQ(axis.StartPosition(), 0);
+    EXPECT_EQ(page.StartEdit().value(), 0);
+    page.StartEdit().setValue(49);
+    EXPECT_EQ(axis.StartPosition(), 49);
+    page.EndEdit().setValue(40);
+    EXPECT_EQ(axis.EndPosition(), 50);
+    EXPECT_EQ(page.EndEdit().value(), 50);
+}
+
+TEST_F(Pages, CustomAxesAreListedAndDeleted)
+{
+    auto& page = PageOf<FormPlotAxis>(form, cetAxis);
+    page.AddAxis();
+    page.AddAxis();
+    QStringList names;
+    for (int i = 0; i < page.AxisList().count(); ++i)
+        names << page.AxisList().item(i)->text();
+    EXPECT_EQ(names, QStringList(
+                         {"Left Axis", "Right Axis", "Top Axis", "Bottom Axis", "Depth Axis", "Custom 0", "Custom 1"}));
+    EXPECT_TRUE(page.DeleteButton().isEnabled());
+    page.DeleteAxis();
+    EXPECT_EQ(page.AxisList().count(), 6);
+    EXPECT_EQ(page.AxisList().currentRow(), 5);
+    EXPECT_EQ(&page.Axis(), widget->Chart().Axes()[5].get());
+    page.SelectAxis(0);
+    EXPECT_FALSE(page.DeleteButton().isEnabled());
+}
+
+TEST_F(Pages, FormatsByTheAxisRange)
+{
+    auto& page = PageOf<FormPlotAxis>(form, cetAxis);
+    page.SelectAxis(3); // 0.9 days of date-times
+    EXPECT_EQ(page.FormatLabel().text(), "DateTime For&mat:");
+    EXPECT_EQ(page.FormatList().itemText(2), "hh:mm");
+    page.SelectAxis(0);
+    EXPECT_EQ(page.FormatLabel().text(), "Values For&mat:");
+    EXPECT_EQ(page.FormatList().currentText(), "#,##0.###");
+    page.FormatList().setEditText("0.00");
+    page.FormatList().lineEdit()->editingFinished();
+    EXPECT_EQ(widget->Chart().LeftAxis().AxisValuesFormat(), "0.00");
+}
+
+TEST_F(Pages, OppositeMarginsStayBelowAHundred)
+{
+    auto& page = PageOf<FormPlotGeneral>(form, cetGeneral);
+    Chart& chart = widget->Chart();
+    page.MarginEdit(0).setValue(40);
+    EXPECT_EQ(chart.Margin(0), 40);
+    page.MarginEdit(2).setValue(60);
+    EXPECT_EQ(chart.Margin(2), 3);
+    EXPECT_EQ(page.MarginEdit(2).value(), 3);
+    page.MarginEdit(2).setValue(59);
+    EXPECT_EQ(chart.Margin(2), 59);
+}
+
+TEST_F(Pages, WithoutZoomEveryZoomControlIsGrey)
+{
+    auto& page = PageOf<FormPlotGeneral>(form, cetGeneral);
+    page.AllowZoomBox().click();
+    EXPECT_FALSE(widget->Chart().Zoom().allow);
+    for (QWidget* child : page.Pages().widget(0)->findChildren<QWidget*>())
+        if (child != &page.AllowZoomBox()) {
+            EXPECT_FALSE(child->isEnabled());
+        }
+}
+
+TEST_F(Pages, TheLegendMarginFollowsItsSide)
+{
+    auto& page = PageOf<FormPlotLegend>(form, cetLegend);
+    ChartLegend& legend = widget->Chart().Legend();
+    legend.SetAlignment(LegendAlignment::laLeft);
+    page.Bindings().Fill();
+    page.MarginEdit().setValue(7);
+    EXPECT_EQ(legend.HorizMargin(), 7);
+    legend.SetAlignment(LegendAlignment::laBottom);
+    page.Bindings().Fill();
+    page.MarginEdit().setValue(9);
+    EXPECT_EQ(legend.VertMargin(), 9);
+    EXPECT_EQ(legend.HorizMargin(), 7);
+
+    EXPECT_FALSE(page.LeftEdit().isEnabled());
+    page.CustomBox().click();
+    EXPECT_TRUE(page.LeftEdit().isEnabled());
+    EXPECT_TRUE(page.TopEdit().isEnabled());
+    EXPECT_FALSE(page.ResizeBox().isEnabled());
+    EXPECT_FALSE(page.MarginEdit().isEnabled());
+    EXPECT_FALSE(page.OffsetEdit().isEnabled());
+}
+
+TEST_F(Pages, TheTitlesSelectorEditsTheFoot)
+{
+    auto& page = PageOf<FormPlotTitle>(form, cetTitles);
+    page.Selector().setCurrentIndex(3);
+    page.Selector().activated(3);
+    EXPECT_EQ(&page.Title(), &widget->Chart().Foot());
+    page.TextMemo().setPlainText("one\ntwo");
+    EXPECT_EQ(widget->Chart().Foot().Text(), QStringList({"one", "two"}));
+    EXPECT_TRUE(widget->Chart().Title().Text().isEmpty());
+}
+
+TEST_F(Pages, AWallWithoutSizeHasNoDark3D)
+{
+    auto& page = PageOf<FormPlotWall>(form, cetWalls);
+    EXPECT_EQ(page.SizeEdit().value(), 0);
+    EXPECT_FALSE(page.Dark3DBox().isEnabled());
+    page.SizeEdit().setValue(5);
+    EXPECT_EQ(widget->Chart().LeftWall().Size(), 5);
+    EXPECT_TRUE(page.Dark3DBox().isEnabled());
+    page.WallTabs().setCurrentIndex(3);
+    EXPECT_EQ(&page.Wall(), &widget->Chart().BackWall());
+    EXPECT_EQ(page.SizeEdit().value(), 0);
+}
+
+TEST_F(Pages, ClearingThePointsPerPageTurnsPagingOff)
+{
+    auto& page = PageOf<FormPlotPage>(form, cetPaging);
+    Chart& chart = widget->Chart();
+    page.PointsEdit().setText("4");
+    page.PointsEdit().editingFinished();
+    EXPECT_EQ(chart.MaxPointsPerPage(), 4);
+    EXPECT_EQ(page.PageLabel().text(), "Page 1 of 3");
+    page.PointsEdit().setText("");
+    page.PointsEdit().editingFinished();
+    EXPECT_EQ(chart.MaxPointsPerPage(), 0);
+    EXPECT_EQ(page.PageLabel().text(), "Page 1 of 1");
+}
+
+TEST_F(Pages, Without3DOnlyTheSwitchStays)
+{
+    auto& page = PageOf<FormPlot3D>(form, cet3D);
+    ASSERT_TRUE(widget->Chart().View3D());
+    page.View3DBox().click();
+    EXPECT_FALSE(widget->Chart().View3D());
+    EXPECT_TRUE(page.View3DBox().isEnabled());
+    for (QWidget* child : page.findChildren<QWidget*>()) {
+        if (child == &page.View3DBox() || qobject_cast<QLabel*>(child))
+            continue;
+        EXPECT_FALSE(child->isEnabled()) << child->metaObject()->className();
+    }
+}
+
+TEST_F(Pages, WithoutFullRotationElevationComesBackWithTheSwitch)
+{
+    widget->Chart().View3DOptions().SetOrthogonal(false);
+    auto& page = PageOf<FormPlot3D>(form, cet3D);
+    page.SetAllowRotation(false);
+    EXPECT_FALSE(page.OrthogonalBox().isEnabled());
+    EXPECT_FALSE(page.Bar(1).isEnabled());
+    EXPECT_FALSE(page.Bar(2).isEnabled());
+    page.View3DBox().click();
+    page.View3DBox().click();
+    EXPECT_TRUE(page.Bar(2).isEnabled());
+    EXPECT_FALSE(page.Bar(1).isEnabled());
+}
+
+} // namespace
+} // namespace chart::editors
