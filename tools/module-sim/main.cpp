@@ -1,14 +1,18 @@
-// module-sim: a QM storage module on a pseudo-terminal, for trying the storage-module program without a module.
+// module-sim: a storage module on a pseudo-terminal, for trying the storage-module program without a module.
 //
-//     module-sim [--family qm] [--link PATH] [--size LOCATIONS] [--memory FILE] [--words COUNT] [--baud RATE]
-//                [--logger ADDRESS] [--log]
+//     module-sim [--family qm1|qm2|qm3|qm4|qc1|qr1] [--link PATH] [--size LOCATIONS] [--memory FILE]
+//                [--words COUNT] [--baud RATE] [--logger ADDRESS] [--log]
+//
+// A card storage module (qc1, qr1) holds whole pages of 8,192 locations less its header, and is never relayed.
 //
 // It prints the device to open and runs until it is stopped. The memory file holds words in hexadecimal and the
 // word "mark" for a file mark, separated by blanks or lines; --words adds that many words of a test pattern. With
 // --logger the module answers through a datalogger that relays to it at that address.
 #include "datalogger.h"
 #include "pty_link.h"
+#include "qc1_module.h"
 #include "qm_module.h"
+#include "qmxx_module.h"
 
 #include "platform/files.h"
 #include "platform/numbers.h"
@@ -16,9 +20,12 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -34,10 +41,16 @@ struct Options {
     int loggerAddress = 0; ///< The module sits behind a relaying datalogger at this address.
 };
 
+bool IsCard(const Options& options)
+{
+    return options.family == "qc1" || options.family == "qr1";
+}
+
 [[noreturn]] void Usage(const char* why)
 {
     std::fprintf(stderr,
-                 "module-sim: %s\nusage: module-sim [--family qm] [--link PATH] [--size LOCATIONS] [--memory FILE] "
+                 "module-sim: %s\nusage: module-sim [--family qm1|qm2|qm3|qm4|qc1|qr1] [--link PATH] [--size "
+                 "LOCATIONS] [--memory FILE] "
                  "[--words COUNT] [--baud RATE] [--logger ADDRESS] [--log]\n",
                  why);
     std::exit(2);
@@ -78,8 +91,11 @@ Options Parse(int argc, char** argv)
         else
             Usage(("unknown option " + option).c_str());
     }
-    if (options.family != "qm" && options.family != "qm1" && options.family != "qm2")
-        Usage("only the QM family is simulated");
+    static const char* const Families[] = {"qm", "qm1", "qm2", "qm3", "qm4", "qc1", "qr1"};
+    if (std::find(std::begin(Families), std::end(Families), options.family) == std::end(Families))
+        Usage("the families are qm1, qm2, qm3, qm4, qc1 and qr1");
+    if (options.loggerAddress > 0 && IsCard(options))
+        Usage("a card storage module is connected directly");
     if (options.loggerAddress > 8)
         Usage("a datalogger relays to addresses 1 to 8");
     if (options.size < 4)
@@ -87,7 +103,8 @@ Options Parse(int argc, char** argv)
     return options;
 }
 
-void Load(modulesim::QmModule& module, const Options& options)
+template <typename Module>
+void Load(Module& module, const Options& options)
 {
     if (!options.memory.empty()) {
         const std::string text = platform::ReadWholeFile(options.memory);
@@ -124,15 +141,27 @@ int main(int argc, char** argv)
     QCoreApplication application(argc, argv);
     std::signal(SIGTERM, Stop);
     std::signal(SIGINT, Stop);
-    modulesim::QmModule module(options.size);
+    // A card holds whole pages of 8,192 locations, less its header.
+    std::optional<modulesim::Qc1Module> card;
+    std::unique_ptr<modulesim::QmModule> serial;
+    if (IsCard(options))
+        card.emplace((options.size + 128 + 8191) / 8192);
+    else if (options.family == "qm3" || options.family == "qm4")
+        serial = std::make_unique<modulesim::QmxxModule>(options.size);
+    else
+        serial = std::make_unique<modulesim::QmModule>(options.size);
     try {
-        Load(module, options);
+        if (card)
+            Load(*card, options);
+        else
+            Load(*serial, options);
         std::array<modulesim::QmModule*, 8> modules{};
         if (options.loggerAddress > 0)
-            modules[static_cast<std::size_t>(options.loggerAddress - 1)] = &module;
+            modules[static_cast<std::size_t>(options.loggerAddress - 1)] = serial.get();
         modulesim::Datalogger logger(modules);
+        modulesim::LineEnd& module = card ? static_cast<modulesim::LineEnd&>(*card) : *serial;
         modulesim::LineEnd& end = options.loggerAddress > 0 ? static_cast<modulesim::LineEnd&>(logger) : module;
-        modulesim::PtyLink link(end, &module, options.baud, options.log);
+        modulesim::PtyLink link(end, serial.get(), options.baud, options.log);
         if (!options.link.empty()) {
             ::unlink(options.link.c_str());
             if (::symlink(link.DevicePath().c_str(), options.link.c_str()) != 0)

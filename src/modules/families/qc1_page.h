@@ -1,0 +1,56 @@
+// The notebook page of the QC1 and QR1 card storage modules, as their controller fills and reads it.
+#pragma once
+
+#include "modules/families/qm_page.h"
+
+#include <array>
+#include <string>
+
+namespace modules {
+
+/// Everything the status display shows, as texts.
+struct Qc1StatusDisplay {
+    std::string version;
+    std::string format;
+    std::string pages;
+    std::string battery;
+    bool batteryOk = true;
+    std::string errors;
+    std::string programs;
+    std::string freeSpace; ///< "Card Full" when there is none.
+    bool full = false;
+    std::string srp;
+    std::string displayPointer;
+    int displayPointerMaximum = 0;
+    std::string dumpPointer;
+    std::array<std::string, 8> programSlots; ///< "Free" or the slot's location.
+};
+
+class Qc1Page {
+public:
+    virtual ~Qc1Page() = default;
+
+    virtual std::string BaudText() const = 0;
+    virtual std::string ComPortText() const = 0;
+    virtual int NamingOption() const = 0;
+    virtual void SetNamingOption(int index) = 0;
+    /// 0 comma separated, 1 with array IDs, 2 as stored.
+    virtual int FileFormatIndex() const = 0;
+    virtual bool ProgramChecked(int program) const = 0;
+    virtual void SetProgramChecked(int program, bool checked) = 0;
+
+    virtual void SetConnectLook(ConnectLook look) = 0;
+    virtual void SetConnectCaption(const std::string& caption) = 0;
+    virtual void SetConnectEnabled(bool enabled) = 0;
+    virtual void SetAbortEnabled(bool enabled) = 0;
+    virtual void SetDisplayPointerVisible(bool visible) = 0;
+    virtual void SetPromSig(const std::string& text) = 0;
+    virtual void SetDataFileCaption(const std::string& text) = 0;
+    virtual void SetNextFileNameVisible(bool visible) = 0;
+    virtual void SetNotebookEnabled(bool enabled) = 0;
+    virtual void ShowStatus(const Qc1StatusDisplay& status) = 0;
+    /// Empties the display, hides the display-pointer edit and gives the connect button the focus when it can take it.
+    virtual void BlankStatus() = 0;
+};
+
+} // namespace modules

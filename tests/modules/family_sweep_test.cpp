@@ -1,0 +1,210 @@
+// The promise of every serial family: whatever goes wrong on the line or at the user's hand, a collection ends with
+// the exact files, or with an error and the dump pointer not past any word that is not on the disk; after connecting
+// again, Get New brings every such word. A program goes into a slot and comes back as it was sent, or fails.
+#include "family_rigs.h"
+#include "support/checks.h"
+
+#include <gmock/gmock.h>
+
+namespace modules {
+namespace {
+
+using modulesim::Direction;
+using modulesim::Fault;
+
+enum class Run { GetNew, GetAll };
+
+struct Outcome {
+    bool failed = false;
+    std::string error;
+};
+
+class Sweep {
+public:
+    Sweep(Family family, Run run) : run_(run), rig_(MakeRig(family, run == Run::GetAll ? 24 : 64))
+    {
+        rig_->SetFileFormat(2);
+        if (run == Run::GetAll) {
+            rig_->MakeFullRing();
+        } else {
+            for (const std::uint16_t word : {0xFC65, 0x1113, 0x8003})
+                rig_->StoreWord(word);
+            rig_->StoreMark();
+            for (const std::uint16_t word : {0xFC66, 0x0011})
+                rig_->StoreWord(word);
+        }
+        rig_->Control().Connect();
+        start_ = run == Run::GetAll ? rig_->Srp() : rig_->Dp();
+        dp0_ = rig_->Dp();
+        expected_ = rig_->Words(start_, rig_->Srp(), run == Run::GetAll);
+    }
+
+    modules::Rig& Module() { return *rig_; }
+
+    Outcome Collect()
+    {
+        Outcome outcome;
+        GenericComControl& control = rig_->Control();
+        try {
+            control.Busy();
+            platform::WithCleanUp(
+                [&] {
+                    if (run_ == Run::GetAll)
+                        control.GetAll();
+                    else
+                        control.GetNew();
+                },
+                [&] { control.NotBusy(); });
+        } catch (const std::exception& error) {
+            outcome.failed = true;
+            outcome.error = error.what();
+        }
+        return outcome;
+    }
+
+    void Check(const Outcome& outcome, const std::string& what)
+    {
+        const std::string disk = rig_->AllData();
+        if (!outcome.failed) {
+            EXPECT_EQ(support::ToHex(disk), support::ToHex(expected_)) << what;
+            EXPECT_EQ(rig_->Dp(), rig_->Srp()) << what;
+            return;
+        }
+        const int dp = rig_->Dp();
+        if (dp != dp0_) {
+            const std::string safe = rig_->Words(start_, dp, false);
+            EXPECT_TRUE(disk.starts_with(safe)) << what << ": " << outcome.error << "; DP " << dp << " past words "
+                                                << support::ToHex(safe) << " of " << support::ToHex(disk);
+        }
+        const std::string owed = rig_->Words(dp, rig_->Srp(), false);
+        rig_->Control().Disconnect();
+        rig_->Ports().nextFaults.clear();
+        try {
+            rig_->Control().Connect();
+            rig_->Control().GetNew();
+        } catch (const std::exception& error) {
+            ADD_FAILURE() << what << ": the collection after it failed too: " << error.what();
+            return;
+        }
+        EXPECT_EQ(support::ToHex(rig_->AllData()), support::ToHex(disk + owed)) << what << ": " << outcome.error;
+    }
+
+    static std::array<std::int64_t, 2> CleanCounts(Family family, Run run)
+    {
+        Sweep sweep(family, run);
+        const std::int64_t toModule = sweep.Module().Line().Count(Direction::ToModule);
+        const std::int64_t toProgram = sweep.Module().Line().Count(Direction::ToProgram);
+        const Outcome outcome = sweep.Collect();
+        EXPECT_FALSE(outcome.failed) << outcome.error;
+        sweep.Check(outcome, "no fault");
+        return {sweep.Module().Line().Count(Direction::ToModule) - toModule,
+                sweep.Module().Line().Count(Direction::ToProgram) - toProgram};
+    }
+
+private:
+    Run run_;
+    std::unique_ptr<modules::Rig> rig_;
+    int start_ = 0;
+    int dp0_ = 0;
+    std::string expected_;
+};
+
+struct SweepCase {
+    Family family;
+    Run run;
+    Direction direction;
+    Fault::Kind kind;
+};
+
+std::string Name(const SweepCase& c)
+{
+    static const char* const Kinds[] = {"Changed", "Dropped", "Silence", "Xoff", "HangUp", "Abort"};
+    return FamilyName(c.family) + (c.run == Run::GetAll ? "GetAll" : "GetNew") + Kinds[static_cast<int>(c.kind)] +
+           (c.direction == Direction::ToModule ? "ToModule" : "ToProgram");
+}
+
+std::vector<SweepCase> Cases()
+{
+    std::vector<SweepCase> cases;
+    for (const Family family : {Family::Qm, Family::Qmxx, Family::Qc1}) {
+        for (const auto& [direction, kind] :
+             {std::pair{Direction::ToProgram, Fault::Kind::Change}, std::pair{Direction::ToProgram, Fault::Kind::Drop},
+              std::pair{Direction::ToModule, Fault::Kind::Change}, std::pair{Direction::ToModule, Fault::Kind::Drop},
+              std::pair{Direction::ToProgram, Fault::Kind::HangUp},
+              std::pair{Direction::ToProgram, Fault::Kind::Action}})
+            cases.push_back({family, Run::GetNew, direction, kind});
+        // A card is no ring.
+        if (family != Family::Qc1) {
+            cases.push_back({family, Run::GetAll, Direction::ToProgram, Fault::Kind::Change});
+            cases.push_back({family, Run::GetAll, Direction::ToProgram, Fault::Kind::Drop});
+        }
+    }
+    return cases;
+}
+
+class FamilyLineFaults : public testing::TestWithParam<SweepCase> {};
+
+INSTANTIATE_TEST_SUITE_P(, FamilyLineFaults, testing::ValuesIn(Cases()),
+                         [](const auto& info) { return Name(info.param); });
+
+TEST_P(FamilyLineFaults, EndWithTheExactFilesOrLoseNothing)
+{
+    const SweepCase c = GetParam();
+    const std::int64_t bytes = Sweep::CleanCounts(c.family, c.run)[static_cast<int>(c.direction)];
+    ASSERT_GT(bytes, 20);
+    for (std::int64_t index = 0; index < bytes; ++index) {
+        Sweep sweep(c.family, c.run);
+        GenericComControl& control = sweep.Module().Control();
+        Fault fault{c.direction, sweep.Module().Line().Count(c.direction) + index, c.kind};
+        if (c.kind == Fault::Kind::Action)
+            fault.action = [&control] { control.SetAbort(true); };
+        sweep.Module().Line().AddFault(fault);
+        const Outcome outcome = sweep.Collect();
+        sweep.Check(outcome, Name(c) + " at byte " + std::to_string(index));
+        if (HasFailure())
+            return;
+    }
+}
+
+class FamilyPrograms : public testing::TestWithParam<Family> {};
+
+INSTANTIATE_TEST_SUITE_P(, FamilyPrograms, testing::Values(Family::Qm, Family::Qmxx, Family::Qc1),
+                         [](const auto& info) { return FamilyName(info.param); });
+
+TEST_P(FamilyPrograms, AProgramGoesIntoItsSlotAndComesBackAsSent)
+{
+    const std::unique_ptr<Rig> rig = MakeRig(GetParam(), 64);
+    GenericComControl& control = rig->Control();
+    control.Connect();
+    control.DldFile().SetFileName(support::MakeFile("prog.dld", std::string("A\x11\x13Z", 4)));
+    control.TransmitProgram(control.DldFile(), 3);
+    EXPECT_THAT(rig->Host().messages, testing::IsEmpty());
+    EXPECT_TRUE(rig->Slot(3).has_value());
+    control.DldFile().SetFileName(support::WorkPath("back.dld"));
+    control.ReadProgram(control.DldFile(), 3);
+    EXPECT_EQ(support::ToHex(platform::ReadWholeFile(support::WorkPath("back.dld"))), "7D 41 11 13 5A 05 05");
+    EXPECT_FALSE(rig->Line().XonXoffOut());
+}
+
+TEST_P(FamilyPrograms, AProgramChangedOnTheWayFailsWithTheFamilysText)
+{
+    const std::unique_ptr<Rig> rig = MakeRig(GetParam(), 64);
+    GenericComControl& control = rig->Control();
+    control.Connect();
+    const auto& command = rig->StoreCommand(3);
+    bool changed = false;
+    rig->Line().tamper = [&](Direction direction, char& byte) {
+        if (direction == Direction::ToModule && !changed && byte == 'B' && rig->Line().Count(direction) > 0) {
+            byte = 'C';
+            changed = true;
+        }
+        return true;
+    };
+    control.DldFile().SetFileName(support::MakeFile("prog.dld", "AB"));
+    const std::string error = support::ErrorOf([&] { control.TransmitProgram(control.DldFile(), 3); });
+    EXPECT_TRUE(changed) << command;
+    EXPECT_EQ(error, rig->ChangedProgramError());
+}
+
+} // namespace
+} // namespace modules
