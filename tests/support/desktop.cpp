@@ -27,30 +27,50 @@ int FreeDisplay()
     }
 }
 
+/// Whether the server of that display is the process given: an X server writes its number into the display's lock.
+bool HoldsDisplay(const QString& display, qint64 server)
+{
+    QFile lock("/tmp/.X" + display.mid(1) + "-lock");
+    return lock.open(QIODevice::ReadOnly) && lock.readAll().trimmed().toLongLong() == server &&
+           QFile::exists("/tmp/.X11-unix/X" + display.mid(1));
+}
+
 } // namespace
 
 Desktop::Desktop(int width, int height)
 {
-    // Two test programs may choose the same number at once; the loser's server ends at once, so try again.
-    for (int attempt = 0; attempt < 5 && !up_; ++attempt) {
+    // Two test programs may choose the same number at once. The loser's server ends, and the lock names the winner,
+    // so each looks for its own server's number there and tries another display when it is not.
+    for (int attempt = 0; attempt < 10 && !up_; ++attempt) {
         display_ = QString(":%1").arg(FreeDisplay());
         QProcess& server = Spawn(
             "Xvfb", {display_, "-screen", "0", QString("%1x%2x24").arg(width).arg(height), "-nolisten", "tcp"}, {});
-        const QString socket = "/tmp/.X11-unix/X" + display_.mid(1);
-        up_ = Eventually([&] { return QFile::exists(socket) || server.state() == QProcess::NotRunning; },
-                         std::chrono::seconds(20)) &&
-              server.state() == QProcess::Running;
+        const qint64 pid = server.processId();
+        up_ = Eventually([&] { return HoldsDisplay(display_, pid) || server.state() == QProcess::NotRunning; }) &&
+              server.state() == QProcess::Running && HoldsDisplay(display_, pid);
     }
     if (!up_) {
         ADD_FAILURE() << "The virtual display did not start";
         return;
     }
-    Spawn("openbox", {}, {});
-    // The window manager announces itself on the root window.
-    up_ = Eventually([&] { return RootProperty("_NET_SUPPORTING_WM_CHECK").contains("window id"); },
-                     std::chrono::seconds(20));
-    if (!up_)
-        ADD_FAILURE() << "The window manager did not start";
+    // The socket is there before the server takes connections, and a window manager that finds no display ends.
+    if (!Eventually([&] { return !RootProperty("_NET_SUPPORTING_WM_CHECK").isEmpty(); })) {
+        up_ = false;
+        ADD_FAILURE() << "The virtual display does not answer";
+        return;
+    }
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        QProcess& manager = Spawn("openbox", {}, {});
+        // The window manager announces itself on the root window.
+        up_ = Eventually([&] {
+                  return manager.state() == QProcess::NotRunning ||
+                         RootProperty("_NET_SUPPORTING_WM_CHECK").contains("window id");
+              }) &&
+              manager.state() == QProcess::Running;
+        if (up_)
+            return;
+    }
+    ADD_FAILURE() << "The window manager did not start";
 }
 
 Desktop::~Desktop()
@@ -101,7 +121,7 @@ QString Desktop::RootProperty(const QString& name)
     variables.insert("DISPLAY", display_);
     xprop.setProcessEnvironment(variables);
     xprop.start("xprop", {"-root", name});
-    if (!xprop.waitForFinished(30'000))
+    if (!xprop.waitForFinished(30'000) || xprop.exitCode() != 0)
         return {};
     return QString::fromUtf8(xprop.readAllStandardOutput());
 }
