@@ -64,8 +64,14 @@ function(tarvex_tests name)
         string(APPEND label -threaded)
         add_dependencies(threaded_tests ${name}_tests)
     endif()
+    # Tests that drive real windows each bring up a desktop of their own; a loaded machine starts them slowly, so they
+    # take turns rather than pile up.
+    set(lock)
+    if(name STREQUAL "e2e")
+        set(lock RESOURCE_LOCK desktop)
+    endif()
     gtest_discover_tests(${name}_tests TEST_PREFIX ${name}. NO_PRETTY_VALUES DISCOVERY_MODE PRE_TEST
-        DISCOVERY_TIMEOUT 120 PROPERTIES LABELS ${label})
+        DISCOVERY_TIMEOUT 120 PROPERTIES LABELS ${label} ${lock})
 endfunction()
 
 # tarvex_benchmark(name SOURCES ... LINKS ...) makes <name>_bench. Sanitized builds have nothing to measure.
