@@ -70,6 +70,8 @@ bool ConsoleScreen::QueueKey(char key)
 ConsoleWindow::ConsoleWindow(QWidget* parent) : QAbstractScrollArea(parent)
 {
     setWindowFlag(Qt::Window);
+    // Log lines come in the middle of commands; they must not take the keys away from the window in use.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowTitle(platform::FromUtf8(platform::ProgramPath()).left(80));
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     setFont(font);

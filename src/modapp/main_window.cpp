@@ -69,6 +69,18 @@ public:
     }
     std::string ClassName() const override { return className_; }
     void BlankStatus() override { page_.ClearStatus(); }
+    void EnableAbort() override { page_.abortButton->setEnabled(true); }
+    void DisableAbort() override { page_.abortButton->setEnabled(false); }
+    void EnableDisconnect() override
+    {
+        if (page_.connectButton != nullptr)
+            page_.connectButton->setEnabled(true);
+    }
+    void DisableDisconnect() override
+    {
+        if (page_.connectButton != nullptr)
+            page_.connectButton->setEnabled(false);
+    }
     void RefreshDataFileName() override
     {
         page_.dataFileName->setText(FromUtf8(platform::ExtractFileName(dataFileName_.FileName())));
@@ -1347,7 +1359,7 @@ void MainWindow::ShowAbout()
     tvx::TTvxAboutBox about;
     const std::string info =
         cardState_.infoRead ? std::string(cardState_.info.begin(), cardState_.info.end()) : std::string();
-    about.AdditionalText = FromAnsi(CardServicesComment(info));
+    about.AdditionalText = FromAnsi(CardServicesComment(info)).replace('\r', '\n');
     about.Execute();
 }
 

@@ -122,6 +122,8 @@ public:
 
     /// The viewer program; by default Lumo beside this program.
     void SetViewerProgram(std::string path) { viewerProgram_ = std::move(path); }
+    /// The directory window that the controller filled last, while it lives.
+    DirectoryForm* LastDirectory() const { return lastDirectory_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -1,5 +1,6 @@
 // The main window over the simulated module on a pseudo-terminal, as the user drives it.
 #include "controls/large_ini_file.h"
+#include "modapp/directory_window.h"
 #include "modapp/main_window.h"
 #include "platform/files.h"
 #include "platform/paths.h"
@@ -8,6 +9,7 @@
 #include "support/checks.h"
 #include "support/sandbox.h"
 #include "support/scripted_dialogs.h"
+#include "viewerlink/lumo_map_server.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -16,9 +18,11 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTreeWidget>
 #include <gmock/gmock.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace modapp {
@@ -127,6 +131,54 @@ TEST(MainWindow, EraseDataKeepsTheProgramsInTheirSlots)
     dialogs.WillChooseFile(support::WorkPath("back.dld"), 2);
     window.ReadProgramsClick();
     EXPECT_EQ(support::ToHex(platform::ReadWholeFile(support::WorkPath("back.dld"))), support::ToHex(program));
+}
+
+TEST(MainWindow, ViewFileHandsTheDataSetToTheViewerWhileItIsRead)
+{
+    SimulatedModule sim({"--words", "33", "--size", "200", "--baud", "38400"});
+    support::ScriptedDialogs dialogs;
+    MainWindow window(Folders());
+    ChooseQmPage(window, "38400");
+    window.ConnectClick();
+    ASSERT_TRUE(window.CurrentControl().Connected()) << testing::PrintToString(dialogs.Texts());
+
+    // A viewer that starts and leaves the link to the one in this process.
+    const std::string viewer = support::MakeFile("viewer.sh", "#!/bin/sh\nexit 0\n");
+    ASSERT_EQ(::chmod(viewer.c_str(), 0700), 0);
+    window.SetViewerProgram(viewer);
+    viewerlink::LumoMapServer server;
+    std::vector<std::string> calls;
+    server.OnSetFileCaption = [&](const std::string& caption) { calls.push_back("caption" + caption); };
+    server.OnTimeCheck = [&](std::uint8_t value) { calls.push_back("time " + std::to_string(value)); };
+    server.OnOpenTempFile = [&](const std::string& name, std::uint8_t asText) {
+        calls.push_back("open " + name + " " + std::to_string(asText));
+    };
+    server.OnCompleteTempFile = [&](const std::string& name) { calls.push_back("complete " + name); };
+    server.OnQuit = [&] { calls.push_back("quit"); };
+
+    modules::GenericControl& control = window.CurrentControl();
+    control.Busy();
+    control.MakeDir();
+    control.NotBusy();
+    DirectoryForm* form = window.LastDirectory();
+    ASSERT_NE(form, nullptr);
+    auto* tree = form->findChild<QTreeWidget*>();
+    const QList<QTreeWidgetItem*> data = tree->findItems(" Data", Qt::MatchEndsWith | Qt::MatchRecursive);
+    ASSERT_FALSE(data.isEmpty());
+    tree->setCurrentItem(data.first());
+    form->ViewFile();
+
+    ASSERT_TRUE(support::Eventually([&] { return calls.size() >= 4; })) << testing::PrintToString(calls);
+    EXPECT_THAT(calls[0], testing::MatchesRegex("caption \\(.* position [0-9]+\\)"));
+    EXPECT_EQ(calls[1], "time 1");
+    ASSERT_THAT(calls[2], testing::StartsWith("open /"));
+    const std::string file = calls[2].substr(5, calls[2].size() - 7);
+    EXPECT_EQ(calls[2], "open " + file + " 0");
+    EXPECT_EQ(calls[3], "complete " + file);
+    // Written as stored: the words of the data set.
+    EXPECT_GT(platform::ReadWholeFile(file).size(), 30u);
+    EXPECT_TRUE(dialogs.Texts().empty()) << testing::PrintToString(dialogs.Texts());
+    EXPECT_FALSE(control.CheckBusy());
 }
 
 TEST(MainWindow, AMissingPortSaysSoAndStaysChosen)
