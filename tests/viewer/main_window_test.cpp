@@ -8,6 +8,7 @@
 #include "viewer/dialogs/convert_dialog.h"
 #include "viewer/dialogs/file_info_dialog.h"
 #include "viewer/dialogs/fsl_dialog.h"
+#include "viewer/dialogs/fsl_warning.h"
 #include "viewer/dialogs/times_form.h"
 #include "viewer/main_window/column_heading.h"
 #include "viewerlink/lumo_map_client.h"
@@ -29,6 +30,7 @@
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gmock/gmock.h>
 
@@ -356,8 +358,26 @@ TEST_F(MainWindowTest, TheLabelFileWarningSkipsFilesOpenedBefore)
     const std::string labels = MakeFile("labels/site.fsl", "h\r\n\r\n101 Output_Table\r\n1 ID\r\n2 Value\r\n\r\n");
     auto window = Make();
     FslDialog& dialog = window->OpenDialog();
-    // "Yes": the dialog stays, and the label file is browsed for at once.
-    user.answers = {gui::Answer::Yes};
+    // The warning form: the first choice is checked; OK with the second opens without a label file, and closing
+    // the window counts as that too.
+    const auto answer = [](int choice) {
+        QTimer::singleShot(0, [choice] {
+            auto* warning = dynamic_cast<FslWarning*>(QApplication::activeModalWidget());
+            ASSERT_NE(warning, nullptr);
+            EXPECT_EQ(warning->windowTitle(),
+                      QString::fromStdString("No FSL file selected for " + WorkPath("site.dat")));
+            EXPECT_TRUE(warning->WantFsl()->isChecked());
+            if (choice == 2)
+                warning->close();
+            else {
+                if (choice == 1)
+                    QTest::mouseClick(warning->NoFslFile(), Qt::LeftButton);
+                QTest::mouseClick(warning->OkButton(), Qt::LeftButton);
+            }
+        });
+    };
+    // Wanting one keeps the dialog open, and the label file is browsed for at once.
+    answer(0);
     user.WillChooseFile(labels);
     EXPECT_FALSE(dialog.CanCloseCheck(data));
     EXPECT_EQ(dialog.fslFile, labels);
@@ -367,15 +387,25 @@ TEST_F(MainWindowTest, TheLabelFileWarningSkipsFilesOpenedBefore)
     dialog.FslEdit()->setText(QString::fromStdString(WorkPath("none.fsl")));
     EXPECT_FALSE(dialog.CanCloseCheck(data));
     EXPECT_EQ(user.Texts().back(), "The Final Storage Label (FSL) file that has been entered does not exist");
-    // "No" opens without one; once opened, the file is not warned about again.
-    dialog.FslEdit()->clear();
-    user.answers = {gui::Answer::No};
-    EXPECT_TRUE(dialog.CanCloseCheck(data));
-    EXPECT_FALSE(dialog.useFsl);
+    // Not wanting one opens without one; once opened, the file is not warned about again.
+    for (const int choice : {1, 2}) {
+        dialog.FslEdit()->clear();
+        answer(choice);
+        EXPECT_TRUE(dialog.CanCloseCheck(data));
+        EXPECT_FALSE(dialog.useFsl);
+        EXPECT_TRUE(dialog.fslFile.empty());
+    }
     window->Recent().Add('F', data);
-    const std::size_t asked = user.questions.size();
+    bool warned = false;
+    QTimer::singleShot(0, [&warned] {
+        if (auto* warning = dynamic_cast<FslWarning*>(QApplication::activeModalWidget())) {
+            warned = true;
+            warning->close();
+        }
+    });
     EXPECT_TRUE(dialog.CanCloseCheck(data));
-    EXPECT_EQ(user.questions.size(), asked);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(warned);
     // A table file needs no label file, and its row is disabled.
     const std::string table = MakeFile("table.dat", TableFile);
     dialog.SelectionChanged(table);

@@ -7,8 +7,10 @@
 #include "platform/paths.h"
 #include "platform/qt_text.h"
 #include "viewer/dialogs/convert_dialog.h"
+#include "viewer/dialogs/fsl_warning.h"
 #include "viewer/main_window/recent_files.h"
 
+#include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -178,15 +180,9 @@ void FslDialog::accept()
 
 bool ShowFslWarning(const std::string& fileName)
 {
-    gui::Question question{.kind = gui::MessageKind::Warning,
-                           .text =
-                               "You did not specify a Final Storage Label (FSL) file.  Selecting an FSL file allows "
-                               "column headers and time stamps to be displayed.\n\n"
-                               "Do you want to select an FSL file for this data file?",
-                           .answers = {gui::Answer::Yes, gui::Answer::No},
-                           .title = QString("No FSL file selected for %1").arg(platform::FromUtf8(fileName)),
-                           .helpTopic = "Opening a file"};
-    return gui::Ask(question) == gui::Answer::Yes;
+    FslWarning warning(fileName, QApplication::activeModalWidget());
+    warning.exec();
+    return warning.WantsFsl();
 }
 
 } // namespace viewer
