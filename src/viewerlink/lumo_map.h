@@ -20,6 +20,9 @@ inline constexpr std::string_view LumoEventName = "LumoEvent";
 /// The viewer main window's message that has it follow its open file again. None of our programs sends it.
 inline constexpr std::string_view FileLoadedMessageName = "TVL_FILELOADED";
 
+/// The viewer main window's message that scrolls the line in WParam to the top. Any program may post it.
+inline constexpr int SetTopIndexMessage = 0x603;
+
 /// WM_USER + 0x248: WParam is the command, LParam 0.
 inline constexpr int LumoCommandMessage = 1608;
 

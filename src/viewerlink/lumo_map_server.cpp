@@ -16,6 +16,11 @@ void LumoMapServer::Handle(const platform::WindowMessage& message)
             OnFileLoaded();
         return;
     }
+    if (message.message == SetTopIndexMessage) {
+        if (OnSetTopIndex)
+            OnSetTopIndex(message.wParam);
+        return;
+    }
     if (message.message != LumoCommandMessage)
         return;
     // Texts are read when the command is handled, not when it was posted: the client writes each before its post.

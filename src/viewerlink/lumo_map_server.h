@@ -29,6 +29,8 @@ public:
     std::function<void(std::uint8_t value)> OnTimeCheck;
     /// TVL_FILELOADED, which any program may post to this window.
     std::function<void()> OnFileLoaded;
+    /// SetTopIndexMessage, which any program may post to this window: the line to show at the top.
+    std::function<void(std::int64_t line)> OnSetTopIndex;
 
 private:
     void Handle(const platform::WindowMessage& message);

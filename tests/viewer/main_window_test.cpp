@@ -5,6 +5,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/wait.h"
+#include "platform/window_message.h"
 #include "viewer/dialogs/convert_dialog.h"
 #include "viewer/dialogs/file_info_dialog.h"
 #include "viewer/dialogs/fsl_dialog.h"
@@ -430,6 +431,11 @@ TEST_F(MainWindowTest, TheLinkShowsAFileThatGrowsAndDeletesIt)
     ASSERT_TRUE(Eventually([&] { return window->Viewer().LineCount() == 50 && !window->DataFile().Update(); }));
     EXPECT_EQ(window->Recent().At(0), std::nullopt);
     EXPECT_TRUE(platform::FileExists(temporary));
+    // Another program scrolls the viewer by a message to the link's window.
+    for (const auto& [posted, top] : {std::pair{5, 5}, {-3, 0}}) {
+        platform::PostMessage(window->MapServer()->Window(), {viewerlink::SetTopIndexMessage, posted, 0});
+        EXPECT_TRUE(Eventually([&, top = top] { return window->Viewer().Topindex() == top; })) << posted;
+    }
     window->close();
     window.reset();
     EXPECT_FALSE(platform::FileExists(temporary));

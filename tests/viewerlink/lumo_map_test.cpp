@@ -29,6 +29,7 @@ struct Viewer {
         server.OnCompleteTempFile = [this](const std::string& name) { calls.push_back("complete " + name); };
         server.OnTimeCheck = [this](std::uint8_t value) { calls.push_back("time " + std::to_string(value)); };
         server.OnFileLoaded = [this] { calls.push_back("loaded"); };
+        server.OnSetTopIndex = [this](std::int64_t line) { calls.push_back("top " + std::to_string(line)); };
     }
 
     bool Receives(std::size_t count)
@@ -91,8 +92,9 @@ TEST(LumoMap, TheNewestViewerTakesTheLinkOver)
     for (const std::int64_t command : {6, 99, -1})
         platform::PostMessage(newer.server.Window(), {LumoCommandMessage, command, 0});
     platform::PostMessage(newer.server.Window(), {FileLoadedMessage(), 0, 0});
-    ASSERT_TRUE(newer.Receives(2));
-    EXPECT_THAT(newer.calls, ElementsAre("active", "loaded"));
+    platform::PostMessage(newer.server.Window(), {SetTopIndexMessage, 40, 0});
+    ASSERT_TRUE(newer.Receives(3));
+    EXPECT_THAT(newer.calls, ElementsAre("active", "loaded", "top 40"));
 }
 
 TEST(LumoMap, CaptionsAreCutButFileNamesAreRefused)
@@ -125,9 +127,10 @@ TEST(LumoMap, WithoutAMapOnlyActivationAndQuitRemain)
     for (const auto command :
          {LumoCommand::SetFileCaption, LumoCommand::SetActive, LumoCommand::TimeCheck, LumoCommand::Quit})
         platform::PostMessage(viewer.server.Window(), {LumoCommandMessage, static_cast<std::int64_t>(command), 0});
-    ASSERT_TRUE(viewer.Receives(2));
+    platform::PostMessage(viewer.server.Window(), {SetTopIndexMessage, 3, 0});
+    ASSERT_TRUE(viewer.Receives(3));
     QCoreApplication::processEvents();
-    EXPECT_THAT(viewer.calls, ElementsAre("active", "quit"));
+    EXPECT_THAT(viewer.calls, ElementsAre("active", "quit", "top 3"));
 }
 
 TEST(LumoMap, APostAfterTheViewerHasGoneFailsQuietly)

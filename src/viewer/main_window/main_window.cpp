@@ -95,6 +95,10 @@ MainWindow::MainWindow(CommandLine commandLine, std::string workFolder, QWidget*
     mapServer_->OnCompleteTempFile = [this](const std::string& name) { IpcCompleteTempFile(name); };
     mapServer_->OnTimeCheck = [this](std::uint8_t value) { IpcTimeCheck(value); };
     mapServer_->OnFileLoaded = [this] { FileLoaded(); };
+    mapServer_->OnSetTopIndex = [this](std::int64_t line) {
+        if (viewer_)
+            viewer_->SetTopindex(line);
+    };
     try {
         lumoEvent_ = std::make_unique<platform::NamedEvent>(viewerlink::LumoEventName);
     } catch (...) { // NOLINT(bugprone-empty-catch): without the event Modrex waits its five seconds, nothing worse
