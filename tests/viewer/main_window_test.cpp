@@ -291,6 +291,48 @@ TEST_F(MainWindowTest, ArrayDefinitionsAreStoredAndApplyAtTheNextOpening)
     EXPECT_EQ(array->Info().GetTimeField(engine::TimePart::HourMinute).Index(), 3);
 }
 
+TEST_F(MainWindowTest, ArrayDefinitionsMarkTheirPartAndCollapseWithoutFullDefinitions)
+{
+    const std::string file = MakeFile("site.dat", Records(5));
+    const auto open = [&] {
+        auto window = Make({.fileName = file});
+        EXPECT_TRUE(Eventually([&] { return Settled(*window); }));
+        window->Button("TimesButton")->setChecked(true);
+        window->TimesButtonClick();
+        EXPECT_TRUE(window->Times().isVisible());
+        return window;
+    };
+    {
+        auto window = open();
+        TimesForm& times = window->Times();
+        const QColor face = times.palette().color(QPalette::Button);
+        EXPECT_TRUE(times.FieldPanel()->isVisible());
+        EXPECT_EQ(times.StripColor(2), QColor(0xDDDDDD));
+        times.PartButton(0)->click();
+        for (int part = 0; part < 4; ++part)
+            EXPECT_EQ(times.StripColor(part), part == 0 ? QColor(0xDDDDDD) : face) << part;
+        // Hovering takes the mark away; leaving the pressed button puts it back, leaving another does nothing.
+        QEvent enter(QEvent::Enter);
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(times.PartButton(0), &enter);
+        EXPECT_EQ(times.StripColor(0), face);
+        QCoreApplication::sendEvent(times.PartButton(0), &leave);
+        EXPECT_EQ(times.StripColor(0), QColor(0xDDDDDD));
+        QCoreApplication::sendEvent(times.PartButton(1), &leave);
+        EXPECT_EQ(times.StripColor(1), face);
+        times.close();
+    }
+    EXPECT_THAT(IniText(), HasSubstr("FullDetails_Checked=True"));
+
+    std::string ini = IniText();
+    ini.replace(ini.find("FullDetails_Checked=True"), 24, "FullDetails_Checked=False");
+    MakeFile("work/sys/inifiles/Lumo.ini", ini);
+    auto window = open();
+    EXPECT_FALSE(window->Times().FullDetails()->isChecked());
+    EXPECT_FALSE(window->Times().FieldPanel()->isVisible());
+    EXPECT_TRUE(window->Times().SummaryPanel()->isVisible());
+}
+
 TEST_F(MainWindowTest, TypingAFieldNameCompletesIt)
 {
     const std::string labels =

@@ -11,9 +11,11 @@
 #include "platform/paths.h"
 #include "platform/qt_text.h"
 #include "platform/text.h"
+#include "viewer/main_window/icons.h"
 #include "viewer/main_window/manual_definitions_store.h"
 #include "viewer/main_window/viewer_settings.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QFormLayout>
 #include <QFrame>
@@ -28,13 +30,18 @@
 #include <QRadioButton>
 #include <QSplitter>
 #include <QToolButton>
+
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 namespace viewer {
 
 namespace {
 
 constexpr std::array<const char*, 4> PartCaptions = {"Year", "Day", "Time", "Seconds"};
+/// The strip behind the part being defined.
+constexpr QRgb HighlightColor = 0xDDDDDD;
 
 QLabel* ValueLabel(QWidget* parent)
 {
@@ -82,22 +89,36 @@ TimesForm::TimesForm(engine::DataFile& dataFile, ManualDefinitionsStore& store, 
     bold.setBold(true);
     timeValue_->setFont(bold);
     left->addWidget(timeValue_);
-    auto* parts = new QGridLayout;
+    // One row per part: a strip that marks the part being defined, its picture, its button and its description.
     for (int part = 0; part < 4; ++part) {
-        auto* button = new QToolButton(summary);
-        button->setText(PartCaptions[static_cast<std::size_t>(part)]);
+        const auto at = static_cast<std::size_t>(part);
+        auto* strip = new QWidget(summary);
+        strip->setAutoFillBackground(true);
+        auto* row = new QHBoxLayout(strip);
+        row->setContentsMargins(2, 1, 2, 1);
+        auto* image = new QLabel(strip);
+        image->setFixedSize(16, 16);
+        auto* button = new QToolButton(strip);
+        button->setText(PartCaptions[at]);
         button->setCheckable(true);
         button->setAutoRaise(true);
         button->setToolButtonStyle(Qt::ToolButtonTextOnly);
         button->setMinimumWidth(70);
-        buttons_[static_cast<std::size_t>(part)] = button;
-        infos_[static_cast<std::size_t>(part)] = ValueLabel(summary);
-        parts->addWidget(button, part, 0);
-        parts->addWidget(infos_[static_cast<std::size_t>(part)], part, 1);
+        button->installEventFilter(this);
+        buttons_[at] = button;
+        images_[at] = image;
+        strips_[at] = strip;
+        infos_[at] = ValueLabel(strip);
+        row->addWidget(image);
+        row->addWidget(button);
+        row->addWidget(infos_[at], 1);
+        left->addWidget(strip);
         platform::Connect(button, &QToolButton::clicked, this, [this, part] { SelectPart(part); });
     }
-    parts->setColumnStretch(1, 1);
-    left->addLayout(parts);
+    fullDetails_ = new QCheckBox("Show full definitions", summary);
+    fullDetails_->setObjectName("FullDetails");
+    fullDetails_->setChecked(true);
+    fullDetails_->setVisible(false);
     left->addWidget(new QLabel("FSL File", summary));
     fslEdit_ = new controls::TFilenameEdit(summary);
     fslEdit_->DefaultExt = "fsl";
@@ -122,7 +143,10 @@ TimesForm::TimesForm(engine::DataFile& dataFile, ManualDefinitionsStore& store, 
     left->addStretch();
 
     // The field panel: where the chosen part comes from.
+    summary_ = summary;
+    splitter_ = splitter;
     auto* fieldPanel = new QWidget(splitter);
+    fieldPanel_ = fieldPanel;
     auto* right = new QVBoxLayout(fieldPanel);
     right->addWidget(new QLabel("Current Time Field", fieldPanel));
     currentField_ = ValueLabel(fieldPanel);
@@ -209,7 +233,61 @@ TimesForm::TimesForm(engine::DataFile& dataFile, ManualDefinitionsStore& store, 
     };
 
     buttons_[2]->setChecked(true);
+    ShowRowImages();
     ShowSelection(nullptr, 0, 0);
+}
+
+QColor TimesForm::StripColor(int part) const
+{
+    return strips_[static_cast<std::size_t>(part)]->palette().color(QPalette::Window);
+}
+
+void TimesForm::SetStripColor(int part, const QColor& color)
+{
+    QWidget* strip = strips_[static_cast<std::size_t>(part)];
+    QPalette palette = strip->palette();
+    palette.setColor(QPalette::Window, color);
+    strip->setPalette(palette);
+}
+
+void TimesForm::ShowRowImages(int selected)
+{
+    for (int part = 0; part < 4; ++part) {
+        const bool on = part == selected;
+        const QIcon icon = part < 2 ? icons::DatePart(on) : icons::TimePart(on);
+        images_[static_cast<std::size_t>(part)]->setPixmap(icon.pixmap(16, 16));
+    }
+}
+
+void TimesForm::PlacementRestored()
+{
+    if (!fullDetails_->isChecked()) {
+        LayOutPanels();
+        resize(group_->size());
+        return;
+    }
+    buttons_[2]->setChecked(true);
+    SelectPart(2);
+}
+
+void TimesForm::LayOutPanels()
+{
+    if (fullDetails_->isChecked()) {
+        fieldPanel_->show();
+        const int groupWidth = group_->width();
+        summary_->setMaximumWidth(std::max(250, static_cast<int>(std::lround(width() * 3.0 / 4.0))));
+        const int summaryWidth = static_cast<int>(std::lround(groupWidth * 2.0 / 5.0));
+        splitter_->setSizes({summaryWidth, std::max(0, groupWidth - summaryWidth)});
+    } else {
+        fieldPanel_->hide();
+        summary_->setMaximumWidth(QWIDGETSIZE_MAX);
+    }
+}
+
+void TimesForm::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    LayOutPanels();
 }
 
 engine::FieldInfo* TimesForm::CurrentField() const
@@ -279,6 +357,9 @@ void TimesForm::SelectPart(int part)
     buttons_[static_cast<std::size_t>(part)]->setChecked(true);
     currentField_->setText(PartCaptions[static_cast<std::size_t>(part)]);
     ShowPart();
+    ShowRowImages(part);
+    for (int row = 0; row < 4; ++row)
+        SetStripColor(row, row == part ? QColor(HighlightColor) : palette().color(QPalette::Button));
 }
 
 void TimesForm::ShowPart()
@@ -459,6 +540,15 @@ void TimesForm::FieldNameChange(bool erasing)
 
 bool TimesForm::eventFilter(QObject* watched, QEvent* event)
 {
+    for (int part = 0; part < 4; ++part) {
+        QToolButton* button = buttons_[static_cast<std::size_t>(part)];
+        if (watched != button)
+            continue;
+        if (event->type() == QEvent::Enter)
+            SetStripColor(part, palette().color(QPalette::Button));
+        else if (event->type() == QEvent::Leave && button->isChecked())
+            SetStripColor(part, QColor(HighlightColor));
+    }
     if (watched == fieldName_ && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete) {
@@ -495,6 +585,7 @@ void TimesForm::StoreDefinitions()
 void TimesForm::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    ShowRowImages();
     platform::Guarded([this] { dataFile_.LoadManualDefinitions(); });
     ShowPart();
     ShowSummary();

@@ -5,6 +5,7 @@
 
 #include "engine/data_file.h"
 
+#include <QColor>
 #include <QWidget>
 
 #include <array>
@@ -12,7 +13,9 @@
 #include <memory>
 #include <string>
 
+class QCheckBox;
 class QGroupBox;
+class QSplitter;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -50,6 +53,15 @@ public:
     void SelectPart(int part);
     /// Stores the definitions of the array shown, as closing does.
     void StoreDefinitions();
+    /// After the stored placement was read: collapses to the summary without full definitions, else defines the
+    /// time.
+    void PlacementRestored();
+    /// Kept in the stored placement; hidden.
+    QCheckBox* FullDetails() const { return fullDetails_; }
+    QWidget* FieldPanel() const { return fieldPanel_; }
+    QWidget* SummaryPanel() const { return summary_; }
+    QColor StripColor(int part) const;
+    QToolButton* PartButton(int part) const { return buttons_[static_cast<std::size_t>(part)]; }
 
     // The controls, for the keyboard and for tests.
     QLabel* TimeValue() const { return timeValue_; }
@@ -70,6 +82,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     engine::FieldInfo* CurrentField() const;
@@ -82,6 +95,10 @@ private:
     void FieldNameChange(bool erasing);
     void ResetIndex();
     void ApplyFsl(const std::string& name);
+    void SetStripColor(int part, const QColor& color);
+    /// The selected picture for `selected`, the other for the rest; -1 for none.
+    void ShowRowImages(int selected = -1);
+    void LayOutPanels();
 
     engine::DataFile& dataFile_;
     ManualDefinitionsStore& store_;
@@ -98,6 +115,12 @@ private:
     QLabel* timeValue_;
     std::array<QToolButton*, 4> buttons_{};
     std::array<QLabel*, 4> infos_{};
+    std::array<QLabel*, 4> images_{};
+    std::array<QWidget*, 4> strips_{};
+    QCheckBox* fullDetails_;
+    QWidget* summary_;
+    QWidget* fieldPanel_;
+    QSplitter* splitter_;
     QLabel* currentField_;
     QRadioButton* noValue_;
     QRadioButton* fromFile_;

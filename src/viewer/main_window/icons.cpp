@@ -208,6 +208,36 @@ QIcon Program()
     });
 }
 
+QIcon DatePart(bool selected)
+{
+    return gui::DrawnIcon([selected](QPainter& p) {
+        const QColor ink = selected ? Red : QColor(0xA0, 0xA0, 0xA0);
+        p.setBrush(Paper);
+        p.drawRect(QRectF(2.5, 3.5, 11, 10));
+        p.fillRect(QRectF(3, 4, 10, 3), ink);
+        QPen pen = p.pen();
+        pen.setWidthF(0.8);
+        p.setPen(pen);
+        for (int row = 0; row < 2; ++row)
+            for (int column = 0; column < 3; ++column)
+                p.drawRect(QRectF(4.5 + 2.5 * column, 8.5 + 2.5 * row, 1.2, 1.2));
+    });
+}
+
+QIcon TimePart(bool selected)
+{
+    return gui::DrawnIcon([selected](QPainter& p) {
+        const QColor ink = selected ? Blue : QColor(0xA0, 0xA0, 0xA0);
+        p.setBrush(Paper);
+        QPen pen = p.pen();
+        pen.setColor(ink);
+        p.setPen(pen);
+        p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+        p.drawLine(QPointF(8, 8), QPointF(8, 3.5));
+        p.drawLine(QPointF(8, 8), QPointF(11.5, 9.5));
+    });
+}
+
 QIcon ArrayFound()
 {
     return gui::DrawnIcon([](QPainter& p) {

@@ -20,5 +20,9 @@ QIcon Program();
 /// The marks of the arrays box: declared by the label file and present, or declared only.
 QIcon ArrayFound();
 QIcon ArrayMissing();
+/// The pictures of the array definitions' rows: a calendar for year and day, a clock for time and seconds, in
+/// colour for the part being defined and grey for the others.
+QIcon DatePart(bool selected);
+QIcon TimePart(bool selected);
 
 } // namespace viewer::icons

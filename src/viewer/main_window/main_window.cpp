@@ -177,10 +177,13 @@ MainWindow::MainWindow(CommandLine commandLine, std::string workFolder, QWidget*
         placement_->SetIniFileName(settings_->Path());
         placement_->SetIniSection(std::string(ViewerWindowSection));
         placement_->SetOptions(controls::fpState | controls::fpPosition);
-        timesPlacement_ = std::make_unique<controls::TFormPlacement>(timesForm_);
-        timesPlacement_->SetIniFileName(settings_->Path());
-        timesPlacement_->SetIniSection("TimeDefinitions");
-        timesPlacement_->SetOptions(controls::fpPosition);
+        auto times = std::make_unique<controls::TFormStorage>(timesForm_);
+        times->SetIniFileName(settings_->Path());
+        times->SetIniSection("TimeDefinitions");
+        times->SetOptions(controls::fpPosition);
+        times->SetStoredProps({"FullDetails.Checked"});
+        times->OnRestorePlacement = [this] { timesForm_->PlacementRestored(); };
+        timesPlacement_ = std::move(times);
     }
 
     if (commandLine_.follow)

@@ -74,6 +74,8 @@ public:
     std::function<void(const Address&)> OnRemoveSelection;
     std::function<void(const Address& oldSelection, const Address& selection)> OnChangingSelection;
     std::function<void()> OnInvalidate;
+    /// Whether the view moved across (x) or down (y). Kept for an owner that sets it; the control raises it nowhere.
+    std::function<void(bool xChange, bool yChange)> OnChange;
 
     QScrollBar* HorzScrollBar() const { return horz_; }
     QScrollBar* VertScrollBar() const { return vert_; }
