@@ -358,6 +358,7 @@ void TimesForm::SelectPart(int part)
     currentField_->setText(PartCaptions[static_cast<std::size_t>(part)]);
     ShowPart();
     ShowRowImages(part);
+    markedPart_ = part;
     for (int row = 0; row < 4; ++row)
         SetStripColor(row, row == part ? QColor(HighlightColor) : palette().color(QPalette::Button));
 }
@@ -585,7 +586,8 @@ void TimesForm::StoreDefinitions()
 void TimesForm::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    ShowRowImages();
+    // The pictures start unselected, unless the placement has just marked the part being defined.
+    ShowRowImages(markedPart_);
     platform::Guarded([this] { dataFile_.LoadManualDefinitions(); });
     ShowPart();
     ShowSummary();

@@ -107,6 +107,8 @@ private:
     std::int64_t line_ = 0;
     int item_ = 0;
     int currentPart_ = 2;
+    /// The part whose row is marked; -1 for none.
+    int markedPart_ = -1;
     int updateLock_ = 0;
     bool updatingText_ = false;
     bool fslEdited_ = false;
