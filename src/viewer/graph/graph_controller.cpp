@@ -11,6 +11,7 @@
 #include "viewer/graph/graph_window.h"
 #include "viewer/main_window/column_heading.h"
 #include "viewer/main_window/main_window.h"
+#include "viewer/printing/print_preview_window.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -137,6 +138,12 @@ GraphController::GraphController(MainWindow& main) : main_(main)
         menu.addAction("Save as &Graphic", [this] { platform::Guarded([this] { window_->SaveAsPicture(); }); });
         menu.exec(window_->ChartView().mapToGlobal(at));
     };
+
+    printing_ = new PrintPreviewWindow(main, &main);
+    QObject::connect(main_.Action("PrintPreview"), &QAction::triggered, printing_,
+                     [this] { platform::Guarded([this] { printing_->Open(); }); });
+    QObject::connect(main_.Button("PrintButton"), &QToolButton::clicked, printing_,
+                     [this] { platform::Guarded([this] { printing_->Open(); }); });
 
     // The main window's graph commands.
     const auto onClick = [this](const char* name, std::function<void(bool)> handler) {
@@ -472,6 +479,7 @@ void GraphController::FinishFill()
 
 void GraphController::StopWork()
 {
+    printing_->StopWork();
     StopFill();
     restartTimer_.stop();
 }

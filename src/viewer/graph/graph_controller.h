@@ -20,6 +20,7 @@ namespace viewer {
 
 class AxisDialog;
 class GraphWindow;
+class PrintPreviewWindow;
 class MainWindow;
 
 /// What the main window keeps of each series: its selection and, for each point, the array line it came from.
@@ -53,6 +54,7 @@ public:
     void ResetGraph() override;
 
     GraphWindow& Window() { return *window_; }
+    PrintPreviewWindow& Printing() { return *printing_; }
     /// (Re)fills the graph from the viewer's top line.
     void UpdateGraph(bool repaint);
     void ShowGraph(bool show);
@@ -100,6 +102,7 @@ private:
 
     MainWindow& main_;
     GraphWindow* window_ = nullptr;
+    PrintPreviewWindow* printing_ = nullptr;
     std::vector<std::unique_ptr<Entry>> entries_;
     std::unique_ptr<Job> job_;
     QTimer sliceTimer_;

@@ -802,9 +802,9 @@ void MainWindow::UpdateCommands(bool active)
         Button(name)->setEnabled(active);
     for (const char* name : {"Font_FontButton", "Hex1_HexMode", "Normal1"})
         Action(name)->setEnabled(active);
-    // Printing and the graph come with their own windows; until then their commands stay disabled.
-    Action("PrintPreview")->setEnabled(false);
-    Button("PrintButton")->setEnabled(false);
+    // Printing and the graph come with their own windows, which the graph link brings.
+    Action("PrintPreview")->setEnabled(active && graph_->Available());
+    Button("PrintButton")->setEnabled(active && graph_->Available());
     SetEnableArraysBox(true);
     Button("ShowTabbed")->setEnabled(data);
     Action("Tabbed1_ShowTabbed")->setEnabled(data);

@@ -1,0 +1,58 @@
+// The layout of the viewed lines into pages: plain data, made on a worker thread and handed to the preview. Data
+// lines, the title line and the file name are written literally, so that {PAGE} in a file prints as it stands.
+#pragma once
+
+#include "engine/data_file.h"
+#include "printpreview/doc_types.h"
+#include "printpreview/document.h"
+
+#include <QImage>
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <stop_token>
+#include <string>
+
+namespace viewer {
+
+/// Lengths in hundredths of a millimetre.
+struct LayoutSettings {
+    QString pageTitle;
+    printpreview::DocFont headerFont;
+    printpreview::DocFont textFont;
+    int left = 1500, right = 1500, top = 2000, bottom = 2500;
+    int pageWidth = 21000, pageHeight = 29700;
+    bool tabbed = false;
+    int tabWidth = 9;
+    QImage icon;
+};
+
+/// Where the lines come from; every call takes the engine's locks itself.
+struct LineSource {
+    std::function<std::int64_t()> count;
+    /// Whether the file is still being indexed (or followed): the layout then waits for more lines.
+    std::function<bool()> indexing;
+    /// The whole text of line `i` of the view, with its item map.
+    std::function<engine::LineText(std::int64_t i)> fetch;
+};
+
+struct LayoutResult {
+    printpreview::Document pages;
+    /// 1 ended (also when stopped), 2 failed.
+    int code = 1;
+    std::string error;
+};
+
+/// The position to break `text` after: the last blank or comma within the first `limit` characters, else the
+/// whole text.
+int WrapPos(const std::string& text, int limit);
+std::string StripLineBreaks(std::string text);
+/// A line as Expand Tabs prints it: every item right-aligned in `tabWidth` characters, a quoted time stamp in 27.
+std::string TabbedLine(const engine::LineText& line, int tabWidth);
+
+/// Lays the lines out until they end or `stop` is asked; `onPage` hears the number of each page begun.
+LayoutResult LayOutText(const LayoutSettings& settings, const LineSource& source, std::stop_token stop,
+                        const std::function<void(int page)>& onPage = {});
+
+} // namespace viewer
