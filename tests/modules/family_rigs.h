@@ -35,7 +35,7 @@ public:
     virtual std::optional<std::string> Slot(int program) = 0;
     /// Fills the whole ring with words and two marks, the storage pointer in the middle and the dump pointer
     /// elsewhere; false for a family without a ring.
-    virtual bool MakeFullRing() = 0;
+    virtual bool MakeFullRing(int srp = 12) = 0;
     /// What the module logs for the command that takes a program into a slot.
     virtual std::string StoreCommand(int program) const = 0;
     /// The failure of a program that reached the module changed.
@@ -98,14 +98,14 @@ public:
         return words;
     }
     std::optional<std::string> Slot(int program) override { return fixture.module.Slot(program); }
-    bool MakeFullRing() override
+    bool MakeFullRing(int srp = 12) override
     {
         auto& module = fixture.module;
         for (int location = 1; location <= module.MemSize(); ++location)
             module.At(location) = {modulesim::Cell::Kind::Word, static_cast<std::uint16_t>(0x0100 * location + 0x13)};
         module.At(6) = {modulesim::Cell::Kind::Mark, 0};
         module.At(17) = {modulesim::Cell::Kind::Mark, 0};
-        module.SetPointers(12, 12, 20, 0);
+        module.SetPointers(srp, srp, 20, 0);
         return true;
     }
 };
@@ -143,7 +143,7 @@ public:
     {
         return fixture.module.SlotLocation(program) != 0 ? std::optional<std::string>("") : std::nullopt;
     }
-    bool MakeFullRing() override { return false; }
+    bool MakeFullRing(int /*srp*/) override { return false; }
     std::string StoreCommand(int program) const override { return std::to_string(program) + "SP"; }
     std::string ChangedProgramError() const override { return "Checksum Error Transmitting program"; }
 };

@@ -166,6 +166,33 @@ TEST_P(FamilyLineFaults, EndWithTheExactFilesOrLoseNothing)
     }
 }
 
+struct RingCase {
+    Family family;
+    int srp;
+};
+
+class FamilyFullRings : public testing::TestWithParam<RingCase> {};
+
+INSTANTIATE_TEST_SUITE_P(, FamilyFullRings,
+                         testing::Values(RingCase{Family::Qm, 1}, RingCase{Family::Qm, 12}, RingCase{Family::Qm, 24},
+                                         RingCase{Family::Qmxx, 1}, RingCase{Family::Qmxx, 12},
+                                         RingCase{Family::Qmxx, 24}),
+                         [](const auto& info) {
+                             return FamilyName(info.param.family) + std::to_string(info.param.srp);
+                         });
+
+TEST_P(FamilyFullRings, GetAllGivesEachWordOnceAndEndsWithTheDumpPointerAtTheStoragePointer)
+{
+    const std::unique_ptr<Rig> rig = MakeRig(GetParam().family, 24);
+    rig->SetFileFormat(2);
+    ASSERT_TRUE(rig->MakeFullRing(GetParam().srp));
+    rig->Control().Connect();
+    const std::string expected = rig->Words(rig->Srp(), rig->Srp(), true);
+    rig->Control().GetAll();
+    EXPECT_EQ(support::ToHex(rig->AllData()), support::ToHex(expected));
+    EXPECT_EQ(rig->Dp(), rig->Srp());
+}
+
 class FamilyPrograms : public testing::TestWithParam<Family> {};
 
 INSTANTIATE_TEST_SUITE_P(, FamilyPrograms, testing::Values(Family::Qm, Family::Qmxx, Family::Qc1),

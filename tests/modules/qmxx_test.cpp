@@ -1,3 +1,4 @@
+#include "module-sim/datalogger.h"
 #include "qmxx_fixture.h"
 #include "support/checks.h"
 
@@ -157,6 +158,24 @@ TEST(Qmxx, GetNewCollectsAndABlockCutAfterTwoBytesIsAskedForAgain)
     EXPECT_EQ(fixture.module.Dp(), fixture.module.Srp());
 }
 
+TEST(Qmxx, ThroughADataloggerTheModuleIsReachedAtItsAddressWithoutAMark)
+{
+    QmxxFixture fixture;
+    fixture.module.StoreWord(0x0065);
+    modulesim::Datalogger logger({&fixture.module, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr});
+    modulesim::SimulatedPorts ports(logger);
+    fixture.control.Port().SetOpener([&](int, int) { return ports.Open(); });
+    fixture.control.Connect();
+    EXPECT_TRUE(fixture.control.ViaLogger());
+    EXPECT_EQ(logger.Relaying(), 1);
+    EXPECT_THAT(fixture.module.CommandLog(), testing::Not(Contains("9H")));
+    fixture.control.GetNew();
+    EXPECT_EQ(fixture.Read("DATA000.DAT"), "101\r\n");
+    fixture.control.Disconnect();
+    EXPECT_EQ(logger.Relaying(), 0);
+    EXPECT_THAT(logger.CommandLog(), Contains("E"));
+}
+
 TEST(Qmxx, EachStorageModuleControllerRefusesTheOtherFamily)
 {
     {
@@ -193,6 +212,7 @@ TEST(Qmxx, CommandsOfTheSettings)
     EXPECT_EQ(fixture.control.GetAddress(), 5);
     EXPECT_EQ(fixture.control.LTextAsPeBaud("19200"), -1);
     EXPECT_EQ(support::ErrorOf([&] { fixture.control.SetSrp(5); }), "Can't set SRP on QMXX");
+    EXPECT_EQ(support::ErrorOf([&] { fixture.control.AhfBinRead(); }), "No AHFBin Read for QMXX");
 }
 
 TEST(Qmxx, BlockSizeFollowsTheBaudRate)

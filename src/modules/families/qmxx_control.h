@@ -57,6 +57,7 @@ public:
     void ReadStatus() override;
     void ReadDp() override {}
 
+    [[noreturn]] void AhfBinRead() { throw EGenericPlaceHolder("No AHFBin Read for QMXX"); }
     void ProcessAdvancedStatusLine(const std::string& text);
     int ProgSize(int program);
     int GetDp() const { return dp_; }

@@ -1,0 +1,187 @@
+// The newer families beside their wire: a Get New from the simulated QM3 and QC1 modules on a pseudo-terminal at
+// 115,200 baud, against the time its bytes need on the wire plus the pauses that the protocol prescribes (the same
+// collection, in memory and unpaced, on the real clock), and how much of one core it takes.
+#include "figures.h"
+
+#include "module-sim/qc1_module.h"
+#include "module-sim/qmxx_module.h"
+#include "module-sim/simulated_line.h"
+#include "modules/families/qc1_control.h"
+#include "modules/families/qmxx_control.h"
+#include "support/sandbox.h"
+
+#include <QProcess>
+
+#include <iostream>
+
+namespace {
+
+constexpr int Baud = 115200;
+constexpr int Words = 20000;
+constexpr int MemSize = 40000;
+
+class QuietHost : public modules::ModuleHost {
+public:
+    modules::Reply Ask(modules::Notice, const std::string&, const std::vector<modules::Reply>&) override
+    {
+        return modules::Reply::Yes;
+    }
+    void ShowMessage(const std::string& text, modules::Notice) override { std::cerr << text << std::endl; }
+    std::optional<std::string> ChooseFile(const modules::FileDialogRequest&) override { return std::nullopt; }
+    void Beep() override {}
+    void SetBusyCursor(bool) override {}
+    void LogMessage(const std::string&) override {}
+    void ShowStatusMessage(const std::string&) override {}
+    modules::ModuleOptions Options() const override { return {}; }
+    bool Minimized() const override { return false; }
+    modules::ProgressGauge& Gauge() override { return gauge_; }
+    std::unique_ptr<modules::DirectoryWindow> CreateDirectoryWindow() override { return nullptr; }
+    std::unique_ptr<modules::TerminalWindow> CreateTerminalWindow() override { return nullptr; }
+    void ShowException(const std::exception& error) override { std::cerr << error.what() << std::endl; }
+
+private:
+    class NoGauge : public modules::ProgressGauge {
+    public:
+        void Restart(bool) override {}
+        void SetVisible(bool) override {}
+        void SetText(const std::string&) override {}
+        void SetMinValue(int) override {}
+        void SetMaxValue(int) override {}
+        void SetProgress(int) override {}
+        void SetDigits(bool) override {}
+        void AddProgress(int) override {}
+        int Progress() const override { return 0; }
+        int MaxValue() const override { return 7700; }
+    } gauge_;
+};
+
+class QuietQmxxPage : public modules::QmxxPage {
+public:
+    int ViaAddressIndex() const override { return 0; }
+    std::string BaudText() const override { return std::to_string(Baud); }
+    std::string ComPortText() const override { return "COM1"; }
+    int NamingOption() const override { return 0; }
+    void SetNamingOption(int) override {}
+    int FileFormatIndex() const override { return 0; }
+    bool ProgramChecked(int) const override { return false; }
+    void SetProgramChecked(int, bool) override {}
+    void SetConnectLook(modules::ConnectLook) override {}
+    void SetConnectCaption(const std::string&) override {}
+    void SetConnectEnabled(bool) override {}
+    void SetAbortEnabled(bool) override {}
+    void SetViaLoggerFlag(bool) override {}
+    void SetLoadedBattery(const std::string&) override {}
+    void SetPromSig(const std::string&) override {}
+    void SetDataFileCaption(const std::string&) override {}
+    void SetNextFileNameVisible(bool) override {}
+    void SetAddressControlsVisible(bool) override {}
+    void SetEraseEnabled(bool) override {}
+    void SetNotebookEnabled(bool) override {}
+    void ShowStatus(const modules::QmStatusDisplay&) override {}
+    void BlankStatus() override {}
+    void ShowSizes(const modules::QmxxSizes&) override {}
+};
+
+class QuietQc1Page : public modules::Qc1Page {
+public:
+    std::string BaudText() const override { return std::to_string(Baud); }
+    std::string ComPortText() const override { return "COM1"; }
+    int NamingOption() const override { return 0; }
+    void SetNamingOption(int) override {}
+    int FileFormatIndex() const override { return 0; }
+    bool ProgramChecked(int) const override { return false; }
+    void SetProgramChecked(int, bool) override {}
+    void SetConnectLook(modules::ConnectLook) override {}
+    void SetConnectCaption(const std::string&) override {}
+    void SetConnectEnabled(bool) override {}
+    void SetAbortEnabled(bool) override {}
+    void SetDisplayPointerVisible(bool) override {}
+    void SetPromSig(const std::string&) override {}
+    void SetDataFileCaption(const std::string&) override {}
+    void SetNextFileNameVisible(bool) override {}
+    void SetNotebookEnabled(bool) override {}
+    void ShowStatus(const modules::Qc1StatusDisplay&) override {}
+    void BlankStatus() override {}
+};
+
+class NoStack : public modules::CallStackSource {
+public:
+    std::string GetCallStack() const override { return {}; }
+};
+
+void Name(modules::GenericControl& control, const std::string& stem)
+{
+    control.DataFile().SetNumbered(true);
+    control.DataFile().NumberedName().SetFileName(support::WorkPath(stem + ".DAT"));
+}
+
+template <typename Module>
+void Fill(Module& module)
+{
+    for (int index = 0; index < Words; ++index)
+        module.StoreWord(index % 16 == 0 ? 0xFC65 : static_cast<std::uint16_t>(0x1113 + index % 7));
+}
+
+/// One family: `make` builds its controller on an opener.
+template <typename Make>
+void Measure(const std::string& family, const std::string& simFamily, modulesim::LineEnd& memory, Make make)
+{
+    modulesim::SimulatedPorts ports(memory);
+    auto inMemory = make([&](int, int) { return ports.Open(); });
+    Name(*inMemory, family + "MEM");
+    inMemory->SetBaudRate(Baud);
+    inMemory->Connect();
+    modulesim::SimulatedLine& line = *ports.Last();
+    const std::int64_t before =
+        line.Count(modulesim::Direction::ToModule) + line.Count(modulesim::Direction::ToProgram);
+    const double pauses = bench::Seconds([&] { inMemory->GetNew(); });
+    const std::int64_t bytes =
+        line.Count(modulesim::Direction::ToModule) + line.Count(modulesim::Direction::ToProgram) - before;
+    const double wire = static_cast<double>(bytes) * 10 / Baud;
+
+    QProcess sim;
+    sim.start(QString::fromStdString(support::BinaryPath("module-sim")),
+              {"--family", QString::fromStdString(simFamily), "--words", QString::number(Words), "--size",
+               QString::number(MemSize), "--baud", QString::number(Baud)});
+    if (!sim.waitForReadyRead(10000)) {
+        std::cerr << "module-sim did not start" << std::endl;
+        return;
+    }
+    const std::string device = sim.readLine().trimmed().toStdString();
+    auto onPty = make([&](int, int baud) { return platform::OpenSerialDevice(device, baud); });
+    onPty->InitState();
+    Name(*onPty, family + "PTY");
+    onPty->Connect();
+    double seconds = 0;
+    const double processor = bench::ProcessorSeconds([&] { seconds = bench::Seconds([&] { onPty->GetNew(); }); });
+    onPty->Disconnect();
+    sim.terminate();
+    sim.waitForFinished();
+
+    bench::Report({family + " Get New of " + std::to_string(Words * 2) + " bytes at 115,200 baud", seconds,
+                   "wire time plus the protocol's own pauses", wire + pauses, "s", 1.1});
+    bench::Report({family + " processor time of that Get New", processor, "one core for as long", seconds, "s", 0.1});
+}
+
+} // namespace
+
+FIGURES(CollectingNewerFamilies)
+{
+    QuietHost host;
+    QuietQmxxPage qmxxPage;
+    QuietQc1Page qc1Page;
+    NoStack stack;
+
+    modulesim::QmxxModule qmxx(MemSize);
+    Fill(qmxx);
+    Measure("QM3", "qm3", qmxx, [&](modules::ComPort::DeviceOpener opener) {
+        return std::make_unique<modules::QmxxControl>(host, qmxxPage, stack, std::move(opener));
+    });
+
+    // A card of whole pages that holds the same memory size.
+    modulesim::Qc1Module qc1((MemSize + 128 + 8191) / 8192);
+    Fill(qc1);
+    Measure("QC1", "qc1", qc1, [&](modules::ComPort::DeviceOpener opener) {
+        return std::make_unique<modules::Qc1Control>(host, qc1Page, std::move(opener));
+    });
+}
