@@ -285,7 +285,11 @@ void LineScanner::NoteQuote(std::string_view block, std::size_t at)
 void LineScanner::EndLine(std::vector<ScannedLine>& lines)
 {
     ScannedLine line{lineStart_, -1, false};
-    if (style_ != IndexStyle::Simple) {
+    if (style_ != IndexStyle::Simple && !ascii_) {
+        if (headSize_ == 2)
+            line.arrayId = FSFArrayID(static_cast<unsigned char>(head_[0]), static_cast<unsigned char>(head_[1]));
+        line.readable = line.arrayId != -1;
+    } else if (style_ != IndexStyle::Simple) {
         const std::string_view field = viewed_ ? fieldView_ : std::string_view(firstField_);
         if (ascii_ && headerValid_ && !field.empty() && field[0] == '"') {
             // Time stamps differ from line to line: no use keeping them.
@@ -308,8 +312,6 @@ void LineScanner::EndLine(std::vector<ScannedLine>& lines)
                 return;
             }
             line.arrayId = cachedId_;
-        } else if (field.size() == 2) {
-            line.arrayId = FSFArrayID(static_cast<unsigned char>(field[0]), static_cast<unsigned char>(field[1]));
         }
         line.readable = line.arrayId != -1;
     }
@@ -427,14 +429,13 @@ void LineScanner::FeedRecords(std::string_view block, std::vector<ScannedLine>& 
         if (newLine_) {
             newLine_ = false;
             lineStart_ = position_ + static_cast<std::int64_t>(pos);
-            firstField_.clear();
+            headSize_ = 0;
             collecting_ = style_ != IndexStyle::Simple;
         }
         if (collecting_) {
-            const std::size_t take = std::min<std::size_t>(2 - firstField_.size(), size - pos);
-            firstField_.append(block.data() + pos, take);
-            pos += take;
-            if (firstField_.size() < 2)
+            while (headSize_ < 2 && pos < size)
+                head_[headSize_++] = block[pos++];
+            if (headSize_ < 2)
                 break;
             collecting_ = false;
         }

@@ -71,7 +71,9 @@ private:
     int quotes_ = 0;
     bool lastQuoteAfterComma_ = false;
     std::int64_t lastQuoteAt_ = -1;
-    char lastByte_ = 0;                 ///< Of the former block.
+    char lastByte_ = 0; ///< Of the former block.
+    char head_[2] = {}; ///< The first two bytes of the current record.
+    int headSize_ = 0;
     bool skippingEnds_ = false;         ///< The former block ended in line ends that an open quoted field holds.
     std::unique_ptr<BlockMasks> masks_; ///< Of the block being fed.
 
