@@ -253,6 +253,25 @@ TEST_F(DataFileTest, ServesLinesBeyondFourGibibytes)
     EXPECT_EQ(file->CopyText(2, 4, 3, 3), "1,2\n102");
 }
 
+TEST_F(DataFileTest, IndexesALineOfAHundredMegabytes)
+{
+    // A hole before the line end: the line costs nothing to write and reads as zero bytes.
+    constexpr std::int64_t Wide = std::int64_t{100} << 20;
+    const std::string path = support::MakeFile("wide.dat", "");
+    platform::File(path, platform::File::Mode::Update).WriteAt(Wide, "\r\n101,1\r\n");
+    file->SetTextMode(true);
+    file->SetIndexStyle(IndexStyle::Data);
+    Open(path);
+    EXPECT_EQ(file->GetLineCount(0), 2);
+    EXPECT_EQ(file->GetFileIndex()->GetLineLength(FileLine{0}), Wide + 2);
+    EXPECT_EQ(Text(0, 1), "101,1\r\n");
+    EXPECT_EQ(Text(0, 0, Wide - 2, 10).size(), 4u);
+    EXPECT_DOUBLE_EQ(file->GetListValue(0, 1, 1), 1);
+    EXPECT_DOUBLE_EQ(file->GetListValue(0, 0, 1), 0);
+    EXPECT_TRUE(owner.failures.empty());
+    EXPECT_EQ(platform::File(path, platform::File::Mode::Read).Size(), Wide + 9);
+}
+
 TEST_F(DataFileTest, SurvivesBadInput)
 {
     std::mt19937 random(3);
