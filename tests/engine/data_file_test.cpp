@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <map>
@@ -270,6 +271,19 @@ TEST_F(DataFileTest, IndexesALineOfAHundredMegabytes)
     EXPECT_DOUBLE_EQ(file->GetListValue(0, 0, 1), 0);
     EXPECT_TRUE(owner.failures.empty());
     EXPECT_EQ(platform::File(path, platform::File::Mode::Read).Size(), Wide + 9);
+}
+
+TEST_F(DataFileTest, ReportsAReadThatFails)
+{
+    // A named pipe opens, but cannot be read at an offset.
+    const std::string path = support::WorkPath("pipe.dat");
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    Open(path);
+    ASSERT_EQ(owner.failures.size(), 1u);
+    EXPECT_THAT(owner.failures[0], testing::StartsWith("Exception raised while indexing :"));
+    EXPECT_THAT(owner.failures[0], testing::HasSubstr("pipe.dat"));
+    EXPECT_FALSE(file->Indexing());
+    EXPECT_EQ(file->GetLineCount(0), 0);
 }
 
 TEST_F(DataFileTest, SurvivesBadInput)
