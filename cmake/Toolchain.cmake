@@ -41,7 +41,9 @@ endif()
 
 find_program(MOLD mold)
 if(MOLD)
-    add_link_options(-fuse-ld=mold)
+    # mold 1.10 can lay a program's read-only-after-relocation segment out at an address that the loader cannot
+    # protect, and the program then fails to start; a segment of its own for the code avoids it.
+    add_link_options(-fuse-ld=mold -Wl,-z,separate-code)
 endif()
 
 find_package(Threads REQUIRED)
