@@ -283,7 +283,8 @@ TEST(Registry, StandardSeriesInGalleryOrder)
     std::vector<std::string> names;
     for (const SeriesType& t : SeriesTypes::Instance().Items())
         names.push_back(t.description);
-    EXPECT_THAT(names, ::testing::ElementsAre("Line", "Bar", "Horiz. Bar", "Area", "Point", "Fast Line", "Horiz Line"));
+    EXPECT_THAT(names,
+                ::testing::ElementsAre("Line", "Bar", "Horiz. Bar", "Area", "Point", "Pie", "Fast Line", "Horiz Line"));
     SeriesTypes::Instance().Clear();
 }
 

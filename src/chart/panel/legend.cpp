@@ -65,7 +65,7 @@ int ChartLegend::TotalItems() const
     int count = 0;
     if (ResolvedStyle() == LegendStyle::lsValues) {
         const ChartSeries* s = LegendSeries();
-        count = s && s->ShowInLegend() ? s->Count() : 0;
+        count = s && s->ShowInLegend() ? s->ValuesCount() : 0;
     } else {
         for (ChartSeries* s : chart_.SeriesList()) {
             if (s->ShowInLegend() && (s->Active() || checkBoxes_))

@@ -4,6 +4,7 @@
 #include "chart/series/bar_series.h"
 #include "chart/series/fast_line_series.h"
 #include "chart/series/line_series.h"
+#include "chart/series/pie_series.h"
 
 namespace chart {
 
@@ -59,6 +60,7 @@ void RegisterStandardSeries()
     RegisterSeriesClass(HorizBarSeries::Descriptor(), texts::GalleryHorizBar, texts::GalleryStandard, 2);
     RegisterSeriesClass(AreaSeries::Descriptor(), texts::GalleryArea, texts::GalleryStandard, 2);
     RegisterSeriesClass(PointSeries::Descriptor(), texts::GalleryPoint, texts::GalleryStandard, 2);
+    RegisterSeriesClass(PieSeries::Descriptor(), texts::GalleryPie, texts::GalleryStandard, 1);
     RegisterSeriesClass(FastLineSeries::Descriptor(), texts::GalleryFastLine, texts::GalleryStandard, 2);
     RegisterSeriesClass(HorizLineSeries::Descriptor(), texts::GalleryHorizLine, texts::GalleryStandard, 1);
 }

@@ -67,7 +67,7 @@ public:
 
     // Element.
     bool Active() const { return active_; }
-    void SetActive(bool value);
+    virtual void SetActive(bool value);
     ChartBrush& Brush() { return brush_; }
     const ChartBrush& Brush() const { return brush_; }
     ChartPen& Pen() { return pen_; }
@@ -212,7 +212,7 @@ public:
     virtual void DrawPoint(int) {}
     bool DrawsForward() const;
     virtual bool ForwardAtIndex(int) const { return true; }
-    void DoBeforeDrawValues();
+    virtual void DoBeforeDrawValues();
     void DoAfterDrawValues();
     void DrawMarks();
     virtual void DrawMark(int index, const QString& text, SeriesMarkPosition& position);
@@ -229,6 +229,8 @@ public:
     QString MarkText(int index);
     QString LegendString(int index, LegendTextStyle style) const;
     virtual int LegendToValueIndex(int index) const { return index; }
+    /// The points that the legend lists.
+    virtual int ValuesCount() const { return Count(); }
     TColor LegendItemColor(int index) const { return ValueColor(index); }
     void PaintLegendItem(PlotCanvas& canvas, int index, const Rect& rect);
     virtual void PrepareLegendCanvas(PlotCanvas&, int, TColor&, BrushStyle&) {}
