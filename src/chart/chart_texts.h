@@ -42,6 +42,8 @@ inline constexpr char Shadow[] = "Shadow";
 inline constexpr char SemiPie[] = "Semi Pie";
 inline constexpr char PieOther[] = "Other";
 inline constexpr char DataIndex[] = "Index";
+inline constexpr char FunctionPeriod[] = "Function Period should be >= 0";
+inline constexpr char LabelTooLong[] = "A point label is longer than 255 bytes";
 inline constexpr char DataText[] = "Text";
 inline constexpr char XlsRange[] = "The spreadsheet holds at most 65535 rows and columns";
 inline constexpr char TopAxis[] = "Top Axis";

@@ -555,7 +555,7 @@ void PieSeries::DrawPie(int index)
     if (endEdge_ == startEdge_ && Count() > 1 && a.endAngle - a.startAngle <= 1)
         return;
     canvas.Pie(circleRect.left + d.x(), circleRect.top - d.y(), circleRect.right + d.x(), circleRect.bottom - d.y(),
-               endEdge_.x() + d.x(), endEdge_.y() - d.y(), startEdge_.x() + d.x(), startEdge_.y() - d.y());
+               startEdge_.x() + d.x(), startEdge_.y() - d.y(), endEdge_.x() + d.x(), endEdge_.y() - d.y());
     startEdge_ = endEdge_;
 }
 

@@ -420,7 +420,8 @@ ChartSeries::SampleRange ChartSeries::SampleRangeOf(int count) const
         r.minX = std::floor(platform::Now());
         r.maxX = r.minX + count - 1;
     }
-    if (!yMandatory_) {
+    // The ranges of other series are in axis terms: a horizontal series takes its positions from their Y range.
+    if (!yMandatory_ && any) {
         std::swap(r.minX, r.minY);
         std::swap(r.maxX, r.maxY);
     }
@@ -650,6 +651,11 @@ void ChartSeries::AddSourcePoint(ChartSeries& source, int index)
 
 void ChartSeries::SetFunction(std::unique_ptr<SeriesFunction> function)
 {
+    // Given the function that it has already, the series keeps it rather than freeing what it is handed.
+    if (function && function.get() == function_.get()) {
+        (void)function.release();
+        return;
+    }
     function_ = std::move(function);
     CheckDataSource();
 }

@@ -1,0 +1,106 @@
+#include "chart/canvas/painter_canvas.h"
+#include "chart/export/series_data.h"
+#include "chart/panel/chart.h"
+#include "chart/series/fast_line_series.h"
+#include "chart/series/functions.h"
+#include "chart/series/line_series.h"
+#include "figures.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <cmath>
+
+namespace {
+
+using namespace chart;
+
+FIGURES(FastLineMillion)
+{
+    constexpr int Points = 1'000'000;
+    Chart chart;
+    chart.SetView3D(false);
+    chart.SetSize(1200, 700);
+    FastLineSeries line;
+    chart.AddSeries(line);
+    line.BeginUpdate();
+    for (int i = 0; i < Points; ++i)
+        line.AddXY(i, std::sin(i / 5000.0) + (i % 7) * 0.01);
+    line.EndUpdate();
+    QImage image(1200, 700, QImage::Format_RGB32);
+    auto frame = [&] {
+        QPainter painter(&image);
+        PainterCanvas canvas(painter);
+        chart.Draw(canvas, chart.GetRectangle());
+    };
+    frame();
+    const double full = bench::BestSeconds(frame, 3);
+    line.SetActive(false);
+    chart.BottomAxis().SetRange(0, Points - 1);
+    chart.LeftAxis().SetRange(line.LowestY(), line.HighestY());
+    const double empty = bench::BestSeconds(frame, 3);
+    line.SetActive(true);
+    frame();
+    std::vector<QPoint> p;
+    p.reserve(Points);
+    for (int i = 0; i < Points; ++i)
+        p.emplace_back(line.PointX(i), line.PointY(i));
+    const double bare = bench::BestSeconds(
+        [&] {
+            QPainter painter(&image);
+            painter.setPen(QPen(Qt::red, 1));
+            for (int i = 1; i < Points; ++i)
+                painter.drawLine(p[i - 1], p[i]);
+        },
+        3);
+    bench::Report({"A fast line of 1,000,000 points in a 1200 x 700 frame", full - empty,
+                   "one bare QPainter::drawLine per segment", bare, "s", 1.5});
+}
+
+template <typename Work>
+void Linear(const char* what, Work work)
+{
+    const double small = bench::BestSeconds([&] { work(100'000); }, 3);
+    const double large = bench::BestSeconds([&] { work(1'000'000); }, 3);
+    bench::Report(
+        {std::string(what) + " of 1,000,000 points", large, "ten times 100,000 points", 10 * small, "s", 1.3});
+}
+
+FIGURES(ExportAndFunctionsAreLinear)
+{
+    auto filled = [](Chart& chart, LineSeries& s, int n) {
+        chart.AddSeries(s);
+        s.BeginUpdate();
+        for (int i = 0; i < n; ++i)
+            s.AddXY(i * 0.5, i % 13, {}, clAutoColor);
+        s.EndUpdate();
+    };
+    Linear("A text export", [&](int n) {
+        Chart chart;
+        LineSeries s;
+        filled(chart, s, n);
+        SeriesDataText text(chart, &s);
+        text.showIndex = true;
+        (void)text.AsString();
+    });
+    Linear("A spreadsheet export", [&](int n) {
+        Chart chart;
+        LineSeries s;
+        filled(chart, s, std::min(n, 65'000));
+        SeriesDataXLS xls(chart, &s);
+        for (int k = 0; k < n / 65'000 + 1; ++k)
+            (void)xls.Bytes();
+    });
+    Linear("An average per 10 points", [&](int n) {
+        Chart chart;
+        LineSeries s, out;
+        filled(chart, s, n);
+        chart.AddSeries(out);
+        auto f = std::make_unique<AverageFunction>();
+        f->SetPeriod(10);
+        out.SetFunction(std::move(f));
+        out.AddDataSource(&s);
+    });
+}
+
+} // namespace
