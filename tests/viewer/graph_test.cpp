@@ -5,6 +5,7 @@
 #include "platform/date_time.h"
 #include "platform/files.h"
 #include "platform/wait.h"
+#include "viewer/dialogs/fsl_dialog.h"
 #include "viewer/main_window/main_window.h"
 
 #include "support/checks.h"
@@ -162,6 +163,7 @@ TEST_F(GraphTest, AnArrayItemFillsUpToTheChosenPointsAndAPointClickSelectsItsLin
 TEST_F(GraphTest, ClosingChangingTheSelectionAndRefreshingDuringAFillReturnAtOnce)
 {
     Make(MakeFile("long.dat", Records(20000)));
+    const std::string other = MakeFile("other.dat", Records(20000));
     window->Button("Graph2YButton")->click();
     graph->Window().SeriesMaxSize().setCurrentText("5000");
     struct Step {
@@ -172,6 +174,14 @@ TEST_F(GraphTest, ClosingChangingTheSelectionAndRefreshingDuringAFillReturnAtOnc
         {"close the graph", [&] { graph->Window().close(); }},
         {"select another column", [&] { ClickCell(14, 0); }},
         {"refresh", [&] { QTest::keyClick(window.get(), Qt::Key_F5); }},
+        {"open another file",
+         [&] {
+             window->ExecOpenDialog = [other](FslDialog& dialog) {
+                 dialog.WarnNoFsl = [](const std::string&) { return false; };
+                 return dialog.CanCloseCheck(other);
+             };
+             window->OpenFile();
+         }},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
