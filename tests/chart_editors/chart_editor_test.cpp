@@ -3,6 +3,7 @@
 #include "chart/editors/general_page.h"
 #include "chart/editors/legend_page.h"
 #include "chart/editors/paging_page.h"
+#include "chart/editors/series_list_box.h"
 #include "chart/editors/title_page.h"
 #include "chart/editors/view3d_page.h"
 #include "chart/editors/wall_page.h"
@@ -488,6 +489,106 @@ TEST_F(Pages, WithoutFullRotationElevationComesBackWithTheSwitch)
     page.View3DBox().click();
     EXPECT_TRUE(page.Bar(2).isEnabled());
     EXPECT_FALSE(page.Bar(1).isEnabled());
+}
+
+} // namespace
+} // namespace chart::editors
+
+namespace chart::editors {
+namespace {
+
+struct SeriesList : Editor {
+    LineSeries third;
+    ChartEditForm form;
+    void SetUp() override
+    {
+        Editor::SetUp();
+        widget->Chart().AddSeries(third);
+        first.SetTitle("Temperature");
+        second.name = "Series2";
+        form.SetChart(widget.get());
+        form.show();
+    }
+    QStringList Rows()
+    {
+        QStringList rows;
+        for (int i = 0; i < form.SeriesList().count(); ++i)
+            rows << form.SeriesList().item(i)->text();
+        return rows;
+    }
+};
+
+TEST_F(SeriesList, DeletingTwoAsksOnceAndRemovesBoth)
+{
+    ChartListBox& list = form.SeriesList();
+    ASSERT_EQ(list.count(), 3);
+    list.item(0)->setSelected(true);
+    list.item(1)->setSelected(true);
+    boxes.answers = {gui::Answer::Yes};
+    EXPECT_TRUE(list.DeleteSelected());
+    ASSERT_EQ(boxes.questions.size(), 1u);
+    EXPECT_EQ(boxes.questions[0].text, "Delete (Selected Series) ?");
+    EXPECT_EQ(widget->Chart().SeriesCount(), 1);
+    EXPECT_EQ(&widget->Chart().GetSeries(0), &third);
+    EXPECT_EQ(list.count(), 1);
+    EXPECT_EQ(list.CurrentSeries(), &third);
+}
+
+TEST_F(SeriesList, DeletingOneAsksWithItsTitleAndNoKeepsIt)
+{
+    ChartListBox& list = form.SeriesList();
+    list.setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
+    boxes.answers = {gui::Answer::No};
+    EXPECT_FALSE(list.DeleteSelected());
+    EXPECT_EQ(boxes.questions.at(0).text, "Delete Temperature ?");
+    EXPECT_EQ(widget->Chart().SeriesCount(), 3);
+}
+
+TEST_F(SeriesList, RenamingToTheComponentNameClearsTheTitle)
+{
+    ChartListBox& list = form.SeriesList();
+    list.setCurrentRow(1, QItemSelectionModel::ClearAndSelect);
+    second.SetTitle("Pressure");
+    boxes.inputs = {QString("Series2")};
+    EXPECT_TRUE(list.RetitleSelected());
+    EXPECT_TRUE(second.Title().isEmpty());
+    EXPECT_EQ(list.item(1)->text(), "Series2");
+    boxes.inputs = {QString("<b>Flow</b>")};
+    list.RetitleSelected();
+    EXPECT_EQ(second.Title(), "<b>Flow</b>");
+    EXPECT_EQ(list.item(1)->text(), "<b>Flow</b>");
+}
+
+TEST_F(SeriesList, MovingExchangesTheSeriesInTheChart)
+{
+    ChartListBox& list = form.SeriesList();
+    list.setCurrentRow(2, QItemSelectionModel::ClearAndSelect);
+    form.RefreshButtons();
+    EXPECT_FALSE(form.DownButton().isEnabled());
+    form.UpButton().click();
+    EXPECT_EQ(&widget->Chart().GetSeries(1), &third);
+    EXPECT_EQ(list.CurrentSeries(), &third);
+    list.ExchangeRows(1, 0);
+    EXPECT_EQ(&widget->Chart().GetSeries(0), &third);
+    EXPECT_EQ(list.item(0)->text(), Rows().at(0));
+}
+
+TEST_F(SeriesList, FollowsTheChartAndItsOptions)
+{
+    widget->Chart().RemoveSeries(second);
+    EXPECT_EQ(form.SeriesList().count(), 2);
+    third.SetActive(false);
+    EXPECT_EQ(form.SeriesList().item(1)->checkState(), Qt::Unchecked);
+    form.SeriesList().item(1)->setCheckState(Qt::Checked);
+    EXPECT_TRUE(third.Active());
+
+    first.styleFlags = tssDenyDelete;
+    form.SeriesList().setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
+    form.SetOptions(AllChartEditorOptions);
+    EXPECT_FALSE(form.SeriesButton(1).isEnabled());
+    EXPECT_TRUE(form.SeriesButton(2).isEnabled());
+    form.SetOptions(ceDelete);
+    EXPECT_FALSE(form.SeriesButton(2).isEnabled());
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "chart/editors/legend_page.h"
 #include "chart/editors/paging_page.h"
 #include "chart/editors/panel_page.h"
+#include "chart/editors/series_list_box.h"
 #include "chart/editors/title_page.h"
 #include "chart/editors/view3d_page.h"
 #include "chart/editors/wall_page.h"
@@ -17,6 +18,7 @@
 #include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace chart::editors {
@@ -40,7 +42,11 @@ ChartEditForm::ChartEditForm(QWidget* parent) : QDialog(parent)
     tabs_ = new QTabWidget;
     subPages_ = new QTabWidget;
     for (int i = 0; i < 9; ++i) {
-        sheets_[i] = new QWidget;
+        sheets_[i] = i == cetMain ? SeriesListPage() : new QWidget;
+        if (i == cetMain) {
+            subPages_->addTab(sheets_[i], SubPageNames[i]);
+            continue;
+        }
         auto* sheetLayout = new QVBoxLayout(sheets_[i]);
         sheetLayout->setContentsMargins(0, 0, 0, 0);
         subPages_->addTab(sheets_[i], SubPageNames[i]);
@@ -67,9 +73,65 @@ ChartEditForm::ChartEditForm(QWidget* parent) : QDialog(parent)
     SetChart(nullptr);
 }
 
+QWidget* ChartEditForm::SeriesListPage()
+{
+    auto* page = new QWidget;
+    auto* layout = new QHBoxLayout(page);
+    list_ = new ChartListBox;
+    layout->addWidget(list_, 1);
+    auto* buttons = new QVBoxLayout;
+    auto* arrows = new QHBoxLayout;
+    up_ = new QToolButton;
+    up_->setArrowType(Qt::UpArrow);
+    down_ = new QToolButton;
+    down_->setArrowType(Qt::DownArrow);
+    for (QToolButton* arrow : {up_, down_}) {
+        arrow->setAutoRaise(true);
+        arrows->addWidget(arrow);
+    }
+    buttons->addLayout(arrows);
+    const char* texts[5] = {"&Add...", "&Delete", "&Title...", "C&lone", "&Change..."};
+    for (int i = 0; i < 5; ++i) {
+        seriesButtons_[i] = new QPushButton(texts[i]);
+        buttons->addWidget(seriesButtons_[i]);
+    }
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    platform::Connect(up_, &QToolButton::clicked, this, [this] { list_->MoveSelectedUp(); });
+    platform::Connect(down_, &QToolButton::clicked, this, [this] { list_->MoveSelectedDown(); });
+    platform::Connect(seriesButtons_[0], &QPushButton::clicked, this, [this] { list_->AddFromGallery(); });
+    platform::Connect(seriesButtons_[1], &QPushButton::clicked, this, [this] { list_->DeleteSelected(); });
+    platform::Connect(seriesButtons_[2], &QPushButton::clicked, this, [this] {
+        list_->RetitleSelected();
+        list_->setFocus();
+    });
+    list_->OnRefresh = [this] { RefreshButtons(); };
+    return page;
+}
+
+void ChartEditForm::RefreshButtons()
+{
+    const std::vector<ChartSeries*> selected = list_->SelectedSeries();
+    ChartSeries* series = list_->CurrentSeries();
+    const int flags = series ? series->styleFlags : 0;
+    const bool one = series && selected.size() <= 1;
+    // Adding, cloning and changing the type need the gallery and the series operations, which install their hooks.
+    seriesButtons_[0]->setEnabled((options_ & ceAdd) && ChartListBox::AddSeriesHook);
+    seriesButtons_[1]->setEnabled(series && (options_ & ceDelete) && !(flags & (tssIsTemplate | tssDenyDelete)));
+    seriesButtons_[2]->setEnabled(one && (options_ & ceTitle));
+    seriesButtons_[3]->setEnabled(false);
+    seriesButtons_[4]->setEnabled(false);
+    const int row = list_->currentRow();
+    up_->setEnabled(one && row > 0);
+    down_->setEnabled(one && row >= 0 && row < list_->count() - 1);
+}
+
 void ChartEditForm::SetChart(ChartWidget* chart)
 {
     chart_ = chart;
+    list_->SetChart(chart ? &chart->Chart() : nullptr);
+    if (chart)
+        connect(chart, &QObject::destroyed, list_, [this] { list_->ForgetChart(); });
     tabs_->setEnabled(chart != nullptr);
     subPages_->setEnabled(chart != nullptr);
 }
@@ -78,6 +140,7 @@ void ChartEditForm::SetOptions(ChartEditorOptions options)
 {
     options_ = options;
     help_->setVisible(options & ceHelp);
+    RefreshButtons();
 }
 
 QWidget* ChartEditForm::SubPage(int index) const
@@ -165,6 +228,9 @@ void ChartEditForm::showEvent(QShowEvent* event)
         setWindowTitle(QString("Editing %1").arg(chart_->objectName()));
     ApplyHiddenTabs();
     ApplyDefaultTab();
+    if (list_->count() > 0)
+        list_->setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
+    RefreshButtons();
 }
 
 } // namespace chart::editors

@@ -8,9 +8,12 @@
 #include <QPointer>
 
 class QPushButton;
+class QToolButton;
 class QTabWidget;
 
 namespace chart::editors {
+
+class ChartListBox;
 
 enum ChartEditorOption : unsigned {
     ceAdd = 1u << 0,
@@ -69,6 +72,13 @@ public:
     QTabWidget& Tabs() { return *tabs_; }
     QTabWidget& SubPages() { return *subPages_; }
     QPushButton& HelpButton() { return *help_; }
+    ChartListBox& SeriesList() { return *list_; }
+    /// Add, delete, title, clone, change.
+    QPushButton& SeriesButton(int index) { return *seriesButtons_[index]; }
+    QToolButton& UpButton() { return *up_; }
+    QToolButton& DownButton() { return *down_; }
+    /// Enables the series list's buttons by the selection and the options.
+    void RefreshButtons();
     QPushButton& CloseButton() { return *close_; }
     /// The page of a sub-page, once it was shown; null before.
     QWidget* SubPage(int index) const;
@@ -84,12 +94,17 @@ private:
     void SubPageChanged(int index);
     void ApplyHiddenTabs();
     void ApplyDefaultTab();
+    QWidget* SeriesListPage();
 
     QPointer<ChartWidget> chart_;
     ChartEditorOptions options_ = AllChartEditorOptions;
     QTabWidget* tabs_;
     QTabWidget* subPages_;
     QWidget* sheets_[9];
+    ChartListBox* list_;
+    QPushButton* seriesButtons_[5];
+    QToolButton* up_;
+    QToolButton* down_;
     QPushButton* help_;
     QPushButton* close_;
     bool shown_ = false;

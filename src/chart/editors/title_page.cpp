@@ -65,11 +65,14 @@ FormPlotTitle::FormPlotTitle(QWidget* parent, ChartTitle& title, Chart& chart)
             if (lines != title_->Text())
                 title_->SetText(lines);
         });
-    grid->addWidget(new QLabel("&Text:"), 0, 0);
-    grid->addWidget(memo_, 1, 0, 3, 1);
+    auto* memoLabel = new QLabel("&Text:");
+    memoLabel->setBuddy(memo_);
+    grid->addWidget(memoLabel, 0, 0);
+    grid->addWidget(memo_, 1, 0, 4, 1);
     grid->addWidget(visible, 1, 1);
     grid->addWidget(adjust, 2, 1);
     grid->addWidget(alignBox, 3, 1);
+    grid->setRowStretch(4, 1);
     grid->setColumnStretch(0, 1);
     pages_->addTab(style, "Style");
 

@@ -1,5 +1,6 @@
 #include "viewer/graph/graph_controller.h"
 
+#include "chart/editors/chart_editor.h"
 #include "chart/editors/chart_previewer.h"
 #include "controls/large_ini_file.h"
 #include "engine/data_file.h"
@@ -657,7 +658,16 @@ void GraphController::CustomiseClick()
     controls::TLargeIniFile& ini = main_.Settings().File();
     if (ini.ReadString("Options", "AdvancedChartEdit", "\x01") == "\x01")
         ini.WriteString("Options", "AdvancedChartEdit", "False");
-    // The full chart editor is not part of the program yet: the axis dialog edits the chart.
+    if (ini.ReadBool("Options", "AdvancedChartEdit", false)) {
+        // The whole chart, opened on its axes; the series list and all that only it reaches stay out of sight.
+        chart::editors::ChartEditor editor;
+        editor.SetChart(&window_->ChartView());
+        editor.defaultTab = chart::editors::cetAxis;
+        editor.hideTabs = chart::editors::TabBit(chart::editors::cetMain);
+        editor.options = chart::editors::ceChange | chart::editors::ceTitle | chart::editors::ceHelp;
+        editor.Execute();
+        return;
+    }
     AxisDialog dialog(window_->Chart().LeftAxis(), window_);
     if (OnAxisDialog)
         OnAxisDialog(dialog);

@@ -1,0 +1,81 @@
+// The list of a chart's series with their active check box, colour and title, and the operations of the editor's
+// series list: delete, rename, move, and add or change type through the gallery once one is installed. It follows
+// the chart's series events, so that changes made anywhere show.
+#pragma once
+
+#include "chart/panel/chart.h"
+
+#include <QListWidget>
+
+#include <functional>
+#include <vector>
+
+namespace chart::editors {
+
+/// The restrictions of a series, bits of its style flags.
+enum SeriesRestriction : int {
+    tssIsTemplate = 1,
+    tssDenyDelete = 2,
+    tssDenyClone = 4,
+    tssDenyChangeType = 8,
+    tssHideDataSource = 16,
+};
+
+class ChartListBox : public QListWidget, public PlotEventListener {
+    Q_OBJECT
+
+public:
+    explicit ChartListBox(QWidget* parent = nullptr);
+    ~ChartListBox() override;
+
+    void SetChart(chart::Chart* chart);
+    chart::Chart* Chart() const { return chart_; }
+    /// The chart is going away and calls on no one: let it go without unregistering.
+    void ForgetChart();
+
+    bool askDelete = true;
+    bool allowDeleteSeries = true;
+    bool allowAddSeries = true;
+    bool enableChangeType = true;
+
+    /// Installed by the gallery: a new series for the chart, or null when the user cancelled.
+    static inline std::function<ChartSeries*(chart::Chart&, ChartSeries*)> AddSeriesHook;
+
+    /// Empties the list and fills it from the chart, selecting `select` (else the first row).
+    void Refill(ChartSeries* select = nullptr);
+    ChartSeries* CurrentSeries() const;
+    ChartSeries* SeriesAt(int row) const;
+    /// The selected series in the order of the rows.
+    std::vector<ChartSeries*> SelectedSeries() const;
+    void FindAndSelect(ChartSeries* series);
+
+    ChartSeries* AddFromGallery();
+    /// Asks first when so set; true when it deleted.
+    bool DeleteSelected();
+    /// True when the shown name changed.
+    bool RetitleSelected();
+    void MoveSelectedUp();
+    void MoveSelectedDown();
+    void ExchangeRows(int a, int b);
+
+    std::function<void(int row)> OnDblClickSeries;
+    std::function<void()> OnRefresh;
+    std::function<void(ChartSeries&)> OnRemovedSeries;
+
+    void PlotEvent(chart::Chart& sender, const chart::PlotEvent& event) override;
+
+protected:
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    void AddRow(ChartSeries& series);
+    void ShowRow(int row);
+    void Fire();
+
+    chart::Chart* chart_ = nullptr;
+    std::vector<ChartSeries*> rows_;
+    bool filling_ = false;
+};
+
+} // namespace chart::editors
