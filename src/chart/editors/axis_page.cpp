@@ -284,44 +284,34 @@ QWidget* FormPlotAxis::LabelsTab()
         *styles, [this] { return static_cast<int>(axis_->LabelStyle()); },
         [this](int id) { axis_->SetLabelStyle(static_cast<AxisLabelStyle>(id)); });
     grid->addWidget(styleBox, 1, 0, 1, 2);
-    struct BoxRow {
-        const char* text;
-        bool (ChartAxis::*get)() const;
-        void (ChartAxis::*set)(bool);
-    };
-    const BoxRow boxes[] = {
-        {"Label On A&xis", &ChartAxis::LabelsOnAxis, &ChartAxis::SetLabelsOnAxis},
-        {"Ro&und First", &ChartAxis::RoundFirstLabel, &ChartAxis::SetRoundFirstLabel},
-        {"Multi-lin&e", &ChartAxis::LabelsMultiLine, &ChartAxis::SetLabelsMultiLine},
-        {"&Exponential", &ChartAxis::LabelsExponent, &ChartAxis::SetLabelsExponent},
-    };
-    int row = 2;
-    for (const BoxRow& item : boxes) {
-        auto* box = Box(item.text);
-        bindings_.Check(
-            *box, [this, item] { return (axis_->*item.get)(); }, [this, item](bool on) { (axis_->*item.set)(on); });
-        grid->addWidget(box, row / 2 + 1, row % 2);
-        ++row;
-    }
-    struct SpinRow {
-        const char* text;
-        int minimum, maximum, step;
-        int (ChartAxis::*get)() const;
-        void (ChartAxis::*set)(int);
-    };
-    const SpinRow spins[] = {
-        {"An&gle:", 0, 360, 90, &ChartAxis::LabelsAngle, &ChartAxis::SetLabelsAngle},
-        {"Min. Se&paration %:", 0, 1000, 10, &ChartAxis::LabelsSeparation, &ChartAxis::SetLabelsSeparation},
-        {"Si&ze:", 0, 1000, 1, &ChartAxis::LabelsSize, &ChartAxis::SetLabelsSize},
-    };
+    auto* onAxis = Box("Label On A&xis");
+    bindings_.Check(*onAxis, [this] { return axis_->LabelsOnAxis(); }, [this](bool on) { axis_->SetLabelsOnAxis(on); });
+    auto* roundFirst = Box("Ro&und First");
+    bindings_.Check(
+        *roundFirst, [this] { return axis_->RoundFirstLabel(); }, [this](bool on) { axis_->SetRoundFirstLabel(on); });
+    auto* multiLine = Box("Multi-lin&e");
+    bindings_.Check(
+        *multiLine, [this] { return axis_->LabelsMultiLine(); }, [this](bool on) { axis_->SetLabelsMultiLine(on); });
+    auto* exponent = Box("&Exponential");
+    bindings_.Check(
+        *exponent, [this] { return axis_->LabelsExponent(); }, [this](bool on) { axis_->SetLabelsExponent(on); });
+    grid->addWidget(onAxis, 2, 0);
+    grid->addWidget(roundFirst, 2, 1);
+    grid->addWidget(multiLine, 3, 0);
+    grid->addWidget(exponent, 3, 1);
+    auto* angle = MakeSpin(0, 360, 90);
+    bindings_.Spin(
+        *angle, [this] { return axis_->LabelsAngle(); }, [this](int value) { axis_->SetLabelsAngle(value); });
+    auto* separation = MakeSpin(0, 1000, 10);
+    bindings_.Spin(
+        *separation, [this] { return axis_->LabelsSeparation(); },
+        [this](int value) { axis_->SetLabelsSeparation(value); });
+    auto* size = MakeSpin(0, 1000);
+    bindings_.Spin(*size, [this] { return axis_->LabelsSize(); }, [this](int value) { axis_->SetLabelsSize(value); });
     auto* form = new QFormLayout;
-    for (const SpinRow& item : spins) {
-        QSpinBox* edit = MakeSpin(item.minimum, item.maximum, item.step);
-        bindings_.Spin(
-            *edit, [this, item] { return (axis_->*item.get)(); },
-            [this, item](int value) { (axis_->*item.set)(value); });
-        form->addRow(item.text, edit);
-    }
+    form->addRow("An&gle:", angle);
+    form->addRow("Min. Se&paration %:", separation);
+    form->addRow("Si&ze:", size);
     grid->addLayout(form, 4, 0, 1, 2);
     grid->setRowStretch(5, 1);
     tabs->addTab(style, "Style");

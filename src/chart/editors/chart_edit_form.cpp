@@ -73,6 +73,13 @@ ChartEditForm::ChartEditForm(QWidget* parent) : QDialog(parent)
     SetChart(nullptr);
 }
 
+ChartEditForm::~ChartEditForm()
+{
+    // The list outlives this part of the form while the widgets go.
+    list_->OnRefresh = nullptr;
+    list_->SetChart(nullptr);
+}
+
 QWidget* ChartEditForm::SeriesListPage()
 {
     auto* page = new QWidget;

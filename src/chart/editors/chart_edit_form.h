@@ -61,6 +61,7 @@ class ChartEditForm : public QDialog {
 
 public:
     explicit ChartEditForm(QWidget* parent = nullptr);
+    ~ChartEditForm() override;
 
     void SetChart(ChartWidget* chart);
     ChartWidget* ChartView() const { return chart_; }

@@ -48,6 +48,10 @@ ChartListBox::ChartListBox(QWidget* parent) : QListWidget(parent)
 
 ChartListBox::~ChartListBox()
 {
+    // Its owner may be partly gone already.
+    OnRefresh = nullptr;
+    OnRemovedSeries = nullptr;
+    OnDblClickSeries = nullptr;
     SetChart(nullptr);
 }
 
