@@ -3,11 +3,14 @@
 #include "cardsvc/kardeo.h"
 #include "controls/large_ini_file.h"
 #include "modapp/card_services_text.h"
+#include "modapp/crash_tracer.h"
 #include "modapp/directory_window.h"
 #include "modapp/terminal_form.h"
 #include "modapp/test_form.h"
 #include "modules/card/qpc_control.h"
+#include "modules/families/qc1_control.h"
 #include "modules/families/qm_control.h"
+#include "modules/families/qmxx_control.h"
 #include "platform/com_ports.h"
 #include "platform/connect.h"
 #include "platform/errors.h"
@@ -58,42 +61,6 @@ namespace {
 
 constexpr const char* OptionsSection = "Options";
 const char* const PageNames[] = {"QC1/QR1", "QM1/QM2", "PC Card", "QM3/QM4"};
-
-/// A family whose controller this program does not carry yet: its operations are the placeholders of the base.
-class FamilyPlaceholder : public modules::GenericControl {
-public:
-    FamilyPlaceholder(modules::ModuleHost& host, FamilyPage& page, std::string className, std::string moduleWord)
-        : GenericControl(host), page_(page), className_(std::move(className))
-    {
-        moduleWord_ = std::move(moduleWord);
-    }
-    std::string ClassName() const override { return className_; }
-    void BlankStatus() override { page_.ClearStatus(); }
-    void EnableAbort() override { page_.abortButton->setEnabled(true); }
-    void DisableAbort() override { page_.abortButton->setEnabled(false); }
-    void EnableDisconnect() override
-    {
-        if (page_.connectButton != nullptr)
-            page_.connectButton->setEnabled(true);
-    }
-    void DisableDisconnect() override
-    {
-        if (page_.connectButton != nullptr)
-            page_.connectButton->setEnabled(false);
-    }
-    void RefreshDataFileName() override
-    {
-        page_.dataFileName->setText(FromUtf8(platform::ExtractFileName(dataFileName_.FileName())));
-    }
-    void Connect(bool) override
-    {
-        throw modules::EGenericPlaceHolder("This version of Modrex cannot talk to the modules of this page.");
-    }
-
-private:
-    FamilyPage& page_;
-    std::string className_;
-};
 
 gui::MessageKind KindOf(modules::Notice notice)
 {
@@ -206,7 +173,8 @@ MainWindow::MainWindow(const StartOptions& options)
 
     qmPage_ = std::make_unique<QmPageWidget>(*pages_[1]);
     controls_[1] = std::make_unique<modules::QmControl>(*this, *qmPage_);
-    controls_[0] = std::make_unique<FamilyPlaceholder>(*this, *pages_[0], "TQC1", "Module");
+    qc1Page_ = std::make_unique<Qc1PageWidget>(*pages_[0]);
+    controls_[0] = std::make_unique<modules::Qc1Control>(*this, *qc1Page_);
     // Card events come from the library's thread as messages to this window.
     cardEvents_ = std::make_unique<platform::MessageWindow>([this](const platform::WindowMessage& message) {
         if (message.message == platform::CommandMessage && message.wParam == 805 && qpc_ != nullptr)
@@ -218,7 +186,8 @@ MainWindow::MainWindow(const StartOptions& options)
     auto qpc = std::make_unique<modules::QpcControl>(*this, *qpcPage_, modules::Kardeo(), cardState_);
     qpc_ = qpc.get();
     controls_[2] = std::move(qpc);
-    controls_[3] = std::make_unique<FamilyPlaceholder>(*this, *pages_[3], "TQMXX", "Module");
+    qmxxPage_ = std::make_unique<QmPageWidget>(*pages_[3]);
+    controls_[3] = std::make_unique<modules::QmxxControl>(*this, *qmxxPage_, callStack_);
     for (auto& control : controls_) {
         control->DataFile().SetUser(this);
         control->DataFile().SetWorkDir(workDir_);
@@ -257,6 +226,13 @@ MainWindow::MainWindow(const StartOptions& options)
 }
 
 MainWindow::~MainWindow() = default;
+
+std::string MainWindow::TracerCallStack::GetCallStack() const
+{
+    std::string text;
+    modapp::GetCallStack(text);
+    return text;
+}
 
 void MainWindow::BuildMenus()
 {

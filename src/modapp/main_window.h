@@ -6,9 +6,11 @@
 #include "modapp/console_window.h"
 #include "modapp/family_page.h"
 #include "modapp/modrex_settings.h"
+#include "modapp/qc1_page_widget.h"
 #include "modapp/qm_page_widget.h"
 #include "modapp/qpc_page_widget.h"
 #include "modapp/xgauge.h"
+#include "modules/call_stack.h"
 #include "modules/card/card_services.h"
 #include "modules/generic_control.h"
 #include "modules/module_host.h"
@@ -160,6 +162,13 @@ private:
     QTabWidget* notebook_ = nullptr;
     std::array<FamilyPage*, 4> pages_{};
     std::unique_ptr<QmPageWidget> qmPage_;
+    std::unique_ptr<Qc1PageWidget> qc1Page_;
+    std::unique_ptr<QmPageWidget> qmxxPage_;
+    /// The crash tracer's walk, for the controllers that log the calls behind a pointer change.
+    class TracerCallStack : public modules::CallStackSource {
+    public:
+        std::string GetCallStack() const override;
+    } callStack_;
     modules::CardServicesState cardState_;
     std::unique_ptr<platform::MessageWindow> cardEvents_;
     std::unique_ptr<QpcPageWidget> qpcPage_;

@@ -91,7 +91,8 @@ void QmPageWidget::SetViaLoggerFlag(bool viaLogger)
 
 void QmPageWidget::SetLoadedBattery(const std::string& text)
 {
-    page_.loadedBatteryValue->setText(FromAnsi(text));
+    if (page_.loadedBatteryValue != nullptr)
+        page_.loadedBatteryValue->setText(FromAnsi(text));
 }
 
 void QmPageWidget::SetPromSig(const std::string& text)
@@ -145,10 +146,16 @@ void QmPageWidget::ShowStatus(const modules::QmStatusDisplay& status)
         // The display setting these is no request of the user.
         const QSignalBlocker ring(page_.ringMode);
         page_.ringMode->button(status.ringMode ? 0 : 1)->setChecked(true);
-        const QSignalBlocker encoding(page_.encoding);
-        page_.encoding->setCurrentIndex(status.encodingIndex);
-        const QSignalBlocker pe(page_.peBaud);
-        page_.peBaud->setCurrentText(FromAnsi(status.peripheralBaudChoice));
+        if (page_.encoding != nullptr) {
+            const QSignalBlocker encoding(page_.encoding);
+            page_.encoding->setCurrentIndex(status.encodingIndex);
+        }
+        if (page_.peBaud != nullptr) {
+            const QSignalBlocker pe(page_.peBaud);
+            page_.peBaud->setCurrentText(FromAnsi(status.peripheralBaudChoice));
+        } else {
+            page_.SetStatusValue("Printer Enable Baud", FromAnsi(status.peripheralBaud));
+        }
         const QSignalBlocker address(page_.moduleAddress);
         page_.moduleAddress->clear();
         for (const int choice : status.addressChoices)
@@ -169,6 +176,14 @@ void QmPageWidget::BlankStatus()
     page_.dumpPointer->clear();
     if (page_.connectButton->isEnabled() && page_.connectButton->isVisible())
         page_.connectButton->setFocus();
+}
+
+void QmPageWidget::ShowSizes(const modules::QmxxSizes& sizes)
+{
+    page_.SetStatusValue("Data Block Size", FromAnsi(sizes.dataBlockSize));
+    page_.SetStatusValue("Data Memory Size", FromAnsi(sizes.dataMemorySize));
+    page_.SetStatusValue("Max Prog Size", FromAnsi(sizes.maxProgSize));
+    page_.SetStatusValue("Prog Area Size", FromAnsi(sizes.progAreaSize));
 }
 
 } // namespace modapp

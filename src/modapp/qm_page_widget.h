@@ -1,12 +1,12 @@
-// The QM1/QM2 page as its controller fills and reads it.
+// The QM1/QM2 and QM3/QM4 pages as their controllers fill and read them; the older family never asks for the sizes.
 #pragma once
 
 #include "modapp/family_page.h"
-#include "modules/families/qm_page.h"
+#include "modules/families/qmxx_page.h"
 
 namespace modapp {
 
-class QmPageWidget : public modules::QmPage {
+class QmPageWidget : public modules::QmxxPage {
 public:
     explicit QmPageWidget(FamilyPage& page) : page_(page) {}
 
@@ -33,6 +33,7 @@ public:
     void SetNotebookEnabled(bool enabled) override;
     void ShowStatus(const modules::QmStatusDisplay& status) override;
     void BlankStatus() override;
+    void ShowSizes(const modules::QmxxSizes& sizes) override;
 
 private:
     FamilyPage& page_;
