@@ -103,6 +103,66 @@ TEST(MainWindow, ConnectsCollectsAndRefusesAnotherPageMeanwhile)
     EXPECT_TRUE(window.SelectModulePage(0));
 }
 
+struct FamilyCase {
+    const char* family;
+    int page;
+    const char* baud;
+};
+
+class FamilyPages : public testing::TestWithParam<FamilyCase> {};
+
+TEST_P(FamilyPages, ConnectAndGetAllOverTheirOwnController)
+{
+    const FamilyCase& c = GetParam();
+    SimulatedModule sim({"--family", c.family, "--words", "33", "--baud", c.baud});
+    support::ScriptedDialogs dialogs;
+    MainWindow window(Folders());
+    ASSERT_TRUE(window.SelectModulePage(c.page));
+    QComboBox* baud = window.Page(c.page).baud;
+    baud->setCurrentIndex(baud->findText(c.baud));
+    ASSERT_EQ(baud->currentText(), c.baud);
+
+    window.ConnectClick();
+    ASSERT_TRUE(window.CurrentControl().Connected()) << testing::PrintToString(dialogs.Texts());
+    EXPECT_EQ(window.StatusText(), "Connection Established");
+    EXPECT_EQ(window.CurrentPage(), c.page);
+
+    const std::string name = window.Page(c.page).dataFileName->text().toStdString();
+    window.GetAllClick();
+    EXPECT_EQ(window.StatusText().toStdString(), "Retrieved to file " + name);
+    ASSERT_TRUE(platform::FileExists(Folders().workDir + name)) << testing::PrintToString(dialogs.Texts());
+    const std::string text = platform::ReadWholeFile(Folders().workDir + name);
+    const std::vector<std::string_view> lines = platform::SplitLines(text);
+    ASSERT_EQ(lines.size(), 3u) << text;
+    EXPECT_EQ(lines[0], "101,4372,4373,4374,4375,4376,4377,4371,4372,4373,4374,4375,4376,4377,4371,4372");
+    EXPECT_EQ(lines[2], "101");
+    EXPECT_NE(window.Page(c.page).dataFileName->text().toStdString(), name);
+
+    window.ConnectClick();
+    EXPECT_FALSE(window.CurrentControl().Connected());
+}
+
+INSTANTIATE_TEST_SUITE_P(MainWindow, FamilyPages,
+                         testing::Values(FamilyCase{"qc1", 0, "9600"}, FamilyCase{"qr1", 0, "38400"},
+                                         FamilyCase{"qm3", 3, "19200"}, FamilyCase{"qm4", 3, "9600"}));
+
+TEST(MainWindow, AQm3OnTheQmPageMovesToItsOwnPageAndConnects)
+{
+    SimulatedModule sim({"--family", "qm3", "--words", "20", "--baud", "9600"});
+    support::ScriptedDialogs dialogs;
+    MainWindow window(Folders());
+    ASSERT_EQ(window.Page(3).comPort->currentText(), window.Page(1).comPort->currentText());
+    ChooseQmPage(window, "9600");
+
+    window.ConnectClick();
+    EXPECT_EQ(window.CurrentPage(), 3);
+    ASSERT_TRUE(window.CurrentControl().Connected()) << testing::PrintToString(dialogs.Texts());
+    EXPECT_EQ(window.CurrentControl().ClassName(), "TQMXX");
+    EXPECT_EQ(window.Page(3).baud->currentText(), "9600");
+    EXPECT_EQ(window.StatusText(), "Connection Established");
+    EXPECT_FALSE(window.SelectModulePage(1));
+}
+
 TEST(MainWindow, EraseDataKeepsTheProgramsInTheirSlots)
 {
     SimulatedModule sim({"--words", "40", "--size", "400", "--baud", "38400"});
