@@ -26,6 +26,7 @@
 #include "platform/text.h"
 #include "platform/trace.h"
 #include "tvx/about_box.h"
+#include "tvx/about_box_form.h"
 #include "tvx/app_info.h"
 #include "tvx/ipc_client.h"
 #include "viewerlink/lumo_map.h"
@@ -1336,6 +1337,7 @@ void MainWindow::ShowAbout()
     const std::string info =
         cardState_.infoRead ? std::string(cardState_.info.begin(), cardState_.info.end()) : std::string();
     about.AdditionalText = FromAnsi(CardServicesComment(info)).replace('\r', '\n');
+    about.Form().setWindowTitle("About Modrex");
     about.Execute();
 }
 

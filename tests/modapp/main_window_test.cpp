@@ -11,6 +11,7 @@
 #include "support/scripted_dialogs.h"
 #include "viewerlink/lumo_map_server.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeWidget>
 #include <gmock/gmock.h>
 
@@ -101,6 +103,21 @@ TEST(MainWindow, ConnectsCollectsAndRefusesAnotherPageMeanwhile)
     EXPECT_FALSE(window.CurrentControl().Connected());
     EXPECT_EQ(window.StatusText(), "Disconnected");
     EXPECT_TRUE(window.SelectModulePage(0));
+}
+
+TEST(MainWindow, TheAboutBoxNamesTheProgram)
+{
+    support::ScriptedDialogs dialogs;
+    MainWindow window(Folders());
+    QString title;
+    QTimer::singleShot(0, &window, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        title = box->windowTitle();
+        box->close();
+    });
+    window.ShowAbout();
+    EXPECT_EQ(title, "About Modrex");
 }
 
 struct FamilyCase {
