@@ -128,7 +128,7 @@ struct FamilyCase {
 
 class FamilyPages : public testing::TestWithParam<FamilyCase> {};
 
-TEST_P(FamilyPages, ConnectAndGetAllOverTheirOwnController)
+TEST_P(FamilyPages, ConnectCollectAndKeepAProgramOverTheirOwnController)
 {
     const FamilyCase& c = GetParam();
     SimulatedModule sim({"--family", c.family, "--words", "33", "--baud", c.baud});
@@ -154,6 +154,18 @@ TEST_P(FamilyPages, ConnectAndGetAllOverTheirOwnController)
     EXPECT_EQ(lines[0], "101,4372,4373,4374,4375,4376,4377,4371,4372,4373,4374,4375,4376,4377,4371,4372");
     EXPECT_EQ(lines[2], "101");
     EXPECT_NE(window.Page(c.page).dataFileName->text().toStdString(), name);
+
+    // A program goes into slot 2 and comes back byte for byte.
+    const std::string program("}PROGRAM TWO\x05\x05");
+    dialogs.WillChooseFile(support::MakeFile("two.dld", program));
+    window.Page(c.page).programs[1]->setChecked(true);
+    window.StoreProgramsClick();
+    ASSERT_TRUE(window.CurrentControl().ProgExist(2)) << testing::PrintToString(dialogs.Texts());
+    window.Page(c.page).programs[1]->setChecked(true);
+    dialogs.WillChooseFile(support::WorkPath("back.dld"), 2);
+    window.ReadProgramsClick();
+    EXPECT_EQ(support::ToHex(platform::ReadWholeFile(support::WorkPath("back.dld"))), support::ToHex(program))
+        << testing::PrintToString(dialogs.Texts());
 
     window.ConnectClick();
     EXPECT_FALSE(window.CurrentControl().Connected());
