@@ -128,7 +128,7 @@ struct FamilyCase {
 
 class FamilyPages : public testing::TestWithParam<FamilyCase> {};
 
-TEST_P(FamilyPages, ConnectCollectAndKeepAProgramOverTheirOwnController)
+TEST_P(FamilyPages, ConnectCollectEraseAndKeepAProgramOverTheirOwnController)
 {
     const FamilyCase& c = GetParam();
     SimulatedModule sim({"--family", c.family, "--words", "33", "--baud", c.baud});
@@ -161,6 +161,13 @@ TEST_P(FamilyPages, ConnectCollectAndKeepAProgramOverTheirOwnController)
     window.Page(c.page).programs[1]->setChecked(true);
     window.StoreProgramsClick();
     ASSERT_TRUE(window.CurrentControl().ProgExist(2)) << testing::PrintToString(dialogs.Texts());
+
+    // Erasing the data frees its room and keeps the program.
+    const int freeBefore = window.CurrentControl().Free();
+    dialogs.answers.push_back(gui::Answer::Yes);
+    window.EraseDataClick();
+    EXPECT_EQ(window.StatusText(), "Programs Restored") << testing::PrintToString(dialogs.Texts());
+    EXPECT_GT(window.CurrentControl().Free(), freeBefore);
     window.Page(c.page).programs[1]->setChecked(true);
     dialogs.WillChooseFile(support::WorkPath("back.dld"), 2);
     window.ReadProgramsClick();
