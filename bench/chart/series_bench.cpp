@@ -83,14 +83,19 @@ FIGURES(ExportAndFunctionsAreLinear)
         text.showIndex = true;
         (void)text.AsString();
     });
-    Linear("A spreadsheet export", [&](int n) {
-        Chart chart;
-        LineSeries s;
-        filled(chart, s, std::min(n, 65'000));
-        SeriesDataXLS xls(chart, &s);
-        for (int k = 0; k < n / 65'000 + 1; ++k)
-            (void)xls.Bytes();
-    });
+    // A spreadsheet holds at most 65,535 rows: its figure compares 6,500 and 65,000.
+    {
+        auto xlsOf = [&](int n) {
+            Chart chart;
+            LineSeries s;
+            filled(chart, s, n);
+            SeriesDataXLS xls(chart, &s);
+            return bench::BestSeconds([&] { (void)xls.Bytes(); }, 5);
+        };
+        const double small = xlsOf(6'500);
+        const double large = xlsOf(65'000);
+        bench::Report({"A spreadsheet export of 65,000 points", large, "ten times 6,500 points", 10 * small, "s", 1.3});
+    }
     Linear("An average per 10 points", [&](int n) {
         Chart chart;
         LineSeries s, out;
