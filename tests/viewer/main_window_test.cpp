@@ -333,6 +333,42 @@ TEST_F(MainWindowTest, ArrayDefinitionsMarkTheirPartAndCollapseWithoutFullDefini
     EXPECT_TRUE(window->Times().SummaryPanel()->isVisible());
 }
 
+TEST_F(MainWindowTest, KeepingTheDataOnTopPausesWhileAWindowIsMinimised)
+{
+    auto window = Make();
+    std::vector<int> graphStyles;
+    window->ApplyGraphOnTop = [&](int style) { graphStyles.push_back(style); };
+    const auto onTop = [&] { return window->windowFlags().testFlag(Qt::WindowStaysOnTopHint); };
+    window->SetOnTop(1);
+    EXPECT_TRUE(onTop());
+    EXPECT_TRUE(window->Button("ViewOnTop")->isChecked());
+    EXPECT_FALSE(window->Button("ChartOnTop")->isChecked());
+
+    // Minimised, no window stays on top; restored, the choice holds again.
+    window->showMinimized();
+    ASSERT_TRUE(Eventually([&] { return window->MinimisedFlags() == 1; }));
+    ASSERT_FALSE(graphStyles.empty());
+    EXPECT_EQ(graphStyles.back(), 0);
+    window->showNormal();
+    ASSERT_TRUE(Eventually([&] { return window->MinimisedFlags() == 0; }));
+    EXPECT_TRUE(onTop());
+    EXPECT_EQ(graphStyles.back(), 1);
+
+    // The array definitions mark their own minimising; closing them clears it.
+    window->Times().show();
+    window->Times().showMinimized();
+    ASSERT_TRUE(Eventually([&] { return window->MinimisedFlags() == 4; }));
+    window->Times().close();
+    EXPECT_EQ(window->MinimisedFlags(), 0);
+
+    // The graph's choice leaves this window normal, and the graph is told every style in turn.
+    window->SetOnTop(2);
+    EXPECT_FALSE(onTop());
+    EXPECT_TRUE(window->Button("ChartOnTop")->isChecked());
+    EXPECT_FALSE(window->Button("ViewOnTop")->isChecked());
+    EXPECT_EQ(graphStyles.back(), 2);
+}
+
 TEST_F(MainWindowTest, TypingAFieldNameCompletesIt)
 {
     const std::string labels =

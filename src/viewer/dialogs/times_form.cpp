@@ -284,6 +284,13 @@ void TimesForm::LayOutPanels()
     }
 }
 
+void TimesForm::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && OnMinimisedChange)
+        platform::Guarded([this] { OnMinimisedChange(isMinimized()); });
+}
+
 void TimesForm::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
@@ -606,6 +613,8 @@ void TimesForm::closeEvent(QCloseEvent* event)
     if (parentWidget())
         parentWidget()->update();
     event->accept();
+    if (OnMinimisedChange)
+        platform::Guarded([this] { OnMinimisedChange(false); });
 }
 
 } // namespace viewer

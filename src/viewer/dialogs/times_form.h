@@ -45,6 +45,8 @@ public:
     std::function<void()> OnHidden;
     /// A label file was chosen here: the main window records the association.
     std::function<void(const std::string& fsl)> OnApplyFsl;
+    /// The window was minimised, or restored or closed.
+    std::function<void(bool minimised)> OnMinimisedChange;
 
     void ShowSelection(std::shared_ptr<engine::ArrayIndex> array, std::int64_t line, int item);
     void SetFiles(const std::string& fileName, const std::string& fslFileName);
@@ -83,6 +85,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     engine::FieldInfo* CurrentField() const;

@@ -38,10 +38,14 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <tuple>
 
 namespace viewer {
 
 namespace {
+
+constexpr std::uint8_t MainMinimised = 1;
+constexpr std::uint8_t TimesMinimised = 4;
 
 using namespace std::chrono_literals;
 
@@ -140,6 +144,10 @@ MainWindow::MainWindow(CommandLine commandLine, std::string workFolder, QWidget*
     timesForm_->OnHidden = [this] {
         if (auto* button = Button("TimesButton"))
             button->setChecked(false);
+    };
+    timesForm_->OnMinimisedChange = [this](bool minimised) {
+        minimisedFlags_ = minimised ? (minimisedFlags_ | TimesMinimised) : (minimisedFlags_ & ~TimesMinimised);
+        ApplyOnTop();
     };
     timesForm_->OnApplyFsl = [this](const std::string& fsl) {
         AddFslAssociation(dataFile_->Filename(), fsl, !fsl.empty());
@@ -486,6 +494,54 @@ void MainWindow::closeEvent(QCloseEvent* event)
     ShutDown();
     event->accept();
     QMainWindow::closeEvent(event);
+}
+
+void MainWindow::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    // Flags changed by ApplyOnTop recreate the window, which reports its state again.
+    const bool minimised = isMinimized();
+    if (minimised == ((minimisedFlags_ & MainMinimised) != 0))
+        return;
+    minimisedFlags_ = minimised ? (minimisedFlags_ | MainMinimised) : (minimisedFlags_ & ~MainMinimised);
+    platform::Guarded([this] { ApplyOnTop(); });
+}
+
+void MainWindow::SetOnTop(int choice)
+{
+    if (choice == onTopChoice_)
+        return;
+    onTopChoice_ = choice;
+    for (const auto& [action, button, value] :
+         {std::tuple{"Linesontop_ViewOnTop", "ViewOnTop", 1}, {"Chartontop_ChartOnTop", "ChartOnTop", 2}}) {
+        if (QAction* item = Action(action))
+            item->setChecked(choice == value);
+        if (QToolButton* tool = Button(button))
+            tool->setChecked(choice == value);
+    }
+    ApplyOnTop();
+}
+
+void MainWindow::ApplyOnTop()
+{
+    const bool minimised = (minimisedFlags_ & MainMinimised) != 0;
+    const int style = closingDown_ || minimised ? 0 : onTopChoice_;
+    const bool onTop = style == 1;
+    // New flags recreate the window, which would restore a minimised one; it takes them when it is restored.
+    if (!minimised && windowFlags().testFlag(Qt::WindowStaysOnTopHint) != onTop) {
+        const bool visible = isVisible();
+        setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+        if (visible)
+            show();
+    }
+    if (onTop)
+        raise();
+    if (ApplyGraphOnTop)
+        ApplyGraphOnTop(style);
+    if (!closingDown_ && !minimised && (minimisedFlags_ & TimesMinimised) == 0 && timesForm_ && timesForm_->isVisible())
+        timesForm_->show();
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event)

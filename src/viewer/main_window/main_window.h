@@ -140,10 +140,23 @@ public:
     void FileLoaded();
     viewerlink::LumoMapServer* MapServer() const { return mapServer_.get(); }
 
+    // ---- Keep on top
+
+    /// 0 none, 1 the data (this window), 2 the graph.
+    void SetOnTop(int choice);
+    int OnTopChoice() const { return onTopChoice_; }
+    /// Bit 0: this window is minimised; bit 2: the array definitions are.
+    std::uint8_t MinimisedFlags() const { return minimisedFlags_; }
+    /// Applies the choice: no window stays on top while closing down or minimised.
+    void ApplyOnTop();
+    /// The graph window's part of the rule: it stays on top when given style 2, and is normal otherwise.
+    std::function<void(int style)> ApplyGraphOnTop;
+
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void BuildMenus();
@@ -196,6 +209,8 @@ private:
     bool fileActive_ = false;
     bool shownOnce_ = false;
     bool closingDown_ = false;
+    int onTopChoice_ = 0;
+    std::uint8_t minimisedFlags_ = 0;
     bool quitting_ = false;
     bool opening_ = false;
     bool skipNextRecent_ = false;
