@@ -60,36 +60,36 @@ std::uint32_t ColorRef(const QColor& c)
     return static_cast<std::uint32_t>(rgb.red() | rgb.green() << 8 | rgb.blue() << 16);
 }
 
-struct PenSpec {
+struct PenAttributes {
     int style = 0; ///< PS_SOLID .. PS_NULL
     int width = 1;
     std::uint32_t color = 0;
-    bool operator==(const PenSpec&) const = default;
+    bool operator==(const PenAttributes&) const = default;
 };
 
-struct BrushSpec {
+struct BrushAttributes {
     int style = 1; ///< BS_SOLID 0, BS_NULL 1, BS_HATCHED 2
     std::uint32_t color = 0;
     int hatch = 0;
-    bool operator==(const BrushSpec&) const = default;
+    bool operator==(const BrushAttributes&) const = default;
 };
 
-struct FontSpec {
+struct FontAttributes {
     int height = 0;
     int escapement = 0;
     int weight = 400;
     bool italic = false, underline = false, strike = false;
     QString face;
-    bool operator==(const FontSpec&) const = default;
+    bool operator==(const FontAttributes&) const = default;
 };
 
 /// The records that both formats know, each written in its own way.
 class RecordWriter {
 public:
     virtual ~RecordWriter() = default;
-    virtual int CreatePen(const PenSpec& pen) = 0;
-    virtual int CreateBrush(const BrushSpec& brush) = 0;
-    virtual int CreateFont(const FontSpec& font) = 0;
+    virtual int CreatePen(const PenAttributes& pen) = 0;
+    virtual int CreateBrush(const BrushAttributes& brush) = 0;
+    virtual int CreateFont(const FontAttributes& font) = 0;
     virtual void Select(int object) = 0;
     virtual void Delete(int object) = 0;
     virtual void Polyline(const QPolygon& points) = 0;
@@ -136,7 +136,7 @@ public:
         Record(17, [](Bytes& b) { b.U32(1); });
     }
 
-    int CreatePen(const PenSpec& pen) override
+    int CreatePen(const PenAttributes& pen) override
     {
         const int handle = Allocate();
         Record(38, [&](Bytes& b) {
@@ -148,7 +148,7 @@ public:
         });
         return handle;
     }
-    int CreateBrush(const BrushSpec& brush) override
+    int CreateBrush(const BrushAttributes& brush) override
     {
         const int handle = Allocate();
         Record(39, [&](Bytes& b) {
@@ -159,7 +159,7 @@ public:
         });
         return handle;
     }
-    int CreateFont(const FontSpec& font) override
+    int CreateFont(const FontAttributes& font) override
     {
         const int handle = Allocate();
         Record(82, [&](Bytes& b) {
@@ -395,7 +395,7 @@ class WmfWriter : public RecordWriter {
 public:
     WmfWriter() = default;
 
-    int CreatePen(const PenSpec& pen) override
+    int CreatePen(const PenAttributes& pen) override
     {
         Record(0x02FA, [&](Bytes& b) {
             b.U16(static_cast<std::uint16_t>(pen.style));
@@ -405,7 +405,7 @@ public:
         });
         return Allocate();
     }
-    int CreateBrush(const BrushSpec& brush) override
+    int CreateBrush(const BrushAttributes& brush) override
     {
         Record(0x02FC, [&](Bytes& b) {
             b.U16(static_cast<std::uint16_t>(brush.style));
@@ -414,7 +414,7 @@ public:
         });
         return Allocate();
     }
-    int CreateFont(const FontSpec& font) override
+    int CreateFont(const FontAttributes& font) override
     {
         Record(0x02FB, [&](Bytes& b) {
             b.I16(font.height);
@@ -738,23 +738,23 @@ public:
         const QTransform t = Transform();
         const double scale = std::sqrt(std::abs(t.determinant()));
         const QFont font = item.font();
-        FontSpec spec;
+        FontAttributes wanted;
         const double pixels = font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * 96 / 72;
-        spec.height = -static_cast<int>(std::lround(pixels * scale));
-        spec.escapement = static_cast<int>(std::lround(std::atan2(-t.m12(), t.m11()) * 1800 / M_PI));
-        spec.weight = font.bold() ? 700 : 400;
-        spec.italic = font.italic();
-        spec.underline = font.underline();
-        spec.strike = font.strikeOut();
-        spec.face = font.family();
+        wanted.height = -static_cast<int>(std::lround(pixels * scale));
+        wanted.escapement = static_cast<int>(std::lround(std::atan2(-t.m12(), t.m11()) * 1800 / M_PI));
+        wanted.weight = font.bold() ? 700 : 400;
+        wanted.italic = font.italic();
+        wanted.underline = font.underline();
+        wanted.strike = font.strikeOut();
+        wanted.face = font.family();
         PrepareClip();
-        if (!font_ || !(fontSpec_ == spec)) {
+        if (!font_ || !(selectedFont_ == wanted)) {
             const int old = font_.value_or(-1);
-            font_ = writer_.CreateFont(spec);
+            font_ = writer_.CreateFont(wanted);
             writer_.Select(*font_);
             if (old >= 0)
                 writer_.Delete(old);
-            fontSpec_ = spec;
+            selectedFont_ = wanted;
         }
         const std::uint32_t color = ColorRef(painter()->pen().color());
         if (!textColor_ || *textColor_ != color) {
@@ -790,9 +790,9 @@ private:
         clipSet_ = true;
         writer_.Clip(region);
         // The old format's clip reset also drops the selections: they are made again.
-        penSpec_.reset();
-        brushSpec_.reset();
-        fontSpec_.reset();
+        selectedPen_.reset();
+        selectedBrush_.reset();
+        selectedFont_.reset();
         if (font_) {
             writer_.Delete(*font_);
             font_.reset();
@@ -804,7 +804,7 @@ private:
     void Prepare(bool usePen, bool useBrush)
     {
         PrepareClip();
-        PenSpec pen;
+        PenAttributes pen;
         const QPen& qpen = painter()->pen();
         if (!usePen || qpen.style() == Qt::NoPen) {
             pen.style = 5;
@@ -816,15 +816,15 @@ private:
                 1, static_cast<int>(std::lround(std::max(1.0, qpen.widthF()) * (qpen.isCosmetic() ? 1 : scale))));
             pen.color = Blended(qpen.color(), painter()->opacity());
         }
-        if (!penSpec_ || !(*penSpec_ == pen)) {
+        if (!selectedPen_ || !(*selectedPen_ == pen)) {
             const int old = pen_;
             pen_ = writer_.CreatePen(pen);
             writer_.Select(pen_);
             if (old >= 0)
                 writer_.Delete(old);
-            penSpec_ = pen;
+            selectedPen_ = pen;
         }
-        BrushSpec brush;
+        BrushAttributes brush;
         const QBrush& qbrush = painter()->brush();
         if (useBrush && qbrush.style() != Qt::NoBrush) {
             brush.color = Blended(qbrush.color(), painter()->opacity());
@@ -838,13 +838,13 @@ private:
             default: brush.style = 0; break;
             }
         }
-        if (!brushSpec_ || !(*brushSpec_ == brush)) {
+        if (!selectedBrush_ || !(*selectedBrush_ == brush)) {
             const int old = brush_;
             brush_ = writer_.CreateBrush(brush);
             writer_.Select(brush_);
             if (old >= 0)
                 writer_.Delete(old);
-            brushSpec_ = brush;
+            selectedBrush_ = brush;
         }
         const bool opaque = painter()->backgroundMode() == Qt::OpaqueMode;
         if (brush.style == 2 && (!backModeSet_ || opaque != opaque_)) {
@@ -858,9 +858,9 @@ private:
     int pen_ = -1;
     int brush_ = -1;
     std::optional<int> font_;
-    std::optional<PenSpec> penSpec_;
-    std::optional<BrushSpec> brushSpec_;
-    std::optional<FontSpec> fontSpec_;
+    std::optional<PenAttributes> selectedPen_;
+    std::optional<BrushAttributes> selectedBrush_;
+    std::optional<FontAttributes> selectedFont_;
     std::optional<std::uint32_t> textColor_;
     bool backModeSet_ = false;
     bool opaque_ = false;
