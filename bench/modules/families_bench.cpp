@@ -2,6 +2,7 @@
 // 115,200 baud, against the time its bytes need on the wire plus the pauses that the protocol prescribes (the same
 // collection, in memory and unpaced, on the real clock), and how much of one core it takes.
 #include "figures.h"
+#include "quiet_host.h"
 
 #include "module-sim/qc1_module.h"
 #include "module-sim/qmxx_module.h"
@@ -16,69 +17,12 @@
 
 namespace {
 
-constexpr int Baud = 115200;
+using bench::Baud;
 constexpr int Words = 20000;
 constexpr int MemSize = 40000;
 
-class QuietHost : public modules::ModuleHost {
+class QuietQmxxPage : public bench::QuietQmPageOf<modules::QmxxPage> {
 public:
-    modules::Reply Ask(modules::Notice, const std::string&, const std::vector<modules::Reply>&) override
-    {
-        return modules::Reply::Yes;
-    }
-    void ShowMessage(const std::string& text, modules::Notice) override { std::cerr << text << std::endl; }
-    std::optional<std::string> ChooseFile(const modules::FileDialogRequest&) override { return std::nullopt; }
-    void Beep() override {}
-    void SetBusyCursor(bool) override {}
-    void LogMessage(const std::string&) override {}
-    void ShowStatusMessage(const std::string&) override {}
-    modules::ModuleOptions Options() const override { return {}; }
-    bool Minimized() const override { return false; }
-    modules::ProgressGauge& Gauge() override { return gauge_; }
-    std::unique_ptr<modules::DirectoryWindow> CreateDirectoryWindow() override { return nullptr; }
-    std::unique_ptr<modules::TerminalWindow> CreateTerminalWindow() override { return nullptr; }
-    void ShowException(const std::exception& error) override { std::cerr << error.what() << std::endl; }
-
-private:
-    class NoGauge : public modules::ProgressGauge {
-    public:
-        void Restart(bool) override {}
-        void SetVisible(bool) override {}
-        void SetText(const std::string&) override {}
-        void SetMinValue(int) override {}
-        void SetMaxValue(int) override {}
-        void SetProgress(int) override {}
-        void SetDigits(bool) override {}
-        void AddProgress(int) override {}
-        int Progress() const override { return 0; }
-        int MaxValue() const override { return 7700; }
-    } gauge_;
-};
-
-class QuietQmxxPage : public modules::QmxxPage {
-public:
-    int ViaAddressIndex() const override { return 0; }
-    std::string BaudText() const override { return std::to_string(Baud); }
-    std::string ComPortText() const override { return "COM1"; }
-    int NamingOption() const override { return 0; }
-    void SetNamingOption(int) override {}
-    int FileFormatIndex() const override { return 0; }
-    bool ProgramChecked(int) const override { return false; }
-    void SetProgramChecked(int, bool) override {}
-    void SetConnectLook(modules::ConnectLook) override {}
-    void SetConnectCaption(const std::string&) override {}
-    void SetConnectEnabled(bool) override {}
-    void SetAbortEnabled(bool) override {}
-    void SetViaLoggerFlag(bool) override {}
-    void SetLoadedBattery(const std::string&) override {}
-    void SetPromSig(const std::string&) override {}
-    void SetDataFileCaption(const std::string&) override {}
-    void SetNextFileNameVisible(bool) override {}
-    void SetAddressControlsVisible(bool) override {}
-    void SetEraseEnabled(bool) override {}
-    void SetNotebookEnabled(bool) override {}
-    void ShowStatus(const modules::QmStatusDisplay&) override {}
-    void BlankStatus() override {}
     void ShowSizes(const modules::QmxxSizes&) override {}
 };
 
@@ -167,7 +111,7 @@ void Measure(const std::string& family, const std::string& simFamily, modulesim:
 
 FIGURES(CollectingNewerFamilies)
 {
-    QuietHost host;
+    bench::QuietHost host;
     QuietQmxxPage qmxxPage;
     QuietQc1Page qc1Page;
     NoStack stack;

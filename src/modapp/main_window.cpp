@@ -996,12 +996,11 @@ void MainWindow::EraseDataClick()
     AfterCommand();
 }
 
-void MainWindow::EraseAllClick()
+void MainWindow::EraseWholeModule(const char* warning, const std::function<void(modules::GenericControl&)>& erase)
 {
     platform::Guarded([&] {
         CheckReady(true, 2);
-        if (!AskYes(gui::MessageKind::Warning, "This will completely erase all data and programs.\rAre you sure?",
-                    gui::Answer::Cancel))
+        if (!AskYes(gui::MessageKind::Warning, warning, gui::Answer::Cancel))
             return;
         modules::GenericControl& control = CurrentControl();
         control.Busy();
@@ -1013,35 +1012,29 @@ void MainWindow::EraseAllClick()
             control.NotBusy();
         });
         control.BlankStatus();
-        control.C1249K();
-        ShowStatusMessage("Erase Complete", -1);
+        erase(control);
     });
     AfterCommand();
 }
 
+void MainWindow::EraseAllClick()
+{
+    EraseWholeModule("This will completely erase all data and programs.\rAre you sure?",
+                     [&](modules::GenericControl& control) {
+                         control.C1249K();
+                         ShowStatusMessage("Erase Complete", -1);
+                     });
+}
+
 void MainWindow::EraseAndTestClick()
 {
-    platform::Guarded([&] {
-        CheckReady(true, 2);
-        if (!AskYes(gui::MessageKind::Warning, "This will irretrievably erase all data and programs.\rAre you sure?",
-                    gui::Answer::Cancel))
-            return;
-        modules::GenericControl& control = CurrentControl();
-        control.Busy();
-        control.DisableAbort();
-        uninterruptible_ = true;
-        const platform::ScopeExit idle([&] {
-            uninterruptible_ = false;
-            control.EnableAbort();
-            control.NotBusy();
-        });
-        control.BlankStatus();
-        LogMessage("BBMain: Calling C1248K");
-        control.C1248K();
-        LogMessage("BBMain: Done C1248K");
-        ShowStatusMessage("Erase and Test Complete", -1);
-    });
-    AfterCommand();
+    EraseWholeModule("This will irretrievably erase all data and programs.\rAre you sure?",
+                     [&](modules::GenericControl& control) {
+                         LogMessage("BBMain: Calling C1248K");
+                         control.C1248K();
+                         LogMessage("BBMain: Done C1248K");
+                         ShowStatusMessage("Erase and Test Complete", -1);
+                     });
 }
 
 void MainWindow::AbortClick()

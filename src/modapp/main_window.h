@@ -109,6 +109,8 @@ public:
     void EraseDataClick();
     void EraseAllClick();
     void EraseAndTestClick();
+    /// Asks with the warning, then runs an erase that nothing may abort, with the page busy.
+    void EraseWholeModule(const char* warning, const std::function<void(modules::GenericControl&)>& erase);
     void AbortClick();
     void TerminalClick();
 
