@@ -8,6 +8,7 @@
 #include <gmock/gmock.h>
 
 #include <limits>
+#include <string>
 
 namespace chart {
 namespace {
@@ -189,6 +190,72 @@ TEST(Listeners, ACancelledMouseEventStopsGoingRound)
     EXPECT_EQ(chart.RemoveListener(first), 0);
     EXPECT_EQ(chart.RemoveListener(first), -1);
     chart.RemoveSeries(series);
+}
+
+// A tool that writes down what reaches it, and may swallow the mouse.
+struct RecordingTool : ChartTool {
+    explicit RecordingTool(std::vector<std::string>& log, std::string name) : log_(log), name_(std::move(name)) {}
+    ~RecordingTool() override { log_.push_back(name_ + " freed"); }
+    void ChartEvent(ToolEvent event) override { log_.push_back(name_ + " event " + std::to_string(int(event))); }
+    void ChartMouseEvent(ToolMouseEvent event, MouseButton, int, int x, int) override
+    {
+        log_.push_back(name_ + " mouse " + std::to_string(int(event)) + " at " + std::to_string(x));
+        if (cancel)
+            ParentChart()->cancelMouse = true;
+    }
+    bool cancel = false;
+    std::vector<std::string>& log_;
+    std::string name_;
+};
+
+TEST(Tools, AreCalledAtTheirPointsOfTheFrame)
+{
+    std::vector<std::string> log;
+    Chart chart;
+    auto tool = std::make_unique<RecordingTool>(log, "a");
+    RecordingTool* raw = tool.get();
+    EXPECT_EQ(&chart.Tools().Add(std::move(tool)), raw);
+    EXPECT_EQ(raw->ParentChart(), &chart);
+    chart.Tools().Add(std::make_unique<RecordingTool>(log, "off")).SetActive(false);
+    chart.OnBeforeDrawChart = [&] { log.emplace_back("chart before"); };
+    chart.OnBeforeDrawSeries = [&] { log.emplace_back("chart series"); };
+    chart.OnAfterDraw = [&] { log.emplace_back("chart after"); };
+    Draw(chart);
+    EXPECT_THAT(log, ::testing::ElementsAre("a event 2", "chart before", "a event 1", "chart series", "a event 0",
+                                            "chart after"));
+    log.clear();
+    chart.Tools().Clear();
+    EXPECT_THAT(log, ::testing::ElementsAre("a freed", "off freed"));
+    EXPECT_EQ(chart.Tools().Count(), 0);
+}
+
+TEST(Tools, AToolThatTakesTheMouseStopsTheOthersAndTheClick)
+{
+    std::vector<std::string> log;
+    {
+        Chart chart;
+        auto& first = static_cast<RecordingTool&>(chart.Tools().Add(std::make_unique<RecordingTool>(log, "a")));
+        chart.Tools().Add(std::make_unique<RecordingTool>(log, "b"));
+        int clicks = 0;
+        chart.OnClickBackground = [&](MouseButton, int, int, int) { ++clicks; };
+        chart.MouseDown(MouseButton::mbLeft, 0, 5, 5);
+        chart.MouseMove(0, 6, 6);
+        chart.MouseUp(MouseButton::mbLeft, 0, 7, 7);
+        EXPECT_THAT(log, ::testing::ElementsAre("a mouse 0 at 5", "b mouse 0 at 5", "a mouse 1 at 6", "b mouse 1 at 6",
+                                                "a mouse 2 at 7", "b mouse 2 at 7"));
+        EXPECT_EQ(clicks, 1);
+        log.clear();
+        first.cancel = true;
+        chart.MouseDown(MouseButton::mbLeft, 0, 5, 5);
+        EXPECT_THAT(log, ::testing::ElementsAre("a mouse 0 at 5"));
+        EXPECT_EQ(clicks, 1);
+        log.clear();
+        auto removed = chart.Tools().Remove(first);
+        EXPECT_EQ(removed->ParentChart(), nullptr);
+        EXPECT_EQ(chart.Tools().Count(), 1);
+    }
+    // The removed tool goes with its new owner, and the chart frees the one that it still holds.
+    EXPECT_THAT(log, ::testing::ElementsAre("a freed", "b freed"));
 }
 
 TEST(Paging, PagesOfPoints)

@@ -44,6 +44,7 @@ Chart::~Chart()
     // Series that others own leave the chart alive; the chart's own go with it.
     destroying_ = true;
     autoRepaint = false;
+    tools_.Clear();
     const std::vector<ChartSeries*> series = series_;
     for (ChartSeries* s : series)
         DetachSeries(*s);
@@ -152,6 +153,7 @@ void Chart::InternalDraw(const Rect& rect)
         [&] {
             PlotCanvas& canvas = Canvas();
             PaintPanelBackground(rect);
+            tools_.Broadcast(ToolEvent::BeforeDraw);
             if (OnBeforeDrawChart)
                 OnBeforeDrawChart();
             for (ChartSeries* s : series_) {
@@ -228,6 +230,7 @@ void Chart::InternalDraw(const Rect& rect)
             DrawWalls();
             if (axisBehind)
                 DrawAxes();
+            tools_.Broadcast(ToolEvent::BeforeDrawSeries);
             if (OnBeforeDrawSeries)
                 OnBeforeDrawSeries();
             for (ChartSeries* s : std::vector<ChartSeries*>(series_)) {
@@ -237,6 +240,7 @@ void Chart::InternalDraw(const Rect& rect)
             if (!axisBehind)
                 DrawAxes();
             DrawTitlesAndLegend(false);
+            tools_.Broadcast(ToolEvent::AfterDraw);
             if (OnAfterDraw)
                 OnAfterDraw();
         },

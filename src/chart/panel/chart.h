@@ -6,6 +6,7 @@
 #include "chart/axes/axis.h"
 #include "chart/panel/legend.h"
 #include "chart/panel/titles.h"
+#include "chart/panel/tools.h"
 
 #include <QImage>
 
@@ -230,6 +231,10 @@ public:
     /// The cursor to show: a series' own, or 0 for the chart's.
     std::function<void(int)> OnSetCursor;
 
+    // Tools, called at the start of a frame, before the series, at its end and for each mouse event.
+    ChartTools& Tools() { return tools_; }
+    const ChartTools& Tools() const { return tools_; }
+
     // Listeners, called in the order they were added.
     int AddListener(PlotEventListener& listener);
     /// The index that the listener had, or -1.
@@ -325,6 +330,8 @@ private:
     bool restorePending_ = true;
     QPoint lastScroll_;
     std::vector<PlotEventListener*> listeners_;
+    // Last, so that the tools go first and still find the whole chart.
+    ChartTools tools_{*this};
 };
 
 } // namespace chart

@@ -79,6 +79,9 @@ void Chart::MouseDown(MouseButton button, int shift, int x, int y)
     Broadcast(MouseEvent(0, button, shift, x, y));
     if (cancelMouse || zoom_.active || panning_.active)
         return;
+    tools_.BroadcastMouse(ToolMouseEvent::Down, button, shift, x, y);
+    if (cancelMouse)
+        return;
     ChartHitPart part;
     HitTest(x, y, true, part);
     bool handled = false;
@@ -190,6 +193,8 @@ void Chart::MouseMove(int shift, int x, int y)
 {
     cancelMouse = false;
     Broadcast(MouseEvent(2, MouseButton::mbLeft, shift, x, y));
+    if (!cancelMouse)
+        tools_.BroadcastMouse(ToolMouseEvent::Move, MouseButton::mbLeft, shift, x, y);
     if (cancelMouse)
         return;
     if (zoom_.active) {
@@ -262,6 +267,7 @@ void Chart::MouseUp(MouseButton button, int shift, int x, int y)
         }
     }
     panning_.active = false;
+    tools_.BroadcastMouse(ToolMouseEvent::Up, button, shift, x, y);
 }
 
 void Chart::MouseWheel(bool up)
