@@ -4,10 +4,9 @@
 #include "platform/paths.h"
 #include "platform/version.h"
 #include "tvx/app_info.h"
-#include "viewer/graph/graph_controller.h"
 #include "viewer/main_window/command_line.h"
-#include "viewer/main_window/icons.h"
 #include "viewer/main_window/main_window.h"
+#include "viewer/start_up.h"
 
 TARVEX_VERSION_BLOCK("Lumo", "Lumo", "Tarvex data-file viewer");
 
@@ -21,10 +20,8 @@ int main(int argc, char** argv)
                 ? platform::DefaultWorkFolder("Lumo", "3.4")
                 : platform::WithTrailingSlash(platform::ExpandFileName(commandLine.workFolder));
         platform::ForceFolders(workFolder);
-        QApplication::setWindowIcon(viewer::icons::Program());
-        viewer::MainWindow window(commandLine, workFolder);
-        window.SetGraph(std::make_unique<viewer::GraphController>(window));
-        window.show();
+        const std::unique_ptr<viewer::MainWindow> window = viewer::StartViewer(commandLine, workFolder);
+        window->show();
         return QApplication::exec();
     });
 }

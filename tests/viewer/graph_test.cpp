@@ -4,9 +4,12 @@
 
 #include "platform/date_time.h"
 #include "platform/files.h"
+#include "platform/profile.h"
 #include "platform/wait.h"
 #include "viewer/dialogs/fsl_dialog.h"
 #include "viewer/main_window/main_window.h"
+#include "viewer/printing/print_preview_window.h"
+#include "viewer/start_up.h"
 
 #include "support/checks.h"
 #include "support/sandbox.h"
@@ -22,6 +25,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -196,6 +200,117 @@ TEST_F(GraphTest, ClosingChangingTheSelectionAndRefreshingDuringAFillReturnAtOnc
         for (int i = 0; i < graph->SeriesCount(); ++i)
             EXPECT_NE(graph->RecordOf(Series(i)), nullptr);
     }
+}
+
+TEST_F(GraphTest, KeepOnTopButtonsOfBothWindowsMakeOneChoiceThatTheWindowsFollow)
+{
+    Make(MakeFile("array.dat", Records(20)));
+    GraphWindow& graphWindow = graph->Window();
+    const auto onTop = [](QWidget& w) { return w.windowFlags().testFlag(Qt::WindowStaysOnTopHint); };
+    const auto checks = [&] {
+        return std::vector<bool>{window->Button("ViewOnTop")->isChecked(),
+                                 window->Action("Linesontop_ViewOnTop")->isChecked(),
+                                 graphWindow.Button("FormViewOnTop")->isChecked(),
+                                 window->Button("ChartOnTop")->isChecked(),
+                                 window->Action("Chartontop_ChartOnTop")->isChecked(),
+                                 graphWindow.Button("FormChartOnTop")->isChecked()};
+    };
+    const std::vector<bool> dataDown = {true, true, true, false, false, false};
+    const std::vector<bool> graphDown = {false, false, false, true, true, true};
+    const std::vector<bool> noneDown(6, false);
+    ASSERT_TRUE(window->Button("ChartOnTop")->isEnabled());
+    ASSERT_TRUE(window->Button("ViewOnTop")->isEnabled());
+
+    // The graph kept on top: it is shown and stays above the data.
+    window->Button("ChartOnTop")->click();
+    EXPECT_EQ(window->OnTopChoice(), 2);
+    EXPECT_TRUE(graph->GraphShown());
+    EXPECT_TRUE(graphWindow.isVisible());
+    EXPECT_TRUE(onTop(graphWindow));
+    EXPECT_FALSE(onTop(*window));
+    EXPECT_EQ(checks(), graphDown);
+
+    // The graph window's own button turns it round.
+    graphWindow.Button("FormViewOnTop")->click();
+    EXPECT_EQ(window->OnTopChoice(), 1);
+    EXPECT_TRUE(onTop(*window));
+    EXPECT_FALSE(onTop(graphWindow));
+    EXPECT_TRUE(graphWindow.isVisible());
+    EXPECT_EQ(checks(), dataDown);
+
+    // Minimised, the data window gives both windows back their normal place.
+    window->showMinimized();
+    ASSERT_TRUE(Eventually([&] { return window->MinimisedFlags() == 1; }));
+    EXPECT_FALSE(onTop(graphWindow));
+    window->showNormal();
+    ASSERT_TRUE(Eventually([&] { return window->MinimisedFlags() == 0 && onTop(*window); }));
+
+    // The menu item; then the graph hidden: keeping it on top means nothing until it is shown again.
+    window->Action("Chartontop_ChartOnTop")->trigger();
+    EXPECT_EQ(window->OnTopChoice(), 2);
+    EXPECT_TRUE(onTop(graphWindow));
+    EXPECT_FALSE(onTop(*window));
+    graph->ShowGraph(false);
+    EXPECT_FALSE(onTop(graphWindow));
+    graph->ShowGraph(true);
+    EXPECT_TRUE(onTop(graphWindow));
+
+    // Closing the graph gives up keeping it on top; keeping the data on top outlives it.
+    graphWindow.close();
+    EXPECT_EQ(window->OnTopChoice(), 0);
+    EXPECT_EQ(checks(), noneDown);
+    window->Button("ViewOnTop")->click();
+    graphWindow.close();
+    EXPECT_EQ(window->OnTopChoice(), 1);
+    EXPECT_TRUE(onTop(*window));
+    window->Button("ViewOnTop")->click();
+    EXPECT_EQ(window->OnTopChoice(), 0);
+    EXPECT_FALSE(onTop(*window));
+}
+
+TEST_F(GraphTest, TheGraphAndThePreviewKeepTheirPlacesInTheSettings)
+{
+    Make(MakeFile("array.dat", Records(20)));
+    const std::string settings = window->Settings().Path();
+    window->Button("Graph1YButton")->click();
+    graph->Window().setGeometry(130, 110, 500, 300);
+    graph->Window().close();
+    graph->Printing().OnPaginating = [](QDialog&) {};
+    graph->Printing().Open();
+    graph->Printing().setGeometry(150, 120, 520, 380);
+    graph->Printing().close();
+    window->Settings().Update();
+    const platform::ProfileFile file(settings);
+    EXPECT_THAT(file.ReadString("TChartFormDlg", "NormPos"), testing::StartsWith("130,110,"));
+    EXPECT_THAT(file.ReadString("TPreviewForm", "NormPos"), testing::StartsWith("150,120,"));
+
+    // Shown again, each window comes back where it was.
+    window->Button("Graph1YButton")->click();
+    EXPECT_EQ(graph->Window().geometry().topLeft(), QPoint(130, 110));
+}
+
+std::vector<std::string>* debugNotes = nullptr;
+
+TEST(StartUp, EachStepIsToldToTheDebuggerInTurn)
+{
+    std::vector<std::string> notes;
+    debugNotes = &notes;
+    QLoggingCategory::setFilterRules("tarvex.debug.debug=true");
+    const QtMessageHandler former =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& text) {
+            if (debugNotes && std::string_view(context.category) == "tarvex.debug")
+                debugNotes->push_back(text.toStdString());
+        });
+    const std::unique_ptr<MainWindow> window = StartViewer({}, WorkPath("work/"));
+    qInstallMessageHandler(former);
+    QLoggingCategory::setFilterRules("tarvex.debug.debug=false");
+    debugNotes = nullptr;
+    EXPECT_THAT(notes,
+                testing::ElementsAre("Application.Initialize", "Attempting to create ...MainForm",
+                                     "MainForm.FormCreate", "...Printing", "...FSLExtensionDlg", "...ChartFormDlg",
+                                     "...PreviewForm", "...TimesForm", "...FileInfoDlg", "...Application.Run"));
+    // The graph and its printing come with the window.
+    EXPECT_TRUE(window->Graph().Available());
 }
 
 TEST(GraphPicture, TheChosenTypeReplacesOrAddsOnlyTheFinalExtension)

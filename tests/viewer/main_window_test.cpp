@@ -361,12 +361,12 @@ TEST_F(MainWindowTest, KeepingTheDataOnTopPausesWhileAWindowIsMinimised)
     window->Times().close();
     EXPECT_EQ(window->MinimisedFlags(), 0);
 
-    // The graph's choice leaves this window normal, and the graph is told every style in turn.
+    // The graph's choice leaves this window normal; with no graph shown it is no choice at all.
     window->SetOnTop(2);
     EXPECT_FALSE(onTop());
     EXPECT_TRUE(window->Button("ChartOnTop")->isChecked());
     EXPECT_FALSE(window->Button("ViewOnTop")->isChecked());
-    EXPECT_EQ(graphStyles.back(), 2);
+    EXPECT_EQ(graphStyles.back(), 0);
 }
 
 TEST_F(MainWindowTest, TypingAFieldNameCompletesIt)

@@ -178,10 +178,17 @@ TEST_F(PrintingTest, AShortTableFilePreviewsOnOnePageWithItsNameAboveAndItsPageB
     preview.ChoosePrinter = [] { return true; };
     preview.PrintAll();
     ASSERT_EQ(printer.jobs.size(), 1u);
+    // "Print Page" is not offered, but prints the page on view.
+    QToolButton* printPage = preview.Button("PrintThisOne");
+    ASSERT_NE(printPage, nullptr);
+    EXPECT_TRUE(printPage->isHidden());
+    preview.PrintThisOne();
+    ASSERT_EQ(printer.jobs.size(), 2u);
+    EXPECT_EQ(printer.jobs[1].sheets.size(), 1u);
     // Without a printer the text preview still shows, and Print says why it cannot print.
     printer.available = false;
     preview.Button("PrintAll")->click();
-    EXPECT_EQ(printer.jobs.size(), 1u);
+    EXPECT_EQ(printer.jobs.size(), 2u);
     EXPECT_FALSE(user.questions.empty());
     preview.close();
     gui::SetCurrentPrinter(nullptr);

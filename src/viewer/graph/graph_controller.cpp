@@ -2,6 +2,7 @@
 
 #include "chart/editors/chart_editor.h"
 #include "chart/editors/chart_previewer.h"
+#include "controls/form_placement.h"
 #include "controls/large_ini_file.h"
 #include "engine/data_file.h"
 #include "engine/index_lock.h"
@@ -120,13 +121,24 @@ GraphController::GraphController(MainWindow& main) : main_(main)
     window_->OnClosed = [this] {
         StopFill();
         graphShown_ = false;
-        for (const char* name : {"Graph1YButton", "Graph2YButton", "ChartOnTop"})
+        for (const char* name : {"Graph1YButton", "Graph2YButton"})
             main_.Button(name)->setChecked(false);
-        window_->Button("FormChartOnTop")->setChecked(false);
+        // A graph kept on top that is closed gives up the choice; keeping the data on top stays.
+        if (main_.OnTopChoice() == 2)
+            main_.SetOnTop(0);
+        else
+            main_.ApplyOnTop();
         main_.Action("GraphMenu")->setChecked(false);
         main_.Action("AxisMenu")->setChecked(false);
-        main_.Action("Chartontop_ChartOnTop")->setChecked(false);
-        ApplyOnTop(*window_, false);
+    };
+    main_.ApplyGraphOnTop = [this](int style) {
+        ApplyOnTop(*window_, style == 2);
+        if (style == 2 && window_->isVisible())
+            window_->raise();
+    };
+    main_.KeepOnTopButtons = [this](int choice) {
+        window_->Button("FormViewOnTop")->setChecked(choice == 1);
+        window_->Button("FormChartOnTop")->setChecked(choice == 2);
     };
 
     chart::Chart& chart = window_->Chart();
@@ -164,10 +176,25 @@ GraphController::GraphController(MainWindow& main) : main_(main)
     onTrigger("AxisMenu", [this] { AxisMenuClick(); });
     onTrigger("Chartontop_ChartOnTop", [this] { ChartOnTopClick(main_.Action("Chartontop_ChartOnTop")->isChecked()); });
     onTrigger("Linesontop_ViewOnTop", [this] { ViewOnTopClick(main_.Action("Linesontop_ViewOnTop")->isChecked()); });
+
+    // Both windows keep their places in the viewer's settings, under their own sections.
+    if (main_.Settings().Usable()) {
+        const auto place = [&](QWidget* form, const char* section) {
+            auto placement = std::make_unique<controls::TFormPlacement>(form);
+            placement->SetIniFileName(main_.Settings().Path());
+            placement->SetIniSection(section);
+            placement->SetOptions(controls::fpState | controls::fpPosition);
+            return placement;
+        };
+        windowPlacement_ = place(window_, "TChartFormDlg");
+        printingPlacement_ = place(printing_, "TPreviewForm");
+    }
 }
 
 GraphController::~GraphController()
 {
+    main_.ApplyGraphOnTop = nullptr;
+    main_.KeepOnTopButtons = nullptr;
     StopFill();
     window_->Chart().RemoveAllSeries();
     entries_.clear();
@@ -539,11 +566,14 @@ void GraphController::ShowGraph(bool show)
         SyncGraphScroller();
     if (show && window_->isMinimized())
         window_->showNormal();
+    main_.ApplyOnTop();
     SyncButtons();
     if (show) {
         window_->show();
         window_->raise();
     } else if (window_->isVisible()) {
+        if (windowPlacement_)
+            windowPlacement_->SavePlacement();
         window_->reshowing = true;
         window_->hide();
         window_->reshowing = false;
@@ -608,47 +638,38 @@ void GraphController::ApplyOnTop(QWidget& window, bool onTop)
         window.windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop)
         return;
     const bool visible = window.isVisible();
-    // Changing a window's flags hides it: it is shown again as it was, without its first-show work.
-    if (auto* graph = dynamic_cast<GraphWindow*>(&window))
-        graph->reshowing = true;
+    // Changing a window's flags hides it: it is shown again where it is, without its first-show work.
+    if (visible && windowPlacement_)
+        windowPlacement_->SavePlacement();
+    window_->reshowing = true;
     window.setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
     if (visible)
         window.show();
-    if (auto* graph = dynamic_cast<GraphWindow*>(&window))
-        graph->reshowing = false;
+    window_->reshowing = false;
+}
+
+void GraphController::SavePlacements()
+{
+    main_.SavePlacement();
+    if (windowPlacement_ && window_->isVisible())
+        windowPlacement_->SavePlacement();
 }
 
 void GraphController::ChartOnTopClick(bool down)
 {
-    main_.Button("ChartOnTop")->setChecked(down);
-    window_->Button("FormChartOnTop")->setChecked(down);
-    main_.Action("Chartontop_ChartOnTop")->setChecked(down);
-    if (down) {
-        main_.Button("ViewOnTop")->setChecked(false);
-        window_->Button("FormViewOnTop")->setChecked(false);
-        main_.Action("Linesontop_ViewOnTop")->setChecked(false);
-        ApplyOnTop(main_, false);
-    }
-    ApplyOnTop(*window_, down);
+    SavePlacements();
+    main_.SetOnTop(down ? 2 : 0);
     const bool empty = window_->Chart().SeriesCount() == 0 || window_->Chart().GetSeries(0).Count() == 0;
-    ShowGraph(true);
     if (down && empty)
         UpdateGraph(false);
+    ShowGraph(true);
     (down ? static_cast<QWidget*>(window_) : static_cast<QWidget*>(&main_))->activateWindow();
 }
 
 void GraphController::ViewOnTopClick(bool down)
 {
-    main_.Button("ViewOnTop")->setChecked(down);
-    window_->Button("FormViewOnTop")->setChecked(down);
-    main_.Action("Linesontop_ViewOnTop")->setChecked(down);
-    if (down) {
-        main_.Button("ChartOnTop")->setChecked(false);
-        window_->Button("FormChartOnTop")->setChecked(false);
-        main_.Action("Chartontop_ChartOnTop")->setChecked(false);
-        ApplyOnTop(*window_, false);
-    }
-    ApplyOnTop(main_, down);
+    SavePlacements();
+    main_.SetOnTop(down ? 1 : 0);
     ShowGraph(true);
     main_.activateWindow();
 }
@@ -686,6 +707,7 @@ void GraphController::PrintGraphClick()
                         cpoChangePaperOrientation | cpoChangeMargins;
     previewer.SetChart(&window_->ChartView());
     chart.printMargins = {5, 5, 5, 5};
+    chart.printResolution = -12;
     // The gradient comes back whatever the preview does.
     chart.Gradient().SetVisible(false);
     platform::WithCleanUp([&] { previewer.Execute(); }, [&] { chart.Gradient().SetVisible(true); });

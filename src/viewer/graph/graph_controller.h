@@ -16,6 +16,10 @@
 #include <string>
 #include <vector>
 
+namespace controls {
+class TFormPlacement;
+}
+
 namespace viewer {
 
 class AxisDialog;
@@ -44,6 +48,7 @@ public:
 
     // GraphLink
     bool Available() const override { return true; }
+    bool Shown() const override { return graphShown_; }
     void AddSelection(const Address& selection) override;
     void RemoveSelection(const Address& selection) override;
     void ChangingSelection(const Address& oldSelection, const Address& selection) override;
@@ -99,10 +104,13 @@ private:
     void FinishFill();
     void ApplyOnTop(QWidget& window, bool onTop);
     void SyncButtons();
+    void SavePlacements();
 
     MainWindow& main_;
     GraphWindow* window_ = nullptr;
     PrintPreviewWindow* printing_ = nullptr;
+    std::unique_ptr<controls::TFormPlacement> windowPlacement_;
+    std::unique_ptr<controls::TFormPlacement> printingPlacement_;
     std::vector<std::unique_ptr<Entry>> entries_;
     std::unique_ptr<Job> job_;
     QTimer sliceTimer_;

@@ -126,6 +126,8 @@ GraphWindow::GraphWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     chart.RightAxis().SetTickLength(2);
     chart.TopAxis().SetAutomatic(false);
     chart.SetColor(gui::clSilver);
+    // No panning at first; restoring the full view after a zoom allows it from then on.
+    chart.allowPanning = chart::PanningMode::pmNone;
     chart.OnZoom = [this] { Button("UndoZoom")->setEnabled(true); };
     chart.OnUndoZoom = [this] { Button("UndoZoom")->setEnabled(false); };
 

@@ -13,6 +13,8 @@ public:
 
     /// Whether there is a graph window at all; the graph commands are enabled only then.
     virtual bool Available() const { return false; }
+    /// Whether the graph window is shown; keeping the graph on top counts only then.
+    virtual bool Shown() const { return false; }
     virtual void AddSelection(const Address& /*selection*/) {}
     virtual void RemoveSelection(const Address& /*selection*/) {}
     virtual void ChangingSelection(const Address& /*oldSelection*/, const Address& /*selection*/) {}

@@ -4,6 +4,7 @@
 #include "controls/spin_edits.h"
 #include "platform/connect.h"
 #include "platform/date_time.h"
+#include "platform/debug_output.h"
 #include "platform/files.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/help_window.h"
@@ -84,6 +85,7 @@ public:
 MainWindow::MainWindow(CommandLine commandLine, std::string workFolder, QWidget* parent)
     : QMainWindow(parent), commandLine_(std::move(commandLine)), workFolder_(platform::WithTrailingSlash(workFolder))
 {
+    platform::OutputDebugString("MainForm.FormCreate");
     setObjectName("MainForm");
     setWindowTitle(MainCaption);
     setWindowIcon(icons::Program());
@@ -521,17 +523,29 @@ void MainWindow::SetOnTop(int choice)
         if (QToolButton* tool = Button(button))
             tool->setChecked(choice == value);
     }
+    if (KeepOnTopButtons)
+        KeepOnTopButtons(choice);
     ApplyOnTop();
+}
+
+void MainWindow::SavePlacement()
+{
+    if (placement_ && isVisible())
+        placement_->SavePlacement();
 }
 
 void MainWindow::ApplyOnTop()
 {
     const bool minimised = (minimisedFlags_ & MainMinimised) != 0;
-    const int style = closingDown_ || minimised ? 0 : onTopChoice_;
+    // Keeping a graph on top that is not shown is no choice at all.
+    const int effective = onTopChoice_ == 2 && !graph_->Shown() ? 0 : onTopChoice_;
+    const int style = closingDown_ || minimised ? 0 : effective;
     const bool onTop = style == 1;
     // New flags recreate the window, which would restore a minimised one; it takes them when it is restored.
     if (!minimised && windowFlags().testFlag(Qt::WindowStaysOnTopHint) != onTop) {
         const bool visible = isVisible();
+        // Shown again, the window takes its stored place: store where it is now.
+        SavePlacement();
         setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
         if (visible)
             show();

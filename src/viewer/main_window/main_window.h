@@ -151,6 +151,10 @@ public:
     void ApplyOnTop();
     /// The graph window's part of the rule: it stays on top when given style 2, and is normal otherwise.
     std::function<void(int style)> ApplyGraphOnTop;
+    /// The graph window's own keep-on-top buttons follow the choice.
+    std::function<void(int choice)> KeepOnTopButtons;
+    /// Writes where this window is, so that a window recreated by new flags comes back there.
+    void SavePlacement();
 
 protected:
     void showEvent(QShowEvent* event) override;

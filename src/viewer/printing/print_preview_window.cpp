@@ -87,7 +87,7 @@ PrintPreviewWindow::PrintPreviewWindow(MainWindow& main, QWidget* parent) : QWid
 {
     setObjectName("PreviewForm");
     setWindowTitle(PreviewCaption);
-    resize(640, 560);
+    resize(554, 393);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -102,6 +102,10 @@ PrintPreviewWindow::PrintPreviewWindow(MainWindow& main, QWidget* parent) : QWid
     row->addWidget(AddButton("SpeedButton4", ">|", "Last Page"));
     separator();
     row->addWidget(AddButton("PrintAll", "Print", "Print"));
+    // Printing the page on view alone is there but not offered.
+    auto* printPage = AddButton("PrintThisOne", "Print Page", "Print Page");
+    printPage->setVisible(false);
+    row->addWidget(printPage);
     separator();
     row->addWidget(AddButton("ZoomWidth", "Width", "Page Width"));
     row->addWidget(AddButton("ZoomFull", "Page", "Full Page"));
@@ -142,6 +146,7 @@ PrintPreviewWindow::PrintPreviewWindow(MainWindow& main, QWidget* parent) : QWid
     bind("SpeedButton3", [this] { preview_->NextPage(); });
     bind("SpeedButton4", [this] { preview_->LastPage(); });
     bind("PrintAll", [this] { PrintAll(); });
+    bind("PrintThisOne", [this] { PrintThisOne(); });
     bind("ZoomWidth", [this] { preview_->ZoomToWidth(); });
     bind("ZoomFull", [this] { preview_->ZoomToPage(); });
     bind("PortraitBtn", [this] { SetOrientation(printpreview::DocOrientation::Portrait); });
@@ -337,6 +342,13 @@ void PrintPreviewWindow::PrintAll()
         const auto [first, last] = dialog.Range();
         preview_->PrintRange(first, last);
     }
+}
+
+void PrintPreviewWindow::PrintThisOne()
+{
+    if (!ChoosePrinter())
+        return;
+    preview_->PrintRange(preview_->CurrentPage(), preview_->CurrentPage());
 }
 
 void PrintPreviewWindow::closeEvent(QCloseEvent* event)

@@ -64,6 +64,8 @@ public:
     void SetOrientation(printpreview::DocOrientation orientation);
     /// "Print": the range dialog, then the printer, then the job.
     void PrintAll();
+    /// "Print Page" (hidden): the page on view, on the printer chosen.
+    void PrintThisOne();
 
     /// What the layout is given; taken from the main window at each layout.
     LayoutSettings Settings() const;
