@@ -283,8 +283,8 @@ TEST(Registry, StandardSeriesInGalleryOrder)
     std::vector<std::string> names;
     for (const SeriesType& t : SeriesTypes::Instance().Items())
         names.push_back(t.description);
-    EXPECT_THAT(names,
-                ::testing::ElementsAre("Line", "Bar", "Horiz. Bar", "Area", "Point", "Pie", "Fast Line", "Horiz Line"));
+    EXPECT_THAT(names, ::testing::ElementsAre("Line", "Bar", "Horiz. Bar", "Area", "Point", "Pie", "Fast Line",
+                                              "Horiz Line", "Shape", "Gantt", "Arrow", "Bubble"));
     SeriesTypes::Instance().Clear();
 }
 

@@ -4,7 +4,9 @@
 #include "chart/panel/chart.h"
 #include "chart/series/bar_series.h"
 #include "chart/series/fast_line_series.h"
+#include "chart/series/gantt_series.h"
 #include "chart/series/pie_series.h"
+#include "chart/series/shape_series.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +40,16 @@ TEST(SeriesSheet, EveryTypeAndSubStyle)
          [](ChartSeries& s, int i) { static_cast<PieSeries&>(s).ApplySubStyle(i); }},
         {"Fast Line", &FastLineSeries::Descriptor(), 3,
          [](ChartSeries& s, int i) { static_cast<FastLineSeries&>(s).ApplySubStyle(i); }},
+        {"Shape", &ChartShape::Descriptor(), 15,
+         [](ChartSeries& s, int i) {
+             auto& shape = static_cast<ChartShape&>(s);
+             shape.ApplySubStyle(i);
+             shape.SetText({QStringLiteral("abc")});
+         }},
+        {"Gantt", &GanttSeries::Descriptor(), 1, [](ChartSeries&, int) {}},
+        {"Arrow", &ArrowSeries::Descriptor(), 12,
+         [](ChartSeries& s, int i) { static_cast<ArrowSeries&>(s).ApplySubStyle(i); }},
+        {"Bubble", &BubbleSeries::Descriptor(), 1, [](ChartSeries&, int) {}},
     };
     constexpr int cellW = 220, cellH = 160, columns = 9;
     int rows = 0;

@@ -3,8 +3,10 @@
 #include "chart/chart_texts.h"
 #include "chart/series/bar_series.h"
 #include "chart/series/fast_line_series.h"
+#include "chart/series/gantt_series.h"
 #include "chart/series/line_series.h"
 #include "chart/series/pie_series.h"
+#include "chart/series/shape_series.h"
 
 namespace chart {
 
@@ -63,6 +65,10 @@ void RegisterStandardSeries()
     RegisterSeriesClass(PieSeries::Descriptor(), texts::GalleryPie, texts::GalleryStandard, 1);
     RegisterSeriesClass(FastLineSeries::Descriptor(), texts::GalleryFastLine, texts::GalleryStandard, 2);
     RegisterSeriesClass(HorizLineSeries::Descriptor(), texts::GalleryHorizLine, texts::GalleryStandard, 1);
+    RegisterSeriesClass(ChartShape::Descriptor(), texts::GalleryShape, texts::GalleryStandard, 2);
+    RegisterSeriesClass(GanttSeries::Descriptor(), texts::GalleryGantt, texts::GalleryStandard, 1);
+    RegisterSeriesClass(ArrowSeries::Descriptor(), texts::GalleryArrow, texts::GalleryStandard, 2);
+    RegisterSeriesClass(BubbleSeries::Descriptor(), texts::GalleryBubble, texts::GalleryStandard, 1);
 }
 
 } // namespace chart

@@ -394,6 +394,16 @@ void ChartSeries::CheckOrder()
     Repaint();
 }
 
+ChartValueList& ChartSeries::AddValueList(const std::string& listName)
+{
+    lists_.push_back(std::make_unique<ChartValueList>(*this, listName));
+    ChartValueList& list = *lists_.back();
+    // A list that arrives after points takes a zero for each.
+    for (int i = 0; i < Count(); ++i)
+        list.InsertChartValue(i, 0);
+    return list;
+}
+
 ChartSeries::SampleRange ChartSeries::SampleRangeOf(int count) const
 {
     SampleRange r{0, double(std::max(0, count - 1)), 0, 1000, 1};

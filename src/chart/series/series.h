@@ -141,8 +141,8 @@ public:
     virtual double LowestX() const { return XValues().MinValue(); }
     virtual double HighestY() const { return YValues().MaxValue(); }
     virtual double LowestY() const { return YValues().MinValue(); }
-    double HighestZ() const { return ZOrder(); }
-    double LowestZ() const { return ZOrder(); }
+    virtual double HighestZ() const { return ZOrder(); }
+    virtual double LowestZ() const { return ZOrder(); }
     TColor ValueColor(int index) const;
     void SetValueColor(int index, TColor color);
     bool IsNull(int index) const { return ValueColor(index) == clNone; }
@@ -185,7 +185,7 @@ public:
     void RemoveAllLinks();
     const std::vector<ChartSeries*>& LinkedSeries() const { return linked_; }
     void CheckDataSource();
-    bool IsValidSourceOf(const ChartSeries& series) const { return &series != this; }
+    virtual bool IsValidSourceOf(const ChartSeries& series) const { return &series != this; }
     void AddValuesFrom(ChartSeries& source);
     int CopySourceValues(ChartSeries& source, int index);
     void AddSourcePoint(ChartSeries& source, int index);
@@ -274,13 +274,16 @@ protected:
         Repaint();
     }
     ChangeHandler Changed();
-
-private:
-    void AllocateColors();
+    /// A further list that is stored, sorted and exchanged with the points as X and Y are.
+    ChartValueList& AddValueList(const std::string& listName);
     struct SampleRange {
         double minX, maxX, minY, maxY, stepX;
     };
+    /// Where sample values of `count` points go: the range of the chart's other series, else a default.
     SampleRange SampleRangeOf(int count) const;
+
+private:
+    void AllocateColors();
     virtual void AddSampleValues(int count);
     void InsertLabel(int index, const QString& text);
     void RelinkSources();
