@@ -1,6 +1,7 @@
 #include "modapp/family_page.h"
 
 #include "platform/gui/drawn_icon.h"
+#include "platform/qt_text.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -13,11 +14,14 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace modapp {
 
@@ -255,13 +259,32 @@ QWidget* FamilyPage::MakeStatus()
     auto* page = new QWidget;
     statusGrid_ = new QGridLayout(page);
     statusGrid_->setColumnStretch(1, 1);
-    static const std::vector<const char*> serial = {"Address",         "Version",      "Battery",      "Chips",
-                                                    "Errors",          "Programs",     "Free Space",   "SRP",
-                                                    "Display Pointer", "Dump Pointer", "Storage Mode", "Output Mode"};
+    // The rows each family's status display fills, in the order of its labels.
+    static const std::vector<const char*> qc1 = {"Version",  "Format",     "Pages", "Battery",         "Errors",
+                                                 "Programs", "Free Space", "SRP",   "Display Pointer", "Dump Pointer"};
+    static const std::vector<const char*> qm = {"Address",         "Version",      "Battery",      "Chips",
+                                                "Errors",          "Programs",     "Free Space",   "SRP",
+                                                "Display Pointer", "Dump Pointer", "Storage Mode", "Output Mode"};
     static const std::vector<const char*> card = {"Card Services", "Style",   "Format",          "Write Protect",
                                                   "Pages",         "Battery", "Errors",          "Programs",
                                                   "Free Space",    "SRP",     "Display Pointer", "Dump Pointer"};
-    for (const char* caption : features_.card ? card : serial)
+    static const std::vector<const char*> qmxx = {"Address",
+                                                  "Version",
+                                                  "Chips",
+                                                  "Errors",
+                                                  "Programs",
+                                                  "Free Space",
+                                                  "SRP",
+                                                  "Display Pointer",
+                                                  "Dump Pointer",
+                                                  "Storage Mode",
+                                                  "Printer Enable Baud",
+                                                  "Data Block Size",
+                                                  "Data Memory Size",
+                                                  "Max Prog Size",
+                                                  "Prog Area Size"};
+    static const std::array<const std::vector<const char*>*, 4> rows = {&qc1, &qm, &card, &qmxx};
+    for (const char* caption : *rows.at(static_cast<std::size_t>(features_.statusRows)))
         SetStatusValue(caption, QString());
     if (features_.card) {
         auto* strip = new QFrame(page);
@@ -279,17 +302,19 @@ QWidget* FamilyPage::MakeAdvanced()
 {
     auto* page = new QWidget;
     auto* form = new QFormLayout(page);
-    auto* ring = new QHBoxLayout;
-    ringMode = new QButtonGroup(page);
-    auto* ringButton = new QRadioButton("Ring Mode", page);
-    auto* fillButton = new QRadioButton("Fill and Stop", page);
-    ringMode->addButton(ringButton, 0);
-    ringMode->addButton(fillButton, 1);
-    ring->addWidget(ringButton);
-    ring->addWidget(fillButton);
-    form->addRow("Storage", ring);
-    moduleAddress = new QComboBox(page);
-    form->addRow("Module Address", moduleAddress);
+    if (features_.qmFamily) {
+        auto* ring = new QHBoxLayout;
+        ringMode = new QButtonGroup(page);
+        auto* ringButton = new QRadioButton("Ring Mode", page);
+        auto* fillButton = new QRadioButton("Fill and Stop", page);
+        ringMode->addButton(ringButton, 0);
+        ringMode->addButton(fillButton, 1);
+        ring->addWidget(ringButton);
+        ring->addWidget(fillButton);
+        form->addRow("Storage", ring);
+        moduleAddress = new QComboBox(page);
+        form->addRow("Module Address", moduleAddress);
+    }
     displayPointer = new QSpinBox(page);
     displayPointer->setRange(0, 99999999);
     displayPointer->setKeyboardTracking(false);
@@ -311,13 +336,16 @@ QWidget* FamilyPage::MakeAdvanced()
         battery->addWidget(loadedBatteryValue, 1);
         form->addRow("Battery Test", battery);
     }
-    auto* sig = new QHBoxLayout;
-    promSig = new QToolButton(page);
-    promSig->setText("Signature");
-    promSigValue = new QLabel("?????", page);
-    sig->addWidget(promSig);
-    sig->addWidget(promSigValue, 1);
-    form->addRow("PROM", sig);
+    if (features_.serial) {
+        // The cards carry no PROM of their own.
+        auto* sig = new QHBoxLayout;
+        promSig = new QToolButton(page);
+        promSig->setText("Signature");
+        promSigValue = new QLabel("?????", page);
+        sig->addWidget(promSig);
+        sig->addWidget(promSigValue, 1);
+        form->addRow("PROM", sig);
+    }
     return page;
 }
 
@@ -344,6 +372,14 @@ QLabel* FamilyPage::StatusLabel(const QString& caption) const
     return nullptr;
 }
 
+QStringList FamilyPage::StatusCaptions() const
+{
+    QStringList captions;
+    for (const auto& row : statusValues_)
+        captions << row.first;
+    return captions;
+}
+
 QString FamilyPage::StatusValue(const QString& caption) const
 {
     for (const auto& [name, label] : statusValues_)
@@ -356,6 +392,122 @@ void FamilyPage::ClearStatus()
 {
     for (auto& [name, label] : statusValues_)
         label->clear();
+}
+
+void FamilyPage::BlankStatus()
+{
+    ClearStatus();
+    for (QLabel* slot : programSlots)
+        slot->setText("-");
+    dumpPointer->clear();
+    if (connectButton != nullptr && connectButton->isEnabled() && connectButton->isVisible())
+        connectButton->setFocus();
+}
+
+void FamilyPage::SetStatusRed(const QString& caption, bool red)
+{
+    if (QLabel* label = StatusLabel(caption))
+        label->setStyleSheet(red ? "color: #c00000;" : "");
+}
+
+int FamilyPage::NamingOption() const
+{
+    return std::max(0, naming->checkedId());
+}
+
+void FamilyPage::SetNamingOption(int index)
+{
+    if (QAbstractButton* button = naming->button(index))
+        button->setChecked(true);
+}
+
+int FamilyPage::FileFormatIndex() const
+{
+    return std::max(0, fileFormat->checkedId());
+}
+
+bool FamilyPage::ProgramChecked(int program) const
+{
+    return program >= 1 && program <= 8 && programs[static_cast<std::size_t>(program - 1)]->isChecked();
+}
+
+void FamilyPage::SetProgramChecked(int program, bool checked)
+{
+    if (program >= 1 && program <= 8)
+        programs[static_cast<std::size_t>(program - 1)]->setChecked(checked);
+}
+
+void FamilyPage::SetAbortEnabled(bool enabled)
+{
+    abortButton->setEnabled(enabled);
+    if (!enabled)
+        abortButton->setDown(false);
+}
+
+void FamilyPage::SetDisplayPointerVisible(bool visible)
+{
+    displayPointer->setVisible(visible);
+}
+
+void FamilyPage::SetDataFileCaption(const std::string& text)
+{
+    dataFileName->setText(platform::FromUtf8(text));
+}
+
+void FamilyPage::SetNextFileNameVisible(bool visible)
+{
+    nextName->setVisible(visible);
+    prevName->setVisible(visible);
+}
+
+void FamilyPage::SetNotebookEnabled(bool enabled)
+{
+    pages->setEnabled(enabled);
+}
+
+void FamilyPage::SetProgramSlots(const std::array<std::string, 8>& texts)
+{
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        programSlots[i]->setText(platform::FromAnsi(texts[i]));
+}
+
+void FamilyPage::ShowDisplayPointer(int value, int maximum)
+{
+    const QSignalBlocker blocker(displayPointer);
+    displayPointer->setMaximum(std::max(0, maximum));
+    displayPointer->setValue(value);
+}
+
+std::string FamilyPage::BaudText() const
+{
+    return platform::ToAnsi(baud->currentText());
+}
+
+std::string FamilyPage::ComPortText() const
+{
+    return platform::ToAnsi(comPort->currentText());
+}
+
+void FamilyPage::SetConnectLook(int look)
+{
+    static const char* const colours[] = {"#d08000", "#008000", "#a00000"};
+    connectButton->setStyleSheet(QString("QPushButton { color: %1; }").arg(colours[look]));
+    connectButton->setProperty("look", look);
+}
+
+void FamilyPage::SetConnectCaption(const std::string& caption)
+{
+    connectButton->setText(platform::FromAnsi(caption));
+}
+
+void FamilyPage::SetConnectEnabled(bool enabled)
+{
+    connectButton->setEnabled(enabled);
+}
+
+void FamilyPage::SetPromSig(const std::string& text)
+{
+    promSigValue->setText(platform::FromAnsi(text));
 }
 
 } // namespace modapp

@@ -3,9 +3,13 @@
 // (Status, Advanced...). A family's controls that others lack are switched on by its features.
 #pragma once
 
+#include <QStringList>
 #include <QWidget>
 
 #include <array>
+#include <string>
+#include <utility>
+#include <vector>
 
 class QButtonGroup;
 class QCheckBox;
@@ -20,12 +24,17 @@ class QToolButton;
 
 namespace modapp {
 
+/// Which module family's status rows the page shows.
+enum class StatusRows { Qc1, Qm, Card, Qmxx };
+
 struct PageFeatures {
     bool serial = true;     ///< Port, baud, connect button, terminal.
     bool viaLogger = false; ///< "Via Datalogger" and the target address.
     bool loggers = false;   ///< The datalogger selector.
     bool card = false;      ///< "Card Location" and the file-mark button.
+    bool qmFamily = false;  ///< Ring mode, module address and the storage and output modes of the QM modules.
     bool advancedQm = false;
+    StatusRows statusRows = StatusRows::Qc1;
 };
 
 class FamilyPage : public QWidget {
@@ -39,7 +48,35 @@ public:
     void SetStatusValue(const QString& caption, const QString& value);
     QString StatusValue(const QString& caption) const;
     QLabel* StatusLabel(const QString& caption) const;
+    /// The captions of the status rows, top to bottom.
+    QStringList StatusCaptions() const;
     void ClearStatus();
+    /// Empties the status rows and the program slots, and gives the connect button the focus when it can take it.
+    void BlankStatus();
+    void SetStatusRed(const QString& caption, bool red);
+
+    // What the controllers of every family read and set alike.
+    int NamingOption() const;
+    void SetNamingOption(int index);
+    int FileFormatIndex() const;
+    bool ProgramChecked(int program) const;
+    void SetProgramChecked(int program, bool checked);
+    void SetAbortEnabled(bool enabled);
+    void SetDisplayPointerVisible(bool visible);
+    void SetDataFileCaption(const std::string& text);
+    void SetNextFileNameVisible(bool visible);
+    void SetNotebookEnabled(bool enabled);
+    void SetProgramSlots(const std::array<std::string, 8>& texts);
+    /// Sets the display-pointer edit as the status display does, which is no request of the user.
+    void ShowDisplayPointer(int value, int maximum);
+    // The serial pages.
+    std::string BaudText() const;
+    std::string ComPortText() const;
+    /// 0 trying, 1 connected, 2 not connected.
+    void SetConnectLook(int look);
+    void SetConnectCaption(const std::string& caption);
+    void SetConnectEnabled(bool enabled);
+    void SetPromSig(const std::string& text);
 
     QTabBar* pageTabs;
     QStackedWidget* pages;
@@ -81,7 +118,7 @@ public:
     QPushButton* updateStatus;
     QToolButton* abortButton;
     // Advanced
-    QButtonGroup* ringMode = nullptr; ///< 0 "Ring Mode", 1 "Fill and Stop".
+    QButtonGroup* ringMode = nullptr; ///< 0 "Ring Mode", 1 "Fill and Stop"; the QM pages alone.
     QComboBox* encoding = nullptr;
     QComboBox* peBaud = nullptr;
     QToolButton* loadedBattery = nullptr;

@@ -295,9 +295,9 @@ void MainWindow::BuildPages()
     notebook_ = new QTabWidget(central);
     const PageFeatures features[] = {
         {.serial = true},
-        {.serial = true, .viaLogger = true, .advancedQm = true},
-        {.serial = false, .card = true},
-        {.serial = true, .viaLogger = true, .loggers = true},
+        {.serial = true, .viaLogger = true, .qmFamily = true, .advancedQm = true, .statusRows = StatusRows::Qm},
+        {.serial = false, .card = true, .statusRows = StatusRows::Card},
+        {.serial = true, .viaLogger = true, .loggers = true, .qmFamily = true, .statusRows = StatusRows::Qmxx},
     };
     const bool cardServices = cardState_.infoRead;
     for (int i = 0; i < 4; ++i) {
@@ -364,8 +364,9 @@ void MainWindow::WirePage(FamilyPage& page)
         platform::Connect(page.insertFileMark, &QPushButton::clicked, this,
                           [this] { Run(true, 1, [](modules::GenericControl& c) { c.PutFm(); }); });
     platform::Connect(page.updateStatus, &QPushButton::clicked, this, [] {});
-    platform::Connect(page.promSig, &QToolButton::clicked, this,
-                      [this] { Run(true, 2, [](modules::GenericControl& c) { c.CheckPromSig(); }); });
+    if (page.promSig != nullptr)
+        platform::Connect(page.promSig, &QToolButton::clicked, this,
+                          [this] { Run(true, 2, [](modules::GenericControl& c) { c.CheckPromSig(); }); });
     if (page.loadedBattery != nullptr)
         platform::Connect(page.loadedBattery, &QToolButton::clicked, this, [this] {
             if (!AskYes(gui::MessageKind::Confirmation,
@@ -374,11 +375,6 @@ void MainWindow::WirePage(FamilyPage& page)
                 return;
             Run(true, 2, [](modules::GenericControl& c) { c.LoadBattery(); });
         });
-    platform::Connect(page.ringMode, &QButtonGroup::idClicked, this, [this, index](int id) {
-        if (ControlOfPage(index).InStatus())
-            return;
-        Run(true, 2, [id](modules::GenericControl& c) { id == 0 ? c.SetRingMode() : c.UnsetRingMode(); });
-    });
     if (page.encoding != nullptr)
         platform::Connect(page.encoding, &QComboBox::activated, this, [this, index](int item) {
             if (ControlOfPage(index).InStatus())
@@ -390,15 +386,22 @@ void MainWindow::WirePage(FamilyPage& page)
             const std::string text = platform::ToAnsi(page.peBaud->currentText());
             Run(true, 2, [text](modules::GenericControl& c) { c.SetPeBaud(text); });
         });
-    platform::Connect(page.moduleAddress, &QComboBox::activated, this, [this, &page] {
-        modules::GenericControl& control = CurrentControl();
-        if (control.CheckBusy())
-            return;
-        const int address = page.moduleAddress->currentText().toInt();
-        if (address == control.GetAddress())
-            return;
-        Run(true, 2, [address](modules::GenericControl& c) { c.SetAddress(address); });
-    });
+    if (page.Features().qmFamily) {
+        platform::Connect(page.ringMode, &QButtonGroup::idClicked, this, [this, index](int id) {
+            if (ControlOfPage(index).InStatus())
+                return;
+            Run(true, 2, [id](modules::GenericControl& c) { id == 0 ? c.SetRingMode() : c.UnsetRingMode(); });
+        });
+        platform::Connect(page.moduleAddress, &QComboBox::activated, this, [this, &page] {
+            modules::GenericControl& control = CurrentControl();
+            if (control.CheckBusy())
+                return;
+            const int address = page.moduleAddress->currentText().toInt();
+            if (address == control.GetAddress())
+                return;
+            Run(true, 2, [address](modules::GenericControl& c) { c.SetAddress(address); });
+        });
+    }
     platform::Connect(page.displayPointer, &QSpinBox::editingFinished, this, [this, &page, index] {
         modules::GenericControl& control = ControlOfPage(index);
         if (control.InStatus())

@@ -16,15 +16,6 @@ namespace modapp {
 
 using platform::FromAnsi;
 
-namespace {
-
-void SetRed(QLabel* label, bool red)
-{
-    label->setStyleSheet(red ? "color: #c00000;" : "");
-}
-
-} // namespace
-
 int QpcPageWidget::SocketIndex() const
 {
     return page_.cardLocation->currentIndex();
@@ -52,40 +43,6 @@ int QpcPageWidget::SocketCountSetting(int defaultValue) const
     return ini != nullptr ? ini->ReadInteger("PCCard", "SocketCount", defaultValue) : defaultValue;
 }
 
-int QpcPageWidget::NamingOption() const
-{
-    return std::max(0, page_.naming->checkedId());
-}
-
-void QpcPageWidget::SetNamingOption(int index)
-{
-    if (QAbstractButton* button = page_.naming->button(index))
-        button->setChecked(true);
-}
-
-int QpcPageWidget::FileFormatIndex() const
-{
-    return std::max(0, page_.fileFormat->checkedId());
-}
-
-bool QpcPageWidget::ProgramChecked(int program) const
-{
-    return program >= 1 && program <= 8 && page_.programs[static_cast<std::size_t>(program - 1)]->isChecked();
-}
-
-void QpcPageWidget::SetProgramChecked(int program, bool checked)
-{
-    if (program >= 1 && program <= 8)
-        page_.programs[static_cast<std::size_t>(program - 1)]->setChecked(checked);
-}
-
-void QpcPageWidget::SetAbortEnabled(bool enabled)
-{
-    page_.abortButton->setEnabled(enabled);
-    if (!enabled)
-        page_.abortButton->setDown(false);
-}
-
 void QpcPageWidget::SetServicesTexts(const std::string& version, const std::string& vendor)
 {
     page_.SetStatusValue("Card Services", FromAnsi(version));
@@ -96,27 +53,6 @@ void QpcPageWidget::SetServicesTexts(const std::string& version, const std::stri
 void QpcPageWidget::SetStyleText(const std::string& text)
 {
     page_.SetStatusValue("Style", FromAnsi(text));
-}
-
-void QpcPageWidget::SetDisplayPointerVisible(bool visible)
-{
-    page_.displayPointer->setVisible(visible);
-}
-
-void QpcPageWidget::SetDataFileCaption(const std::string& text)
-{
-    page_.dataFileName->setText(platform::FromUtf8(text));
-}
-
-void QpcPageWidget::SetNextFileNameVisible(bool visible)
-{
-    page_.nextName->setVisible(visible);
-    page_.prevName->setVisible(visible);
-}
-
-void QpcPageWidget::SetNotebookEnabled(bool enabled)
-{
-    page_.pages->setEnabled(enabled);
 }
 
 void QpcPageWidget::ShowStatus(const modules::QpcStatusDisplay& status)
@@ -132,15 +68,12 @@ void QpcPageWidget::ShowStatus(const modules::QpcStatusDisplay& status)
     page_.SetStatusValue("SRP", FromAnsi(status.srp));
     page_.SetStatusValue("Display Pointer", FromAnsi(status.dlp));
     page_.SetStatusValue("Dump Pointer", FromAnsi(status.dp));
-    SetRed(page_.StatusLabel("Format"), status.formatRed);
-    SetRed(page_.StatusLabel("Write Protect"), status.writeProtectRed);
-    SetRed(page_.StatusLabel("Battery"), status.batteryRed);
-    SetRed(page_.StatusLabel("Free Space"), status.spaceRed);
-    for (std::size_t i = 0; i < 8; ++i)
-        page_.programSlots[i]->setText(FromAnsi(status.programSlots[i]));
-    const QSignalBlocker dlp(page_.displayPointer);
-    page_.displayPointer->setMaximum(std::max(0, status.displayPointerMaximum));
-    page_.displayPointer->setValue(status.displayPointerValue);
+    page_.SetStatusRed("Format", status.formatRed);
+    page_.SetStatusRed("Write Protect", status.writeProtectRed);
+    page_.SetStatusRed("Battery", status.batteryRed);
+    page_.SetStatusRed("Free Space", status.spaceRed);
+    page_.SetProgramSlots(status.programSlots);
+    page_.ShowDisplayPointer(status.displayPointerValue, status.displayPointerMaximum);
     page_.dumpPointer->setText(FromAnsi(status.dp));
 }
 
@@ -167,11 +100,10 @@ void QpcPageWidget::SetVendorLabelLeft(int left)
 void QpcPageWidget::BlankStatus()
 {
     const QString services = page_.StatusValue("Card Services");
-    page_.ClearStatus();
+    page_.BlankStatus();
     page_.SetStatusValue("Card Services", services);
-    for (QLabel* slot : page_.programSlots)
-        slot->setText("-");
-    page_.dumpPointer->clear();
+    for (const char* caption : {"Format", "Write Protect", "Battery", "Free Space"})
+        page_.SetStatusRed(caption, false);
 }
 
 } // namespace modapp

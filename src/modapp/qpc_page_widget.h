@@ -1,7 +1,7 @@
 // The PC Card page as its controller fills and reads it.
 #pragma once
 
-#include "modapp/family_page.h"
+#include "modapp/page_widget_base.h"
 #include "modules/card/qpc_page.h"
 
 #include <functional>
@@ -12,11 +12,11 @@ class TLargeIniFile;
 
 namespace modapp {
 
-class QpcPageWidget : public modules::QpcPage {
+class QpcPageWidget : public PageWidgetBase<modules::QpcPage> {
 public:
     /// `settings` gives the open settings file once there is one; `eventWindow` where the card events go.
     QpcPageWidget(FamilyPage& page, std::function<controls::TLargeIniFile*()> settings, std::uint16_t eventWindow)
-        : page_(page), settings_(std::move(settings)), eventWindow_(eventWindow)
+        : PageWidgetBase(page), settings_(std::move(settings)), eventWindow_(eventWindow)
     {}
 
     int SocketIndex() const override;
@@ -26,19 +26,9 @@ public:
     int SocketCountSetting(int defaultValue) const override;
     std::uint16_t EventWindow() const override { return eventWindow_; }
 
-    int NamingOption() const override;
-    void SetNamingOption(int index) override;
-    int FileFormatIndex() const override;
-    bool ProgramChecked(int program) const override;
-    void SetProgramChecked(int program, bool checked) override;
-
-    void SetAbortEnabled(bool enabled) override;
     void SetServicesTexts(const std::string& version, const std::string& vendor) override;
     void SetStyleText(const std::string& text) override;
-    void SetDisplayPointerVisible(bool visible) override;
-    void SetDataFileCaption(const std::string& text) override;
-    void SetNextFileNameVisible(bool visible) override;
-    void SetNotebookEnabled(bool enabled) override;
+    void SetDisplayPointerVisible(bool visible) override { page_.SetDisplayPointerVisible(visible); }
     void ShowStatus(const modules::QpcStatusDisplay& status) override;
     int VendorLabelLeft() const override;
     int VendorLabelWidth() const override;
@@ -47,7 +37,6 @@ public:
     void BlankStatus() override;
 
 private:
-    FamilyPage& page_;
     std::function<controls::TLargeIniFile*()> settings_;
     std::uint16_t eventWindow_;
 };

@@ -143,6 +143,11 @@ TEST_P(FamilyPages, ConnectCollectEraseAndKeepAProgramOverTheirOwnController)
     ASSERT_TRUE(window.CurrentControl().Connected()) << testing::PrintToString(dialogs.Texts());
     EXPECT_EQ(window.StatusText(), "Connection Established");
     EXPECT_EQ(window.CurrentPage(), c.page);
+    // Every row of the status display belongs to this family and shows its value.
+    const QStringList captions = window.Page(c.page).StatusCaptions();
+    EXPECT_GE(captions.size(), 10);
+    for (const QString& caption : captions)
+        EXPECT_FALSE(window.Page(c.page).StatusValue(caption).isEmpty()) << caption.toStdString();
 
     const std::string name = window.Page(c.page).dataFileName->text().toStdString();
     window.GetAllClick();
@@ -180,7 +185,8 @@ TEST_P(FamilyPages, ConnectCollectEraseAndKeepAProgramOverTheirOwnController)
 
 INSTANTIATE_TEST_SUITE_P(MainWindow, FamilyPages,
                          testing::Values(FamilyCase{"qc1", 0, "9600"}, FamilyCase{"qr1", 0, "38400"},
-                                         FamilyCase{"qm3", 3, "19200"}, FamilyCase{"qm4", 3, "9600"}));
+                                         FamilyCase{"qm2", 1, "9600"}, FamilyCase{"qm3", 3, "19200"},
+                                         FamilyCase{"qm4", 3, "9600"}));
 
 TEST(MainWindow, AQm3OnTheQmPageMovesToItsOwnPageAndConnects)
 {
