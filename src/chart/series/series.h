@@ -145,6 +145,12 @@ public:
     virtual double LowestZ() const { return ZOrder(); }
     TColor ValueColor(int index) const;
     void SetValueColor(int index, TColor color);
+    /// The colour given to the point itself: clAutoColor when it takes the series' or the palette's.
+    TColor OwnColor(int index) const
+    {
+        return index >= 0 && static_cast<std::size_t>(index) < colors_.size() ? colors_[static_cast<std::size_t>(index)]
+                                                                              : clAutoColor;
+    }
     bool IsNull(int index) const { return ValueColor(index) == clNone; }
     QString PointLabel(int index) const;
     void SetPointLabel(int index, const QString& text);
@@ -190,6 +196,8 @@ public:
     int CopySourceValues(ChartSeries& source, int index);
     void AddSourcePoint(ChartSeries& source, int index);
     SeriesFunction* Function() const { return function_.get(); }
+    /// Reads null once the series is gone: for whoever shows a series that someone else owns.
+    std::weak_ptr<ChartSeries* const> Handle() const { return self_; }
     void SetFunction(std::unique_ptr<SeriesFunction> function);
 
     // Chart membership.

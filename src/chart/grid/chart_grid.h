@@ -1,0 +1,65 @@
+// The data grid: a table view over a ChartGridModel whose keys follow a spreadsheet's. F2 or typing opens a cell,
+// Enter posts it, Escape leaves the value as it was; Down on the last row appends a point, Up takes it back,
+// Insert adds a point to every series, Ctrl+Delete deletes the current one.
+#pragma once
+
+#include "chart/grid/chart_grid_model.h"
+
+#include <QTableView>
+
+#include <functional>
+
+namespace chart {
+
+class ChartGridNavigator;
+
+class ChartGrid : public QTableView {
+    Q_OBJECT
+
+public:
+    explicit ChartGrid(QWidget* parent = nullptr);
+    ~ChartGrid() override;
+
+    ChartGridModel& Model() { return model_; }
+    const ChartGridModel& Model() const { return model_; }
+    void SetChart(chart::Chart* chart);
+    void SetSeries(ChartSeries* series);
+    /// Back to column 1 (0 when it is the only one) of the first point row.
+    void Refill();
+
+    int Row() const { return currentIndex().isValid() ? currentIndex().row() : model_.HeaderRows(); }
+    int Col() const { return currentIndex().isValid() ? currentIndex().column() : 0; }
+    void MoveTo(int col, int row);
+    bool EditorOpen() const { return state() == QAbstractItemView::EditingState; }
+    bool Editing() const { return editing_; }
+    void SetEditing(bool value) { editing_ = value; }
+
+    /// Opens the cell for typing, unless it is read-only.
+    void StartEdit();
+    /// Closes the open cell: Post writes what was typed, Cancel leaves the value as it was.
+    void StopEdit(bool cancel);
+    void InsertRow();
+    void DeleteRow();
+    /// The colour dialog for the first series' point of the current row.
+    void ChangeColor();
+
+    /// Set by a navigator: the layout, editing state or row changed, and a row is about to be selected.
+    std::function<void()> OnChange;
+    std::function<void(int row)> OnSelectRow;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+
+private:
+    void Changed();
+    void FitColumns();
+
+    ChartGridModel model_;
+    bool editing_ = true;
+};
+
+} // namespace chart
