@@ -1,21 +1,29 @@
 #include "chart/editors/chart_edit_form.h"
 
+#include "chart/chart_preview.h"
 #include "chart/editors/axis_page.h"
 #include "chart/editors/general_page.h"
 #include "chart/editors/legend_page.h"
 #include "chart/editors/paging_page.h"
 #include "chart/editors/panel_page.h"
+#include "chart/editors/series_gallery.h"
 #include "chart/editors/series_list_box.h"
+#include "chart/editors/series_page.h"
+#include "chart/editors/source_editor.h"
 #include "chart/editors/title_page.h"
 #include "chart/editors/view3d_page.h"
 #include "chart/editors/wall_page.h"
 #include "chart/series/series.h"
 #include "platform/connect.h"
+#include "platform/errors.h"
 #include "platform/gui/help_window.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -56,6 +64,14 @@ ChartEditForm::ChartEditForm(QWidget* parent) : QDialog(parent)
     chartLayout->setContentsMargins(2, 2, 2, 2);
     chartLayout->addWidget(subPages_);
     tabs_->addTab(chartTab, "Chart");
+    for (const char* caption : {"Series", "Tools", "Print"}) {
+        auto* sheet = new QWidget;
+        auto* sheetLayout = new QVBoxLayout(sheet);
+        sheetLayout->setContentsMargins(0, 0, 0, 0);
+        tabs_->addTab(sheet, caption);
+    }
+    // No tool type exists, so there is nothing to show on the tools tab.
+    tabs_->setTabVisible(otTools, false);
     layout->addWidget(tabs_, 1);
     auto* buttons = new QHBoxLayout;
     help_ = new QPushButton("&Help...");
@@ -68,6 +84,8 @@ ChartEditForm::ChartEditForm(QWidget* parent) : QDialog(parent)
     platform::Connect(close_, &QPushButton::clicked, this, [this] { reject(); });
     platform::Connect(help_, &QPushButton::clicked, this, [] { gui::ShowHelp("Chart Editor"); });
     platform::Connect(subPages_, &QTabWidget::currentChanged, this, [this](int index) { SubPageChanged(index); });
+    platform::Connect(tabs_, &QTabWidget::currentChanged, this, [this](int index) { OuterTabChanged(index); });
+    InstallGalleryHooks();
     const int dpi = screen() ? static_cast<int>(screen()->logicalDotsPerInch()) : 96;
     resize(std::max(414 * dpi / 96, 560), 470);
     SetChart(nullptr);
@@ -77,7 +95,10 @@ ChartEditForm::~ChartEditForm()
 {
     // The list outlives this part of the form while the widgets go.
     list_->OnRefresh = nullptr;
+    list_->OnRemovedSeries = nullptr;
     list_->SetChart(nullptr);
+    for (auto page = made_.rbegin(); page != made_.rend(); ++page)
+        delete page->data();
 }
 
 QWidget* ChartEditForm::SeriesListPage()
@@ -106,13 +127,21 @@ QWidget* ChartEditForm::SeriesListPage()
     layout->addLayout(buttons);
     platform::Connect(up_, &QToolButton::clicked, this, [this] { list_->MoveSelectedUp(); });
     platform::Connect(down_, &QToolButton::clicked, this, [this] { list_->MoveSelectedDown(); });
-    platform::Connect(seriesButtons_[0], &QPushButton::clicked, this, [this] { list_->AddFromGallery(); });
-    platform::Connect(seriesButtons_[1], &QPushButton::clicked, this, [this] { list_->DeleteSelected(); });
+    platform::Connect(seriesButtons_[0], &QPushButton::clicked, this, [this] { AddSeries(); });
+    platform::Connect(seriesButtons_[1], &QPushButton::clicked, this, [this] { DeleteSeries(); });
+    platform::Connect(seriesButtons_[3], &QPushButton::clicked, this, [this] { CloneSeries(); });
+    platform::Connect(seriesButtons_[4], &QPushButton::clicked, this, [this] { ChangeSeries(); });
     platform::Connect(seriesButtons_[2], &QPushButton::clicked, this, [this] {
         list_->RetitleSelected();
         list_->setFocus();
     });
-    list_->OnRefresh = [this] { RefreshButtons(); };
+    list_->OnRefresh = [this] { ListSelectionChanged(); };
+    list_->OnDblClickSeries = [this](int) { ShowSeriesTab(); };
+    list_->OnRemovedSeries = [this](ChartSeries& series) {
+        if (seriesPage_)
+            seriesPage_->SeriesRemoved(series);
+        RefreshButtons();
+    };
     return page;
 }
 
@@ -126,8 +155,9 @@ void ChartEditForm::RefreshButtons()
     seriesButtons_[0]->setEnabled((options_ & ceAdd) && ChartListBox::AddSeriesHook);
     seriesButtons_[1]->setEnabled(series && (options_ & ceDelete) && !(flags & (tssIsTemplate | tssDenyDelete)));
     seriesButtons_[2]->setEnabled(one && (options_ & ceTitle));
-    seriesButtons_[3]->setEnabled(false);
-    seriesButtons_[4]->setEnabled(false);
+    seriesButtons_[3]->setEnabled(one && (options_ & ceClone) && !(flags & (tssIsTemplate | tssDenyClone)));
+    seriesButtons_[4]->setEnabled(series && (options_ & ceChange) && !(flags & tssDenyChangeType) &&
+                                  ChartListBox::ChangeTypeHook);
     const int row = list_->currentRow();
     up_->setEnabled(one && row > 0);
     down_->setEnabled(one && row >= 0 && row < list_->count() - 1);
@@ -190,16 +220,121 @@ void ChartEditForm::SubPageChanged(int index)
         default: return;
         }
         sheets_[index]->layout()->addWidget(page);
+        made_.emplace_back(page);
         page->show();
     }
     if (index == cet3D)
         static_cast<FormPlot3D*>(page)->SetAllowRotation(!IsPieSeries(chart.FirstActiveSeries()));
 }
 
+void ChartEditForm::ListSelectionChanged()
+{
+    RefreshButtons();
+    if (seriesPage_ && seriesPage_->Series() != list_->CurrentSeries())
+        seriesPage_->SetSeries(list_->CurrentSeries());
+}
+
+void ChartEditForm::AddSeries()
+{
+    ChartSeries* added = list_->AddFromGallery();
+    if (added && added->Function()) {
+        ShowSeriesTab();
+        seriesPage_->ShowPage(DataSourceCaption);
+    }
+    RefreshButtons();
+}
+
+void ChartEditForm::DeleteSeries()
+{
+    list_->DeleteSelected();
+    if (seriesPage_)
+        seriesPage_->SetSeries(list_->CurrentSeries());
+    RefreshButtons();
+}
+
+void ChartEditForm::CloneSeries()
+{
+    list_->CloneSelected();
+    RefreshButtons();
+}
+
+void ChartEditForm::ChangeSeries()
+{
+    if (list_->ChangeSelectedType() && seriesPage_)
+        seriesPage_->SetSeries(list_->CurrentSeries());
+    RefreshButtons();
+}
+
+void ChartEditForm::ShowSeriesTab()
+{
+    if (tabs_->currentIndex() == otSeries)
+        ShowSeriesPage();
+    else
+        tabs_->setCurrentIndex(otSeries);
+}
+
+void ChartEditForm::ShowSeriesPage()
+{
+    if (!chart_)
+        return;
+    if (!seriesPage_) {
+        QWidget* sheet = tabs_->widget(otSeries);
+        seriesPage_ = new FormPlotSeries(sheet, chart_->Chart());
+        seriesPage_->showDataSource = options_ & ceDataSource;
+        seriesPage_->showGeneral = !(hiddenTabs & TabBit(cetSeriesGeneral));
+        seriesPage_->showMarks = !(hiddenTabs & TabBit(cetSeriesMarks));
+        sheet->layout()->addWidget(seriesPage_);
+        made_.emplace_back(seriesPage_);
+    }
+    seriesPage_->SetSeries(list_->CurrentSeries());
+    seriesPage_->show();
+}
+
+void ChartEditForm::OuterTabChanged(int index)
+{
+    // The series page may hold changes that wait to be applied; it keeps the tab until they are settled.
+    if (currentTab_ == otSeries && index != otSeries && seriesPage_ && !seriesPage_->CanChange()) {
+        const QSignalBlocker blocker(tabs_);
+        tabs_->setCurrentIndex(otSeries);
+        return;
+    }
+    currentTab_ = index;
+    if (!chart_)
+        return;
+    if (index == otSeries) {
+        ShowSeriesPage();
+    } else if (index == otPrint && !preview_) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        platform::WithCleanUp(
+            [&] {
+                QWidget* sheet = tabs_->widget(otPrint);
+                preview_ = new ChartPreview(sheet);
+                preview_->setWindowFlags(Qt::Widget);
+                preview_->SetChart(&chart_->Chart());
+                preview_->MarginsGroup().hide();
+                preview_->ResetButton().hide();
+                preview_->CloseButton().hide();
+                sheet->layout()->addWidget(preview_);
+                made_.emplace_back(preview_);
+                preview_->show();
+            },
+            [] { QApplication::restoreOverrideCursor(); });
+    }
+}
+
+void ChartEditForm::reject()
+{
+    if (seriesPage_ && !seriesPage_->CanChange())
+        return;
+    QDialog::reject();
+}
+
 void ChartEditForm::ApplyHiddenTabs()
 {
     for (int i = 0; i < 9; ++i)
         subPages_->setTabVisible(i, !(hiddenTabs & (1u << i)));
+    if (hiddenTabs & TabBit(cetPrintPreview))
+        tabs_->setTabVisible(otPrint, false);
     if (hiddenTabs & TabBit(cetAllSeries)) {
         // Only the sub-pages show, straight on the form.
         layout()->replaceWidget(tabs_, subPages_);
@@ -212,6 +347,10 @@ void ChartEditForm::ApplyHiddenTabs()
 
 void ChartEditForm::ApplyDefaultTab()
 {
+    if (defaultTab == cetPrintPreview && tabs_->isTabVisible(otPrint)) {
+        tabs_->setCurrentIndex(otPrint);
+        return;
+    }
     if (defaultTab < 0 || defaultTab > cet3D)
         return;
     int found = -1;

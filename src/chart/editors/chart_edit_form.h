@@ -7,13 +7,20 @@
 #include <QDialog>
 #include <QPointer>
 
+#include <vector>
+
 class QPushButton;
 class QToolButton;
 class QTabWidget;
 
+namespace chart {
+class ChartPreview;
+}
+
 namespace chart::editors {
 
 class ChartListBox;
+class FormPlotSeries;
 
 enum ChartEditorOption : unsigned {
     ceAdd = 1u << 0,
@@ -52,6 +59,9 @@ constexpr ChartEditorHiddenTabs TabBit(ChartEditorTab tab)
     return 1u << tab;
 }
 
+/// The tabs of the form, in order; the tools tab stays hidden while no tool type exists.
+enum OuterTab { otChart, otSeries, otTools, otPrint };
+
 /// The sub-pages of the "Chart" tab, in order.
 inline constexpr const char* SubPageNames[] = {"Series", "General", "Axis",  "Titles", "Legend",
                                                "Panel",  "Paging",  "Walls", "3D"};
@@ -87,6 +97,20 @@ public:
     bool SubPageVisible(int index) const;
     /// Activates a sub-page and makes its page.
     void ShowSubPage(int index);
+    /// The series page, once the Series tab was shown; null before.
+    FormPlotSeries* SeriesPage() const { return seriesPage_; }
+    /// The embedded print preview, once the Print tab was shown; null before.
+    ChartPreview* PrintPage() const { return preview_; }
+    /// Shows the Series tab on the list's selected series.
+    void ShowSeriesTab();
+    /// As the buttons of the series list.
+    void AddSeries();
+    void DeleteSeries();
+    void CloneSeries();
+    void ChangeSeries();
+
+    /// Closing waits for the series page's consent.
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -96,6 +120,9 @@ private:
     void ApplyHiddenTabs();
     void ApplyDefaultTab();
     QWidget* SeriesListPage();
+    void OuterTabChanged(int index);
+    void ShowSeriesPage();
+    void ListSelectionChanged();
 
     QPointer<ChartWidget> chart_;
     ChartEditorOptions options_ = AllChartEditorOptions;
@@ -109,6 +136,11 @@ private:
     QPushButton* help_;
     QPushButton* close_;
     bool shown_ = false;
+    FormPlotSeries* seriesPage_ = nullptr;
+    ChartPreview* preview_ = nullptr;
+    int currentTab_ = otChart;
+    /// The pages in the order made; they go in the reverse order, as some stack handlers on the chart.
+    std::vector<QPointer<QWidget>> made_;
 };
 
 } // namespace chart::editors

@@ -1,6 +1,7 @@
 #include "chart/editors/series_list_box.h"
 
 #include "chart/editors/editor_routines.h"
+#include "chart/editors/series_operations.h"
 #include "chart/series/series.h"
 #include "platform/connect.h"
 #include "platform/gui/colors.h"
@@ -165,7 +166,7 @@ bool ChartListBox::DeleteSelected()
         !ConfirmDelete(selected.size() > 1 ? QString("(Selected Series)") : SeriesTitleOrName(*selected.front())))
         return false;
     for (ChartSeries* series : selected)
-        chart_->RemoveSeries(*series);
+        FreeSeries(*series);
     if (count() > 0)
         setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
     Fire();
@@ -186,6 +187,39 @@ bool ChartListBox::RetitleSelected()
     series->SetTitle(*text == QString::fromStdString(series->name) ? QString() : *text);
     ShowRow(currentRow());
     return SeriesTitleOrName(*series) != former;
+}
+
+ChartSeries* ChartListBox::CloneSelected()
+{
+    ChartSeries* series = CurrentSeries();
+    if (!series)
+        return nullptr;
+    ChartSeries& clone = CloneSeries(*series);
+    Refill(&clone);
+    return &clone;
+}
+
+bool ChartListBox::ChangeSelectedType()
+{
+    // Collected first: each replacement takes a row away and puts another in its place.
+    std::vector<ChartSeries*> selected = SelectedSeries();
+    if (selected.empty() || !chart_ || !ChangeTypeHook)
+        return false;
+    const SeriesDescriptor* type = ChangeTypeHook(selected.front());
+    if (!type)
+        return false;
+    for (std::size_t i = 1; i < selected.size(); ++i)
+        selected[i] = &ChangeSeriesType(*selected[i], *type);
+    filling_ = true;
+    Refill(selected.front());
+    for (ChartSeries* series : selected) {
+        const auto found = std::find(rows_.begin(), rows_.end(), series);
+        if (found != rows_.end())
+            item(static_cast<int>(found - rows_.begin()))->setSelected(true);
+    }
+    filling_ = false;
+    Fire();
+    return true;
 }
 
 void ChartListBox::MoveSelectedUp()
@@ -256,7 +290,14 @@ void ChartListBox::keyReleaseEvent(QKeyEvent* event)
 void ChartListBox::mouseDoubleClickEvent(QMouseEvent* event)
 {
     QListWidget::mouseDoubleClickEvent(event);
-    if (CurrentSeries() && OnDblClickSeries)
+    if (!CurrentSeries())
+        return;
+    // The swatch at the row's start stands for the type, as in the gallery.
+    if (event->position().x() < iconSize().width() + 4 && enableChangeType) {
+        platform::Guarded([&] { ChangeSelectedType(); });
+        return;
+    }
+    if (OnDblClickSeries)
         platform::Guarded([&] { OnDblClickSeries(currentRow()); });
 }
 

@@ -40,6 +40,9 @@ public:
 
     /// Installed by the gallery: a new series for the chart, or null when the user cancelled.
     static inline std::function<ChartSeries*(chart::Chart&, ChartSeries*)> AddSeriesHook;
+    /// Installed by the gallery: replaces the series by one of the type chosen and returns that type; null when the
+    /// user cancelled, and the series is then left as it was.
+    static inline std::function<const SeriesDescriptor*(ChartSeries*&)> ChangeTypeHook;
 
     /// Empties the list and fills it from the chart, selecting `select` (else the first row).
     void Refill(ChartSeries* select = nullptr);
@@ -54,6 +57,11 @@ public:
     bool DeleteSelected();
     /// True when the shown name changed.
     bool RetitleSelected();
+    /// The clone, selected; null without a selection.
+    ChartSeries* CloneSelected();
+    /// Through the gallery for the first selected series; the others follow to the type chosen. Cancel changes
+    /// nothing. True when the types changed.
+    bool ChangeSelectedType();
     void MoveSelectedUp();
     void MoveSelectedDown();
     void ExchangeRows(int a, int b);

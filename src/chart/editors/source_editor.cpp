@@ -42,26 +42,26 @@ void BaseSourceEditor::showEvent(QShowEvent* event)
     apply_->setEnabled(false);
 }
 
-void BaseSourceEditor::closeEvent(QCloseEvent* event)
+bool BaseSourceEditor::AgreesToClose()
 {
-    if (!apply_->isEnabled()) {
-        QDialog::closeEvent(event);
-        return;
-    }
+    if (!apply_->isEnabled())
+        return true;
     gui::Question question;
     question.kind = gui::MessageKind::Confirmation;
     question.text = tr(ApplyChangesQuestion);
     question.answers = {gui::Answer::Yes, gui::Answer::No, gui::Answer::Cancel};
     switch (gui::Ask(question)) {
-    case gui::Answer::Yes:
-        platform::Guarded([this] { apply_->click(); });
-        if (apply_->isEnabled()) {
-            event->ignore();
-            return;
-        }
-        break;
-    case gui::Answer::No: apply_->setEnabled(false); break;
-    default: event->ignore(); return;
+    case gui::Answer::Yes: platform::Guarded([this] { apply_->click(); }); return !apply_->isEnabled();
+    case gui::Answer::No: apply_->setEnabled(false); return true;
+    default: return false;
+    }
+}
+
+void BaseSourceEditor::closeEvent(QCloseEvent* event)
+{
+    if (!AgreesToClose()) {
+        event->ignore();
+        return;
     }
     QDialog::closeEvent(event);
 }

@@ -30,6 +30,8 @@ public:
     QPushButton& ApplyButton() { return *apply_; }
     /// Where a derived editor puts its own controls, below the source list.
     QVBoxLayout& Body() { return *body_; }
+    /// True when nothing waits to be applied, or the user applied or dropped it; asks "Apply Changes ?" first.
+    bool AgreesToClose();
 
 protected:
     /// Applies the change; the base only marks it as done.

@@ -6,6 +6,7 @@
 #include "platform/errors.h"
 #include "platform/numbers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <set>
@@ -737,6 +738,16 @@ void Chart::RemoveSeries(ChartSeries& series)
 {
     if (IndexOf(series) >= 0)
         DetachSeries(series);
+}
+
+std::unique_ptr<ChartSeries> Chart::ReleaseOwned(ChartSeries& series)
+{
+    const auto found = std::find_if(owned_.begin(), owned_.end(), [&](const auto& s) { return s.get() == &series; });
+    if (found == owned_.end())
+        return nullptr;
+    std::unique_ptr<ChartSeries> released = std::move(*found);
+    owned_.erase(found);
+    return released;
 }
 
 void Chart::RemoveAllSeries()

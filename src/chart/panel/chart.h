@@ -139,6 +139,8 @@ public:
     /// The chart owns this one.
     ChartSeries& AddSeries(std::unique_ptr<ChartSeries> series);
     void RemoveSeries(ChartSeries& series);
+    /// Hands back a series that the chart owns, still in the chart; null for a series that another owns.
+    std::unique_ptr<ChartSeries> ReleaseOwned(ChartSeries& series);
     void RemoveAllSeries();
     int SeriesCount() const { return static_cast<int>(series_.size()); }
     ChartSeries& GetSeries(int index) const { return *series_[static_cast<std::size_t>(index)]; }

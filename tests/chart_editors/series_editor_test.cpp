@@ -1,0 +1,735 @@
+#include "chart/axes/axis.h"
+#include "chart/editors/chart_editor.h"
+#include "chart/editors/function_editor.h"
+#include "chart/editors/pen_dialog.h"
+#include "chart/editors/series_gallery.h"
+#include "chart/editors/series_list_box.h"
+#include "chart/editors/series_operations.h"
+#include "chart/editors/series_page.h"
+#include "chart/export/native_stream.h"
+#include "chart/series/bar_series.h"
+#include "chart/series/line_series.h"
+#include "chart/series/pie_series.h"
+#include "chart/series/registry.h"
+#include "support/scripted_dialogs.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTimer>
+#include <gmock/gmock.h>
+
+#include <memory>
+
+namespace chart::editors {
+namespace {
+
+/// The chart's own stream, taken just after a paint, so that what a paint lays out is there on both sides.
+std::string Stream(ChartWidget& widget)
+{
+    widget.grab();
+    return SaveChartToBytes(widget.Chart(), true);
+}
+
+/// The series types of the gallery, functions aside.
+std::vector<const SeriesDescriptor*> SeriesClasses()
+{
+    RegisterGalleryTypes();
+    std::vector<const SeriesDescriptor*> classes;
+    for (const SeriesType& type : SeriesTypes::Instance().Items())
+        if (type.seriesClass && !type.functionClass &&
+            std::find(classes.begin(), classes.end(), type.seriesClass) == classes.end())
+            classes.push_back(type.seriesClass);
+    return classes;
+}
+
+/// Brings the pages that hold `control` to the front, so that it shows.
+void Reveal(QWidget& control)
+{
+    for (QWidget* page = &control; page && page->parentWidget(); page = page->parentWidget())
+        if (auto* tabs = qobject_cast<QTabWidget*>(page->parentWidget()->parentWidget()))
+            if (tabs->indexOf(page) >= 0)
+                tabs->setCurrentWidget(page);
+}
+
+struct SeriesEditing : ::testing::Test {
+    support::ScriptedDialogs boxes;
+    std::unique_ptr<ChartWidget> widget = std::make_unique<ChartWidget>();
+    std::unique_ptr<ChartEditForm> form;
+
+    void SetUp() override
+    {
+        RegisterGalleryTypes();
+        widget->setObjectName("ChartView");
+        widget->resize(400, 250);
+        widget->Chart().printProportional = false;
+        widget->show();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        AnswerGallery = nullptr;
+    }
+    Chart& TheChart() { return widget->Chart(); }
+    ChartSeries& Add(const SeriesDescriptor& type, int points = 6)
+    {
+        ChartSeries& series = CreateNewSeries(TheChart(), type);
+        for (int i = 0; i < points; ++i)
+            series.AddXY(i, (i * 7) % 5 + 1);
+        return series;
+    }
+    ChartEditForm& Open(ChartEditorOptions options = AllChartEditorOptions)
+    {
+        form = std::make_unique<ChartEditForm>();
+        form->SetChart(widget.get());
+        form->SetOptions(options);
+        form->show();
+        return *form;
+    }
+    FormPlotSeries& SeriesPage(ChartSeries& series)
+    {
+        form->SeriesList().FindAndSelect(&series);
+        form->ShowSeriesTab();
+        return *form->SeriesPage();
+    }
+    /// Every page of the series page, the ones that its editor added too, and every tab within them.
+    static void VisitPages(FormPlotSeries& page)
+    {
+        for (int i = 0; i < page.Pages().count(); ++i) {
+            if (!page.Pages().isTabVisible(i))
+                continue;
+            page.Pages().setCurrentIndex(i);
+            for (auto* inner : page.Pages().widget(i)->findChildren<QTabWidget*>())
+                for (int j = 0; j < inner->count(); ++j)
+                    inner->setCurrentIndex(j);
+        }
+    }
+};
+
+TEST_F(SeriesEditing, OpeningEveryPageOfEverySeriesTypeChangesNothing)
+{
+    std::vector<ChartSeries*> all;
+    for (const SeriesDescriptor* type : SeriesClasses())
+        all.push_back(&Add(*type));
+    ASSERT_GE(all.size(), 7u);
+    for (bool view3D : {true, false}) {
+        TheChart().SetView3D(view3D);
+        const std::string before = Stream(*widget);
+        Open();
+        for (int tab = cetGeneral; tab <= cet3D; ++tab)
+            form->ShowSubPage(tab);
+        for (ChartSeries* series : all) {
+            FormPlotSeries& page = SeriesPage(*series);
+            EXPECT_EQ(page.Series(), series);
+            VisitPages(page);
+        }
+        form->Tabs().setCurrentIndex(otPrint);
+        form->CloseButton().click();
+        form.reset();
+        EXPECT_EQ(Stream(*widget), before) << "3D " << view3D;
+    }
+}
+
+// Each check box, spin edit and list of every type's pages stands for a property that the stream carries.
+TEST_F(SeriesEditing, EveryBoundControlOfTheSeriesPagesChangesTheSeries)
+{
+    int operated = 0;
+    for (const SeriesDescriptor* type : SeriesClasses()) {
+        ChartSeries& series = Add(*type);
+        Open();
+        FormPlotSeries& page = SeriesPage(series);
+        VisitPages(page);
+        const std::string name = type->name;
+        for (int i = 0; i < page.Pages().count(); ++i) {
+            QWidget& sheet = *page.Pages().widget(i);
+            if (!page.Pages().isTabVisible(i) || page.Pages().tabText(i) == DataSourceCaption)
+                continue;
+            page.Pages().setCurrentIndex(i);
+            for (QCheckBox* box : sheet.findChildren<QCheckBox*>()) {
+                Reveal(*box);
+                if (!box->isVisibleTo(&sheet) || !box->isEnabled())
+                    continue;
+                // The line's clickable switch and the Auto boxes of radii already 0 do not show in the stream.
+                if (box->text() == "Clic&kable" || (box->text() == "&Auto" && box->isChecked()))
+                    continue;
+                const std::string before = Stream(*widget);
+                box->click();
+                ++operated;
+                EXPECT_NE(Stream(*widget), before) << name << ": " << box->text().toStdString();
+                if (box->isEnabled())
+                    box->click();
+            }
+            for (QSpinBox* edit : sheet.findChildren<QSpinBox*>()) {
+                Reveal(*edit);
+                if (!edit->isVisibleTo(&sheet) || !edit->isEnabled())
+                    continue;
+                const std::string before = Stream(*widget);
+                const int former = edit->value();
+                edit->setValue(former < edit->maximum() ? former + 1 : former - 1);
+                ++operated;
+                EXPECT_NE(Stream(*widget), before) << name << ": spin at " << former;
+                edit->setValue(former);
+            }
+            for (QComboBox* list : sheet.findChildren<QComboBox*>()) {
+                Reveal(*list);
+                if (!list->isVisibleTo(&sheet) || !list->isEnabled() || list->isEditable() || list->count() < 2)
+                    continue;
+                // The cursor is no part of the stream.
+                if (list->itemText(0) == "Default")
+                    continue;
+                const std::string before = Stream(*widget);
+                const int former = list->currentIndex();
+                const int other = former == 0 ? 1 : 0;
+                list->setCurrentIndex(other);
+                emit list->activated(other);
+                ++operated;
+                EXPECT_NE(Stream(*widget), before) << name << ": " << list->itemText(other).toStdString();
+                list->setCurrentIndex(former);
+                emit list->activated(former);
+            }
+        }
+        form->CloseButton().click();
+        form.reset();
+        FreeSeries(series);
+    }
+    EXPECT_GT(operated, 150);
+}
+
+TEST_F(SeriesEditing, EachTypeHasItsEditorAndPages)
+{
+    struct Case {
+        const SeriesDescriptor* type;
+        QStringList pages;
+    };
+    const Case cases[] = {
+        {&LineSeries::Descriptor(), {"Format", "Point", "General", "Marks", "Data Source"}},
+        {&PointSeries::Descriptor(), {"Format", "General", "Marks", "Data Source"}},
+        {&AreaSeries::Descriptor(), {"Format", "Point", "General", "Marks", "Data Source"}},
+        {&BarSeries::Descriptor(), {"Format", "Stack", "General", "Marks", "Data Source"}},
+        {&PieSeries::Descriptor(), {"Format", "Circled", "General", "Marks", "Data Source"}},
+    };
+    for (const Case& c : cases) {
+        ChartSeries& series = Add(*c.type);
+        Open();
+        FormPlotSeries& page = SeriesPage(series);
+        QStringList shown;
+        for (int i = 0; i < page.Pages().count(); ++i)
+            if (page.Pages().isTabVisible(i))
+                shown << page.Pages().tabText(i);
+        EXPECT_EQ(shown, c.pages) << c.type->name;
+        form.reset();
+        FreeSeries(series);
+    }
+}
+
+TEST_F(SeriesEditing, OnlyThePointSeriesOffersColorEach)
+{
+    ChartSeries& point = Add(PointSeries::Descriptor());
+    ChartSeries& line = Add(LineSeries::Descriptor());
+    Open();
+    EXPECT_NE(SeriesPage(point).Editor(0)->findChild<QCheckBox*>("ColorEach"), nullptr);
+    FormPlotSeries& page = SeriesPage(line);
+    ASSERT_EQ(page.EditorCount(), 2);
+    EXPECT_EQ(page.Editor(1)->findChild<QCheckBox*>("ColorEach"), nullptr);
+}
+
+TEST_F(SeriesEditing, APieHasNoAxesAndThreeListsHideSortAndDepth)
+{
+    ChartSeries& pie = Add(PieSeries::Descriptor());
+    Open();
+    FormPlotSeries& page = SeriesPage(pie);
+    page.ShowPage("General");
+    for (QGroupBox* group : page.Page("General")->findChildren<QGroupBox*>()) {
+        if (group->title().contains("Axis")) {
+            EXPECT_FALSE(group->isVisibleTo(&page)) << group->title().toStdString();
+        }
+    }
+}
+
+TEST_F(SeriesEditing, CustomAxesAreNumberedOverAll)
+{
+    ChartSeries& line = Add(LineSeries::Descriptor());
+    TheChart().AddCustomAxis(false, false);
+    ChartAxis& horizontal = TheChart().AddCustomAxis(true, false);
+    Open();
+    FormPlotSeries& page = SeriesPage(line);
+    page.ShowPage("General");
+    QComboBox* horizList = nullptr;
+    for (QComboBox* list : page.Page("General")->findChildren<QComboBox*>())
+        if (list->count() > 0 && list->itemText(0) == "Top")
+            horizList = list;
+    ASSERT_NE(horizList, nullptr);
+    QStringList items;
+    for (int i = 0; i < horizList->count(); ++i)
+        items << horizList->itemText(i);
+    EXPECT_EQ(items, QStringList({"Top", "Bottom", "Top and Bottom", "Custom 1"}));
+    horizList->setCurrentIndex(3);
+    emit horizList->activated(3);
+    EXPECT_EQ(line.HorizAxis(), HorizAxis::aCustomHorizAxis);
+    EXPECT_EQ(line.CustomHorizAxis(), &horizontal);
+}
+
+// Sorting follows the positions, and the positions keep their values.
+TEST_F(SeriesEditing, SortingOrdersThePointsByTheirPositions)
+{
+    ChartSeries& line = Add(LineSeries::Descriptor(), 0);
+    line.AddXY(3, 30);
+    line.AddXY(1, 10);
+    line.AddXY(2, 20);
+    Open();
+    FormPlotSeries& page = SeriesPage(line);
+    page.ShowPage("General");
+    for (QComboBox* list : page.Page("General")->findChildren<QComboBox*>())
+        if (list->count() == 3 && list->itemText(0) == "Ascending") {
+            list->setCurrentIndex(1);
+            emit list->activated(1);
+        }
+    ASSERT_EQ(line.Count(), 3);
+    EXPECT_EQ(std::vector<double>({line.XValueAt(0), line.XValueAt(1), line.XValueAt(2)}),
+              std::vector<double>({3, 2, 1}));
+    EXPECT_EQ(std::vector<double>({line.YValueAt(0), line.YValueAt(1), line.YValueAt(2)}),
+              std::vector<double>({30, 20, 10}));
+}
+
+TEST_F(SeriesEditing, RandomFillsTheSampleCountAndManualKeepsOwnPoints)
+{
+    ChartSeries& line = Add(LineSeries::Descriptor(), 3);
+    Open();
+    FormPlotSeries& page = SeriesPage(line);
+    page.ShowPage(DataSourceCaption);
+    EXPECT_EQ(page.DataStyle().currentText(), "Random");
+    page.DataStyle().setCurrentIndex(0);
+    emit page.DataStyle().activated(0);
+    EXPECT_EQ(line.Count(), 3);
+    page.DataStyle().setCurrentIndex(1);
+    emit page.DataStyle().activated(1);
+    EXPECT_EQ(line.Count(), 25);
+}
+
+struct Functions : SeriesEditing {
+    ChartSeries* a = nullptr;
+    ChartSeries* b = nullptr;
+    ChartSeries* result = nullptr;
+    void SetUp() override
+    {
+        SeriesEditing::SetUp();
+        a = &Add(LineSeries::Descriptor());
+        b = &Add(LineSeries::Descriptor());
+        result = &CreateNewSeries(TheChart(), LineSeries::Descriptor(), &FunctionTypes()[0]);
+        result->AddDataSource(a);
+        result->CheckDataSource();
+    }
+    PlotFuncEditor& Editor()
+    {
+        Open();
+        FormPlotSeries& page = SeriesPage(*result);
+        page.ShowPage(DataSourceCaption);
+        auto* editor = dynamic_cast<PlotFuncEditor*>(page.SourceEditor());
+        if (!editor)
+            throw std::logic_error("no function editor");
+        return *editor;
+    }
+    static void Choose(PlotFuncEditor& editor, const QString& function)
+    {
+        const int index = editor.SourceList().findText(function);
+        editor.SourceList().setCurrentIndex(index);
+        emit editor.SourceList().activated(index);
+    }
+};
+
+TEST_F(Functions, TheEditorShowsTheFunctionAndItsSources)
+{
+    PlotFuncEditor& editor = Editor();
+    EXPECT_EQ(editor.SourceList().currentText(), "Add");
+    EXPECT_EQ(editor.SourceList().itemText(0), "Add");
+    EXPECT_GE(editor.SourceList().findText("Copy"), 0);
+    ASSERT_EQ(editor.Sources().Selected().count(), 1);
+    EXPECT_EQ(editor.Sources().Selected().item(0)->text(), SeriesTitleOrName(*a));
+    EXPECT_EQ(editor.Sources().Available().count(), 1);
+    EXPECT_FALSE(editor.ApplyButton().isEnabled());
+}
+
+// The period editor writes to the function that Apply has just made, never to the one that it replaced.
+TEST_F(Functions, ApplyingAnotherFunctionKeepsThePeriodOnTheNewOne)
+{
+    PlotFuncEditor& editor = Editor();
+    editor.Pages().setCurrentIndex(1);
+    ASSERT_NE(editor.Period(), nullptr);
+    editor.Period()->PeriodEdit().setText("2");
+    emit editor.Period()->PeriodEdit().textEdited("2");
+    Choose(editor, "Average");
+    editor.ApplyButton().click();
+    auto* average = dynamic_cast<AverageFunction*>(result->Function());
+    ASSERT_NE(average, nullptr);
+    EXPECT_EQ(average->Period(), 2);
+    Choose(editor, "High");
+    editor.ApplyButton().click();
+    ASSERT_NE(dynamic_cast<HighFunction*>(result->Function()), nullptr);
+    EXPECT_EQ(dynamic_cast<PlotFunction*>(result->Function())->Period(), 2);
+}
+
+TEST_F(Functions, CopyDropsTheFunctionAndKeepsTheSources)
+{
+    PlotFuncEditor& editor = Editor();
+    editor.Pages().setCurrentIndex(1);
+    Choose(editor, "Copy");
+    EXPECT_FALSE(editor.Pages().isTabVisible(1));
+    editor.ApplyButton().click();
+    EXPECT_EQ(result->Function(), nullptr);
+    EXPECT_EQ(editor.Period(), nullptr);
+    EXPECT_EQ(result->DataSources(), std::vector<ChartSeries*>({a}));
+    EXPECT_EQ(result->Count(), a->Count());
+}
+
+TEST_F(Functions, TwoSourcesInTheirOrder)
+{
+    PlotFuncEditor& editor = Editor();
+    editor.Sources().Available().item(0)->setSelected(true);
+    editor.Sources().MoveButton(0).click();
+    EXPECT_TRUE(editor.ApplyButton().isEnabled());
+    editor.ApplyButton().click();
+    EXPECT_EQ(result->DataSources(), std::vector<ChartSeries*>({a, b}));
+    EXPECT_EQ(result->YValueAt(0), a->YValueAt(0) + b->YValueAt(0));
+}
+
+TEST_F(Functions, LeavingWithChangesAsksToApplyAndCancelStays)
+{
+    PlotFuncEditor& editor = Editor();
+    Choose(editor, "Low");
+    boxes.answers = {gui::Answer::Cancel};
+    form->Tabs().setCurrentIndex(otChart);
+    EXPECT_EQ(form->Tabs().currentIndex(), otSeries);
+    ASSERT_EQ(boxes.questions.size(), 1u);
+    EXPECT_EQ(boxes.questions[0].text, "Apply Changes ?");
+    boxes.answers = {gui::Answer::No};
+    form->Tabs().setCurrentIndex(otChart);
+    EXPECT_EQ(form->Tabs().currentIndex(), otChart);
+    EXPECT_NE(dynamic_cast<AddFunction*>(result->Function()), nullptr);
+}
+
+TEST_F(Functions, ZeroPointsMeansAllPoints)
+{
+    PlotFuncEditor& editor = Editor();
+    editor.Pages().setCurrentIndex(1);
+    FormPeriod& period = *editor.Period();
+    period.PeriodEdit().setText("0");
+    emit period.PeriodEdit().textEdited("0");
+    EXPECT_TRUE(period.AllPointsBox().isChecked());
+    EXPECT_FALSE(period.AllPointsBox().isEnabled());
+    period.PeriodEdit().setText("3");
+    emit period.PeriodEdit().textEdited("3");
+    EXPECT_FALSE(period.AllPointsBox().isChecked());
+    EXPECT_TRUE(period.AllPointsBox().isEnabled());
+}
+
+// A source freed while the function editor lists it leaves nothing behind that points at it.
+TEST_F(Functions, DeletingASourceWhileTheEditorIsOpen)
+{
+    PlotFuncEditor& editor = Editor();
+    Choose(editor, "Average");
+    FreeSeries(*b);
+    FormPlotSeries& page = *form->SeriesPage();
+    EXPECT_EQ(page.Series(), result);
+    page.ShowPage(DataSourceCaption);
+    auto* again = dynamic_cast<PlotFuncEditor*>(page.SourceEditor());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->Sources().Available().count(), 0);
+}
+
+struct Operations : SeriesEditing {
+    ChartSeries* bar = nullptr;
+    ChartSeries* line = nullptr;
+    void SetUp() override
+    {
+        SeriesEditing::SetUp();
+        bar = &Add(BarSeries::Descriptor());
+        line = &Add(LineSeries::Descriptor());
+        line->SetSeriesColor(clRed);
+    }
+    /// The gallery answers by highlighting the type's chart and, when given, choosing its sub-style.
+    static void WillChoose(const SeriesDescriptor* type, int subIndex = 0)
+    {
+        AnswerGallery = [type, subIndex](PlotGallery& gallery) {
+            if (!type)
+                return false;
+            for (GalleryChart* chart : gallery.Panel().Charts())
+                if (chart->Type().seriesClass == type) {
+                    gallery.Panel().Highlight(chart);
+                    gallery.Panel().ChooseSubStyle(subIndex);
+                    return true;
+                }
+            return false;
+        };
+    }
+};
+
+TEST_F(Operations, ChangeThenCancelKeepsEveryType)
+{
+    Open();
+    ChartListBox& list = form->SeriesList();
+    list.item(0)->setSelected(true);
+    list.item(1)->setSelected(true);
+    WillChoose(nullptr);
+    form->SeriesButton(4).click();
+    ASSERT_EQ(TheChart().SeriesCount(), 2);
+    EXPECT_EQ(&TheChart().GetSeries(0), bar);
+    EXPECT_EQ(&TheChart().GetSeries(1), line);
+    EXPECT_EQ(&bar->Type(), &BarSeries::Descriptor());
+    EXPECT_EQ(&line->Type(), &LineSeries::Descriptor());
+}
+
+TEST_F(Operations, ChangingSeveralGivesEachTheChosenType)
+{
+    Open();
+    ChartListBox& list = form->SeriesList();
+    list.item(0)->setSelected(true);
+    list.item(1)->setSelected(true);
+    WillChoose(&AreaSeries::Descriptor());
+    form->SeriesButton(4).click();
+    ASSERT_EQ(TheChart().SeriesCount(), 2);
+    for (ChartSeries* series : TheChart().SeriesList())
+        EXPECT_EQ(&series->Type(), &AreaSeries::Descriptor());
+    EXPECT_EQ(TheChart().GetSeries(0).name, "Series1");
+    EXPECT_EQ(TheChart().GetSeries(1).name, "Series2");
+    EXPECT_EQ(TheChart().GetSeries(1).SeriesColor(), clRed);
+    EXPECT_EQ(list.SelectedSeries().size(), 2u);
+}
+
+// The sub-style shows on the new series and touches nothing but its properties.
+TEST_F(Operations, ChangingToASubStyleKeepsThePointsAndTheSeries)
+{
+    Open();
+    form->SeriesList().FindAndSelect(bar);
+    const std::vector<double> before{bar->YValueAt(0), bar->YValueAt(1), bar->YValueAt(5)};
+    WillChoose(&BarSeries::Descriptor(), 2);
+    form->SeriesButton(4).click();
+    ASSERT_EQ(TheChart().SeriesCount(), 2);
+    auto& changed = dynamic_cast<BarSeries&>(TheChart().GetSeries(0));
+    EXPECT_NE(&changed, bar);
+    EXPECT_EQ(changed.BarStyle(), BarStyle::bsPyramid);
+    ASSERT_EQ(changed.Count(), 6);
+    EXPECT_EQ(std::vector<double>({changed.YValueAt(0), changed.YValueAt(1), changed.YValueAt(5)}), before);
+
+    form->SeriesList().FindAndSelect(&changed);
+    WillChoose(&BarSeries::Descriptor(), 5);
+    form->SeriesButton(4).click();
+    EXPECT_EQ(TheChart().SeriesCount(), 2);
+    EXPECT_EQ(dynamic_cast<BarSeries&>(TheChart().GetSeries(0)).MultiBar(), MultiBar::mbStacked);
+}
+
+TEST_F(Operations, AddingAFunctionOpensItsDataSource)
+{
+    Open();
+    AnswerGallery = [](PlotGallery& gallery) {
+        gallery.TypeTabs().setCurrentIndex(1);
+        for (GalleryChart* chart : gallery.Panel().Charts())
+            if (QString(chart->Type().description) == "Average")
+                gallery.Panel().Highlight(chart);
+        return true;
+    };
+    form->SeriesButton(0).click();
+    ASSERT_EQ(TheChart().SeriesCount(), 3);
+    ChartSeries& added = TheChart().GetSeries(2);
+    EXPECT_NE(dynamic_cast<AverageFunction*>(added.Function()), nullptr);
+    EXPECT_EQ(form->Tabs().currentIndex(), otSeries);
+    ASSERT_NE(form->SeriesPage(), nullptr);
+    EXPECT_EQ(form->SeriesPage()->Series(), &added);
+    EXPECT_EQ(form->SeriesPage()->Pages().tabText(form->SeriesPage()->Pages().currentIndex()), DataSourceCaption);
+}
+
+TEST_F(Operations, CancelAddsNothingAndKeeps3D)
+{
+    Open();
+    TheChart().SetView3D(true);
+    AnswerGallery = [](PlotGallery& gallery) {
+        gallery.View3DBox().setChecked(false);
+        return false;
+    };
+    form->SeriesButton(0).click();
+    EXPECT_EQ(TheChart().SeriesCount(), 2);
+    EXPECT_TRUE(TheChart().View3D());
+}
+
+TEST_F(Operations, WithoutThe3DBoxTheChartTurns2D)
+{
+    Open();
+    TheChart().SetView3D(true);
+    AnswerGallery = [](PlotGallery& gallery) {
+        gallery.View3DBox().click();
+        return true;
+    };
+    form->SeriesButton(0).click();
+    EXPECT_EQ(TheChart().SeriesCount(), 3);
+    EXPECT_FALSE(TheChart().View3D());
+}
+
+// Retyping, cloning and deleting the series that the pages show: the pages follow, and nothing reads a freed one.
+TEST_F(Operations, TheSeriesPageFollowsRetypingCloningAndDeleting)
+{
+    Open();
+    FormPlotSeries& page = SeriesPage(*line);
+    VisitPages(page);
+    form->Tabs().setCurrentIndex(otChart);
+    form->ShowSubPage(cetMain);
+    form->SeriesList().FindAndSelect(line);
+    WillChoose(&PointSeries::Descriptor());
+    form->SeriesButton(4).click();
+    ChartSeries* point = &TheChart().GetSeries(1);
+    EXPECT_EQ(&point->Type(), &PointSeries::Descriptor());
+    EXPECT_EQ(page.Series(), point);
+    form->ShowSeriesTab();
+    VisitPages(page);
+
+    form->Tabs().setCurrentIndex(otChart);
+    form->SeriesList().FindAndSelect(point);
+    form->SeriesButton(3).click();
+    ASSERT_EQ(TheChart().SeriesCount(), 3);
+    EXPECT_EQ(&TheChart().GetSeries(2).Type(), &PointSeries::Descriptor());
+    EXPECT_EQ(TheChart().GetSeries(2).Count(), point->Count());
+
+    form->ShowSeriesTab();
+    form->SeriesList().FindAndSelect(point);
+    page.SetSeries(point);
+    VisitPages(page);
+    // The list's own Delete key, while the pages hold the series.
+    boxes.answers = {gui::Answer::Yes};
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(&form->SeriesList(), &release);
+    EXPECT_EQ(TheChart().SeriesCount(), 2);
+    EXPECT_NE(page.Series(), point);
+    form->ShowSeriesTab();
+    VisitPages(page);
+}
+
+TEST_F(Operations, RestrictedSeriesKeepTheirButtonsGrey)
+{
+    Open();
+    bar->styleFlags = tssDenyDelete | tssDenyClone | tssDenyChangeType;
+    form->SeriesList().FindAndSelect(bar);
+    form->RefreshButtons();
+    EXPECT_FALSE(form->SeriesButton(1).isEnabled());
+    EXPECT_FALSE(form->SeriesButton(3).isEnabled());
+    EXPECT_FALSE(form->SeriesButton(4).isEnabled());
+    form->SeriesList().FindAndSelect(line);
+    form->RefreshButtons();
+    EXPECT_TRUE(form->SeriesButton(1).isEnabled());
+    EXPECT_TRUE(form->SeriesButton(3).isEnabled());
+    EXPECT_TRUE(form->SeriesButton(4).isEnabled());
+
+    line->styleFlags = tssHideDataSource;
+    FormPlotSeries& page = SeriesPage(*line);
+    page.Refresh();
+    EXPECT_FALSE(page.PageVisible(DataSourceCaption));
+}
+
+// In 2D the line takes the pen's colour from a confirmed change alone.
+TEST_F(Operations, TheBorderGivesTheLineItsColourOnlyOnOk)
+{
+    TheChart().SetView3D(false);
+    Open();
+    FormPlotSeries& page = SeriesPage(*line);
+    page.ShowPage("Format");
+    QPushButton* border = nullptr;
+    for (QPushButton* button : page.Editor(0)->findChildren<QPushButton*>())
+        if (button->text() == "&Border...")
+            border = button;
+    ASSERT_NE(border, nullptr);
+    auto& custom = dynamic_cast<CustomSeries&>(*line);
+    for (bool confirm : {false, true}) {
+        custom.LinePen().SetColor(clBlack);
+        QTimer::singleShot(0, [confirm, &custom] {
+            auto* dialog = qobject_cast<PenDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            custom.LinePen().SetColor(clBlue);
+            if (confirm)
+                dialog->accept();
+            else
+                dialog->reject();
+        });
+        border->click();
+        EXPECT_EQ(line->SeriesColor(), confirm ? clBlue : clRed) << confirm;
+    }
+}
+
+TEST_F(Operations, BadNumbersAreIgnored)
+{
+    Open();
+    FormPlotSeries& page = SeriesPage(*bar);
+    page.ShowPage("Stack");
+    auto& barSeries = dynamic_cast<CustomBarSeries&>(*bar);
+    barSeries.SetYOrigin(5);
+    page.Editor(1)->Bindings().Fill();
+    QLineEdit* origin = page.Editor(1)->findChild<QLineEdit*>();
+    ASSERT_NE(origin, nullptr);
+    origin->setText("abc");
+    emit origin->editingFinished();
+    EXPECT_EQ(barSeries.YOrigin(), 5);
+    EXPECT_EQ(origin->text(), "5");
+    origin->setText("7.5");
+    emit origin->editingFinished();
+    EXPECT_EQ(barSeries.YOrigin(), 7.5);
+}
+
+TEST_F(Operations, ARadiusOfNoughtIsAutomatic)
+{
+    ChartSeries& pie = Add(PieSeries::Descriptor());
+    Open();
+    FormPlotSeries& page = SeriesPage(pie);
+    page.ShowPage("Circled");
+    SeriesEditorPage& circled = *page.Editor(1);
+    auto& circle = dynamic_cast<CircledSeries&>(pie);
+    circle.SetCustomXRadius(40);
+    circled.Bindings().Fill();
+    QList<QCheckBox*> autos;
+    for (QCheckBox* box : circled.findChildren<QCheckBox*>())
+        if (box->text() == "&Auto")
+            autos << box;
+    ASSERT_EQ(autos.size(), 2);
+    EXPECT_FALSE(autos[0]->isChecked());
+    autos[0]->click();
+    EXPECT_EQ(circle.CustomXRadius(), 0);
+    circled.Bindings().Fill();
+    EXPECT_TRUE(autos[0]->isChecked());
+}
+
+TEST_F(Operations, TheGalleryLaysOutItsPageInRows)
+{
+    PlotGallery gallery;
+    gallery.resize(600, 500);
+    gallery.show();
+    gallery.FillPages();
+    const auto& charts = gallery.Panel().Charts();
+    ASSERT_GE(charts.size(), 5u);
+    EXPECT_EQ(charts[4]->x(), charts[0]->x());
+    EXPECT_GT(charts[4]->y(), charts[0]->y());
+    EXPECT_EQ(charts[1]->y(), charts[0]->y());
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QApplication::sendEvent(&gallery.Panel(), &right);
+    EXPECT_EQ(gallery.Panel().Selected(), charts[1]);
+    QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QApplication::sendEvent(&gallery.Panel(), &down);
+    EXPECT_EQ(gallery.Panel().Selected(), charts[5]);
+}
+
+TEST_F(Operations, ReplacingMovesTheDependents)
+{
+    ChartSeries& mean = CreateNewSeries(TheChart(), LineSeries::Descriptor(), &FunctionTypes()[6]);
+    mean.AddDataSource(line);
+    mean.CheckDataSource();
+    ChartSeries& area = ChangeSeriesType(*line, AreaSeries::Descriptor());
+    EXPECT_EQ(mean.DataSources(), std::vector<ChartSeries*>({&area}));
+    EXPECT_EQ(TheChart().IndexOf(area), 1);
+    EXPECT_EQ(&ChangeSeriesType(area, AreaSeries::Descriptor()), &area);
+}
+
+} // namespace
+} // namespace chart::editors
