@@ -194,5 +194,29 @@ TEST_F(PrintingTest, AShortTableFilePreviewsOnOnePageWithItsNameAboveAndItsPageB
     gui::SetCurrentPrinter(nullptr);
 }
 
+TEST_F(PrintingTest, AnExpandedLineLongerThanOneFetchPrintsEveryItem)
+{
+    // 61 fields over 420 characters: the provider's 255 end in the middle of one.
+    std::string line = "101";
+    std::string expected = "      101";
+    for (int i = 0; i < 60; ++i) {
+        line += "," + std::to_string(1000 + i) + ".5";
+        expected += "   " + std::to_string(1000 + i) + ".5";
+    }
+    // The line end makes one more, empty field, which takes a column of its own.
+    expected += std::string(9, ' ');
+    Make(MakeFile("wide.dat", line + "\r\n" + line + "\r\n"));
+    window->SetExpandTabs(true);
+    ASSERT_TRUE(window->Viewer().Tabbed());
+    ASSERT_EQ(window->Viewer().TabWidth(), 9);
+    PrintPreviewWindow& preview = graph->Printing();
+    preview.Open();
+    const auto texts = Texts(preview.Preview().Pages().Page(1));
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[1], expected);
+    EXPECT_EQ(texts[2], expected);
+    preview.close();
+}
+
 } // namespace
 } // namespace viewer

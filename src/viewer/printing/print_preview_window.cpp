@@ -9,6 +9,7 @@
 #include "platform/qt_text.h"
 #include "viewer/main_window/column_heading.h"
 #include "viewer/main_window/main_window.h"
+#include "viewer/text_view/line_fetch.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -25,6 +26,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <limits>
 
 namespace viewer {
 
@@ -244,18 +247,9 @@ int PrintPreviewWindow::Paginate()
     source.count = [&file, listIndex] { return file.GetLineCount(listIndex); };
     source.indexing = [&file] { return file.Indexing() || file.Update(); };
     source.fetch = [&file, listIndex](std::int64_t i) {
-        engine::LineText line = file.GetText({.index = listIndex, .lineNo = i, .startPos = 0, .size = 255});
-        // A line longer than one fetch is asked for again, piece by piece.
-        while (static_cast<std::int64_t>(line.text.size()) < line.fullSize) {
-            const engine::LineText more = file.GetText({.index = listIndex,
-                                                        .lineNo = i,
-                                                        .startPos = static_cast<std::int64_t>(line.text.size()),
-                                                        .size = 255});
-            if (more.text.empty())
-                break;
-            line.text += more.text;
-        }
-        return line;
+        // A line longer than one fetch is asked for again, piece by piece, with its items mapped throughout.
+        return FetchRange([&file](const engine::TextRequest& request) { return file.GetText(request); },
+                          {.index = listIndex, .lineNo = i, .startPos = 0}, std::numeric_limits<std::int64_t>::max());
     };
 
     QDialog dialog(this);

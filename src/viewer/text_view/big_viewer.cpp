@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 #include "platform/qt_text.h"
+#include "viewer/text_view/line_fetch.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -307,31 +308,8 @@ engine::LineText BigViewer::Fetch(const engine::TextRequest& request)
 
 engine::LineText BigViewer::FetchColumns(std::int64_t viewLine, std::int64_t startPos, std::int64_t size)
 {
-    engine::TextRequest request{.autoIndex = false, .index = tag_, .lineNo = viewLine, .startPos = startPos};
-    request.size = std::min<std::int64_t>(size, 255);
-    engine::LineText line = Fetch(request);
-    // The provider gives at most 255 characters a call; a wide window asks again for the rest.
-    std::int64_t got = static_cast<std::int64_t>(line.text.size());
-    while (got < size && request.size == 255 && got > 0 && startPos + got < line.fullSize) {
-        request.startPos = startPos + got;
-        request.size = std::min<std::int64_t>(size - got, 255);
-        engine::LineText more = Fetch(request);
-        if (more.text.empty())
-            break;
-        if (more.itemMap.size() > 1) {
-            // A first piece that starts before the new text continues the last item already mapped.
-            std::size_t k = more.itemMap[1] < 0 ? 3 : 1;
-            if (line.itemMap.empty())
-                line.itemMap.push_back(more.itemMap[0] + (k == 3 ? 1 : 0));
-            for (; k + 1 < more.itemMap.size(); k += 2) {
-                line.itemMap.push_back(more.itemMap[k] + got);
-                line.itemMap.push_back(more.itemMap[k + 1]);
-            }
-        }
-        line.text += more.text;
-        got = static_cast<std::int64_t>(line.text.size());
-    }
-    return line;
+    return FetchRange([this](const engine::TextRequest& request) { return Fetch(request); },
+                      {.autoIndex = false, .index = tag_, .lineNo = viewLine, .startPos = startPos}, size);
 }
 
 bool BigViewer::LineQuotedFirst(std::int64_t viewLine, const engine::LineText& fetched)
