@@ -8,8 +8,10 @@
 #include "support/sandbox.h"
 
 #include <QImage>
+#include <QProcess>
 #include <gmock/gmock.h>
 
+#include <map>
 #include <set>
 
 namespace support {
@@ -97,6 +99,159 @@ TEST(Lumo, FollowsTheFileThatAnotherProgramFills)
     const std::string ini = platform::FileExists(IniPath()) ? platform::ReadWholeFile(IniPath()) : std::string();
     EXPECT_THAT(ini, testing::Not(HasSubstr("module.tmp")));
     EXPECT_THAT(ini, testing::Not(HasSubstr("ShowTabbed_Down")));
+}
+
+/// A window's place on the screen, from xdotool.
+QRect Geometry(Desktop& desktop, XWindow window)
+{
+    std::map<QString, int> values;
+    for (const QString& line : desktop.Tool({"getwindowgeometry", "--shell", QString::number(window)}).split('\n'))
+        values[line.section('=', 0, 0)] = line.section('=', 1).toInt();
+    return {values["X"], values["Y"], values["WIDTH"], values["HEIGHT"]};
+}
+
+bool Dark(QRgb pixel)
+{
+    return qGray(pixel) < 110;
+}
+
+/// Runs of consecutive numbers, as (first, last).
+std::vector<std::pair<int, int>> Runs(const std::vector<int>& sorted)
+{
+    std::vector<std::pair<int, int>> runs;
+    for (int value : sorted) {
+        if (!runs.empty() && value == runs.back().second + 1)
+            runs.back().second = value;
+        else
+            runs.emplace_back(value, value);
+    }
+    return runs;
+}
+
+/// Where the text view draws its cells, read off the screen: the view shows "alpha", "beta" and two lines of ten
+/// "+", whose marks stand in the middle of their cells.
+struct Cells {
+    double left = 0;   ///< x of the middle of column 0
+    double width = 0;  ///< of a character
+    double middle = 0; ///< y of the middle of line 0
+    double height = 0; ///< of a line
+    bool found = false;
+    std::string seen; ///< What was found, for a failure's message.
+    QPoint At(int column, int line) const
+    {
+        return {static_cast<int>(left + column * width + 0.5), static_cast<int>(middle + line * height + 0.5)};
+    }
+};
+
+Cells FindCells(const QImage& screen, const QRect& window)
+{
+    Cells cells;
+    // The window manager's frame may shift the reported place a little: the right edge, beyond which the dark
+    // desktop shows, and the view's scroll bar stay out.
+    const QRect area = window.adjusted(0, 0, -40, 0).intersected(screen.rect());
+    // The view is the tallest stretch of rows that are almost all white.
+    std::vector<int> whiteRows;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        int white = 0;
+        for (int x = area.left(); x <= area.right(); ++x)
+            white += qGray(screen.pixel(x, y)) >= 250 ? 1 : 0;
+        if (white * 10 >= area.width() * 8)
+            whiteRows.push_back(y);
+    }
+    std::pair<int, int> view{0, -1};
+    for (const auto& run : Runs(whiteRows))
+        if (run.second - run.first > view.second - view.first)
+            view = run;
+    std::vector<int> inkRows;
+    for (int y = view.first; y <= view.second; ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (Dark(screen.pixel(x, y))) {
+                inkRows.push_back(y);
+                break;
+            }
+    // "alpha" and "beta" may touch, descender to ascender; the two lines of marks stand apart, last.
+    const auto lines = Runs(inkRows);
+    cells.seen = "window " + std::to_string(area.x()) + "," + std::to_string(area.y()) + " " +
+                 std::to_string(area.width()) + "x" + std::to_string(area.height()) + ", view rows " +
+                 std::to_string(view.first) + "-" + std::to_string(view.second) + ", " + std::to_string(lines.size()) +
+                 " lines";
+    if (lines.size() < 3)
+        return cells;
+    const std::pair<int, int> first = lines[lines.size() - 2];
+    const std::pair<int, int> second = lines.back();
+    std::vector<int> inkColumns;
+    for (int x = area.left(); x <= area.right(); ++x)
+        for (int y = first.first; y <= first.second; ++y)
+            if (Dark(screen.pixel(x, y))) {
+                inkColumns.push_back(x);
+                break;
+            }
+    const auto marks = Runs(inkColumns);
+    cells.seen += ", " + std::to_string(marks.size()) + " marks";
+    if (marks.size() != 10)
+        return cells;
+    const auto centre = [](const std::pair<int, int>& run) { return (run.first + run.second) / 2.0; };
+    cells.left = centre(marks[0]);
+    cells.width = (centre(marks[9]) - centre(marks[0])) / 9;
+    cells.height = second.first - first.first;
+    cells.middle = centre(first) - 2 * cells.height;
+    cells.found = cells.width > 2 && cells.height > 4;
+    return cells;
+}
+
+TEST(Lumo, ADragInTextModeCopiesTheBlockThatTheMouseCovered)
+{
+    Desktop desktop;
+    ASSERT_TRUE(desktop.IsUp());
+    const std::string file = MakeFile("words.txt", "alpha\r\nbeta\r\n++++++++++\r\n++++++++++\r\n");
+    // Opened as text from the recent files.
+    MakeFile("work/sys/inifiles/Lumo.ini", "[RecentFiles]\r\nQ=" + file + "\r\n");
+    QProcess& lumo = desktop.Start(BinaryPath("Lumo"), {"/workdir=" + QString::fromStdString(WorkPath("work"))});
+    const auto main = desktop.WaitForWindow("^Tarvex - Lumo32 - Data Panel$");
+    ASSERT_TRUE(main);
+    desktop.Activate(*main);
+    desktop.Key("alt+f");
+    desktop.Key("r");
+    desktop.Key("0");
+    const auto window = desktop.WaitForWindow("words\\.txt$");
+    ASSERT_TRUE(window);
+    desktop.Activate(*window);
+
+    const std::string picture = WorkPath("text.png");
+    Cells cells;
+    ASSERT_TRUE(Eventually([&] {
+        if (!desktop.Screenshot(picture))
+            return false;
+        cells = FindCells(QImage(QString::fromStdString(picture)), Geometry(desktop, *window));
+        return cells.found;
+    })) << "no text view with four lines of text on "
+        << picture << ": " << cells.seen;
+
+    // From column 2 of "alpha" to column 2 of "beta", counting from 0, with the real mouse.
+    const QPoint from = cells.At(2, 0);
+    const QPoint to = cells.At(2, 1);
+    const auto number = [](int value) { return QString::number(value); };
+    desktop.Tool({"mousemove", "--sync", number(from.x()), number(from.y())});
+    desktop.Tool({"mousedown", "1"});
+    desktop.Tool({"mousemove", "--sync", number((from.x() + to.x()) / 2), number((from.y() + to.y()) / 2)});
+    desktop.Tool({"mousemove", "--sync", number(to.x()), number(to.y())});
+    desktop.Tool({"mouseup", "1"});
+    desktop.Key("ctrl+c");
+
+    const std::string copied = WorkPath("copied.txt");
+    std::string text;
+    ASSERT_TRUE(Eventually([&] {
+        QProcess& probe = desktop.Start(BinaryPath("clipboard_probe"), {QString::fromStdString(copied)});
+        if (!probe.waitForFinished(30'000) || probe.exitCode() != 0)
+            return false;
+        text = platform::ReadWholeFile(copied);
+        return !text.empty();
+    }));
+    EXPECT_EQ(text, "pha\r\nbe");
+    ASSERT_TRUE(desktop.Screenshot(WorkPath("dragged.png")));
+    desktop.Key("alt+f");
+    desktop.Key("x");
+    ASSERT_TRUE(lumo.waitForFinished(30'000));
 }
 
 } // namespace
