@@ -7,10 +7,12 @@
 #include "support/desktop.h"
 #include "support/sandbox.h"
 
+#include <QDir>
 #include <QImage>
 #include <QProcess>
 #include <gmock/gmock.h>
 
+#include <cstdio>
 #include <map>
 #include <set>
 
@@ -249,6 +251,75 @@ TEST(Lumo, ADragInTextModeCopiesTheBlockThatTheMouseCovered)
     }));
     EXPECT_EQ(text, "pha\r\nbe");
     ASSERT_TRUE(desktop.Screenshot(WorkPath("dragged.png")));
+    desktop.Key("alt+f");
+    desktop.Key("x");
+    ASSERT_TRUE(lumo.waitForFinished(30'000));
+}
+
+TEST(Lumo, PrintsTheViewedLinesToAPdfFileThatHoldsEachLineOnceInOrder)
+{
+    Desktop desktop;
+    ASSERT_TRUE(desktop.IsUp());
+    std::string text = "\"TOA5\",\"Station1\",\"CR1000\",\"1234\",\"OS\",\"CPU:prog.CR1\",\"4321\",\"Table1\"\r\n"
+                       "\"TIMESTAMP\",\"RECORD\",\"BattV\",\"AirT\"\r\n\"TS\",\"RN\",\"Volts\",\"Deg C\"\r\n"
+                       "\"\",\"\",\"Smp\",\"Avg\"\r\n";
+    std::vector<std::string> records;
+    for (int i = 0; i < 150; ++i) {
+        char line[64];
+        std::snprintf(line, sizeof line, "\"2024-03-01 %02d:%02d:00\",%d,12.%d,%d.25", i / 60, i % 60, i, i % 10,
+                      20 + i % 7);
+        records.emplace_back(line);
+        text += records.back() + "\r\n";
+    }
+    const std::string file = MakeFile("long.dat", text);
+    QProcess& lumo = desktop.Start(
+        BinaryPath("Lumo"), {"/workdir=" + QString::fromStdString(WorkPath("work")), QString::fromStdString(file)});
+    const auto window = desktop.WaitForWindow("long\\.dat$");
+    ASSERT_TRUE(window);
+    desktop.Activate(*window);
+    desktop.Key("ctrl+p");
+    const auto preview = desktop.WaitForWindow("^Print Preview$");
+    ASSERT_TRUE(preview);
+    ASSERT_TRUE(Eventually([&] { return !desktop.HasWindow("^Paginating$"); }));
+    ASSERT_TRUE(desktop.Screenshot(WorkPath("preview.png")));
+
+    // Print: all pages, then the printer that writes a PDF file, which Qt's dialog offers first.
+    desktop.Activate(*preview);
+    desktop.ClickIn(*preview, 160, 15);
+    ASSERT_TRUE(desktop.WaitForWindow("^Print\\.\\.\\.$"));
+    desktop.Key("Return");
+    ASSERT_TRUE(desktop.WaitForWindow("^Print$"));
+    ASSERT_TRUE(desktop.Screenshot(WorkPath("print-dialog.png")));
+    desktop.Key("Return");
+    // Qt's dialog names "print.pdf" in the working folder, or in the home folder when that lies elsewhere.
+    QString pdf;
+    qint64 size = -1;
+    ASSERT_TRUE(Eventually([&] {
+        QFileInfoList found = QDir::current().entryInfoList({"*.pdf"}, QDir::Files);
+        found += QDir::home().entryInfoList({"*.pdf"}, QDir::Files);
+        if (found.isEmpty())
+            return false;
+        // Written whole once its size stands still.
+        const qint64 now = found.first().size();
+        const bool still = now > 0 && now == size;
+        size = now;
+        pdf = found.first().absoluteFilePath();
+        return still;
+    }));
+    QProcess reader;
+    reader.start("pdftotext", {pdf, "-"});
+    ASSERT_TRUE(reader.waitForFinished(30'000));
+    const QStringList printed = QString::fromUtf8(reader.readAllStandardOutput()).split('\n');
+    // Every record once and in order, between the headers and footers of the pages.
+    std::vector<std::string> seen;
+    for (const QString& line : printed)
+        if (line.startsWith("\"2024-"))
+            seen.push_back(line.trimmed().toStdString());
+    EXPECT_EQ(seen, records);
+    EXPECT_TRUE(printed.contains(QString::fromStdString(file)));
+    EXPECT_TRUE(printed.contains("TIMESTAMP, RECORD, BattV, AirT"));
+
+    desktop.Activate(*window);
     desktop.Key("alt+f");
     desktop.Key("x");
     ASSERT_TRUE(lumo.waitForFinished(30'000));
