@@ -48,3 +48,9 @@ endif()
 
 find_package(Threads REQUIRED)
 find_package(Qt6 6.4 REQUIRED COMPONENTS Core Gui Widgets PrintSupport Network)
+
+if(TARVEX_FUZZ)
+    # The sanitizers' and libFuzzer's runtimes lie in the fuzz programs, so a shared library leaves them undefined
+    # for the program to supply; this comes after any -z defs of the library's own.
+    link_libraries(-Wl,-z,undefs)
+endif()

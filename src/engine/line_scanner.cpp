@@ -439,7 +439,12 @@ void LineScanner::FeedRecords(std::string_view block, std::vector<ScannedLine>& 
                 break;
             collecting_ = false;
         }
-        const std::size_t marker = FindMarker(block, pos, position_, lineStart_);
+        // A record's own marker stands at its start, so the next one lies a word further on at the soonest; without
+        // the head read above, the search would find the same marker again and never move.
+        const std::int64_t earliest = lineStart_ + 2 - position_;
+        const std::size_t from = earliest > static_cast<std::int64_t>(pos) ? static_cast<std::size_t>(earliest) : pos;
+        const std::size_t marker =
+            from < size ? FindMarker(block, from, position_, lineStart_) : std::string_view::npos;
         if (marker == std::string_view::npos) {
             pos = size;
             break;

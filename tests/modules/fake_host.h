@@ -124,7 +124,7 @@ inline std::unique_ptr<DirectoryWindow> FakeHost::CreateDirectoryWindow()
 
 class FakeQmPage : public QmPage {
 public:
-    int ViaAddressIndex() const override { return 0; }
+    int ViaAddressIndex() const override { return viaAddressIndex; }
     std::string BaudText() const override { return baud; }
     std::string ComPortText() const override { return "COM1"; }
     int NamingOption() const override { return naming; }
@@ -147,6 +147,7 @@ public:
     void ShowStatus(const QmStatusDisplay& value) override { status = value; }
     void BlankStatus() override { status = {}; }
 
+    int viaAddressIndex = 0;
     std::string baud = "9600";
     int naming = 0;
     int fileFormat = 0;

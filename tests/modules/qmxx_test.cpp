@@ -1,4 +1,6 @@
 #include "module-sim/datalogger.h"
+#include "platform/mailbox.h"
+#include "platform/trace.h"
 #include "qmxx_fixture.h"
 #include "support/checks.h"
 
@@ -274,6 +276,67 @@ TEST(Qmxx, TheDirectoryOfAnEmptyModuleHoldsItsStartAndStoragePointer)
     fixture.module.At(2) = {};
     fixture.control.MakeDir();
     EXPECT_THAT(fixture.host.directory, testing::ElementsAre("1 Start", "+2 Storage Ref. Pointer"));
+}
+
+} // namespace
+} // namespace modules
+
+namespace modules {
+namespace {
+
+/// The trace lines written while `work` runs, without the object's identity. The mailbox holds a few lines only,
+/// and a trace never waits for room, so `work` must be short.
+std::vector<std::string> TraceOf(const std::function<void()>& work)
+{
+    const auto mailbox = platform::Mailbox::Claim(platform::DebugMailboxName(platform::TraceChannel));
+    work();
+    std::vector<std::string> lines;
+    while (const auto line = mailbox->Receive())
+        lines.push_back(line->starts_with("$") ? line->substr(line->find(' ') + 1) : *line);
+    return lines;
+}
+
+TEST(Qmxx, TheConnectLogsItsStepsAndTracesItsChecks)
+{
+    QmxxFixture fixture;
+    fixture.control.Connect();
+    EXPECT_THAT(
+        fixture.host.log,
+        testing::IsSupersetOf({"QMXX: Connecting", "QM: Check which prompt", "QMXX: Standard QMXX prompt detected",
+                               "QMXX: Obtaining prompt", "QMXX: Reading status checksum",
+                               "QMXX: Reading advanced status prompt", "QMXX: Connected OK"}));
+    EXPECT_THAT(TraceOf([&] { fixture.control.ProcessAdvancedStatusLine("B512 X1024 X300 X2048 X12 X800 X01 C"); }),
+                testing::ElementsAre("procedure tqmxx.processadvancedstatusline Entering",
+                                     "procedure tqmxx.processadvancedstatusline Leaving"));
+    fixture.control.Disconnect();
+    EXPECT_THAT(fixture.host.log, testing::IsSupersetOf({"QMXX: Disconnecting", "QMXX: Disconnected"}));
+
+    // The older family connects the same way without a word.
+    QmFixture older;
+    older.control.Connect();
+    EXPECT_THAT(older.host.log, testing::Not(Contains(testing::StartsWith("QMXX: "))));
+}
+
+TEST(Qmxx, AListedModuleThatGivesNoPromptIsProbablyAtAnotherRate)
+{
+    const auto connectAt = [](int address) {
+        QmxxFixture fixture;
+        modulesim::Datalogger logger({nullptr, &fixture.module, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr});
+        modulesim::SimulatedPorts ports(logger);
+        fixture.control.Port().SetOpener([&](int, int) {
+            auto line = ports.Open();
+            // The module at address 2 can read nothing that it hears, as at a wrong baud rate.
+            ports.Last()->tamper = [&](Direction direction, char&) {
+                return direction == Direction::ToProgram || logger.Relaying() != 2;
+            };
+            return line;
+        });
+        fixture.page.viaAddressIndex = address - 1;
+        return support::ErrorOf([&] { fixture.control.Connect(); });
+    };
+    EXPECT_EQ(connectAt(2), "Not responding, perhaps wrong baud rate QM1 module");
+    // At an address that the datalogger does not list, no module is the likely cause.
+    EXPECT_THAT(connectAt(3), testing::StartsWith("Cannot connect to Storage Module"));
 }
 
 } // namespace

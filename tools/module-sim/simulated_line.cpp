@@ -94,6 +94,12 @@ bool SimulatedLine::PassFault(Direction direction, char& byte)
             break;
         case Fault::Kind::HangUp: HangUp(); return false;
         case Fault::Kind::Replace: byte = fault.replacement; break;
+        case Fault::Kind::Insert:
+            if (direction == Direction::ToProgram)
+                received_ += fault.replacement;
+            else
+                module_.Receive(fault.replacement);
+            break;
         case Fault::Kind::Action:
             if (fault.action)
                 fault.action();

@@ -28,6 +28,7 @@ struct Fault {
         HangUp,  ///< The line fails before the byte.
         Action,  ///< Something happens before the byte (an abort, say); the byte goes on.
         Replace, ///< The byte arrives as `replacement`.
+        Insert,  ///< `replacement` arrives before the byte, as from a line that picks up noise.
     };
     Direction direction = Direction::ToProgram;
     std::int64_t index = 0; ///< Counted from 0 since the line was opened.

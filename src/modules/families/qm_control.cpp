@@ -1,5 +1,7 @@
 #include "modules/families/qm_control.h"
 
+#include "modules/operation_trace.h"
+
 #include "platform/errors.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
@@ -8,6 +10,7 @@
 #include "platform/wait.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace modules {
 
@@ -53,15 +56,32 @@ QmControl::QmControl(ModuleHost& host, QmPage& page, ComPort::DeviceOpener opene
     prompt_ = '%';
 }
 
+const QmControl::ConnectStyle& QmControl::Style() const
+{
+    static const ConnectStyle Quiet{"", 500, true, false, false, "", ""};
+    return Quiet;
+}
+
+void QmControl::Note(const std::string& text) const
+{
+    if (*Style().logPrefix != '\0')
+        host_.LogMessage(Style().logPrefix + text);
+}
+
 int QmControl::GetPrompt()
 {
     try {
+        Note("Obtaining prompt");
         port_.PurgeInput();
         Send("\r");
+        if (*Style().logPrefix != '\0') {
+            platform::Trace([&] { return "ComErr.cbInQue = " + std::to_string(port_.InCount()); });
+        }
         port_.WaitFor("\r\n%", 1000);
         port_.receiveSignature.Reset();
         return 0;
     } catch (const EModuleError&) {
+        Note("No prompt");
         throw ENoPromptError("Cannot connect to Storage Module", viaLogger_ ? viaAddress_ : 0, modulePresent_);
     }
 }
@@ -213,6 +233,7 @@ void QmControl::RequestBlock(int byteCount)
 
 void QmControl::ResendBlock()
 {
+    Note("Re-requesting block");
     StatusCommand(std::to_string(requestDlp_) + "G\r", 10000);
     RequestBlock(requestSize_);
 }
@@ -526,6 +547,11 @@ void QmControl::ReceiveData()
 
 char QmControl::TakePromptChar(int ms)
 {
+    std::optional<OperationTrace> trace;
+    if (*Style().promptCheckTrace != '\0')
+        trace.emplace(TraceId(), Style().promptCheckTrace);
+    if (*Style().logPrefix != '\0')
+        host_.LogMessage("QM: Check which prompt");
     Send("\r");
     try {
         port_.ReadUntil('\n', ms);
@@ -539,7 +565,18 @@ char QmControl::TakePromptChar(int ms)
 
 void QmControl::Identify()
 {
-    GetPrompt();
+    std::optional<OperationTrace> trace;
+    if (*Style().connectTrace != '\0')
+        trace.emplace(TraceId(), Style().connectTrace);
+    try {
+        GetPrompt();
+    } catch (const ENoPromptError&) {
+        const bool listed =
+            viaAddress_ >= 1 && viaAddress_ <= 8 && modulePresent_[static_cast<std::size_t>(viaAddress_ - 1)];
+        if (Style().wrongBaudHint && (viaAddress_ == 0 || listed))
+            throw EWrongModule("Not responding, perhaps wrong baud rate QM1 module");
+        throw;
+    }
     Send("A");
     port_.ReadUntil('A', 10000);
     Send("A");
@@ -565,7 +602,8 @@ void QmControl::ConnectThroughLogger()
         if (viaAddress_ != 0) {
             Send(std::to_string(viaAddress_) + "M\r");
             port_.WaitTransmitted();
-            DelayMs(300);
+            if (Style().pauseAfterAddress)
+                DelayMs(300);
             if (viaAddress_ == 1) {
                 port_.WaitTransmitted();
                 GetPrompt();
@@ -579,7 +617,8 @@ void QmControl::ConnectThroughLogger()
             }
         } else {
             Send("1M\r");
-            DelayMs(100);
+            if (Style().pauseAfterAddress)
+                DelayMs(100);
         }
     } catch (...) {
         // The datalogger is not left relaying.
@@ -593,11 +632,15 @@ void QmControl::ConnectThroughLogger()
 
 void QmControl::Connect(bool quick)
 {
+    std::optional<OperationTrace> trace;
+    if (*Style().connectTrace != '\0')
+        trace.emplace(TraceId(), Style().connectTrace);
     viaAddress_ = page_.ViaAddressIndex() + 1;
     page_.SetConnectLook(ConnectLook::Trying);
     for (int flush = 0; flush < 7; ++flush)
         platform::ProcessMessages();
     connecting_ = true;
+    Note("Connecting");
     const platform::ScopeExit done([&] { connecting_ = false; });
     try {
         GenericComControl::Connect(quick);
@@ -608,20 +651,33 @@ void QmControl::Connect(bool quick)
             if (c == prompt_) {
                 Send("*");
                 try {
-                    c = TakePromptChar(500);
+                    c = TakePromptChar(Style().loggerProbeMs);
                 } catch (const EModuleError&) {
                     GenericComControl::Connect(false);
                     c = TakePromptChar(10000);
                 }
             }
             if (c != '*') {
-                if (c != prompt_)
-                    throw ECommunicationError(std::string("Bad prompt: ") + c);
+                const std::string promptText = c != '\0' ? std::string(1, c) : std::string();
+                if (c != prompt_) {
+                    Note("Unknown prompt detected: " + promptText);
+                    throw ECommunicationError("Bad prompt: " + promptText);
+                }
+                Note("Standard QMXX prompt detected");
                 viaLogger_ = false;
                 Identify();
                 // Every direct connection ends the module's current data set.
-                InsertFileMark();
+                try {
+                    InsertFileMark();
+                } catch (const platform::EAbort&) {
+                    throw;
+                } catch (const platform::Exception&) {
+                    if (!Style().fileMarkFailureShown)
+                        throw;
+                    host_.ShowMessage("Cannot set file mark", Notice::Error);
+                }
             } else {
+                Note("Detected DL1");
                 viaLogger_ = true;
                 ConnectThroughLogger();
                 Identify();
@@ -644,8 +700,11 @@ void QmControl::Connect(bool quick)
         }
         page_.SetConnectLook(ConnectLook::Connected);
         page_.SetConnectCaption("Disconnect");
+        if (!quick)
+            Note("Connected OK");
     } catch (...) {
         page_.SetConnectLook(ConnectLook::NotConnected);
+        Note("Failed Connect");
         try {
             Disconnect();
         } catch (...) { // NOLINT(bugprone-empty-catch): the connect's failure is the one to show
@@ -659,9 +718,11 @@ void QmControl::Disconnect()
     page_.SetConnectLook(ConnectLook::Trying);
     std::exception_ptr failure;
     if (port_.IsOpen()) {
+        Note("Disconnecting");
         try {
             BlankStatus();
             if (connected_ && viaLogger_) {
+                Note("Powering down DL1");
                 try {
                     port_.Send("*");
                     port_.ReadUntil('*', 10000);
@@ -684,6 +745,7 @@ void QmControl::Disconnect()
     viaLogger_ = false;
     page_.SetConnectLook(ConnectLook::NotConnected);
     page_.SetConnectCaption("Connect");
+    Note("Disconnected");
     if (failure)
         std::rethrow_exception(failure);
 }

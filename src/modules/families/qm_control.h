@@ -86,6 +86,26 @@ public:
     int GetDp();
 
 protected:
+    /// Where the two families' connections differ: what they log and trace on the way, how long the probe for a
+    /// datalogger waits, and what follows the choice of a datalogger's address.
+    struct ConnectStyle {
+        /// Put before each step's log line; empty: the steps are not logged.
+        const char* logPrefix;
+        int loggerProbeMs;
+        /// Waits after the address command, for the datalogger to switch the line over.
+        bool pauseAfterAddress;
+        /// A module that gives no prompt where one is expected was probably set to another rate.
+        bool wrongBaudHint;
+        /// A failed file mark is shown and the connection goes on, rather than failing it.
+        bool fileMarkFailureShown;
+        /// The connection's entry and exit lines, and those of the prompt check; empty: none.
+        const char* connectTrace;
+        const char* promptCheckTrace;
+    };
+    virtual const ConnectStyle& Style() const;
+    /// A step's log line, for a family that logs its steps.
+    void Note(const std::string& text) const;
+
     /// What a module of this family answers to the second "A" of the identification.
     virtual char IdentityAnswer() const { return prompt_; }
 

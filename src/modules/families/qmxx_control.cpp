@@ -1,5 +1,7 @@
 #include "modules/families/qmxx_control.h"
 
+#include "modules/operation_trace.h"
+
 #include "platform/errors.h"
 #include "platform/numbers.h"
 #include "platform/scope.h"
@@ -53,8 +55,22 @@ QmxxControl::QmxxControl(ModuleHost& host, QmxxPage& page, const CallStackSource
     addressText_.clear();
 }
 
+const QmControl::ConnectStyle& QmxxControl::Style() const
+{
+    // The connect writes the entry and exit lines of its module check, as the check itself does.
+    static const ConnectStyle Logged{"QMXX: ",
+                                     1000,
+                                     false,
+                                     true,
+                                     true,
+                                     "   function checkmodule : boolean",
+                                     "   procedure checkprompt(timeout : longint)"};
+    return Logged;
+}
+
 void QmxxControl::StatusCommand(const std::string& text, int timeOut)
 {
+    const OperationTrace trace(TraceId(), "procedure tqmxx.statuscommand");
     MustGetPrompt();
     if (text.size() > 1)
         EchoCommand(std::string_view(text).substr(0, text.size() - 1), 5000);
@@ -70,8 +86,10 @@ std::string QmxxControl::ReadCheckedLine(const CheckedLineTexts& texts)
     try {
         port_.WaitFor(std::string(1, texts.start), 10000);
     } catch (const EModuleError&) {
+        host_.LogMessage(texts.noStartLog);
         throw ENoStatusLine(texts.noStart);
     }
+    host_.LogMessage(texts.checksumLog);
     std::string line;
     try {
         line = port_.WaitFor("C", 10000);
@@ -79,6 +97,7 @@ std::string QmxxControl::ReadCheckedLine(const CheckedLineTexts& texts)
         throw ENoStatusLine(texts.noChecksum);
     }
     const int sum = port_.receiveSignature.sum;
+    host_.LogMessage(texts.promptLog);
     std::string tail;
     try {
         tail = port_.ReadUntil(prompt_, texts.promptMs);
@@ -96,9 +115,13 @@ std::string QmxxControl::ReadCheckedLine(const CheckedLineTexts& texts)
 
 void QmxxControl::ReadStatus()
 {
+    const OperationTrace trace(TraceId(), "procedure tqmxx.readstatus");
     host_.LogMessage("QMXX: Reading status line");
-    const std::string line = ReadCheckedLine({'V', "Cannot get status line", "Could not read checksum on status line",
+    const std::string line = ReadCheckedLine({'V', "QMXX: 'V' not found, cannot get status line",
+                                              "QMXX: Reading status checksum", "QMXX: Reading status prompt",
+                                              "Cannot get status line", "Could not read checksum on status line",
                                               "Cannot get prompt after Status line", "Checksum Error", 1000});
+    host_.LogMessage("_TQMXX.ReadStatus Try ProcessStatusLine");
     try {
         ProcessStatusLine(line);
     } catch (const platform::EAbort&) {
@@ -110,6 +133,7 @@ void QmxxControl::ReadStatus()
 
 void QmxxControl::ProcessStatusLine(const std::string& text)
 {
+    const OperationTrace trace(TraceId(), "procedure tqmxx.processstatusline");
     host_.LogMessage("QMXX: Updating Status Display");
     const std::vector<std::string> fields = TaggedFields(text, 10);
     const int switches = Strict(fields[1]);
@@ -134,11 +158,13 @@ void QmxxControl::ProcessStatusLine(const std::string& text)
     srp_ = srp;
     dlp_ = dlp;
     dp_ = dp;
+    host_.LogMessage("_TQMXX.ProcessStatusLine Try StatusLineUpdate");
     StatusLineUpdate();
 }
 
 void QmxxControl::ProcessAdvancedStatusLine(const std::string& text)
 {
+    const OperationTrace trace(TraceId(), "procedure tqmxx.processadvancedstatusline");
     host_.LogMessage("QMXX: Read advanced status line");
     const std::vector<std::string> fields = TaggedFields(text, 7);
     dataBlockSize_ = Lenient(fields[0]);
@@ -160,9 +186,12 @@ void QmxxControl::ProcessAdvancedStatusLine(const std::string& text)
 
 void QmxxControl::GetProgramInfo()
 {
+    const OperationTrace trace(TraceId(), "procedure tqmxx.getprograminfo");
     Command("AA\r");
     const std::string line =
-        ReadCheckedLine({'B', "Cannot get advanced status line", "Could not read checksum on advanced status line",
+        ReadCheckedLine({'B', "QMXX: 'B' not found, cannot get advanced status line",
+                         "QMXX: Reading advanced status checksum", "QMXX: Reading advanced status prompt",
+                         "Cannot get advanced status line", "Could not read checksum on advanced status line",
                          "Cannot get prompt after advanced Status line", "advanced status Checksum Error", 500});
     try {
         ProcessAdvancedStatusLine(line);
@@ -174,6 +203,7 @@ void QmxxControl::GetProgramInfo()
 
 void QmxxControl::GetStatus()
 {
+    const OperationTrace trace(TraceId(), "procedure tqmxx.getstatus");
     host_.LogMessage("QMXX: GetStatus");
     port_.WaitTransmitted();
     port_.PurgeInput();
@@ -185,6 +215,7 @@ void QmxxControl::GetStatus()
 
 void QmxxControl::GetFullStatus()
 {
+    const OperationTrace trace(TraceId(), "procedure tqmxx.getfullstatus");
     host_.LogMessage("QMXX: Getting Full Status");
     GenericControl::GetFullStatus();
     if (CheckAbort())
@@ -194,6 +225,7 @@ void QmxxControl::GetFullStatus()
 
 void QmxxControl::StatusLineUpdate()
 {
+    const OperationTrace trace(TraceId(), "procedure tqmxx.statuslineupdate");
     host_.LogMessage("QMXX: Processing Status Details " + CallStack());
     if (statusRunning_)
         throw platform::Exception("Nested Status Call");
@@ -244,6 +276,7 @@ void QmxxControl::StatusLineUpdate()
 
 int QmxxControl::GetAddress()
 {
+    const OperationTrace trace(TraceId(), "function tqmxx.getaddress");
     const std::optional<int> address = platform::ParseInt(addressText_);
     if (!address)
         throw platform::Exception("'" + addressText_ + "' is not a valid integer value");
@@ -252,23 +285,27 @@ int QmxxControl::GetAddress()
 
 void QmxxControl::SetSrp(int /*location*/)
 {
+    const OperationTrace trace(TraceId(), "procedure tqmxx.setsrp");
     throw platform::Exception("Can't set SRP on QMXX");
 }
 
 void QmxxControl::SetRingMode()
 {
+    const OperationTrace trace(TraceId(), "procedure tqmxx.setringmode");
     StatusCommand("9909L\r", 10000);
     GetFullStatus();
 }
 
 void QmxxControl::UnsetRingMode()
 {
+    const OperationTrace trace(TraceId(), "procedure tqmxx.unsetringmode");
     StatusCommand("9919L\r", 10000);
     GetFullStatus();
 }
 
 void QmxxControl::SetPeBaud(const std::string& text)
 {
+    const OperationTrace trace(TraceId(), "procedure tqmxx.setpebaud");
     // A rate without a code has no command.
     const int code = LTextAsPeBaud(text);
     if (code < 0)
@@ -278,6 +315,7 @@ void QmxxControl::SetPeBaud(const std::string& text)
 
 void QmxxControl::LoadBattery()
 {
+    const OperationTrace trace(TraceId(), "procedure tqmxx.loadbattery");
     Busy();
     platform::WithCleanUp(
         [&] {
@@ -292,6 +330,7 @@ void QmxxControl::LoadBattery()
 
 void QmxxControl::WhenConnected()
 {
+    const OperationTrace trace(TraceId(), "procedure tqmxx.whenconnected");
     page_.SetAddressControlsVisible(true);
     batteryLevel_ = 2;
     page_.SetPromSig("?????");
@@ -300,6 +339,7 @@ void QmxxControl::WhenConnected()
 
 void QmxxControl::G(int location)
 {
+    const OperationTrace trace(TraceId(), "procedure tqmxx.g");
     host_.LogMessage("QMXX: G ____________________  Set DLP = " + std::to_string(location) + " " + CallStack());
     try {
         StatusCommand(std::to_string(location) + "G\r", 10000);
@@ -310,6 +350,7 @@ void QmxxControl::G(int location)
 
 void QmxxControl::DpG(int location)
 {
+    const OperationTrace trace(TraceId(), "procedure tqmxx.dpg");
     GenericComControl::DpG(location);
     dp_ = GetDp();
     host_.LogMessage("_TQMXX.DP_G --> StatusLineUpdate");
@@ -318,18 +359,21 @@ void QmxxControl::DpG(int location)
 
 void QmxxControl::Nfm()
 {
+    const OperationTrace trace(TraceId(), "procedure tqmxx.nfm");
     host_.LogMessage("QMXX: NFM");
     StatusCommand("09G\r", 360000);
 }
 
 void QmxxControl::ClearProgram(int program)
 {
+    const OperationTrace trace(TraceId(), "procedure tqmxx.clearprogram");
     StatusCommand(std::to_string(program) + "0" + std::to_string(program) + "J\r", 10000);
     GetProgramInfo();
 }
 
 void QmxxControl::RequestBlock(int byteCount)
 {
+    const OperationTrace trace(TraceId(), "procedure tqmxx.requestblock");
     host_.LogMessage("QMXX: Requesting Block");
     requestDlp_ = dlp_;
     requestSize_ = byteCount;
@@ -339,6 +383,7 @@ void QmxxControl::RequestBlock(int byteCount)
 
 int QmxxControl::ProgSize(int program)
 {
+    const OperationTrace trace(TraceId(), "function tqmxx.progsize");
     Command(std::to_string(program) + "II\r");
     std::string line = port_.ReadUntil('\n', 10000);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
@@ -356,6 +401,7 @@ int QmxxControl::ProgSize(int program)
 
 void QmxxControl::ReceiveProgram(int program)
 {
+    const OperationTrace trace(TraceId(), "procedure tqmxx.receiveprogram");
     host_.LogMessage("QMXX: Preparing to send program");
     try {
         Command(std::to_string(program) + "JJ\r");
@@ -371,6 +417,7 @@ void QmxxControl::ReceiveProgram(int program)
 
 void QmxxControl::RequestProgram(int program)
 {
+    const OperationTrace trace(TraceId(), "procedure tqmxx.requestprogram");
     progSize_ = static_cast<std::uint32_t>(std::max(ProgSize(program), 0));
     progNumber_ = program;
     try {
@@ -386,6 +433,7 @@ void QmxxControl::RequestProgram(int program)
 
 void QmxxControl::ProgWrite(StreamFile& file, bool /*verifyFollows*/)
 {
+    const OperationTrace trace(TraceId(), "procedure tqmxx.progwrite");
     ProgressGauge& gauge = ReadGauge();
     platform::WithCleanUp(
         [&] {
@@ -421,6 +469,7 @@ int QmxxControl::ProgramEnd(std::uint8_t h5, std::uint8_t h6, std::uint8_t h7)
 
 void QmxxControl::MakeDir()
 {
+    const OperationTrace trace(TraceId(), "procedure tqmxx.makedir");
     GetStatus();
     MDirForm();
     if (!dirForm_)
@@ -514,6 +563,7 @@ void QmxxControl::MakeDir()
 
 void QmxxControl::Do1248K(char endA, char endB, int itemsPerLine, int lines, const std::string& caption)
 {
+    const OperationTrace trace(TraceId(), "procedure tqmxx.do1248k");
     bool errors = false;
     ProgressGauge& gauge = ReadGauge();
     const bool keepAlive = host_.Options().keepAliveFormat;
@@ -645,6 +695,7 @@ void QmxxControl::EraseAttempts(Attempt attempt, bool countedMessage)
 
 void QmxxControl::C1248K()
 {
+    const OperationTrace trace(TraceId(), "procedure tqmxx.c1248k");
     host_.LogMessage("QMXX: Doing a 1248K");
     EraseAttempts(
         [&](int attempt) {
@@ -657,6 +708,7 @@ void QmxxControl::C1248K()
 
 void QmxxControl::C1249K()
 {
+    const OperationTrace trace(TraceId(), "procedure tqmxx.c1249k");
     host_.LogMessage("QMXX: Doing 1249K");
     EraseAttempts(
         [&](int) {

@@ -65,11 +65,15 @@ public:
     static int ProgramEnd(std::uint8_t h5, std::uint8_t h6, std::uint8_t h7);
 
 protected:
+    const ConnectStyle& Style() const override;
     char IdentityAnswer() const override { return 'A'; }
 
 private:
     struct CheckedLineTexts {
         char start;
+        const char* noStartLog;
+        const char* checksumLog;
+        const char* promptLog;
         const char* noStart;
         const char* noChecksum;
         const char* noPrompt;
