@@ -41,6 +41,11 @@ public:
     PosixSerialDevice(std::string path, Descriptor descriptor)
         : path_(std::move(path)), descriptor_(std::move(descriptor)), pseudoTerminal_(IsPseudoTerminal(Handle()))
     {}
+    // The lock is this user's, not the line's: where someone else holds the device open as well (the far end of a
+    // pseudo-terminal), it would outlast the close and keep every later user but root out.
+    ~PosixSerialDevice() override { ::ioctl(Handle(), TIOCNXCL); }
+    PosixSerialDevice(const PosixSerialDevice&) = delete;
+    PosixSerialDevice& operator=(const PosixSerialDevice&) = delete;
 
     void Configure(int baud)
     {
