@@ -241,7 +241,8 @@ std::string TFormPlacement::IniSection() const
         return iniSection_;
     // The C++ class, which a form's meta-object names only when the class declares one of its own.
     std::string name = form_->metaObject()->className();
-    if (int status = 0; char* demangled = abi::__cxa_demangle(typeid(*form_).name(), nullptr, nullptr, &status)) {
+    const QWidget& form = *form_;
+    if (int status = 0; char* demangled = abi::__cxa_demangle(typeid(form).name(), nullptr, nullptr, &status)) {
         name = demangled;
         std::free(demangled);
     }
@@ -568,7 +569,9 @@ std::vector<TFormStorage::Stored> TFormStorage::Resolve()
         for (int index = 0; index < meta->propertyCount(); ++index) {
             const QMetaProperty property = meta->property(index);
             if (platform::SameText(property.name(), propertyName) && KindOf(property) != Kind::None) {
-                stored.push_back({object, name + "_" + propertyName, property});
+                std::string key = name + '_';
+                key += propertyName;
+                stored.push_back({object, std::move(key), property});
                 break;
             }
         }

@@ -209,6 +209,7 @@ std::vector<std::string> TLargeIniBase::ReadSection(std::string_view section) co
 std::vector<std::string> TLargeIniBase::ReadSections() const
 {
     std::vector<std::string> names;
+    names.reserve(copy_.sections.size());
     for (const Section& section : copy_.sections)
         names.push_back(section.name);
     return names;

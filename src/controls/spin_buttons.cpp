@@ -226,8 +226,8 @@ void TExtSpinButton::paintEvent(QPaintEvent* /*event*/)
     const QPolygonF bottom({area.topRight(), area.bottomRight(), area.bottomLeft()});
     const struct {
         const QPolygonF& shape;
-        Half half;
-        QStyle::PrimitiveElement arrow;
+        Half half{};
+        QStyle::PrimitiveElement arrow{};
         QRect arrowRect;
     } halves[] = {
         {top, Half::Top, QStyle::PE_IndicatorArrowUp, QRect(0, 0, width() / 2, height() / 2)},

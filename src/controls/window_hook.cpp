@@ -15,7 +15,7 @@ namespace {
 bool CallHandlers(const std::vector<TExtWindowHook*>& hooks, QEvent& event,
                   TExtWindowHook::MessageHandler TExtWindowHook::* handler)
 {
-    const std::vector<TExtWindowHook*> snapshot = hooks; // a handler may remove its own hook
+    const std::vector<TExtWindowHook*> snapshot(hooks.begin(), hooks.end()); // a handler may remove its own hook
     for (auto hook = snapshot.rbegin(); hook != snapshot.rend(); ++hook) {
         if (std::ranges::find(hooks, *hook) == hooks.end())
             continue;

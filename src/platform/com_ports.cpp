@@ -29,7 +29,7 @@ bool Exists(const std::string& path)
 
 std::string ComPortDevice(int number)
 {
-    const std::string link = ConfigFolder() + "ports/COM" + std::to_string(number);
+    std::string link = ConfigFolder() + "ports/COM" + std::to_string(number);
     struct stat status{};
     if (::lstat(link.c_str(), &status) == 0)
         return link;

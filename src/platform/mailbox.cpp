@@ -33,7 +33,10 @@ private:
 
 Descriptor NewSocket()
 {
-    return Descriptor(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    Descriptor socket(::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+    if (!socket)
+        throw EFileError("make a socket in", RuntimeFolderName(), errno);
+    return socket;
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
@@ -58,7 +59,8 @@ std::string ExpandFileName(std::string_view path, std::string_view base)
 
 std::string GetEnvironmentString(const char* name)
 {
-    const char* value = std::getenv(name);
+    // Nothing of ours changes the environment once the program runs; only tests set it up, before any thread starts.
+    const char* value = std::getenv(name); // NOLINT(concurrency-mt-unsafe)
     return value ? value : "";
 }
 
@@ -66,7 +68,10 @@ std::string HomeFolder()
 {
     if (std::string home = FolderFromEnvironment("HOME"); !home.empty())
         return home;
-    const passwd* user = ::getpwuid(::geteuid());
+    passwd entry{};
+    passwd* user = nullptr;
+    std::array<char, 4096> buffer{};
+    ::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &user);
     return user ? WithTrailingSlash(user->pw_dir) : TemporaryFolder();
 }
 

@@ -9,6 +9,8 @@
 #include "platform/numbers.h"
 #include "platform/paths.h"
 
+#include <algorithm>
+
 namespace tvx {
 
 namespace {
@@ -124,10 +126,10 @@ void TTvxSocketIPCClient::RegisterClientAck(TTvxMsg& msg)
     std::string workingDirectory = msg.ReadString();
     struct ServerPart {
         std::string host;
-        std::int32_t port;
+        std::int32_t port = 0;
         std::u16string wide1;
         std::u16string wide2;
-        std::uint8_t flags;
+        std::uint8_t flags = 0;
     };
     std::optional<ServerPart> server;
     std::optional<std::string> extra;
@@ -212,6 +214,7 @@ void TTvxSocketIPCClient::ClientListNotification(TTvxMsg& msg)
     if (count > 0 && static_cast<std::size_t>(count) > msg.Left() / 4)
         throw EMalformedMessage();
     std::vector<std::string> names;
+    names.reserve(static_cast<std::size_t>(std::max(count, 0)));
     for (std::int32_t i = 0; i < count; ++i)
         names.push_back(msg.ReadString());
     clientList_ = std::move(names);

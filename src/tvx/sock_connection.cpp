@@ -24,7 +24,7 @@ namespace tvx {
 namespace {
 
 constexpr std::size_t HeaderSize = 12;
-constexpr std::int64_t BodyChunk = 64 * 1024;
+constexpr std::int64_t BodyChunk = std::int64_t{64} * 1024;
 
 /// The system's error number for what Qt reports.
 int ErrorNumber(QAbstractSocket::SocketError error)

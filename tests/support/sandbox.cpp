@@ -16,6 +16,9 @@ constexpr std::pair<const char*, const char*> Folders[] = {
 
 } // namespace
 
+// A test sets its environment up and puts it back on its main thread, before it starts any other thread and after
+// it has joined them.
+// NOLINTBEGIN(concurrency-mt-unsafe)
 Sandbox::Sandbox()
     : formerFolder_(std::filesystem::current_path()),
       formerTemporary_(platform::TemporaryFolder()),
@@ -40,6 +43,8 @@ Sandbox::~Sandbox()
     std::filesystem::current_path(formerFolder_, ignored);
 }
 
+// NOLINTEND(concurrency-mt-unsafe)
+
 std::string WorkPath(const std::string& name)
 {
     return platform::ExpandFileName(name);
@@ -58,6 +63,7 @@ void AppendToFile(const std::string& path, std::string_view bytes)
     platform::File(path, platform::File::Mode::Append).Write(bytes);
 }
 
+// NOLINTBEGIN(concurrency-mt-unsafe)
 void UseOffscreenPlatform()
 {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -65,5 +71,7 @@ void UseOffscreenPlatform()
     for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORMTHEME", "QT_STYLE_OVERRIDE"})
         ::unsetenv(variable);
 }
+
+// NOLINTEND(concurrency-mt-unsafe)
 
 } // namespace support

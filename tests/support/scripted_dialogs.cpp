@@ -37,6 +37,7 @@ void ScriptedDialogs::WillChooseFile(const std::string& path, int filterIndex)
 std::vector<std::string> ScriptedDialogs::Texts() const
 {
     std::vector<std::string> texts;
+    texts.reserve(questions.size());
     for (const gui::Question& question : questions)
         texts.push_back(platform::ToUtf8(question.text));
     return texts;

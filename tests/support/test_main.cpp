@@ -32,7 +32,8 @@ private:
 
 } // namespace
 
-// The font libraries keep their caches to the end.
+// The font libraries keep their caches to the end. The sanitizer asks for its list by this name.
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
 extern "C" [[gnu::visibility("default")]] const char* __lsan_default_suppressions()
 {
     return "leak:libfontconfig\nleak:libfreetype\n";

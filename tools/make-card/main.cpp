@@ -9,15 +9,20 @@
 #include "platform/numbers.h"
 
 #include <cstdio>
-#include <cstdlib>
+#include <stdexcept>
 #include <string>
 
 namespace {
 
-[[noreturn]] void Usage(const char* why)
+/// A command line that cannot be followed; main shows it with the usage.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+[[noreturn]] void Usage(const std::string& why)
 {
-    std::fprintf(stderr, "make-card: %s\nusage: make-card FILE [--size BYTES] [--records COUNT]\n", why);
-    std::exit(2);
+    throw UsageError(why);
 }
 
 /// A two-byte value with one decimal, as a module stores it: sign, decimal locator, 13-bit mantissa.
@@ -31,9 +36,7 @@ void PutValue(std::string& bytes, int tenths)
     bytes += static_cast<char>(word & 0xFF);
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+int MakeCard(int argc, char** argv)
 {
     if (argc < 2)
         Usage("no file named");
@@ -43,16 +46,16 @@ int main(int argc, char** argv)
     for (int index = 2; index < argc; ++index) {
         const std::string option = argv[index];
         if (index + 1 >= argc)
-            Usage(("no value for " + option).c_str());
+            Usage("no value for " + option);
         const std::optional<int> value = platform::ParseInt(argv[++index]);
         if (!value || *value <= 0)
-            Usage(("not a number for " + option).c_str());
+            Usage("not a number for " + option);
         if (option == "--size")
             size = *value;
         else if (option == "--records")
             records = *value;
         else
-            Usage(("unknown option " + option).c_str());
+            Usage("unknown option " + option);
     }
     if (size % modules::CardPageSize != 0 || size < 2 * modules::CardPageSize)
         Usage("the size is not a whole number of 16 KB pages, at least two");
@@ -74,4 +77,19 @@ int main(int argc, char** argv)
     image.replace(0, header.bytes.size(), std::string(header.bytes.begin(), header.bytes.end()));
     platform::WriteFileAtomically(file, image);
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        return MakeCard(argc, argv);
+    } catch (const UsageError& error) {
+        std::fprintf(stderr, "make-card: %s\nusage: make-card FILE [--size BYTES] [--records COUNT]\n", error.what());
+        return 2;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "make-card: %s\n", error.what());
+        return 1;
+    }
 }

@@ -10,8 +10,8 @@ namespace gui {
 namespace {
 
 struct ThemeColor {
-    TColor color;
-    QPalette::ColorRole role;
+    TColor color = 0;
+    QPalette::ColorRole role = QPalette::NoRole;
     QPalette::ColorGroup group = QPalette::Active;
     int lightness = 100;
 };

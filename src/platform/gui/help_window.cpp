@@ -57,7 +57,8 @@ HelpWindow::HelpWindow(const QString& markdown, QWidget* parent)
 
     for (QTextBlock block = page_->document()->begin(); block.isValid(); block = block.next()) {
         if (const int level = block.blockFormat().headingLevel(); level > 0) {
-            auto* item = new QListWidgetItem(QString(4 * std::max(level - 2, 0), ' ') + block.text(), contents_);
+            auto* item =
+                new QListWidgetItem(QString(qsizetype{4} * std::max(level - 2, 0), ' ') + block.text(), contents_);
             item->setData(BlockNumberRole, block.blockNumber());
         }
     }

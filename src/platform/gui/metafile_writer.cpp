@@ -607,9 +607,6 @@ private:
     bool alignSet_ = false;
 };
 
-constexpr int NullBrushEmf = static_cast<int>(0x80000005);
-constexpr int NullPenEmf = static_cast<int>(0x80000008);
-
 /// Neither format blends: a colour drawn at part opacity is mixed with the white of paper instead.
 std::uint32_t Blended(const QColor& color, double opacity)
 {

@@ -108,6 +108,7 @@ private:
 std::vector<QString> RecordedSheet::Texts() const
 {
     std::vector<QString> result;
+    result.reserve(texts.size());
     for (const RecordedText& text : texts)
         result.push_back(text.text);
     return result;
