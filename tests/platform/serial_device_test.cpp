@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 
+#include <array>
 #include <cstdlib>
 #include <string>
 
@@ -20,7 +21,9 @@ TEST(SerialDevice, KeepsASecondUserOutAndLetsTheNextOneInOnceClosed)
     ASSERT_TRUE(master);
     ASSERT_EQ(::grantpt(master.Get()), 0);
     ASSERT_EQ(::unlockpt(master.Get()), 0);
-    const std::string path = ::ptsname(master.Get());
+    std::array<char, 64> name{};
+    ASSERT_EQ(::ptsname_r(master.Get(), name.data(), name.size()), 0);
+    const std::string path = name.data();
     const Descriptor farEnd(::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
     ASSERT_TRUE(farEnd);
 
