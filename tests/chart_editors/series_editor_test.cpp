@@ -7,10 +7,13 @@
 #include "chart/editors/series_operations.h"
 #include "chart/editors/series_page.h"
 #include "chart/export/native_stream.h"
+#include "chart/grid/chart_grid.h"
 #include "chart/series/bar_series.h"
+#include "chart/series/gantt_series.h"
 #include "chart/series/line_series.h"
 #include "chart/series/pie_series.h"
 #include "chart/series/registry.h"
+#include "chart/series/shape_series.h"
 #include "support/scripted_dialogs.h"
 
 #include <QApplication>
@@ -21,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -132,6 +136,7 @@ TEST_F(SeriesEditing, OpeningEveryPageOfEverySeriesTypeChangesNothing)
             EXPECT_EQ(page.Series(), series);
             VisitPages(page);
         }
+        form->Tabs().setCurrentIndex(otData);
         form->Tabs().setCurrentIndex(otPrint);
         form->CloseButton().click();
         form.reset();
@@ -158,13 +163,15 @@ TEST_F(SeriesEditing, EveryBoundControlOfTheSeriesPagesChangesTheSeries)
                 Reveal(*box);
                 if (!box->isVisibleTo(&sheet) || !box->isEnabled())
                     continue;
-                // The line's clickable switch and the Auto boxes of radii already 0 do not show in the stream.
-                if (box->text() == "Clic&kable" || (box->text() == "&Auto" && box->isChecked()))
+                // The line's clickable switch is no part of the stream; a checked Auto or Default box only sets a
+                // value when it is checked.
+                if (box->text() == "Clic&kable" ||
+                    ((box->text() == "&Auto" || box->text() == "&Default") && box->isChecked()))
                     continue;
                 const std::string before = Stream(*widget);
                 box->click();
                 ++operated;
-                EXPECT_NE(Stream(*widget), before) << name << ": " << box->text().toStdString();
+                EXPECT_TRUE(Stream(*widget) != before) << name << ": " << box->text().toStdString();
                 if (box->isEnabled())
                     box->click();
             }
@@ -176,7 +183,7 @@ TEST_F(SeriesEditing, EveryBoundControlOfTheSeriesPagesChangesTheSeries)
                 const int former = edit->value();
                 edit->setValue(former < edit->maximum() ? former + 1 : former - 1);
                 ++operated;
-                EXPECT_NE(Stream(*widget), before) << name << ": spin at " << former;
+                EXPECT_TRUE(Stream(*widget) != before) << name << ": spin at " << former;
                 edit->setValue(former);
             }
             for (QComboBox* list : sheet.findChildren<QComboBox*>()) {
@@ -192,7 +199,11 @@ TEST_F(SeriesEditing, EveryBoundControlOfTheSeriesPagesChangesTheSeries)
                 list->setCurrentIndex(other);
                 emit list->activated(other);
                 ++operated;
-                EXPECT_NE(Stream(*widget), before) << name << ": " << list->itemText(other).toStdString();
+                // The stream leaves out the area's pattern; the series shows it.
+                if (auto* area = dynamic_cast<AreaSeries*>(&series); area && list->itemText(0) == "Solid")
+                    EXPECT_EQ(area->AreaBrush(), static_cast<BrushStyle>(other));
+                else
+                    EXPECT_TRUE(Stream(*widget) != before) << name << ": " << list->itemText(other).toStdString();
                 list->setCurrentIndex(former);
                 emit list->activated(former);
             }
@@ -729,6 +740,97 @@ TEST_F(Operations, ReplacingMovesTheDependents)
     EXPECT_EQ(mean.DataSources(), std::vector<ChartSeries*>({&area}));
     EXPECT_EQ(TheChart().IndexOf(area), 1);
     EXPECT_EQ(&ChangeSeriesType(area, AreaSeries::Descriptor()), &area);
+}
+
+} // namespace
+} // namespace chart::editors
+
+namespace chart::editors {
+namespace {
+
+template <typename Control>
+Control* Find(QWidget& page, const QString& text)
+{
+    for (Control* control : page.findChildren<Control*>())
+        if (control->text() == text)
+            return control;
+    return nullptr;
+}
+
+TEST_F(SeriesEditing, TheRulesOfTheTypeEditors)
+{
+    TheChart().SetView3D(true);
+    auto& shape = dynamic_cast<ChartShape&>(Add(ChartShape::Descriptor(), 0));
+    shape.SetX0(1);
+    auto& bubble = Add(BubbleSeries::Descriptor(), 0);
+    auto& bar = Add(BarSeries::Descriptor());
+    Open();
+
+    SeriesEditorPage& shapeEditor = *SeriesPage(shape).Editor(0);
+    QCheckBox* round = Find<QCheckBox>(shapeEditor, "&Round Rectangle");
+    ASSERT_NE(round, nullptr);
+    shape.SetStyle(ChartShapeStyle::chasRectangle);
+    shapeEditor.Bindings().Fill();
+    EXPECT_FALSE(round->isEnabled());
+    QList<QLineEdit*> corners;
+    for (int i = 0; i < 4; ++i)
+        corners << shapeEditor.findChild<QLineEdit*>(QString("Corner%1").arg(i));
+    ASSERT_FALSE(corners.contains(nullptr));
+    EXPECT_EQ(corners[0]->text(), "1");
+    corners[0]->setText("abc");
+    emit corners[0]->editingFinished();
+    EXPECT_EQ(shape.X0(), 1);
+    corners[3]->setText("9");
+    emit corners[3]->editingFinished();
+    EXPECT_EQ(shape.Y1(), 9);
+
+    FormPlotSeries& bubblePage = SeriesPage(bubble);
+    SeriesEditorPage& pointer = *bubblePage.Editor(0);
+    ASSERT_NE(Find<QLabel>(pointer, "&Width:"), nullptr);
+    EXPECT_FALSE(Find<QLabel>(pointer, "&Width:")->isVisibleTo(&pointer));
+
+    SeriesEditorPage& barEditor = *SeriesPage(bar).Editor(0);
+    QPushButton* gradient = Find<QPushButton>(barEditor, "&Gradient...");
+    ASSERT_NE(gradient, nullptr);
+    EXPECT_FALSE(gradient->isEnabled());
+    dynamic_cast<CustomBarSeries&>(bar).SetBarStyle(BarStyle::bsRectGradient);
+    barEditor.Bindings().Fill();
+    EXPECT_TRUE(gradient->isEnabled());
+}
+
+} // namespace
+} // namespace chart::editors
+
+namespace chart::editors {
+namespace {
+
+TEST_F(SeriesEditing, TheDataTabShowsTheGridAndTheRightButtonItsColours)
+{
+    ChartSeries& line = Add(LineSeries::Descriptor());
+    line.SetValueColor(0, clRed);
+    Open();
+    EXPECT_FALSE(form->Tabs().isTabVisible(otTools));
+    form->Tabs().setCurrentIndex(otData);
+    ASSERT_NE(form->DataGrid(), nullptr);
+    EXPECT_TRUE(form->DataGrid()->Model().ShowColors());
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::RightButton, Qt::RightButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(form->DataGrid()->viewport(), &press);
+    EXPECT_FALSE(form->DataGrid()->Model().ShowColors());
+}
+
+TEST_F(SeriesEditing, HiddenOuterTabs)
+{
+    Add(LineSeries::Descriptor());
+    form = std::make_unique<ChartEditForm>();
+    form->SetChart(widget.get());
+    form->hiddenTabs = TabBit(cetSeriesData) | TabBit(cetPrintPreview);
+    form->defaultTab = cetSeriesData;
+    form->show();
+    EXPECT_FALSE(form->Tabs().isTabVisible(otData));
+    EXPECT_FALSE(form->Tabs().isTabVisible(otPrint));
+    EXPECT_TRUE(form->Tabs().isTabVisible(otSeries));
+    EXPECT_EQ(form->Tabs().currentIndex(), otChart);
 }
 
 } // namespace

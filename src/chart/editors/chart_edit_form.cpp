@@ -13,6 +13,8 @@
 #include "chart/editors/title_page.h"
 #include "chart/editors/view3d_page.h"
 #include "chart/editors/wall_page.h"
+#include "chart/grid/chart_grid.h"
+#include "chart/grid/grid_navigator.h"
 #include "chart/series/series.h"
 #include "platform/connect.h"
 #include "platform/errors.h"
@@ -21,6 +23,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
@@ -64,7 +67,7 @@ ChartEditForm::ChartEditForm(QWidget* parent) : QDialog(parent)
     chartLayout->setContentsMargins(2, 2, 2, 2);
     chartLayout->addWidget(subPages_);
     tabs_->addTab(chartTab, "Chart");
-    for (const char* caption : {"Series", "Tools", "Print"}) {
+    for (const char* caption : {"Series", "Data", "Tools", "Print"}) {
         auto* sheet = new QWidget;
         auto* sheetLayout = new QVBoxLayout(sheet);
         sheetLayout->setContentsMargins(0, 0, 0, 0);
@@ -303,6 +306,8 @@ void ChartEditForm::OuterTabChanged(int index)
         return;
     if (index == otSeries) {
         ShowSeriesPage();
+    } else if (index == otData) {
+        ShowDataGrid();
     } else if (index == otPrint && !preview_) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         platform::WithCleanUp(
@@ -322,6 +327,38 @@ void ChartEditForm::OuterTabChanged(int index)
     }
 }
 
+void ChartEditForm::ShowDataGrid()
+{
+    if (!grid_) {
+        QWidget* sheet = tabs_->widget(otData);
+        grid_ = new ChartGrid(sheet);
+        auto* navigator = new ChartGridNavigator(sheet);
+        navigator->SetGrid(grid_);
+        sheet->layout()->addWidget(grid_);
+        sheet->layout()->addWidget(navigator);
+        made_.emplace_back(navigator);
+        made_.emplace_back(grid_);
+        grid_->viewport()->installEventFilter(this);
+    }
+    chart::Chart& chart = chart_->Chart();
+    // Colours show when the first series has points of their own colour.
+    grid_->Model().SetShowColors(chart.SeriesCount() > 0 && chart.GetSeries(0).HasColors());
+    grid_->SetChart(&chart);
+    grid_->Refill();
+    grid_->setFocus();
+}
+
+bool ChartEditForm::eventFilter(QObject* watched, QEvent* event)
+{
+    // The right button shows or hides the colour column.
+    if (grid_ && watched == grid_->viewport() && event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+        grid_->Model().SetShowColors(!grid_->Model().ShowColors());
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void ChartEditForm::reject()
 {
     if (seriesPage_ && !seriesPage_->CanChange())
@@ -335,6 +372,8 @@ void ChartEditForm::ApplyHiddenTabs()
         subPages_->setTabVisible(i, !(hiddenTabs & (1u << i)));
     if (hiddenTabs & TabBit(cetPrintPreview))
         tabs_->setTabVisible(otPrint, false);
+    if (hiddenTabs & TabBit(cetSeriesData))
+        tabs_->setTabVisible(otData, false);
     if (hiddenTabs & TabBit(cetAllSeries)) {
         // Only the sub-pages show, straight on the form.
         layout()->replaceWidget(tabs_, subPages_);
@@ -347,8 +386,10 @@ void ChartEditForm::ApplyHiddenTabs()
 
 void ChartEditForm::ApplyDefaultTab()
 {
-    if (defaultTab == cetPrintPreview && tabs_->isTabVisible(otPrint)) {
-        tabs_->setCurrentIndex(otPrint);
+    if (defaultTab == cetPrintPreview || defaultTab == cetSeriesData) {
+        const int tab = defaultTab == cetPrintPreview ? otPrint : otData;
+        if (tabs_->isTabVisible(tab))
+            tabs_->setCurrentIndex(tab);
         return;
     }
     if (defaultTab < 0 || defaultTab > cet3D)

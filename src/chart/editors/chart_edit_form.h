@@ -14,8 +14,9 @@ class QToolButton;
 class QTabWidget;
 
 namespace chart {
+class ChartGrid;
 class ChartPreview;
-}
+} // namespace chart
 
 namespace chart::editors {
 
@@ -60,7 +61,7 @@ constexpr ChartEditorHiddenTabs TabBit(ChartEditorTab tab)
 }
 
 /// The tabs of the form, in order; the tools tab stays hidden while no tool type exists.
-enum OuterTab { otChart, otSeries, otTools, otPrint };
+enum OuterTab { otChart, otSeries, otData, otTools, otPrint };
 
 /// The sub-pages of the "Chart" tab, in order.
 inline constexpr const char* SubPageNames[] = {"Series", "General", "Axis",  "Titles", "Legend",
@@ -99,6 +100,8 @@ public:
     void ShowSubPage(int index);
     /// The series page, once the Series tab was shown; null before.
     FormPlotSeries* SeriesPage() const { return seriesPage_; }
+    /// The data grid, once the Data tab was shown; null before.
+    ChartGrid* DataGrid() const { return grid_; }
     /// The embedded print preview, once the Print tab was shown; null before.
     ChartPreview* PrintPage() const { return preview_; }
     /// Shows the Series tab on the list's selected series.
@@ -123,6 +126,8 @@ private:
     void OuterTabChanged(int index);
     void ShowSeriesPage();
     void ListSelectionChanged();
+    void ShowDataGrid();
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     QPointer<ChartWidget> chart_;
     ChartEditorOptions options_ = AllChartEditorOptions;
@@ -138,6 +143,7 @@ private:
     bool shown_ = false;
     FormPlotSeries* seriesPage_ = nullptr;
     ChartPreview* preview_ = nullptr;
+    ChartGrid* grid_ = nullptr;
     int currentTab_ = otChart;
     /// The pages in the order made; they go in the reverse order, as some stack handlers on the chart.
     std::vector<QPointer<QWidget>> made_;

@@ -1,14 +1,19 @@
 #include "chart/editors/series_editors.h"
 
 #include "chart/editors/brush_dialog.h"
+#include "chart/editors/font_editor.h"
 #include "chart/editors/gradient_editor.h"
 #include "chart/editors/pen_dialog.h"
+#include "chart/editors/shape_editor.h"
 #include "chart/panel/chart.h"
 #include "chart/series/bar_series.h"
 #include "chart/series/fast_line_series.h"
+#include "chart/series/gantt_series.h"
 #include "chart/series/line_series.h"
 #include "chart/series/pie_series.h"
+#include "chart/series/shape_series.h"
 #include "platform/connect.h"
+#include "platform/gui/colors.h"
 #include "platform/numbers.h"
 
 #include <QCheckBox>
@@ -19,10 +24,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyledItemDelegate>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <map>
 
 namespace chart::editors {
@@ -546,6 +554,223 @@ private:
     PenDialog* pen_;
 };
 
+class ChartShapeEditor : public SeriesEditorPage {
+public:
+    ChartShapeEditor(QWidget* parent, ChartShape& shape) : SeriesEditorPage(parent, shape), shape_(shape)
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* tabs = new QTabWidget;
+        layout->addWidget(tabs);
+
+        auto* format = new QWidget;
+        auto* grid = new QGridLayout(format);
+        auto* style =
+            MakeList({"Rectangle", "Circle", "Vertical Line", "Horiz. Line", "Triangle", "Invert. Triangle", "Line",
+                      "Diamond", "Cube", "Cross", "Diagonal Cross", "Star", "Pyramid", "Invert. Pyramid"});
+        bindings_.Choice(
+            *style, [this] { return static_cast<int>(shape_.Style()); },
+            [this](int index) { shape_.SetStyle(static_cast<ChartShapeStyle>(index)); });
+        round_ = new QCheckBox("&Round Rectangle");
+        bindings_.Check(
+            *round_, [this] { return shape_.RoundRectangle(); }, [this](bool on) { shape_.SetRoundRectangle(on); });
+        auto* transparent = new QCheckBox("Tra&nsparent");
+        bindings_.Check(
+            *transparent, [this] { return shape_.Transparent(); }, [this](bool on) { shape_.SetTransparent(on); });
+        auto* color = new ValueColorButton(
+            "&Color...", [this] { return shape_.SeriesColor(); },
+            [this](TColor value) { shape_.SetSeriesColor(value); });
+        auto* border = MakePenButton("Bor&der...", shape_.Pen());
+        auto* pattern = MakeBrushButton(this, "&Pattern...", shape_.Brush(), [color] { color->update(); });
+        auto* gradient = new QPushButton("&Gradient...");
+        platform::Connect(gradient, &QPushButton::clicked, this, [this] { EditGradient(this, shape_.Gradient()); });
+        auto* styleLabel = new QLabel("&Style:");
+        styleLabel->setBuddy(style);
+        grid->addWidget(styleLabel, 0, 0);
+        grid->addWidget(style, 0, 1);
+        grid->addWidget(round_, 1, 0, 1, 2);
+        grid->addWidget(transparent, 2, 0, 1, 2);
+        grid->addWidget(color, 0, 2);
+        grid->addWidget(border, 1, 2);
+        grid->addWidget(pattern, 2, 2);
+        grid->addWidget(gradient, 3, 2);
+        grid->setRowStretch(4, 1);
+        tabs->addTab(format, "Format");
+
+        auto* text = new QWidget;
+        auto* textGrid = new QGridLayout(text);
+        auto* memo = new QPlainTextEdit;
+        memo->setFont(ToQFont(shape_.Font()));
+        bindings_.Lines(
+            *memo, [this] { return shape_.Text().join('\n'); },
+            [this](const QString& lines) { shape_.SetText(lines.split('\n')); });
+        // The memo's order of alignments is Left, Center, Right.
+        auto* horiz = MakeList({"Left", "Center", "Right"});
+        static constexpr TextAlignment alignments[] = {TextAlignment::taLeftJustify, TextAlignment::taCenter,
+                                                       TextAlignment::taRightJustify};
+        bindings_.Choice(
+            *horiz,
+            [this] {
+                const auto* found = std::find(std::begin(alignments), std::end(alignments), shape_.Alignment());
+                return static_cast<int>(found - std::begin(alignments));
+            },
+            [this](int index) { shape_.SetAlignment(alignments[index]); });
+        auto* vert = MakeList({"Top", "Center", "Bottom"});
+        bindings_.Choice(
+            *vert, [this] { return static_cast<int>(shape_.VertAlign()); },
+            [this](int index) { shape_.SetVertAlign(static_cast<PlotVertAlign>(index)); });
+        auto* textLabel = new QLabel("Te&xt:");
+        textLabel->setBuddy(memo);
+        textGrid->addWidget(textLabel, 0, 0);
+        textGrid->addWidget(memo, 1, 0, 1, 2);
+        textGrid->addWidget(new QLabel("&Horiz. Alignment"), 2, 0);
+        textGrid->addWidget(horiz, 2, 1);
+        textGrid->addWidget(new QLabel("&Alignment"), 3, 0);
+        textGrid->addWidget(vert, 3, 1);
+        auto* fontSheet = new QWidget;
+        PlotFontEditor* font = EmbedFontEditor(*fontSheet);
+        font->RefreshControls(&shape_.Font());
+        textGrid->addWidget(fontSheet, 0, 2, 4, 1);
+        tabs->addTab(text, "Text");
+
+        auto* position = new QWidget;
+        auto* form = new QFormLayout(position);
+        const char* corners[4] = {"&Left:", "&Top:", "&Right", "&Bottom:"};
+        for (int i = 0; i < 4; ++i) {
+            auto* edit = new QLineEdit;
+            edit->setObjectName(QString("Corner%1").arg(i));
+            corners_[i] = edit;
+            BindFloat(
+                bindings_, *edit, [this, i] { return HasCorners() ? Corner(i) : 0.0; },
+                [this, i](double value) {
+                    if (HasCorners())
+                        SetCorner(i, value);
+                });
+            form->addRow(corners[i], edit);
+        }
+        auto* units = MakeList({"Pixels", "Axis", "Axis Origin"});
+        bindings_.Choice(
+            *units, [this] { return static_cast<int>(shape_.XYStyle()); },
+            [this](int index) { shape_.SetXYStyle(static_cast<ChartShapeXYStyle>(index)); });
+        form->addRow("&Units:", units);
+        tabs->addTab(position, "Position");
+
+        bindings_.Rules = [this] {
+            round_->setEnabled(shape_.Style() == ChartShapeStyle::chasRectangle && !Chart3D());
+            for (QLineEdit* edit : corners_) {
+                edit->setEnabled(HasCorners());
+                if (!HasCorners())
+                    edit->clear();
+            }
+        };
+    }
+
+private:
+    bool HasCorners() const { return shape_.Count() == 2; }
+    double Corner(int i) const
+    {
+        switch (i) {
+        case 0: return shape_.X0();
+        case 1: return shape_.Y0();
+        case 2: return shape_.X1();
+        default: return shape_.Y1();
+        }
+    }
+    void SetCorner(int i, double value)
+    {
+        switch (i) {
+        case 0: shape_.SetX0(value); break;
+        case 1: shape_.SetY0(value); break;
+        case 2: shape_.SetX1(value); break;
+        default: shape_.SetY1(value); break;
+        }
+    }
+
+    ChartShape& shape_;
+    QCheckBox* round_;
+    QLineEdit* corners_[4];
+};
+
+class GanttSeriesEditor : public SeriesEditorPage {
+public:
+    GanttSeriesEditor(QWidget* parent, GanttSeries& series, SeriesEditorHost* host)
+        : SeriesEditorPage(parent, series), gantt_(series)
+    {
+        auto* grid = new QGridLayout(this);
+        auto* height = MakeSpin(1, 1000);
+        bindings_.Spin(
+            *height, [this] { return gantt_.Pointer().VertSize(); },
+            [this](int value) { gantt_.Pointer().SetVertSize(value); });
+        auto* lines = MakePenButton("Co&nnecting Lines...", gantt_.ConnectingPen());
+        auto* colorEach = new QCheckBox("Color &Each");
+        bindings_.Check(
+            *colorEach, [this] { return gantt_.ColorEachPoint(); }, [this](bool on) { gantt_.SetColorEachPoint(on); });
+        color_ = new ValueColorButton(
+            "&Color...", [this] { return gantt_.SeriesColor(); },
+            [this](TColor value) { gantt_.SetSeriesColor(value); });
+        auto* heightLabel = new QLabel("&Height:");
+        heightLabel->setBuddy(height);
+        grid->addWidget(heightLabel, 0, 0);
+        grid->addWidget(height, 0, 1);
+        grid->addWidget(lines, 1, 0, 1, 2);
+        grid->addWidget(colorEach, 2, 0);
+        grid->addWidget(color_, 2, 1);
+        grid->setRowStretch(3, 1);
+        bindings_.Rules = [this] { color_->setEnabled(!gantt_.ColorEachPoint()); };
+        if (host)
+            host->AddExtraEditorPage(new SeriesPointerEditor(nullptr, series, series.Pointer(), false), 1, "Gantt");
+    }
+
+private:
+    GanttSeries& gantt_;
+    ValueColorButton* color_;
+};
+
+class ArrowSeriesEditor : public SeriesEditorPage {
+public:
+    ArrowSeriesEditor(QWidget* parent, ArrowSeries& series) : SeriesEditorPage(parent, series), arrow_(series)
+    {
+        auto* grid = new QGridLayout(this);
+        auto* width = MakeSpin(1, 10000);
+        bindings_.Spin(
+            *width, [this] { return arrow_.ArrowWidth(); }, [this](int value) { arrow_.SetArrowWidth(value); });
+        auto* height = MakeSpin(1, 10000);
+        bindings_.Spin(
+            *height, [this] { return arrow_.ArrowHeight(); }, [this](int value) { arrow_.SetArrowHeight(value); });
+        auto* border = MakePenButton("&Border...", arrow_.Pointer().Pen());
+        auto* pattern = MakeBrushButton(this, "&Pattern...", arrow_.Pointer().Brush());
+        color_ = new ValueColorButton(
+            "&Color...", [this] { return arrow_.SeriesColor(); },
+            [this](TColor value) { arrow_.SetSeriesColor(value); });
+        auto* colorEach = new QCheckBox("Color &Each");
+        bindings_.Check(
+            *colorEach, [this] { return arrow_.ColorEachPoint(); },
+            [this](bool on) {
+                arrow_.SetColorEachPoint(on);
+                if (on)
+                    arrow_.Pointer().Brush().SetColor(clAutoColor);
+            });
+        auto* widthLabel = new QLabel("&Width:");
+        widthLabel->setBuddy(width);
+        auto* heightLabel = new QLabel("&Height:");
+        heightLabel->setBuddy(height);
+        grid->addWidget(widthLabel, 0, 0);
+        grid->addWidget(width, 0, 1);
+        grid->addWidget(heightLabel, 1, 0);
+        grid->addWidget(height, 1, 1);
+        grid->addWidget(border, 2, 0);
+        grid->addWidget(pattern, 2, 1);
+        grid->addWidget(colorEach, 3, 0);
+        grid->addWidget(color_, 3, 1);
+        grid->setRowStretch(4, 1);
+        bindings_.Rules = [this] { color_->setEnabled(!arrow_.ColorEachPoint()); };
+    }
+
+private:
+    ArrowSeries& arrow_;
+    ValueColorButton* color_;
+};
+
 using EditorFactory = std::function<SeriesEditorPage*(QWidget*, ChartSeries&, SeriesEditorHost*)>;
 
 const std::map<std::string, EditorFactory>& EditorRegistry()
@@ -580,6 +805,21 @@ const std::map<std::string, EditorFactory>& EditorRegistry()
          [](QWidget* parent, ChartSeries& s, SeriesEditorHost*) -> SeriesEditorPage* {
              auto* line = dynamic_cast<FastLineSeries*>(&s);
              return line ? new FastLineSeriesEditor(parent, *line) : nullptr;
+         }},
+        {"TChartShapeEditor",
+         [](QWidget* parent, ChartSeries& s, SeriesEditorHost*) -> SeriesEditorPage* {
+             auto* shape = dynamic_cast<ChartShape*>(&s);
+             return shape ? new ChartShapeEditor(parent, *shape) : nullptr;
+         }},
+        {"TGanttSeriesEditor",
+         [](QWidget* parent, ChartSeries& s, SeriesEditorHost* host) -> SeriesEditorPage* {
+             auto* gantt = dynamic_cast<GanttSeries*>(&s);
+             return gantt ? new GanttSeriesEditor(parent, *gantt, host) : nullptr;
+         }},
+        {"TArrowSeriesEditor",
+         [](QWidget* parent, ChartSeries& s, SeriesEditorHost*) -> SeriesEditorPage* {
+             auto* arrow = dynamic_cast<ArrowSeries*>(&s);
+             return arrow ? new ArrowSeriesEditor(parent, *arrow) : nullptr;
          }},
     };
     return registry;
@@ -686,8 +926,10 @@ SeriesPointerEditor::SeriesPointerEditor(QWidget* parent, ChartSeries& series, S
     }
     grid->addWidget(group, 1, 0, 1, 2);
     grid->setRowStretch(2, 1);
+    // A bubble's size is its radius value, so its pointer has no size of its own to edit.
+    const bool sized = pointer_.sizeEditable && !dynamic_cast<BubbleSeries*>(&series);
     for (QWidget* control : std::initializer_list<QWidget*>{width, height, widthLabel, heightLabel})
-        control->setVisible(pointer_.sizeEditable);
+        control->setVisible(sized);
     bindings_.Rules = [this, group, draw3D, dark] {
         group->setEnabled(pointer_.Visible());
         const SeriesPointerStyle s = pointer_.Style();

@@ -7,6 +7,7 @@
 #include "chart/series/line_series.h"
 #include "chart/series/pie_series.h"
 #include "chart/series/registry.h"
+#include "chart/series/shape_series.h"
 
 #include <algorithm>
 #include <set>
@@ -48,6 +49,7 @@ const std::vector<SubStyleEntry>& SubStyleTable()
          [](ChartSeries& s, int index) { static_cast<CustomBarSeries&>(s).ApplySubStyle(index); }},
         StaticSubStyles<PieSeries>(),
         StaticSubStyles<FastLineSeries>(),
+        StaticSubStyles<ChartShape>(),
     };
     return table;
 }

@@ -420,6 +420,7 @@ void FormPlotSeries::AddExtraEditorPage(QWidget* editor, int index, const QStrin
     sheetLayout->setContentsMargins(0, 0, 0, 0);
     editor->setParent(sheet);
     sheetLayout->addWidget(editor);
+    editor->show();
     pages_->insertTab(index, sheet, caption);
     extraSheets_.push_back(sheet);
     if (auto* page = dynamic_cast<SeriesEditorPage*>(editor))
@@ -511,6 +512,7 @@ void FormPlotSeries::SelectorChanged(bool force)
         depthBox_->setVisible(fewLists);
         if (SeriesEditorPage* editor = CreateSeriesEditor(EditorClassName(*series_), format_, *series_, this)) {
             format_->layout()->addWidget(editor);
+            editor->show();
             editors_.insert(editors_.begin(), editor);
             pages_->setTabVisible(pages_->indexOf(format_), true);
         } else {
