@@ -11,6 +11,9 @@
 #include "viewer/printing/print_preview_window.h"
 #include "viewer/start_up.h"
 
+#include "chart/chart_preview.h"
+#include "platform/gui/recording_printer.h"
+
 #include "support/checks.h"
 #include "support/sandbox.h"
 #include "support/scripted_dialogs.h"
@@ -30,6 +33,7 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gmock/gmock.h>
 
@@ -287,6 +291,70 @@ TEST_F(GraphTest, TheGraphAndThePreviewKeepTheirPlacesInTheSettings)
     // Shown again, each window comes back where it was.
     window->Button("Graph1YButton")->click();
     EXPECT_EQ(graph->Window().geometry().topLeft(), QPoint(130, 110));
+}
+
+TEST_F(GraphTest, TheChartPreviewPrintsWithoutTheGradientAndAlwaysGivesItBack)
+{
+    const std::string file = MakeFile("table.dat", TableHead + "\"2024-03-01 00:00:00\",0,12.5,20.25\r\n" +
+                                                       "\"2024-03-01 00:01:00\",1,12.4,20.5\r\n");
+    Make(file);
+    chart::Chart& chart = graph->Window().Chart();
+    // The graph is titled with the file's name.
+    EXPECT_EQ(chart.Title().Text(), QStringList{QString::fromStdString(file)});
+    window->Button("Graph1YButton")->click();
+    ClickCell(24, 0);
+    ASSERT_TRUE(Eventually([&] { return FillEnded() && graph->FillsDone() > 0; }));
+
+    gui::RecordingPrinter printer;
+    printer.available = false;
+    gui::SetCurrentPrinter(&printer);
+    bool shown = false;
+    graph->OnChartPreview = [&](chart::ChartPreview& preview) {
+        shown = true;
+        EXPECT_FALSE(chart.Gradient().Visible());
+        EXPECT_EQ(chart.printResolution, -12);
+        EXPECT_EQ(chart.printMargins, (chart::Rect{5, 5, 5, 5}));
+        QTimer::singleShot(0, &preview, [&preview] {
+            // Without a printer chosen there is nothing to print on, set up or turn.
+            EXPECT_EQ(preview.PrinterList().currentIndex(), -1);
+            EXPECT_FALSE(preview.PrintButton().isEnabled());
+            EXPECT_FALSE(preview.SetupButton().isEnabled());
+            EXPECT_FALSE(preview.OrientationGroup().isEnabled());
+            preview.reject();
+        });
+    };
+    graph->Window().Button("PrintGraph")->click();
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(chart.Gradient().Visible());
+
+    // A failure inside the preview gives the gradient back all the same.
+    graph->OnChartPreview = [](chart::ChartPreview&) { throw platform::Exception("The printer jammed"); };
+    EXPECT_THROW(graph->PrintGraphClick(), platform::Exception);
+    EXPECT_TRUE(chart.Gradient().Visible());
+    gui::SetCurrentPrinter(nullptr);
+
+    // Home goes back to the first column, which is never selected: the selection and its series go.
+    window->Viewer().setFocus();
+    QTest::keyClick(&window->Viewer(), Qt::Key_Home);
+    EXPECT_FALSE(window->Viewer().HasSelection());
+    EXPECT_EQ(graph->SeriesCount(), 0);
+    EXPECT_EQ(window->Viewer().LeftIndex(), 0);
+}
+
+TEST(GraphScroller, NearTheEndThePageShrinksSoThatTheLastLinesCanBeReached)
+{
+    GraphWindow graphWindow;
+    QScrollBar& scroller = graphWindow.Scroller();
+    scroller.setRange(1, 120);
+    scroller.setPageStep(100);
+    scroller.setValue(1);
+    std::vector<int> moves;
+    graphWindow.OnScrolled = [&](int position) { moves.push_back(position); };
+    scroller.triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_EQ(scroller.pageStep(), 20);
+    scroller.triggerAction(QAbstractSlider::SliderToMaximum);
+    EXPECT_EQ(scroller.value(), 119);
+    EXPECT_EQ(moves, (std::vector<int>{101, 119}));
 }
 
 std::vector<std::string>* debugNotes = nullptr;

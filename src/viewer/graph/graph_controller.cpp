@@ -9,6 +9,7 @@
 #include "platform/date_time.h"
 #include "platform/errors.h"
 #include "platform/qt_text.h"
+#include "viewer/dialogs/times_form.h"
 #include "viewer/graph/axis_dialog.h"
 #include "viewer/graph/graph_window.h"
 #include "viewer/main_window/column_heading.h"
@@ -503,6 +504,7 @@ void GraphController::FinishFill()
     window_->Scroller().unsetCursor();
     ++fillsDone_;
     SyncGraphScroller();
+    main_.Times().SetGroupCaption(QString("Array %1").arg(main_.Viewer().GetCurrentSelection().arrayId));
 }
 
 void GraphController::StopWork()
@@ -525,6 +527,17 @@ void GraphController::ResetGraph()
     window_->ResetGraph();
     for (const auto& entry : entries_)
         entry->record.pointLines.clear();
+}
+
+void GraphController::SetFileCaption(const std::string& caption)
+{
+    window_->Chart().Title().SetText({platform::FromAnsi(caption)});
+}
+
+void GraphController::ClearTitles()
+{
+    window_->Chart().Title().SetText({});
+    window_->Chart().Foot().SetText({});
 }
 
 // ---- Showing
@@ -706,6 +719,7 @@ void GraphController::PrintGraphClick()
     previewer.options = cpoChangePrinter | cpoSetupPrinter | cpoResizeChart | cpoMoveChart | cpoChangeDetail |
                         cpoChangePaperOrientation | cpoChangeMargins;
     previewer.SetChart(&window_->ChartView());
+    previewer.OnShow = OnChartPreview;
     chart.printMargins = {5, 5, 5, 5};
     chart.printResolution = -12;
     // The gradient comes back whatever the preview does.

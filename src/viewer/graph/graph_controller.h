@@ -16,6 +16,10 @@
 #include <string>
 #include <vector>
 
+namespace chart {
+class ChartPreview;
+}
+
 namespace controls {
 class TFormPlacement;
 }
@@ -57,6 +61,8 @@ public:
     bool Idle() const override { return !filling_; }
     void CloseGraph() override;
     void ResetGraph() override;
+    void SetFileCaption(const std::string& caption) override;
+    void ClearTitles() override;
 
     GraphWindow& Window() { return *window_; }
     PrintPreviewWindow& Printing() { return *printing_; }
@@ -77,6 +83,8 @@ public:
     void PrintGraphClick();
     /// Runs the axis dialog of Customise; tests drive it here.
     std::function<void(AxisDialog& dialog)> OnAxisDialog;
+    /// Sees the chart's print preview while it is open; tests close it from here.
+    std::function<void(chart::ChartPreview& preview)> OnChartPreview;
 
     /// The record of a series of the chart, null for another.
     SeriesRecord* RecordOf(const chart::ChartSeries& series);

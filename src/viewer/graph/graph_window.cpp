@@ -191,7 +191,17 @@ void GraphWindow::ScrollerMoved(int action)
     if (action == QAbstractSlider::SliderMove || action == QAbstractSlider::SliderNoAction)
         return;
     platform::Guarded([&] {
-        const int position = action == -1 ? scroller_->value() : scroller_->sliderPosition();
+        int position = action == -1 ? scroller_->value() : scroller_->sliderPosition();
+        const int top = scroller_->maximum();
+        if (position > top + scroller_->minimum() - scroller_->pageStep() + 1) {
+            if (position > top - 1) {
+                position = top - 1;
+                const QSignalBlocker block(scroller_);
+                scroller_->setValue(position);
+            } else {
+                scroller_->setPageStep(std::min(top + scroller_->minimum() - position, PointCount()));
+            }
+        }
         if (position != lastScrollPosition) {
             lastScrollPosition = position;
             if (OnScrolled)

@@ -29,6 +29,8 @@ public:
     virtual void CloseGraph() {}
     virtual void ResetGraph() {}
     virtual void SetFileCaption(const std::string& /*caption*/) {}
+    /// Another file opens: the graph's title and footer go.
+    virtual void ClearTitles() {}
 };
 
 } // namespace viewer

@@ -727,6 +727,7 @@ void MainWindow::FilenameChange(const std::string& fileName, const std::string& 
             else
                 recent_->Add(textMode_ ? 'Q' : 'F', fileName);
             viewer_->Reset();
+            graph_->ClearTitles();
             // A temporary file keeps the caption that its sender gave.
             if (!pendingTemporary_)
                 IpcSetFileCaption(platform::ExpandFileName(fileName));

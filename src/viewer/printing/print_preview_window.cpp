@@ -256,6 +256,10 @@ int PrintPreviewWindow::Paginate()
     dialog.setObjectName("Printing");
     dialog.setWindowTitle("Paginating");
     dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
+    QFont arial("Arial");
+    arial.setPixelSize(13);
+    dialog.setFont(arial);
+    dialog.resize(192, 67);
     auto* grid = new QGridLayout(&dialog);
     grid->addWidget(new QLabel("Paginating page", &dialog), 0, 0);
     auto* pageNo = new QLabel("1", &dialog);

@@ -951,7 +951,10 @@ void BigViewer::keyPressEvent(QKeyEvent* event)
             } else if (simple || !hasCurrent) {
                 horz_->setValue(0);
             } else {
+                // Item 0 is never selected: the click-free way back to the first column drops the selection.
                 current.item = 0;
+                if (ValidateAddress(current, false))
+                    SelectAddress(current);
                 horz_->setValue(0);
             }
             break;
