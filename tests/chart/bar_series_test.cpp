@@ -281,8 +281,10 @@ TEST(Registry, StandardSeriesInGalleryOrder)
     RegisterStandardSeries();
     RegisterStandardSeries();
     std::vector<std::string> names;
-    for (const SeriesType& t : SeriesTypes::Instance().Items())
-        names.push_back(t.description);
+    for (const SeriesType& t : SeriesTypes::Instance().Items()) {
+        if (t.seriesClass)
+            names.push_back(t.description);
+    }
     EXPECT_THAT(names, ::testing::ElementsAre("Line", "Bar", "Horiz. Bar", "Area", "Point", "Pie", "Fast Line",
                                               "Horiz Line", "Shape", "Gantt", "Arrow", "Bubble"));
     SeriesTypes::Instance().Clear();

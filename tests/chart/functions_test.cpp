@@ -146,5 +146,43 @@ TEST(Functions, PeriodsThatCannotRunAway)
     }
 }
 
+TEST(Functions, AFunctionMovesWholeToItsNewParent)
+{
+    Chart chart;
+    LineSeries source, a, b;
+    for (LineSeries* s : {&source, &a, &b})
+        chart.AddSeries(*s);
+    for (const double v : {1.0, 3.0})
+        source.Add(v);
+    a.SetFunction(std::make_unique<AddFunction>());
+    a.SetDataSource(&source);
+    b.SetDataSource(&source);
+    auto* f = static_cast<PlotFunction*>(a.Function());
+    EXPECT_EQ(f->ParentSeries(), &a);
+    f->SetParentSeries(a);
+    EXPECT_EQ(a.Function(), f) << "unchanged";
+    f->SetParentSeries(b);
+    EXPECT_EQ(a.Function(), nullptr);
+    EXPECT_EQ(b.Function(), f);
+    EXPECT_EQ(f->ParentSeries(), &b);
+    EXPECT_EQ(PointsOf(b), (Points{{0, 4}, {1, 4}})) << "a flat line of the sum across the source";
+}
+
+TEST(Functions, RecomputeWhenTheSourceChanges)
+{
+    Fixture f{2, 4, 9};
+    LineSeries mean;
+    f.chart.AddSeries(mean);
+    mean.SetFunction(std::make_unique<AverageFunction>());
+    mean.SetDataSource(&f.source);
+    ASSERT_EQ(mean.YValueAt(0), 5);
+    f.source.Add(15);
+    EXPECT_EQ(mean.YValueAt(0), 7.5) << "after an added point";
+    f.source.Delete(0);
+    EXPECT_EQ(mean.YValueAt(0), 28.0 / 3);
+    f.source.Clear();
+    EXPECT_EQ(mean.Count(), 0);
+}
+
 } // namespace
 } // namespace chart

@@ -19,6 +19,16 @@ bool Reaches(const ChartSeries& s, int index)
 
 } // namespace
 
+void PlotFunction::SetParentSeries(ChartSeries& series)
+{
+    if (parent_ == &series)
+        return;
+    if (!parent_ || parent_->Function() != this)
+        throw ChartException("A function moves only from the series that owns it");
+    std::unique_ptr<SeriesFunction> owned = parent_->TakeFunction();
+    series.SetFunction(std::move(owned));
+}
+
 void PlotFunction::SetPeriod(double value)
 {
     if (value < 0)

@@ -21,6 +21,9 @@ public:
     FunctionPeriodAlign PeriodAlign() const { return periodAlign_; }
     void SetPeriodAlign(FunctionPeriodAlign value);
     ChartSeries* ParentSeries() const { return parent_; }
+    /// Moves the function to `series`, which takes it over from its former parent; nothing when unchanged.
+    void SetParentSeries(ChartSeries& series);
+    void SetParent(ChartSeries* series) override { parent_ = series; }
     bool Updating() const { return updating_; }
     void BeginUpdate() { updating_ = true; }
     void EndUpdate();

@@ -502,16 +502,23 @@ void ChartSeries::NotifyValue(ValueEvent event, int index)
     const std::vector<ChartSeries*> dependents = linked_;
     for (ChartSeries* d : dependents) {
         switch (event) {
+        // A function computes from the whole of its sources, so any change makes it compute again.
         case ValueEvent::Clear:
-            if (d->dependentUpdates & 8)
+            if ((d->dependentUpdates & 8) && d->function_)
+                d->AddValuesFrom(*this);
+            else if (d->dependentUpdates & 8)
                 d->Clear();
             break;
         case ValueEvent::Add:
-            if ((d->dependentUpdates & 4) && !d->function_)
+            if ((d->dependentUpdates & 4) && d->function_)
+                d->AddValuesFrom(*this);
+            else if (d->dependentUpdates & 4)
                 d->AddSourcePoint(*this, index);
             break;
         case ValueEvent::Delete:
-            if ((d->dependentUpdates & 1) && !d->function_ && index < d->Count())
+            if ((d->dependentUpdates & 1) && d->function_)
+                d->AddValuesFrom(*this);
+            else if ((d->dependentUpdates & 1) && index < d->Count())
                 d->Delete(index);
             break;
         case ValueEvent::Modify:
@@ -666,8 +673,19 @@ void ChartSeries::SetFunction(std::unique_ptr<SeriesFunction> function)
         (void)function.release();
         return;
     }
+    if (function_)
+        function_->SetParent(nullptr);
     function_ = std::move(function);
+    if (function_)
+        function_->SetParent(this);
     CheckDataSource();
+}
+
+std::unique_ptr<SeriesFunction> ChartSeries::TakeFunction()
+{
+    if (function_)
+        function_->SetParent(nullptr);
+    return std::move(function_);
 }
 
 void ChartSeries::AddedToChart()

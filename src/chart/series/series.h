@@ -49,6 +49,8 @@ class SeriesFunction {
 public:
     virtual ~SeriesFunction() = default;
     virtual void AddPoints(ChartSeries& parent, const std::vector<ChartSeries*>& sources) = 0;
+    /// The series that now owns the function, or none.
+    virtual void SetParent(ChartSeries*) {}
 };
 
 inline constexpr QChar LineSeparator = QChar(13);
@@ -199,6 +201,8 @@ public:
     /// Reads null once the series is gone: for whoever shows a series that someone else owns.
     std::weak_ptr<ChartSeries* const> Handle() const { return self_; }
     void SetFunction(std::unique_ptr<SeriesFunction> function);
+    /// Hands the function over without freeing it; the series computes no longer.
+    std::unique_ptr<SeriesFunction> TakeFunction();
 
     // Chart membership.
     virtual void AddedToChart();
