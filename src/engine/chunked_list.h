@@ -2,6 +2,7 @@
 // costs a few entries.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <memory>
@@ -38,6 +39,28 @@ public:
         *tail_++ = value;
         --tailRoom_;
         ++size_;
+    }
+
+    /// Appends value(0) to value(count - 1), a chunk at a time.
+    template <typename Value>
+    void Append(std::int64_t count, Value value)
+    {
+        for (std::int64_t i = 0; i < count;) {
+            if (tailRoom_ == 0) {
+                const auto chunk = static_cast<std::int64_t>(chunks_.size());
+                chunks_.push_back(std::make_unique_for_overwrite<T[]>(ChunkSize(chunk)));
+                tail_ = chunks_.back().get();
+                tailRoom_ = ChunkSize(chunk);
+            }
+            const std::int64_t n = std::min(tailRoom_, count - i);
+            T* out = tail_;
+            for (std::int64_t k = 0; k < n; ++k)
+                out[k] = value(i + k);
+            tail_ += n;
+            tailRoom_ -= n;
+            size_ += n;
+            i += n;
+        }
     }
 
     void Clear()

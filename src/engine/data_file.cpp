@@ -1,5 +1,7 @@
 #include "engine/data_file.h"
 
+#include "engine/block_reader.h"
+
 #include "engine/final_storage.h"
 #include "engine/format_sniff.h"
 #include "platform/clock.h"
@@ -19,6 +21,8 @@ namespace engine {
 namespace {
 
 constexpr std::size_t BlockSize = 65536;
+/// Below this the scan reads for itself.
+constexpr std::int64_t ReadAheadMinimum = 1 << 20;
 constexpr std::size_t SniffSize = 65536;
 constexpr std::size_t StructureMinimum = 500;
 constexpr platform::Milliseconds SniffPause{500};
@@ -854,6 +858,20 @@ void DataFile::ScanFile(const platform::File& file, std::stop_token stop, IndexS
     std::vector<ScannedLine> lines;
     lines.reserve(2048);
     std::int64_t position = start;
+    if (fileSize_ - start >= ReadAheadMinimum) {
+        // What the file holds already is read ahead on another thread, its masks found on the way.
+        BlockReader reader(file, start, fileSize_, isAscii_, stop);
+        while (!stop.stop_requested()) {
+            scanPosition_ = position;
+            const BlockReader::Block block = reader.Next();
+            if (block.bytes.empty())
+                break;
+            scanner.Feed(block.bytes, block.masks, lines);
+            position += static_cast<std::int64_t>(block.bytes.size());
+            AddLines(lines, scanner.IndexedEnd(), generation);
+            lines.clear();
+        }
+    }
     while (!stop.stop_requested()) {
         scanPosition_ = position;
         const std::size_t read = file.ReadAt(position, buffer.data(), buffer.size());
@@ -884,20 +902,25 @@ void DataFile::AddLines(const std::vector<ScannedLine>& lines, std::int64_t inde
     std::vector<std::shared_ptr<Index>> grown;
     {
         const WriteLock guard(lock_);
-        ArrayIndex* array = nullptr;
-        for (const ScannedLine& line : lines) {
-            if (!array || array->ArrayId() != line.arrayId) {
-                const int id = line.arrayId;
-                array = id >= 0 && static_cast<std::size_t>(id) < bySmallId_.size() ? bySmallId_[id] : nullptr;
-                if (!array)
-                    array = GetArrayIndexLocked(id, generation).get();
-                // Each index that grew gets one notification at a time.
-                if (!array->countPending.load(std::memory_order_relaxed) && !array->countPending.exchange(true))
-                    grown.push_back(byId_.at(id));
+        // Lines of one array often come in runs, which go in together.
+        for (std::size_t from = 0; from < lines.size();) {
+            const int id = lines[from].arrayId;
+            std::size_t to = from + 1;
+            bool readable = lines[from].readable;
+            while (to < lines.size() && lines[to].arrayId == id) {
+                readable = readable || lines[to].readable;
+                ++to;
             }
-            if (line.readable && !(array->Flags() & SeenInData))
+            ArrayIndex* array = id >= 0 && static_cast<std::size_t>(id) < bySmallId_.size() ? bySmallId_[id] : nullptr;
+            if (!array)
+                array = GetArrayIndexLocked(id, generation).get();
+            // Each index that grew gets one notification at a time.
+            if (!array->countPending.load(std::memory_order_relaxed) && !array->countPending.exchange(true))
+                grown.push_back(byId_.at(id));
+            if (readable && !(array->Flags() & SeenInData))
                 array->AddFlags(SeenInData);
-            array->Add(fileIndex_->AddLine(line.start, line.arrayId));
+            array->AddRun(fileIndex_->AddLines(lines.data() + from, to - from, id), to - from);
+            from = to;
         }
         fileIndex_->SetIndexedEnd(indexedEnd);
     }

@@ -8,6 +8,7 @@
 
 #include "engine/array_info.h"
 #include "engine/chunked_list.h"
+#include "engine/line_scanner.h"
 
 #include <atomic>
 #include <cstdint>
@@ -75,15 +76,27 @@ public:
     FileLine FileLineOf(std::int64_t line) const override { return {line}; }
     bool IsFileIndex() const override { return true; }
 
-    /// Under the write lock.
+    /// Under the write lock: `count` lines of one array, in file order. Returns the file line of the first.
+    FileLine AddLines(const ScannedLine* lines, std::size_t count, int arrayId)
+    {
+        const FileLine first{starts_.Size()};
+        if (count == 0)
+            return first;
+        if (lines[count - 1].start >= std::int64_t{1} << 48)
+            TooBig();
+        const auto n = static_cast<std::int64_t>(count);
+        starts_.Append(n, [lines](std::int64_t i) {
+            const std::int64_t start = lines[i].start;
+            return Offset{static_cast<std::uint32_t>(start), static_cast<std::uint16_t>(start >> 32)};
+        });
+        ids_.Append(n, [arrayId](std::int64_t) { return arrayId; });
+        count_.store(starts_.Size(), std::memory_order_release);
+        return first;
+    }
     FileLine AddLine(std::int64_t start, int arrayId)
     {
-        if (start >= std::int64_t{1} << 48)
-            TooBig();
-        starts_.PushBack({static_cast<std::uint32_t>(start), static_cast<std::uint16_t>(start >> 32)});
-        ids_.PushBack(arrayId);
-        count_.store(starts_.Size(), std::memory_order_release);
-        return {starts_.Size() - 1};
+        const ScannedLine line{start, arrayId, arrayId != -1};
+        return AddLines(&line, 1, arrayId);
     }
     void Clear();
     /// Just past the end of the last line added; the scan moves it on.
@@ -129,14 +142,17 @@ public:
     /// The first line of this array at or after `line`, or -1.
     ArrayLine FindFrom(FileLine line) const;
 
-    /// Under the write lock. Lines come in file order.
-    void Add(FileLine line)
+    /// Under the write lock: the `count` file lines from `first` on, which follow all that it holds.
+    void AddRun(FileLine first, std::size_t count)
     {
-        if (line.value > std::numeric_limits<std::uint32_t>::max())
+        if (first.value + static_cast<std::int64_t>(count) - 1 > std::numeric_limits<std::uint32_t>::max())
             TooMany();
-        lines_.PushBack(static_cast<std::uint32_t>(line.value));
+        const auto line = static_cast<std::uint32_t>(first.value);
+        lines_.Append(static_cast<std::int64_t>(count),
+                      [line](std::int64_t i) { return line + static_cast<std::uint32_t>(i); });
         count_.store(lines_.Size(), std::memory_order_release);
     }
+    void Add(FileLine line) { AddRun(line, 1); }
     /// Empties the lines and forgets the time definitions.
     void Clear();
 

@@ -1,17 +1,16 @@
 #include "engine/line_scanner.h"
 
+#include "engine/block_masks.h"
 #include "engine/final_storage.h"
 #include "engine/table_header.h"
 
 #include <array>
 #include <bit>
 #include <cstring>
+#include <limits>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
-#endif
-#if defined(__x86_64__) && defined(__GNUC__)
-#include <immintrin.h>
 #endif
 
 namespace engine {
@@ -19,6 +18,8 @@ namespace engine {
 namespace {
 
 constexpr std::size_t FirstFieldLimit = 255;
+/// What Identify gives for a line that is not indexed.
+constexpr int NotIndexed = std::numeric_limits<int>::min();
 
 /// The first position at or after `from` that lies an even distance after `origin` and holds 0xFC or 0xFD.
 std::size_t FindMarker(std::string_view block, std::size_t from, std::int64_t blockOffset, std::int64_t origin)
@@ -47,182 +48,31 @@ std::size_t FindMarker(std::string_view block, std::size_t from, std::int64_t bl
 
 } // namespace
 
-/// The line ends (CR, LF), double quotes and first-field ends (CR, LF, blank, comma) of a block, as bits found in one
-/// pass over it: the many short steps between them then cost a shift each.
-class BlockMasks {
-public:
-    void Build(std::string_view block)
-    {
-        size_ = block.size();
-        const std::size_t words = (size_ + 63) / 64;
-        if (ends_.size() < words) {
-            ends_.resize(words);
-            quotes_.resize(words);
-            delimiters_.resize(words);
-        }
-        std::size_t word = 0;
-#if defined(__x86_64__) && defined(__GNUC__)
-        static const bool wide = __builtin_cpu_supports("avx2");
-        if (wide)
-            word = BuildWide(block.data(), size_ / 64);
-#endif
-#ifdef __SSE2__
-        for (; (word + 1) * 64 <= size_; ++word)
-            BuildWord(block.data(), word);
-#endif
-        for (; word < words; ++word) {
-            std::uint64_t ends = 0;
-            std::uint64_t quotes = 0;
-            std::uint64_t delimiters = 0;
-            for (std::size_t i = word * 64; i < std::min(size_, word * 64 + 64); ++i) {
-                const char c = block[i];
-                const std::uint64_t bit = std::uint64_t{1} << (i - word * 64);
-                if (c == '\r' || c == '\n')
-                    ends |= bit;
-                if (c == '"')
-                    quotes |= bit;
-                if (c == '\r' || c == '\n' || c == ' ' || c == ',')
-                    delimiters |= bit;
-            }
-            ends_[word] = ends;
-            quotes_[word] = quotes;
-            delimiters_[word] = delimiters;
-        }
-    }
-
-    /// The first CR, LF or double quote at or after `from`, or the end of the block.
-    std::size_t Next(std::size_t from) const
-    {
-        return Find(from, size_, [this](std::size_t word) { return ends_[word] | quotes_[word]; });
-    }
-    /// The first CR or LF at or after `from`, or the end of the block.
-    std::size_t NextLineEnd(std::size_t from) const
-    {
-        return Find(from, size_, [this](std::size_t word) { return ends_[word]; });
-    }
-    /// The first CR, LF, blank or comma in [from, end), or `end`.
-    std::size_t NextDelimiter(std::size_t from, std::size_t end) const
-    {
-        return Find(from, end, [this](std::size_t word) { return delimiters_[word]; });
-    }
-    /// Whether [from, to) holds an odd number of double quotes.
-    bool OddQuotes(std::size_t from, std::size_t to) const
-    {
-        if (from >= to)
-            return false;
-        const std::size_t first = from / 64;
-        const std::size_t last = (to - 1) / 64;
-        std::uint64_t parity = 0;
-        for (std::size_t word = first; word <= last; ++word) {
-            std::uint64_t bits = quotes_[word];
-            if (word == first)
-                bits &= ~std::uint64_t{0} << (from % 64);
-            if (word == last && to % 64 != 0)
-                bits &= ~std::uint64_t{0} >> (64 - to % 64);
-            parity ^= bits;
-        }
-        return (std::popcount(parity) & 1) != 0;
-    }
-
-private:
-    template <typename Mask>
-    std::size_t Find(std::size_t from, std::size_t end, Mask mask) const
-    {
-        if (from >= end)
-            return end;
-        std::size_t word = from / 64;
-        std::uint64_t bits = mask(word) & (~std::uint64_t{0} << (from % 64));
-        const std::size_t last = (end - 1) / 64;
-        while (bits == 0) {
-            if (word == last)
-                return end;
-            bits = mask(++word);
-        }
-        return std::min(end, word * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
-    }
-
-#ifdef __SSE2__
-    void BuildWord(const char* data, std::size_t word)
-    {
-        const __m128i cr = _mm_set1_epi8('\r');
-        const __m128i lf = _mm_set1_epi8('\n');
-        const __m128i quote = _mm_set1_epi8('"');
-        const __m128i blank = _mm_set1_epi8(' ');
-        const __m128i comma = _mm_set1_epi8(',');
-        std::uint64_t ends = 0;
-        std::uint64_t quotes = 0;
-        std::uint64_t delimiters = 0;
-        for (int part = 0; part < 4; ++part) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + word * 64 + part * 16));
-            const __m128i end = _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf));
-            const __m128i delimiter =
-                _mm_or_si128(end, _mm_or_si128(_mm_cmpeq_epi8(bytes, blank), _mm_cmpeq_epi8(bytes, comma)));
-            const int shift = part * 16;
-            ends |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(end))} << shift;
-            quotes |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, quote)))} << shift;
-            delimiters |= std::uint64_t{static_cast<unsigned>(_mm_movemask_epi8(delimiter))} << shift;
-        }
-        ends_[word] = ends;
-        quotes_[word] = quotes;
-        delimiters_[word] = delimiters;
-    }
-#endif
-
-#if defined(__x86_64__) && defined(__GNUC__)
-    /// The whole words, 32 bytes at a time; returns how many.
-    [[gnu::target("avx2")]] std::size_t BuildWide(const char* data, std::size_t words)
-    {
-        const __m256i cr = _mm256_set1_epi8('\r');
-        const __m256i lf = _mm256_set1_epi8('\n');
-        const __m256i quote = _mm256_set1_epi8('"');
-        const __m256i blank = _mm256_set1_epi8(' ');
-        const __m256i comma = _mm256_set1_epi8(',');
-        for (std::size_t word = 0; word < words; ++word) {
-            std::uint64_t ends = 0;
-            std::uint64_t quotes = 0;
-            std::uint64_t delimiters = 0;
-            for (int part = 0; part < 2; ++part) {
-                const __m256i bytes =
-                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + word * 64 + part * 32));
-                const __m256i end = _mm256_or_si256(_mm256_cmpeq_epi8(bytes, cr), _mm256_cmpeq_epi8(bytes, lf));
-                const __m256i delimiter = _mm256_or_si256(
-                    end, _mm256_or_si256(_mm256_cmpeq_epi8(bytes, blank), _mm256_cmpeq_epi8(bytes, comma)));
-                const int shift = part * 32;
-                ends |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(end))} << shift;
-                quotes |=
-                    std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, quote)))}
-                    << shift;
-                delimiters |= std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(delimiter))} << shift;
-            }
-            ends_[word] = ends;
-            quotes_[word] = quotes;
-            delimiters_[word] = delimiters;
-        }
-        return words;
-    }
-#endif
-
-    std::size_t size_ = 0;
-    std::vector<std::uint64_t> ends_;
-    std::vector<std::uint64_t> quotes_;
-    std::vector<std::uint64_t> delimiters_;
-};
-
 LineScanner::LineScanner(IndexStyle style, bool ascii, bool headerValid, std::int64_t start)
     : style_(style),
       ascii_(ascii),
       headerValid_(headerValid),
       position_(start),
       indexedEnd_(start),
-      masks_(std::make_unique<BlockMasks>())
+      ownMasks_(std::make_unique<BlockMasks>())
 {}
 
 LineScanner::~LineScanner() = default;
 
 void LineScanner::Feed(std::string_view block, std::vector<ScannedLine>& lines)
 {
+    Feed(block, nullptr, lines);
+}
+
+void LineScanner::Feed(std::string_view block, const BlockMasks* masks, std::vector<ScannedLine>& lines)
+{
     if (block.empty())
         return;
+    if (!masks && ascii_) {
+        ownMasks_->Build(block);
+        masks = ownMasks_.get();
+    }
+    masks_ = masks;
     if (ascii_)
         FeedText(block, lines);
     else
@@ -282,40 +132,35 @@ void LineScanner::NoteQuote(std::string_view block, std::size_t at)
     lastQuoteAt_ = position_ + static_cast<std::int64_t>(at) - lineStart_;
 }
 
+int LineScanner::Identify(std::string_view field)
+{
+    if (style_ == IndexStyle::Simple)
+        return -1;
+    if (!ascii_)
+        return headSize_ == 2 ? FSFArrayID(static_cast<unsigned char>(head_[0]), static_cast<unsigned char>(head_[1]))
+                              : -1;
+    if (headerValid_ && !field.empty() && field[0] == '"') {
+        // The time stamp of a table line: array 0, as AsciiArrayId would say.
+        if (field.size() >= 21 && field[5] == '-' && field[14] == ':' && field.back() == '"')
+            return 0;
+        // Time stamps differ from line to line: no use keeping them.
+        const FirstFieldId id = AsciiArrayId(field, headerValid_);
+        return id.indexed ? id.arrayId : NotIndexed;
+    }
+    if (!cacheValid_ || field != std::string_view(cachedField_)) {
+        const FirstFieldId id = AsciiArrayId(field, headerValid_);
+        cachedField_.assign(field);
+        cachedId_ = id.indexed ? id.arrayId : NotIndexed;
+        cacheValid_ = true;
+    }
+    return cachedId_;
+}
+
 void LineScanner::EndLine(std::vector<ScannedLine>& lines)
 {
-    ScannedLine line{lineStart_, -1, false};
-    if (style_ != IndexStyle::Simple && !ascii_) {
-        if (headSize_ == 2)
-            line.arrayId = FSFArrayID(static_cast<unsigned char>(head_[0]), static_cast<unsigned char>(head_[1]));
-        line.readable = line.arrayId != -1;
-    } else if (style_ != IndexStyle::Simple) {
-        const std::string_view field = viewed_ ? fieldView_ : std::string_view(firstField_);
-        if (ascii_ && headerValid_ && !field.empty() && field[0] == '"') {
-            // Time stamps differ from line to line: no use keeping them.
-            const FirstFieldId id = AsciiArrayId(field, headerValid_);
-            if (!id.indexed) {
-                lineStart_ = -1;
-                return;
-            }
-            line.arrayId = id.arrayId;
-        } else if (ascii_) {
-            if (!cacheValid_ || field != std::string_view(cachedField_)) {
-                const FirstFieldId id = AsciiArrayId(field, headerValid_);
-                cachedField_.assign(field);
-                cachedId_ = id.arrayId;
-                cachedIndexed_ = id.indexed;
-                cacheValid_ = true;
-            }
-            if (!cachedIndexed_) {
-                lineStart_ = -1;
-                return;
-            }
-            line.arrayId = cachedId_;
-        }
-        line.readable = line.arrayId != -1;
-    }
-    lines.push_back(line);
+    const int id = Identify(viewed_ ? fieldView_ : std::string_view(firstField_));
+    if (id != NotIndexed)
+        lines.push_back({lineStart_, id, id != -1});
     lineStart_ = -1;
 }
 
@@ -354,6 +199,46 @@ std::size_t LineScanner::FindLineEnd(std::string_view block, std::size_t pos, co
     return size;
 }
 
+std::size_t LineScanner::FastLines(std::string_view block, std::size_t pos, std::vector<ScannedLine>& lines)
+{
+    // The lines that lie wholly within the block, whose quotes pair up and whose first field is found at once: the
+    // usual line, taken with what the masks tell alone. Any other goes back to the caller, from its start.
+    const BlockMasks& masks = *masks_;
+    const std::size_t size = block.size();
+    const bool collect = style_ != IndexStyle::Simple;
+    while (pos < size) {
+        const std::size_t lineEnd = masks.NextLineEnd(pos);
+        if (lineEnd + 1 >= size || masks.OddQuotes(pos, lineEnd))
+            break;
+        std::string_view field;
+        if (collect) {
+            if (block[pos] == ' ')
+                break;
+            const std::size_t limit = std::min(size, pos + FirstFieldLimit);
+            // A quoted time stamp of a table file holds a blank at position 12. Looked at first, it costs no wait
+            // after the search.
+            const bool stampBlank = headerValid_ && pos + 11 < limit && block[pos + 11] == ' ';
+            std::size_t j = masks.NextDelimiter(pos, limit);
+            if (stampBlank && j == pos + 11)
+                j = masks.NextDelimiter(j + 1, limit);
+            field = block.substr(pos, j - pos);
+        }
+        const char found = block[lineEnd];
+        std::size_t next = lineEnd + 1;
+        if (block[next] == (found == '\r' ? '\n' : '\r')) {
+            if (found == secondary_)
+                std::swap(primary_, secondary_);
+            ++next;
+        }
+        // Built in place from registers: a copy of a line put together in memory would wait for its parts.
+        if (const int id = Identify(field); id != NotIndexed)
+            lines.push_back({position_ + static_cast<std::int64_t>(pos), id, id != -1});
+        pos = next;
+    }
+    indexedEnd_ = position_ + static_cast<std::int64_t>(pos);
+    return pos;
+}
+
 void LineScanner::FeedText(std::string_view block, std::vector<ScannedLine>& lines)
 {
     const std::size_t size = block.size();
@@ -370,10 +255,11 @@ void LineScanner::FeedText(std::string_view block, std::vector<ScannedLine>& lin
             ++pos;
         skippingEnds_ = pos == size;
     }
-    masks_->Build(block);
     const BlockMasks& specials = *masks_;
     while (pos < size) {
         if (newLine_) {
+            if ((pos = FastLines(block, pos, lines)) == size)
+                break;
             newLine_ = false;
             lineStart_ = position_ + static_cast<std::int64_t>(pos);
             firstField_.clear();

@@ -32,6 +32,8 @@ public:
 
     /// Scans the next bytes of the file and appends the lines that end in them.
     void Feed(std::string_view block, std::vector<ScannedLine>& lines);
+    /// The same with the block's masks already built (they are not needed for records).
+    void Feed(std::string_view block, const BlockMasks* masks, std::vector<ScannedLine>& lines);
     /// At the end of the file: the last line, when it holds a data byte but no line end.
     void Finish(std::vector<ScannedLine>& lines);
 
@@ -49,6 +51,10 @@ private:
     /// The line end that closes the line at `pos`, counting its quotes on the way, or the block's size.
     std::size_t FindLineEnd(std::string_view block, std::size_t pos, const BlockMasks& masks);
     void EndLine(std::vector<ScannedLine>& lines);
+    /// The array ID of a line from its first field, or NotIndexed for a line that is left out.
+    int Identify(std::string_view field);
+    /// Ends the lines from `pos` on that need nothing but the masks, and returns the start of the next.
+    std::size_t FastLines(std::string_view block, std::size_t pos, std::vector<ScannedLine>& lines);
 
     IndexStyle style_;
     bool ascii_;
@@ -74,13 +80,13 @@ private:
     char lastByte_ = 0; ///< Of the former block.
     char head_[2] = {}; ///< The first two bytes of the current record.
     int headSize_ = 0;
-    bool skippingEnds_ = false;         ///< The former block ended in line ends that an open quoted field holds.
-    std::unique_ptr<BlockMasks> masks_; ///< Of the block being fed.
+    bool skippingEnds_ = false; ///< The former block ended in line ends that an open quoted field holds.
+    std::unique_ptr<BlockMasks> ownMasks_;
+    const BlockMasks* masks_ = nullptr; ///< Of the block being fed.
 
     // The last first field and its ID: most lines repeat the one before.
     std::string cachedField_;
     int cachedId_ = -1;
-    bool cachedIndexed_ = false;
     bool cacheValid_ = false;
 };
 

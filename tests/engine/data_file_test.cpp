@@ -219,6 +219,40 @@ TEST_F(DataFileTest, FollowsAGrowingFile)
     EXPECT_EQ(Arrays(), arrays);
 }
 
+TEST_F(DataFileTest, ReadsABigFileAheadAsTheScanWouldAlone)
+{
+    // Several megabytes, read ahead on another thread: the same lines as the scan finds in small pieces, with
+    // quotes that pair up, quoted fields that hold line ends, blanks and every kind of line end across the blocks.
+    std::string all;
+    std::mt19937 random(11);
+    static constexpr std::string_view Ends[] = {"\r\n", "\n", "\r\n", "\r"};
+    while (all.size() < (3u << 20) + 777) {
+        all += std::to_string(100 + random() % 40);
+        switch (random() % 8) {
+        case 0: all += ",\"open\r\nstill\",1"; break;
+        case 1: all += ",\"a b\",2"; break;
+        case 2: all = all + " x,3"; break;
+        default: all += "," + std::to_string(random() % 100000) + ",12.5,-3";
+        }
+        all += Ends[random() % 4];
+    }
+    file->SetTextMode(true);
+    file->SetIndexStyle(IndexStyle::Data);
+    Open(support::MakeFile("big.dat", all));
+
+    LineScanner scanner(IndexStyle::Data, true, false, 0);
+    std::vector<ScannedLine> scanned;
+    for (std::size_t at = 0; at < all.size(); at += 1000)
+        scanner.Feed(std::string_view(all).substr(at, 1000), scanned);
+    scanner.Finish(scanned);
+    std::vector<std::pair<std::int64_t, int>> expected;
+    for (const ScannedLine& line : scanned)
+        expected.emplace_back(line.start, line.arrayId);
+    EXPECT_GT(expected.size(), 50'000u);
+    EXPECT_EQ(Lines(), expected);
+    EXPECT_EQ(file->GetFileIndex()->IndexedEnd(), scanner.IndexedEnd());
+}
+
 TEST_F(DataFileTest, WaitsForTheLastLineEndWhileFollowing)
 {
     const std::string path = support::MakeFile("tail.dat", std::string(600, '\n') + "101,1\r\n102,2");
