@@ -135,7 +135,8 @@ private:
         std::uint64_t quotes = 0;
         std::uint64_t delimiters = 0;
         for (int part = 0; part < 4; ++part) {
-            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + word * 64 + part * 16));
+            const __m128i bytes = _mm_loadu_si128(
+                reinterpret_cast<const __m128i*>(data + word * 64 + static_cast<std::size_t>(part) * 16));
             const __m128i end = _mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf));
             const __m128i delimiter =
                 _mm_or_si128(end, _mm_or_si128(_mm_cmpeq_epi8(bytes, blank), _mm_cmpeq_epi8(bytes, comma)));
@@ -164,8 +165,8 @@ private:
             std::uint64_t quotes = 0;
             std::uint64_t delimiters = 0;
             for (int part = 0; part < 2; ++part) {
-                const __m256i bytes =
-                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + word * 64 + part * 32));
+                const __m256i bytes = _mm256_loadu_si256(
+                    reinterpret_cast<const __m256i*>(data + word * 64 + static_cast<std::size_t>(part) * 32));
                 const __m256i end = _mm256_or_si256(_mm256_cmpeq_epi8(bytes, cr), _mm256_cmpeq_epi8(bytes, lf));
                 const __m256i delimiter = _mm256_or_si256(
                     end, _mm256_or_si256(_mm256_cmpeq_epi8(bytes, blank), _mm256_cmpeq_epi8(bytes, comma)));

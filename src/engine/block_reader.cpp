@@ -9,7 +9,7 @@ namespace engine {
 namespace {
 
 constexpr std::size_t SlotCount = 4;
-constexpr std::size_t SlotSize = 256 * 1024;
+constexpr std::size_t SlotSize = std::size_t{256} << 10;
 
 } // namespace
 
@@ -20,7 +20,7 @@ BlockReader::BlockReader(const platform::File& file, std::int64_t from, std::int
       to_(to),
       withMasks_(withMasks),
       slots_(SlotCount),
-      thread_([this](std::stop_token own) { Run(own); }),
+      thread_([this](const std::stop_token& own) { Run(own); }),
       forward_(std::move(stop), [this] { thread_.request_stop(); })
 {}
 
@@ -30,7 +30,7 @@ BlockReader::~BlockReader()
     thread_.join();
 }
 
-void BlockReader::Run(std::stop_token stop)
+void BlockReader::Run(const std::stop_token& stop)
 {
     try {
         for (std::int64_t position = from_; position < to_ && !stop.stop_requested();) {

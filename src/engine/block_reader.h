@@ -44,7 +44,7 @@ private:
         BlockMasks masks;
     };
 
-    void Run(std::stop_token stop);
+    void Run(const std::stop_token& stop);
 
     const platform::File& file_;
     std::int64_t from_;

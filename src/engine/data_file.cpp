@@ -742,8 +742,8 @@ void DataFile::LoadManualDefinitions()
 
 // ---- The index thread
 
-void DataFile::IndexThreadBody(std::stop_token stop, std::uint64_t generation, std::string filename, IndexStyle style,
-                               bool textMode)
+void DataFile::IndexThreadBody(const std::stop_token& stop, std::uint64_t generation, const std::string& filename,
+                               IndexStyle style, bool textMode)
 {
     try {
         while (!stop.stop_requested()) {
@@ -789,7 +789,7 @@ void DataFile::IndexThreadBody(std::stop_token stop, std::uint64_t generation, s
     Post(generation, [this, generation] { IndexThreadTerminate(generation); });
 }
 
-bool DataFile::DetectFormat(const platform::File& file, std::stop_token stop, bool textMode, IndexStyle style,
+bool DataFile::DetectFormat(const platform::File& file, const std::stop_token& stop, bool textMode, IndexStyle style,
                             std::uint64_t generation)
 {
     if (textMode)
@@ -841,7 +841,7 @@ bool DataFile::DetectFormat(const platform::File& file, std::stop_token stop, bo
     return PrintableTest(block, style) == Sniffed::Text;
 }
 
-void DataFile::ScanFile(const platform::File& file, std::stop_token stop, IndexStyle style, bool textMode,
+void DataFile::ScanFile(const platform::File& file, const std::stop_token& stop, IndexStyle style, bool textMode,
                         std::uint64_t generation)
 {
     std::int64_t start = 0;
@@ -932,7 +932,7 @@ void DataFile::AddLines(const std::vector<ScannedLine>& lines, std::int64_t inde
 
 // ---- The time check
 
-void DataFile::CheckTimesBody(std::stop_token stop, std::uint64_t generation)
+void DataFile::CheckTimesBody(const std::stop_token& stop, std::uint64_t generation)
 {
     const auto snapshot = [this] {
         std::vector<std::shared_ptr<ArrayIndex>> arrays;
@@ -984,7 +984,7 @@ void DataFile::CheckTimesBody(std::stop_token stop, std::uint64_t generation)
     checkingTimes_ = false;
 }
 
-bool DataFile::WaitForWork(std::stop_token stop)
+bool DataFile::WaitForWork(const std::stop_token& stop)
 {
     while (true) {
         bool waiting = false;

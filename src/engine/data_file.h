@@ -202,15 +202,15 @@ private:
     void StartCheckTimesThread();
     void IndexThreadTerminate(std::uint64_t generation);
 
-    void IndexThreadBody(std::stop_token stop, std::uint64_t generation, std::string filename, IndexStyle style,
-                         bool textMode);
-    bool DetectFormat(const platform::File& file, std::stop_token stop, bool textMode, IndexStyle style,
+    void IndexThreadBody(const std::stop_token& stop, std::uint64_t generation, const std::string& filename,
+                         IndexStyle style, bool textMode);
+    bool DetectFormat(const platform::File& file, const std::stop_token& stop, bool textMode, IndexStyle style,
                       std::uint64_t generation);
-    void ScanFile(const platform::File& file, std::stop_token stop, IndexStyle style, bool textMode,
+    void ScanFile(const platform::File& file, const std::stop_token& stop, IndexStyle style, bool textMode,
                   std::uint64_t generation);
     void AddLines(const std::vector<ScannedLine>& lines, std::int64_t indexedEnd, std::uint64_t generation);
-    void CheckTimesBody(std::stop_token stop, std::uint64_t generation);
-    bool WaitForWork(std::stop_token stop);
+    void CheckTimesBody(const std::stop_token& stop, std::uint64_t generation);
+    bool WaitForWork(const std::stop_token& stop);
 
     std::shared_ptr<ArrayIndex> GetArrayIndexLocked(int arrayId, std::uint64_t generation);
     std::shared_ptr<ArrayIndex> MakeArray(int arrayId);

@@ -49,12 +49,12 @@ std::size_t FindMarker(std::string_view block, std::size_t from, std::int64_t bl
 } // namespace
 
 LineScanner::LineScanner(IndexStyle style, bool ascii, bool headerValid, std::int64_t start)
-    : style_(style),
-      ascii_(ascii),
-      headerValid_(headerValid),
-      position_(start),
+    : position_(start),
       indexedEnd_(start),
-      ownMasks_(std::make_unique<BlockMasks>())
+      ownMasks_(std::make_unique<BlockMasks>()),
+      style_(style),
+      ascii_(ascii),
+      headerValid_(headerValid)
 {}
 
 LineScanner::~LineScanner() = default;
@@ -258,7 +258,8 @@ void LineScanner::FeedText(std::string_view block, std::vector<ScannedLine>& lin
     const BlockMasks& specials = *masks_;
     while (pos < size) {
         if (newLine_) {
-            if ((pos = FastLines(block, pos, lines)) == size)
+            pos = FastLines(block, pos, lines);
+            if (pos == size)
                 break;
             newLine_ = false;
             lineStart_ = position_ + static_cast<std::int64_t>(pos);
@@ -270,13 +271,11 @@ void LineScanner::FeedText(std::string_view block, std::vector<ScannedLine>& lin
             lastQuoteAfterComma_ = false;
             lastQuoteAt_ = -1;
         }
-        std::size_t end = size;
         // The usual case: the next line end closes the line, for the line's quotes pair up before it.
-        if (const std::size_t lineEnd = specials.NextLineEnd(pos);
-            lineEnd < size && ((quotes_ & 1) != 0) == specials.OddQuotes(pos, lineEnd)) {
+        std::size_t end = specials.NextLineEnd(pos);
+        if (end < size && ((quotes_ & 1) != 0) == specials.OddQuotes(pos, end)) {
             if (collecting_)
                 CollectFirstField(block, pos);
-            end = lineEnd;
         } else {
             end = FindLineEnd(block, pos, specials);
         }
@@ -286,7 +285,6 @@ void LineScanner::FeedText(std::string_view block, std::vector<ScannedLine>& lin
                 firstField_.assign(fieldView_);
                 viewed_ = false;
             }
-            pos = size;
             break;
         }
         const char found = block[end];
@@ -331,10 +329,8 @@ void LineScanner::FeedRecords(std::string_view block, std::vector<ScannedLine>& 
         const std::size_t from = earliest > static_cast<std::int64_t>(pos) ? static_cast<std::size_t>(earliest) : pos;
         const std::size_t marker =
             from < size ? FindMarker(block, from, position_, lineStart_) : std::string_view::npos;
-        if (marker == std::string_view::npos) {
-            pos = size;
+        if (marker == std::string_view::npos)
             break;
-        }
         pos = marker;
         indexedEnd_ = position_ + static_cast<std::int64_t>(pos);
         EndLine(lines);

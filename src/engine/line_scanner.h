@@ -56,38 +56,35 @@ private:
     /// Ends the lines from `pos` on that need nothing but the masks, and returns the start of the next.
     std::size_t FastLines(std::string_view block, std::size_t pos, std::vector<ScannedLine>& lines);
 
-    IndexStyle style_;
-    bool ascii_;
-    bool headerValid_;
+    // Wide members first, so that little is lost to padding.
     std::int64_t position_;
     std::int64_t indexedEnd_;
+    std::int64_t lineStart_ = -1;
+    std::int64_t lastQuoteAt_ = -1; ///< Of the current line, from its start.
+    std::unique_ptr<BlockMasks> ownMasks_;
+    const BlockMasks* masks_ = nullptr; ///< Of the block being fed.
+    std::string_view fieldView_;        ///< The first field where it stands in the block, while `viewed_`.
+    std::string firstField_;
+    std::string cachedField_; ///< The last first field: most lines repeat the one before.
+    IndexStyle style_;
+    int quotes_ = 0; ///< The double quotes of the current line so far.
+    int headSize_ = 0;
+    int cachedId_ = -1; ///< The ID of `cachedField_`.
 
+    bool ascii_;
+    bool headerValid_;
     char primary_ = '\r';
     char secondary_ = '\n';
     bool newLine_ = true;
-    std::int64_t lineStart_ = -1;
     bool collecting_ = false;
     bool blanksSkipped_ = false;
-    std::string firstField_;
-    std::string_view fieldView_; ///< The first field where it stands in the block, while `viewed_`.
     bool viewed_ = false;
     char lastEnd_ = 0; ///< The line end that was the last byte of the former block, or 0.
-
-    // The double quotes of the current line so far.
-    int quotes_ = 0;
     bool lastQuoteAfterComma_ = false;
-    std::int64_t lastQuoteAt_ = -1;
-    char lastByte_ = 0; ///< Of the former block.
-    char head_[2] = {}; ///< The first two bytes of the current record.
-    int headSize_ = 0;
+    char lastByte_ = 0;         ///< Of the former block.
     bool skippingEnds_ = false; ///< The former block ended in line ends that an open quoted field holds.
-    std::unique_ptr<BlockMasks> ownMasks_;
-    const BlockMasks* masks_ = nullptr; ///< Of the block being fed.
-
-    // The last first field and its ID: most lines repeat the one before.
-    std::string cachedField_;
-    int cachedId_ = -1;
     bool cacheValid_ = false;
+    char head_[2] = {}; ///< The first two bytes of the current record.
 };
 
 } // namespace engine
