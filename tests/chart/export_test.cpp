@@ -4,16 +4,20 @@
 #include "chart/panel/chart_widget.h"
 #include "chart/series/line_series.h"
 #include "platform/files.h"
+#include "platform/gui/metafile_writer.h"
 #include "platform/gui/recording_printer.h"
 #include "support/checks.h"
 #include "support/sandbox.h"
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
+#include <QPicture>
 #include <gmock/gmock.h>
 
 #include <cmath>
 #include <cstring>
+#include <numeric>
 #include <set>
 
 namespace chart {
@@ -139,6 +143,56 @@ TEST_F(Picture, PlaceableMetafileRecordsAddUp)
     EXPECT_EQ(at, data.size());
     EXPECT_EQ(function, 0);
     EXPECT_EQ(U32(data, 22 + 12), largest);
+}
+
+// Another reader's fonts must not push text out of the room it had: each character's advance goes with it.
+TEST(Metafile, TextCarriesTheAdvanceOfEachCharacter)
+{
+    QFont font("DejaVu Sans");
+    font.setPixelSize(20);
+    const QString text = "Wi W";
+    QPicture picture;
+    {
+        QPainter painter(&picture);
+        painter.setFont(font);
+        painter.drawLine(0, 0, 200, 50);
+        painter.drawText(QPointF(10, 30), text);
+    }
+    const double width = QFontMetricsF(font).horizontalAdvance(text);
+    const std::string emf = gui::WriteMetafile(picture, gui::MetafileFormat::Emf);
+    std::vector<std::int32_t> advances;
+    ASSERT_GT(emf.size(), 100u);
+    for (std::size_t at = 0; at + 8 <= emf.size(); at += std::max(8u, U32(emf, at + 4))) {
+        if (U32(emf, at) != 84)
+            continue;
+        const std::uint32_t count = U32(emf, at + 44), dx = U32(emf, at + 72), size = U32(emf, at + 4);
+        ASSERT_EQ(count, 4u);
+        ASSERT_GT(dx, 76u);
+        ASSERT_LE(dx + 4 * count, size);
+        for (std::uint32_t i = 0; i < count; ++i)
+            advances.push_back(static_cast<std::int32_t>(U32(emf, at + dx + 4 * i)));
+    }
+    ASSERT_EQ(advances.size(), 4u);
+    EXPECT_GT(advances[0], advances[1]) << "W is wider than i";
+    EXPECT_NEAR(advances[0], advances[3], 1);
+    EXPECT_NEAR(std::accumulate(advances.begin(), advances.end(), 0), width, 1);
+
+    const std::string wmf = gui::WriteMetafile(picture, gui::MetafileFormat::PlaceableWmf);
+    bool found = false;
+    for (std::size_t at = 22 + 18; at + 6 <= wmf.size(); at += std::max(3u, U32(wmf, at)) * 2) {
+        if (U16(wmf, at + 4) != 0x0A32)
+            continue;
+        found = true;
+        const std::size_t count = U16(wmf, at + 10);
+        ASSERT_EQ(count, 4u);
+        const std::size_t dx = at + 14 + (count + 1) / 2 * 2;
+        ASSERT_EQ(U32(wmf, at) * 2, dx - at + 2 * count) << "the advances close the record";
+        int sum = 0;
+        for (std::size_t i = 0; i < count; ++i)
+            sum += static_cast<std::int16_t>(U16(wmf, dx + 2 * i));
+        EXPECT_NEAR(sum, width, 1);
+    }
+    EXPECT_TRUE(found);
 }
 
 TEST_F(Picture, PrintingScalesTheScreenLayout)

@@ -2,6 +2,7 @@
 
 #include "platform/qt_text.h"
 
+#include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPainter>
@@ -83,6 +84,16 @@ struct FontAttributes {
     bool operator==(const FontAttributes&) const = default;
 };
 
+/// A line of text as the screen lays it out: where each character starts comes with it, so that a reader with
+/// other fonts keeps the text within the room that the chart gave it.
+struct TextRun {
+    QPoint baseline;
+    QString text;
+    std::vector<int> advances; ///< One per UTF-16 unit; the second unit of a pair has 0.
+    QRect bounds;
+    bool turned = false;
+};
+
 /// The records that both formats know, each written in its own way.
 class RecordWriter {
 public:
@@ -99,7 +110,7 @@ public:
     virtual void Pixel(QPoint p, std::uint32_t color) = 0;
     virtual void TextColor(std::uint32_t color) = 0;
     virtual void BackMode(bool opaque, std::uint32_t color) = 0;
-    virtual void Text(QPoint baseline, const QString& text) = 0;
+    virtual void Text(const TextRun& run) = 0;
     virtual void Image(const QRect& target, const QImage& image) = 0;
     /// Sets the clip to these device rectangles, or removes it.
     virtual void Clip(const std::optional<QRegion>& region) = 0;
@@ -212,21 +223,23 @@ public:
         Record(18, [&](Bytes& b) { b.U32(opaque ? 2 : 1); });
         Record(25, [&](Bytes& b) { b.U32(color); });
     }
-    void Text(QPoint p, const QString& text) override
+    void Text(const TextRun& run) override
     {
         if (!alignSet_) {
             Record(22, [](Bytes& b) { b.U32(24); });
             alignSet_ = true;
         }
+        const QString text = run.text.left(32000);
         const std::uint32_t n = static_cast<std::uint32_t>(text.size());
         const std::uint32_t stringOffset = 76;
+        const std::uint32_t dxOffset = stringOffset + (n * 2 + 3) / 4 * 4;
         Record(84, [&](Bytes& b) {
-            Bounds(b, QRect(p.x(), p.y() - 20, 1, 24));
+            Bounds(b, run.bounds);
             b.U32(1);
             b.F32(0);
             b.F32(0);
-            b.I32(p.x());
-            b.I32(p.y());
+            b.I32(run.baseline.x());
+            b.I32(run.baseline.y());
             b.U32(n);
             b.U32(stringOffset);
             b.U32(0);
@@ -234,10 +247,12 @@ public:
             b.I32(0);
             b.I32(-1);
             b.I32(-1);
-            b.U32(0);
+            b.U32(dxOffset);
             for (const QChar c : text)
                 b.U16(c.unicode());
             b.Pad(4);
+            for (std::uint32_t i = 0; i < n; ++i)
+                b.I32(run.advances[i]);
         });
     }
     void Image(const QRect& target, const QImage& image) override
@@ -471,20 +486,31 @@ public:
         Record(0x0102, [&](Bytes& b) { b.U16(opaque ? 2 : 1); });
         Record(0x0201, [&](Bytes& b) { b.U32(color); });
     }
-    void Text(QPoint p, const QString& text) override
+    void Text(const TextRun& run) override
     {
         if (!alignSet_) {
             Record(0x012E, [](Bytes& b) { b.U16(24); });
             alignSet_ = true;
         }
-        const std::string bytes = platform::ToAnsi(text).substr(0, 32000);
+        // One byte per character here: the second unit of a pair adds its advance to the first. Readers of this
+        // format space turned text along the page rather than its line, so it goes without advances.
+        std::vector<int> widths;
+        for (qsizetype i = 0; i < run.text.size() && !run.turned; ++i) {
+            if (run.text[i].isLowSurrogate() && i > 0 && run.text[i - 1].isHighSurrogate())
+                widths.back() += run.advances[static_cast<std::size_t>(i)];
+            else
+                widths.push_back(run.advances[static_cast<std::size_t>(i)]);
+        }
+        const std::string bytes = platform::ToAnsi(run.text).substr(0, 32000);
         Record(0x0A32, [&](Bytes& b) {
-            b.I16(p.y());
-            b.I16(p.x());
+            b.I16(run.baseline.y());
+            b.I16(run.baseline.x());
             b.I16(static_cast<int>(bytes.size()));
             b.U16(0);
             b.Raw(bytes);
             b.Pad(2);
+            for (std::size_t i = 0; i < bytes.size() && !run.turned; ++i)
+                b.I16(i < widths.size() ? widths[i] : 0);
         });
     }
     void Image(const QRect& target, const QImage& image) override
@@ -764,11 +790,38 @@ public:
             backModeSet_ = true;
             opaque_ = false;
         }
-        writer_.Text(Map(p), item.text());
+        TextRun run = Run(p, item.text(), font, scale);
+        run.turned = wanted.escapement != 0;
+        writer_.Text(run);
     }
 
 private:
     QTransform Transform() const { return painter()->combinedTransform(); }
+
+    /// Each character's advance in device pixels, rounded so that their sum never drifts from the line's width.
+    TextRun Run(const QPointF& p, const QString& text, const QFont& font, double scale) const
+    {
+        TextRun run{Map(p), text, {}, {}};
+        const QFontMetricsF metrics(font);
+        double x = 0;
+        int placed = 0;
+        run.advances.reserve(static_cast<std::size_t>(text.size()));
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+                x += metrics.horizontalAdvance(text.mid(i, 2)) * scale;
+            else if (!text[i].isLowSurrogate() || i == 0 || !text[i - 1].isHighSurrogate())
+                x += metrics.horizontalAdvance(text[i]) * scale;
+            const int end = static_cast<int>(std::lround(x));
+            run.advances.push_back(end - placed);
+            placed = end;
+        }
+        // Turned text has turned bounds: map the line's box as the painter would.
+        const double width = scale > 0 ? placed / scale : 0;
+        run.bounds = Transform()
+                         .mapRect(QRectF(p.x(), p.y() - metrics.ascent(), std::max(width, 1.0), metrics.height()))
+                         .toAlignedRect();
+        return run;
+    }
     bool Simple() const { return Transform().type() <= QTransform::TxScale; }
     QPoint Map(const QPointF& p) const { return Transform().map(p).toPoint(); }
 
