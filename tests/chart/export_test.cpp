@@ -331,6 +331,29 @@ TEST_F(Picture, Gallery)
     chart.View3DOptions().SetOrthogonal(true);
     chart.DepthAxis().SetVisible(false);
     chart.SetView3D(false);
+    {
+        // Values over five decades on a logarithmic axis, with the legend below.
+        Chart log;
+        LineSeries decades;
+        decades.SetTitle("Conductivity");
+        decades.Pointer().SetVisible(true);
+        log.AddSeries(decades);
+        for (int i = 0; i <= 50; ++i)
+            decades.AddXY(i, std::pow(10.0, i / 10.0));
+        log.LeftAxis().SetLogarithmic(true);
+        log.Legend().SetAlignment(LegendAlignment::laBottom);
+        log.Title().SetText({"Logarithmic"});
+        for (const double ratio : {1.0, 2.0}) {
+            log.SetSize(640, 400);
+            QImage image(QSize(640, 400) * ratio, QImage::Format_RGB32);
+            image.setDevicePixelRatio(ratio);
+            QPainter painter(&image);
+            PainterCanvas canvas(painter);
+            log.Draw(canvas, log.GetRectangle());
+            painter.end();
+            image.save(QString("%1/log-%2.png").arg(folder).arg(int(ratio * 100)));
+        }
+    }
     SaveToEnhancedMetafile(chart, std::string(folder) + "/chart.emf");
     SaveToWindowsMetafile(chart, std::string(folder) + "/chart.wmf");
     SaveToBitmapFile(chart, std::string(folder) + "/chart.bmp");
