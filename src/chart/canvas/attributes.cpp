@@ -136,12 +136,8 @@ void PlotFont::Describe(PropertySink& sink) const
     sink.Text("Name", name_);
     sink.Integer("Style", style_);
     sink.Integer("InterCharSize", interCharSize_);
-    sink.Begin("OutLine");
-    outLine_.Describe(sink);
-    sink.End();
-    sink.Begin("Shadow");
-    shadow_.Describe(sink);
-    sink.End();
+    sink.Nested("OutLine", outLine_);
+    sink.Nested("Shadow", shadow_);
 }
 
 void View3DOptions::Assign(const View3DOptions& source)

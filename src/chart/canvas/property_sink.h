@@ -20,6 +20,15 @@ public:
     /// The properties of an owned object follow until End.
     virtual void Begin(std::string_view name) = 0;
     virtual void End() = 0;
+
+    /// An owned object that describes itself, between Begin and End.
+    template <typename Part>
+    void Nested(std::string_view name, const Part& part)
+    {
+        Begin(name);
+        part.Describe(*this);
+        End();
+    }
 };
 
 } // namespace chart

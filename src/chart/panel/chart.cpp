@@ -1164,28 +1164,15 @@ void Chart::Describe(PropertySink& sink) const
     sink.Boolean("PrintProportional", printProportional);
     sink.Boolean("ScaleLastPage", scaleLastPage_);
     sink.Boolean("View3D", view3D_);
-    sink.Begin("View3DOptions");
-    view3DOptions_.Describe(sink);
-    sink.End();
+    sink.Nested("View3DOptions", view3DOptions_);
     sink.Boolean("View3DWalls", view3DWalls);
     static constexpr const char* AxisNames[] = {"BottomAxis", "TopAxis", "LeftAxis", "RightAxis", "DepthAxis"};
-    for (std::size_t i = 0; i < 5; ++i) {
-        sink.Begin(AxisNames[i]);
-        axes_[i]->Describe(sink);
-        sink.End();
-    }
-    sink.Begin("Legend");
-    legend_.Describe(sink);
-    sink.End();
-    sink.Begin("Title");
-    title_.Describe(sink);
-    sink.End();
-    sink.Begin("Foot");
-    foot_.Describe(sink);
-    sink.End();
-    sink.Begin("Zoom");
-    zoom_.Describe(sink);
-    sink.End();
+    for (std::size_t i = 0; i < 5; ++i)
+        sink.Nested(AxisNames[i], *axes_[i]);
+    sink.Nested("Legend", legend_);
+    sink.Nested("Title", title_);
+    sink.Nested("Foot", foot_);
+    sink.Nested("Zoom", zoom_);
 }
 
 } // namespace chart

@@ -22,15 +22,11 @@ void PlotZoom::Describe(PropertySink& sink) const
     sink.Boolean("Allow", allow);
     sink.Boolean("Animated", animated);
     sink.Integer("AnimatedSteps", animatedSteps);
-    sink.Begin("Brush");
-    brush.Describe(sink);
-    sink.End();
+    sink.Nested("Brush", brush);
     sink.Integer("Direction", static_cast<int>(direction));
     sink.Integer("MinimumPixels", minimumPixels);
     sink.Integer("MouseButton", static_cast<int>(mouseButton));
-    sink.Begin("Pen");
-    pen.Describe(sink);
-    sink.End();
+    sink.Nested("Pen", pen);
 }
 
 PlotGradient::PlotGradient(ChangeHandler onChange, GradientDirection direction, TColor startColor, TColor endColor)
@@ -227,19 +223,11 @@ void PlotCustomShape::Describe(PropertySink& sink) const
 {
     sink.Integer("Bevel", static_cast<int>(bevel_));
     sink.Integer("BevelWidth", bevelWidth_);
-    sink.Begin("Brush");
-    brush_.Describe(sink);
-    sink.End();
+    sink.Nested("Brush", brush_);
     sink.Integer("Color", color_);
-    sink.Begin("Font");
-    font_.Describe(sink);
-    sink.End();
-    sink.Begin("Frame");
-    frame_.Describe(sink);
-    sink.End();
-    sink.Begin("Gradient");
-    gradient_.Describe(sink);
-    sink.End();
+    sink.Nested("Font", font_);
+    sink.Nested("Frame", frame_);
+    sink.Nested("Gradient", gradient_);
     sink.Integer("ShadowColor", shadowColor_);
     sink.Integer("ShadowSize", shadowSize_);
     sink.Integer("ShapeStyle", static_cast<int>(shapeStyle_));
