@@ -1,5 +1,6 @@
 #include "chart/panel/chart.h"
 #include "chart/panel/chart_widget.h"
+#include "chart/panel/routines.h"
 #include "chart/series/line_series.h"
 #include "recording_canvas.h"
 #include "support/checks.h"
@@ -256,6 +257,23 @@ TEST(Tools, AToolThatTakesTheMouseStopsTheOthersAndTheClick)
     }
     // The removed tool goes with its new owner, and the chart frees the one that it still holds.
     EXPECT_THAT(log, ::testing::ElementsAre("a freed", "b freed"));
+}
+
+TEST(Routines, NewNamesTakeTheFirstFreeNumber)
+{
+    Chart chart;
+    EXPECT_EQ(GetNewComponentName(chart, "Series"), "Series1");
+    LineSeries first, third;
+    first.name = "Series1";
+    third.name = "Series3";
+    chart.AddSeries(first);
+    chart.AddSeries(third);
+    EXPECT_EQ(GetNewComponentName(chart, "Series"), "Series2");
+    first.name = "Series2";
+    third.name = "Series1";
+    EXPECT_EQ(GetNewComponentName(chart, "Series"), "Series3");
+    chart.RemoveSeries(first);
+    chart.RemoveSeries(third);
 }
 
 TEST(Paging, PagesOfPoints)

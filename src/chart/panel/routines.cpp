@@ -1,11 +1,14 @@
 #include "chart/panel/routines.h"
 
 #include "chart/canvas/canvas.h"
+#include "chart/panel/chart.h"
+#include "chart/series/series.h"
 #include "platform/date_time.h"
 #include "platform/numbers.h"
 
 #include <cmath>
 #include <cstdlib>
+#include <unordered_set>
 
 namespace chart {
 
@@ -161,6 +164,19 @@ bool PointInEllipse(QPoint p, const Rect& rect)
     const double cy = (std::int64_t(rect.top) + rect.bottom) / 2;
     const double dx = (p.x() - cx) / rx, dy = (p.y() - cy) / ry;
     return dx * dx + dy * dy <= 1;
+}
+
+std::string GetNewComponentName(const Chart& chart, std::string_view base)
+{
+    std::unordered_set<std::string> used;
+    for (const ChartSeries* s : chart.SeriesList())
+        used.insert(s->name);
+    // One more number than there are names is always free.
+    for (std::size_t n = 1;; ++n) {
+        std::string name = std::string(base) + std::to_string(n);
+        if (!used.count(name))
+            return name;
+    }
 }
 
 } // namespace chart

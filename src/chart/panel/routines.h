@@ -9,9 +9,11 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 
 namespace chart {
 
+class Chart;
 struct Rect;
 
 class ChartException : public platform::Exception {
@@ -51,5 +53,8 @@ void StepDateTime(bool exact, bool up, double& value, int stepIndex, double amou
 bool PointInLine(QPoint p, int x0, int y0, int x1, int y1, int tolerance = 0);
 bool PointInPolygon(QPoint p, const QPolygon& points);
 bool PointInEllipse(QPoint p, const Rect& rect);
+
+/// `base` followed by the first number from 1 that names none of the chart's series, as "Series3".
+std::string GetNewComponentName(const Chart& chart, std::string_view base);
 
 } // namespace chart
