@@ -118,7 +118,7 @@ private:
     QRadioButton* portrait_;
     QRadioButton* landscape_;
     QGroupBox* margins_;
-    QSpinBox* marginEdits_[4];
+    QSpinBox* marginEdits_[4] = {};
     QGroupBox* detail_;
     QSlider* resolution_;
     QCheckBox* viewMargins_;

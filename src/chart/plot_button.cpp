@@ -105,9 +105,8 @@ TColor ButtonColor::SymbolColor() const
 {
     if (GetColor)
         return GetColor();
-    if (Property())
-        return Property()->get();
-    return clNone;
+    const auto& property = Property();
+    return property ? property->get() : clNone;
 }
 
 void ButtonColor::DrawSymbol(QPainter& painter)
@@ -127,9 +126,10 @@ void ButtonColor::DrawSymbol(QPainter& painter)
 
 void ButtonColor::Clicked()
 {
-    if (!IsLinked() || !Property())
+    const auto& property = Property();
+    if (!IsLinked() || !property)
         return;
-    Property()->set(EditColor(this, SymbolColor()));
+    property->set(EditColor(this, SymbolColor()));
     update();
 }
 

@@ -5,6 +5,7 @@
 #include "recording_canvas.h"
 #include "support/checks.h"
 
+#include <QApplication>
 #include <QTest>
 #include <gmock/gmock.h>
 
@@ -546,6 +547,26 @@ TEST(Widget, TheZoomRectangleIsAnOverlay)
     widget.repaint();
     EXPECT_GT(widget.FramesDrawn(), frames);
     EXPECT_TRUE(widget.Chart().Zoomed());
+}
+
+TEST(Widget, ANewPaletteRedrawsTheSystemColours)
+{
+    ChartWidget widget;
+    widget.resize(200, 120);
+    widget.show();
+    ASSERT_TRUE(support::Eventually([&] { return widget.IsClean(); }));
+    const int frames = widget.FramesDrawn();
+    const QRgb face = widget.Buffer().pixel(100, 60);
+    const QPalette saved = QApplication::palette();
+    QPalette palette = saved;
+    palette.setColor(QPalette::Button, QColor(10, 20, 30));
+    QApplication::setPalette(palette);
+    const bool redrawn = support::Eventually([&] { return widget.FramesDrawn() > frames && widget.IsClean(); });
+    const QRgb changed = widget.Buffer().pixel(100, 60);
+    QApplication::setPalette(saved);
+    EXPECT_TRUE(redrawn);
+    EXPECT_NE(changed, face);
+    EXPECT_EQ(changed, QColor(10, 20, 30).rgb());
 }
 
 } // namespace

@@ -58,7 +58,7 @@ int TextLineCount(const QString& text)
     return breaks + (text.endsWith(LineSeparator) ? 0 : 1);
 }
 
-ChartAxisTitle::ChartAxisTitle(ChangeHandler onChange) : PlotCustomShape(onChange) {}
+ChartAxisTitle::ChartAxisTitle(const ChangeHandler& onChange) : PlotCustomShape(onChange) {}
 
 void ChartAxisTitle::Assign(const ChartAxisTitle& source)
 {

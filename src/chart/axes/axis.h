@@ -18,7 +18,7 @@ enum class AxisLabelStyle { talAuto, talNone, talValue, talMark, talText };
 
 class ChartAxisTitle : public PlotCustomShape {
 public:
-    explicit ChartAxisTitle(ChangeHandler onChange);
+    explicit ChartAxisTitle(const ChangeHandler& onChange);
     int Angle() const { return angle_; }
     void SetAngle(int value) { ChangeValue(angle_, value % 360, onChange_); }
     const QString& Caption() const { return caption_; }
@@ -33,7 +33,8 @@ private:
     QString caption_;
 };
 
-class ChartAxis {
+// A few per chart: the members stay in the order of what they set.
+class ChartAxis { // NOLINT(clang-analyzer-optin.performance.Padding)
 public:
     ChartAxis(Chart& chart, bool horizontal, bool otherSide);
     virtual ~ChartAxis() = default;

@@ -95,7 +95,7 @@ const std::string& DefaultFontName()
     return name;
 }
 
-PlotFont::PlotFont(ChangeHandler onChange)
+PlotFont::PlotFont(const ChangeHandler& onChange)
     : onChange_(onChange),
       name_(DefaultFontName()),
       size_(DefaultFontSize()),
@@ -103,7 +103,7 @@ PlotFont::PlotFont(ChangeHandler onChange)
       shadow_(onChange)
 {}
 
-void PlotFont::SetOnChange(ChangeHandler handler)
+void PlotFont::SetOnChange(const ChangeHandler& handler)
 {
     onChange_ = handler;
     outLine_.SetOnChange(handler);

@@ -148,7 +148,7 @@ const std::string& DefaultFontName();
 
 class PlotFont {
 public:
-    explicit PlotFont(ChangeHandler onChange = {});
+    explicit PlotFont(const ChangeHandler& onChange = {});
     PlotFont(const PlotFont&) = delete;
     PlotFont& operator=(const PlotFont&) = delete;
 
@@ -175,7 +175,7 @@ public:
     void SetDefaultStyle(int value) { defaultStyle_ = value; }
 
     void Assign(const PlotFont& source);
-    void SetOnChange(ChangeHandler handler);
+    void SetOnChange(const ChangeHandler& handler);
     void Describe(PropertySink& sink) const;
 
 private:

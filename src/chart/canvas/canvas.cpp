@@ -777,7 +777,10 @@ void PlotCanvas::SuspendProjection()
 
 void PlotCanvas::ResumeProjection()
 {
-    if (suspended_ > 0 && --suspended_ == 0)
+    if (suspended_ == 0)
+        return;
+    --suspended_;
+    if (suspended_ == 0)
         is3D_ = savedIs3D_;
 }
 

@@ -73,7 +73,8 @@ public:
 /// Keyboard state of a mouse event.
 enum ShiftState { ssShift = 1, ssAlt = 2, ssCtrl = 4, ssDouble = 8 };
 
-class Chart {
+// One per chart: its members stay in the order of the parts that they belong to.
+class Chart { // NOLINT(clang-analyzer-optin.performance.Padding)
 public:
     Chart();
     virtual ~Chart();

@@ -29,7 +29,7 @@ int ShiftOf(Qt::KeyboardModifiers modifiers)
 
 } // namespace
 
-ChartWidget::ChartWidget(QWidget* parent) : QWidget(parent)
+ChartWidget::ChartWidget(QWidget* parent) : QWidget(parent), OnContextMenu()
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
@@ -154,6 +154,14 @@ void ChartWidget::leaveEvent(QEvent*)
 {
     chart_.Panning().active = false;
     unsetCursor();
+}
+
+void ChartWidget::changeEvent(QEvent* event)
+{
+    // The system colours that the chart paints with may have changed.
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
+        Relayout();
+    QWidget::changeEvent(event);
 }
 
 } // namespace chart

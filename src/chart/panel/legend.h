@@ -111,7 +111,7 @@ private:
     std::vector<std::array<QString, 2>> texts_;
     struct Cell {
         Rect rect;
-        int item;
+        int item = -1;
     };
     std::vector<Cell> cells_;
 };

@@ -156,13 +156,14 @@ bool PointInPolygon(QPoint p, const QPolygon& points)
 
 bool PointInEllipse(QPoint p, const Rect& rect)
 {
-    const double rx = rect.Width() / 2;
-    const double ry = rect.Height() / 2;
+    // Half sizes and centre in whole pixels, as the ellipse was drawn.
+    const int rx = rect.Width() / 2;
+    const int ry = rect.Height() / 2;
     if (rx == 0 || ry == 0)
         return false;
-    const double cx = (std::int64_t(rect.left) + rect.right) / 2;
-    const double cy = (std::int64_t(rect.top) + rect.bottom) / 2;
-    const double dx = (p.x() - cx) / rx, dy = (p.y() - cy) / ry;
+    const std::int64_t cx = (std::int64_t(rect.left) + rect.right) / 2;
+    const std::int64_t cy = (std::int64_t(rect.top) + rect.bottom) / 2;
+    const double dx = static_cast<double>(p.x() - cx) / rx, dy = static_cast<double>(p.y() - cy) / ry;
     return dx * dx + dy * dy <= 1;
 }
 

@@ -118,11 +118,11 @@ void PlotGradient::Describe(PropertySink& sink) const
     sink.Boolean("Visible", visible_);
 }
 
-PlotShapeBrushPen::PlotShapeBrushPen(ChangeHandler onChange)
+PlotShapeBrushPen::PlotShapeBrushPen(const ChangeHandler& onChange)
     : onChange_(onChange), brush_(onChange, clWhite), frame_(onChange)
 {}
 
-void PlotShapeBrushPen::SetOnChange(ChangeHandler handler)
+void PlotShapeBrushPen::SetOnChange(const ChangeHandler& handler)
 {
     onChange_ = handler;
     brush_.SetOnChange(handler);
@@ -136,7 +136,7 @@ void PlotShapeBrushPen::Assign(const PlotShapeBrushPen& source)
     visible_ = source.visible_;
 }
 
-PlotCustomShape::PlotCustomShape(ChangeHandler onChange)
+PlotCustomShape::PlotCustomShape(const ChangeHandler& onChange)
     : PlotShapeBrushPen(onChange), font_(onChange), gradient_(onChange)
 {}
 

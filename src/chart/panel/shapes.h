@@ -78,7 +78,7 @@ enum class ShapeStyle { fosRectangle, fosRoundRectangle };
 /// Brush, frame pen and visibility; changes repaint the chart through the handler.
 class PlotShapeBrushPen {
 public:
-    explicit PlotShapeBrushPen(ChangeHandler onChange);
+    explicit PlotShapeBrushPen(const ChangeHandler& onChange);
     virtual ~PlotShapeBrushPen() = default;
 
     ChartBrush& Brush() { return brush_; }
@@ -87,7 +87,7 @@ public:
     const ChartPen& Frame() const { return frame_; }
     bool Visible() const { return visible_; }
     void SetVisible(bool value) { ChangeValue(visible_, value, onChange_); }
-    void SetOnChange(ChangeHandler handler);
+    void SetOnChange(const ChangeHandler& handler);
     void Assign(const PlotShapeBrushPen& source);
 
 protected:
@@ -99,7 +99,7 @@ protected:
 
 class PlotCustomShape : public PlotShapeBrushPen {
 public:
-    explicit PlotCustomShape(ChangeHandler onChange);
+    explicit PlotCustomShape(const ChangeHandler& onChange);
 
     BevelCut Bevel() const { return bevel_; }
     void SetBevel(BevelCut value) { ChangeValue(bevel_, value, onChange_); }
