@@ -30,7 +30,7 @@ void PlotShapePosition::Assign(const PlotShapePosition& source)
     PlotCustomShape::Assign(source);
 }
 
-ChartTitle::ChartTitle(ChangeHandler onChange, bool onTop) : PlotShapePosition(std::move(onChange)), onTop_(onTop)
+ChartTitle::ChartTitle(const ChangeHandler& onChange, bool onTop) : PlotShapePosition(onChange), onTop_(onTop)
 {
     SetTransparent(true);
     const TColor color = onTop ? clBlue : clRed;
@@ -59,7 +59,7 @@ void ChartTitle::Describe(PropertySink& sink) const
     sink.Boolean("CustomPosition", CustomPosition());
 }
 
-ChartWall::ChartWall(ChangeHandler onChange, TColor color) : PlotCustomShape(std::move(onChange))
+ChartWall::ChartWall(const ChangeHandler& onChange, TColor color) : PlotCustomShape(onChange)
 {
     SetColor(color);
     Brush().SetColor(clWhite);

@@ -27,7 +27,7 @@ private:
 
 class ChartTitle : public PlotShapePosition {
 public:
-    ChartTitle(ChangeHandler onChange, bool onTop);
+    ChartTitle(const ChangeHandler& onChange, bool onTop);
 
     bool AdjustFrame() const { return adjustFrame_; }
     void SetAdjustFrame(bool value) { ChangeValue(adjustFrame_, value, onChange_); }
@@ -50,7 +50,7 @@ private:
 
 class ChartWall : public PlotCustomShape {
 public:
-    ChartWall(ChangeHandler onChange, TColor color);
+    ChartWall(const ChangeHandler& onChange, TColor color);
     bool Dark3D() const { return dark3D_; }
     void SetDark3D(bool value) { ChangeValue(dark3D_, value, onChange_); }
     int Size() const { return size_; }
