@@ -10,6 +10,9 @@
 #include <QPainter>
 
 #include <cmath>
+#include <functional>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -57,54 +60,65 @@ FIGURES(FastLineMillion)
                    "one bare QPainter::drawLine per segment", bare, "s", 1.5});
 }
 
-template <typename Work>
-void Linear(const char* what, Work work)
-{
-    const double small = bench::BestSeconds([&] { work(100'000); }, 3);
-    const double large = bench::BestSeconds([&] { work(1'000'000); }, 3);
-    bench::Report(
-        {std::string(what) + " of 1,000,000 points", large, "ten times 100,000 points", 10 * small, "s", 1.3});
-}
-
-FIGURES(ExportAndFunctionsAreLinear)
-{
-    auto filled = [](Chart& chart, LineSeries& s, int n) {
+/// A line of `n` points in a chart of its own, filled before anything is timed.
+struct Filled {
+    Chart chart;
+    LineSeries s;
+    explicit Filled(int n)
+    {
         chart.AddSeries(s);
         s.BeginUpdate();
         for (int i = 0; i < n; ++i)
             s.AddXY(i * 0.5, i % 13, {}, clAutoColor);
         s.EndUpdate();
-    };
-    Linear("A text export", [&](int n) {
-        Chart chart;
-        LineSeries s;
-        filled(chart, s, n);
-        SeriesDataText text(chart, &s);
-        text.showIndex = true;
-        (void)text.AsString();
+    }
+};
+
+/// Times the work on 1,000,000 points against ten times the work on 100,000: filling the points is not timed.
+template <typename Prepare>
+void Linear(const char* what, Prepare prepare)
+{
+    Filled small(100'000), large(1'000'000);
+    const std::function<void()> smallWork = prepare(small), largeWork = prepare(large);
+    smallWork();
+    largeWork();
+    const double smallTime = bench::BestSeconds(smallWork, 5);
+    const double largeTime = bench::BestSeconds(largeWork, 3);
+    bench::Report(
+        {std::string(what) + " of 1,000,000 points", largeTime, "ten times 100,000 points", 10 * smallTime, "s", 1.3});
+}
+
+FIGURES(ExportAndFunctionsAreLinear)
+{
+    Linear("A text export", [](Filled& f) -> std::function<void()> {
+        return [&f] {
+            SeriesDataText text(f.chart, &f.s);
+            text.showIndex = true;
+            (void)text.AsString();
+        };
     });
     // A spreadsheet holds at most 65,535 rows: its figure compares 6,500 and 65,000.
     {
         auto xlsOf = [&](int n) {
-            Chart chart;
-            LineSeries s;
-            filled(chart, s, n);
-            SeriesDataXLS xls(chart, &s);
+            Filled f(n);
+            SeriesDataXLS xls(f.chart, &f.s);
             return bench::BestSeconds([&] { (void)xls.Bytes(); }, 5);
         };
         const double small = xlsOf(6'500);
         const double large = xlsOf(65'000);
         bench::Report({"A spreadsheet export of 65,000 points", large, "ten times 6,500 points", 10 * small, "s", 1.3});
     }
-    Linear("An average per 10 points", [&](int n) {
-        Chart chart;
-        LineSeries s, out;
-        filled(chart, s, n);
-        chart.AddSeries(out);
-        auto f = std::make_unique<AverageFunction>();
-        f->SetPeriod(10);
-        out.SetFunction(std::move(f));
-        out.AddDataSource(&s);
+    // The function series and its function outlive the timing: what is timed is one whole calculation.
+    std::vector<std::unique_ptr<LineSeries>> outputs;
+    Linear("An average per 10 points", [&](Filled& f) -> std::function<void()> {
+        outputs.push_back(std::make_unique<LineSeries>());
+        LineSeries& out = *outputs.back();
+        f.chart.AddSeries(out);
+        auto function = std::make_unique<AverageFunction>();
+        function->SetPeriod(10);
+        out.SetFunction(std::move(function));
+        out.SetDataSource(&f.s);
+        return [&out] { out.CheckDataSource(); };
     });
 }
 

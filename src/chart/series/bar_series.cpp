@@ -512,6 +512,105 @@ void CustomBarSeries::Describe(PropertySink& sink) const
     sink.Float("YOrigin", yOrigin_);
 }
 
+void CustomBarSeries::DrawBarShape(int index, const Rect& box, bool vertical)
+{
+    PrepareBarCanvas();
+    PlotCanvas& canvas = Canvas();
+    const int left = box.left, top = box.top, right = box.right, bottom = box.bottom;
+    const int midX = (left + right) / 2, midY = (top + bottom) / 2;
+    const bool is3D = Is3D();
+    auto rectangle = [&] {
+        if (is3D) {
+            canvas.Cube(left, right, top, bottom, startZ, endZ, Dark3D());
+            return;
+        }
+        const bool solid = Brush().Style() == BrushStyle::bsSolid;
+        if (solid && (right == left || bottom == top)) {
+            canvas.Pen().style = PenStyle::psSolid;
+            canvas.Pen().color = barColor;
+            canvas.Line(left, top, right, bottom);
+        } else if (solid && (right - left < BarPen().Width() || bottom - top < BarPen().Width())) {
+            canvas.Pen().color = barColor;
+            canvas.SetBrushStyle(BrushStyle::bsClear);
+            canvas.Rectangle(left, top, right, bottom);
+        } else {
+            canvas.Rectangle(left, top, right, bottom);
+        }
+    };
+    // A pyramid, cone or arrow points away from the origin: up for an upright bar, right for a lying one.
+    const chart::BarStyle style = StyleAt(index);
+    switch (style) {
+    case chart::BarStyle::bsRectangle: rectangle(); break;
+    case chart::BarStyle::bsPyramid:
+    case chart::BarStyle::bsCone:
+        if (is3D && style == chart::BarStyle::bsCone)
+            canvas.Cone(vertical, left, top, right, bottom, startZ, endZ, Dark3D(), 0);
+        else if (is3D)
+            canvas.Pyramid(vertical, left, top, right, bottom, startZ, endZ, Dark3D());
+        else if (vertical)
+            canvas.Polygon(QPolygon({QPoint(left, bottom), QPoint(midX, top), QPoint(right, bottom)}));
+        else
+            canvas.Polygon(QPolygon({QPoint(left, top), QPoint(right, midY), QPoint(left, bottom)}));
+        break;
+    case chart::BarStyle::bsInvPyramid:
+        if (is3D && vertical)
+            canvas.Pyramid(true, left, bottom, right, top, startZ, endZ, Dark3D());
+        else if (is3D)
+            canvas.Pyramid(false, right, top, left, bottom, startZ, endZ, Dark3D());
+        else if (vertical)
+            canvas.Polygon(QPolygon({QPoint(left, top), QPoint(midX, bottom), QPoint(right, top)}));
+        else
+            canvas.Polygon(QPolygon({QPoint(right, top), QPoint(left, midY), QPoint(right, bottom)}));
+        break;
+    case chart::BarStyle::bsCylinder:
+        if (is3D)
+            canvas.Cylinder(vertical, left, top, right, bottom, startZ, endZ, Dark3D());
+        else
+            rectangle();
+        break;
+    case chart::BarStyle::bsEllipse:
+        if (is3D)
+            canvas.Ellipse3D(left, top, right, bottom, middleZ);
+        else
+            canvas.Ellipse(left, top, right, bottom);
+        break;
+    case chart::BarStyle::bsArrow:
+        if (vertical)
+            canvas.Arrow(true, QPoint(midX, bottom), QPoint(midX, top), right - left, (right - left) / 2, middleZ);
+        else
+            canvas.Arrow(true, QPoint(left, midY), QPoint(right, midY), bottom - top, (bottom - top) / 2, middleZ);
+        break;
+    case chart::BarStyle::bsRectGradient: {
+        BarSeriesGradient gradient({}, Gradient().Direction());
+        gradient.Assign(Gradient());
+        gradient.SetEndColor(GradientEnd(index));
+        if (is3D) {
+            rectangle();
+            if (ParentChart()->View3DOptions().Orthogonal()) {
+                Rect face = canvas.ProjectRect(box, startZ);
+                if (BarPen().Visible()) {
+                    face.left += 1;
+                    face.top += 1;
+                    face.right -= BarPen().Width() - 1;
+                    face.bottom -= BarPen().Width() - 1;
+                }
+                canvas.SuspendProjection();
+                gradient.Draw(canvas, face);
+                canvas.ResumeProjection();
+            }
+        } else {
+            gradient.Draw(canvas, box);
+            if (BarPen().Visible()) {
+                canvas.AssignVisiblePen(BarPen());
+                canvas.SetBrushStyle(BrushStyle::bsClear);
+                canvas.Rectangle(left, top, right, bottom);
+            }
+        }
+        break;
+    }
+    }
+}
+
 // Vertical bars.
 
 const SeriesDescriptor& BarSeries::Descriptor()
@@ -621,90 +720,7 @@ void BarSeries::DrawPoint(int index)
 
 void BarSeries::DrawBar(int index, int start, int end)
 {
-    PrepareBarCanvas();
-    PlotCanvas& canvas = Canvas();
-    const int left = barBounds.left, right = barBounds.right;
-    const int mid = (left + right) / 2;
-    const bool is3D = Is3D();
-    auto rectangle = [&] {
-        if (is3D) {
-            canvas.Cube(left, right, start, end, startZ, endZ, Dark3D());
-            return;
-        }
-        const bool solid = Brush().Style() == BrushStyle::bsSolid;
-        if (solid && (right == left || end == start)) {
-            canvas.Pen().style = PenStyle::psSolid;
-            canvas.Pen().color = barColor;
-            canvas.Line(left, start, right, end);
-        } else if (solid && (right - left < BarPen().Width() || end - start < BarPen().Width())) {
-            canvas.Pen().color = barColor;
-            canvas.SetBrushStyle(BrushStyle::bsClear);
-            canvas.Rectangle(left, start, right, end);
-        } else {
-            canvas.Rectangle(left, start, right, end);
-        }
-    };
-    switch (StyleAt(index)) {
-    case chart::BarStyle::bsRectangle: rectangle(); break;
-    case chart::BarStyle::bsPyramid:
-    case chart::BarStyle::bsCone:
-        if (is3D && StyleAt(index) == chart::BarStyle::bsCone)
-            canvas.Cone(true, left, start, right, end, startZ, endZ, Dark3D(), 0);
-        else if (is3D)
-            canvas.Pyramid(true, left, start, right, end, startZ, endZ, Dark3D());
-        else
-            canvas.Polygon(QPolygon({QPoint(left, end), QPoint(mid, start), QPoint(right, end)}));
-        break;
-    case chart::BarStyle::bsInvPyramid:
-        if (is3D)
-            canvas.Pyramid(true, left, end, right, start, startZ, endZ, Dark3D());
-        else
-            canvas.Polygon(QPolygon({QPoint(left, start), QPoint(mid, end), QPoint(right, start)}));
-        break;
-    case chart::BarStyle::bsCylinder:
-        if (is3D)
-            canvas.Cylinder(true, left, start, right, end, startZ, endZ, Dark3D());
-        else
-            rectangle();
-        break;
-    case chart::BarStyle::bsEllipse:
-        if (is3D)
-            canvas.Ellipse3D(left, start, right, end, middleZ);
-        else
-            canvas.Ellipse(left, start, right, end);
-        break;
-    case chart::BarStyle::bsArrow:
-        canvas.Arrow(true, QPoint(mid, end), QPoint(mid, start), right - left, (right - left) / 2, middleZ);
-        break;
-    case chart::BarStyle::bsRectGradient: {
-        BarSeriesGradient gradient({}, Gradient().Direction());
-        gradient.Assign(Gradient());
-        gradient.SetEndColor(GradientEnd(index));
-        if (is3D) {
-            rectangle();
-            if (ParentChart()->View3DOptions().Orthogonal()) {
-                Rect face = canvas.ProjectRect({left, start, right, end}, startZ);
-                if (BarPen().Visible()) {
-                    face.left += 1;
-                    face.top += 1;
-                    face.right -= BarPen().Width() - 1;
-                    face.bottom -= BarPen().Width() - 1;
-                }
-                canvas.SuspendProjection();
-                gradient.Draw(canvas, face);
-                canvas.ResumeProjection();
-            }
-        } else {
-            gradient.Draw(canvas, {left, start, right, end});
-            if (BarPen().Visible()) {
-                canvas.AssignVisiblePen(BarPen());
-                canvas.SetBrushStyle(BrushStyle::bsClear);
-                canvas.Rectangle(left, start, right, end);
-            }
-        }
-        break;
-    }
-    }
+    DrawBarShape(index, {barBounds.left, start, barBounds.right, end}, true);
 }
 
 void BarSeries::DrawMark(int index, const QString& text, SeriesMarkPosition& position)
@@ -852,91 +868,7 @@ void HorizBarSeries::DrawPoint(int index)
 
 void HorizBarSeries::DrawBar(int index, int start, int end)
 {
-    PrepareBarCanvas();
-    PlotCanvas& canvas = Canvas();
-    const int top = barBounds.top, bottom = barBounds.bottom;
-    const int mid = (top + bottom) / 2;
-    const bool is3D = Is3D();
-    auto rectangle = [&] {
-        if (is3D) {
-            canvas.Cube(start, end, top, bottom, startZ, endZ, Dark3D());
-            return;
-        }
-        const bool solid = Brush().Style() == BrushStyle::bsSolid;
-        if (solid && (end == start || bottom == top)) {
-            canvas.Pen().style = PenStyle::psSolid;
-            canvas.Pen().color = barColor;
-            canvas.Line(start, top, end, bottom);
-        } else if (solid && (end - start < BarPen().Width() || bottom - top < BarPen().Width())) {
-            canvas.Pen().color = barColor;
-            canvas.SetBrushStyle(BrushStyle::bsClear);
-            canvas.Rectangle(start, top, end, bottom);
-        } else {
-            canvas.Rectangle(start, top, end, bottom);
-        }
-    };
-    const chart::BarStyle style = StyleAt(index);
-    switch (style) {
-    case chart::BarStyle::bsRectangle: rectangle(); break;
-    case chart::BarStyle::bsPyramid:
-    case chart::BarStyle::bsCone:
-        if (is3D && style == chart::BarStyle::bsCone)
-            canvas.Cone(false, start, top, end, bottom, startZ, endZ, Dark3D(), 0);
-        else if (is3D)
-            canvas.Pyramid(false, start, top, end, bottom, startZ, endZ, Dark3D());
-        else
-            canvas.Polygon(QPolygon({QPoint(start, top), QPoint(end, mid), QPoint(start, bottom)}));
-        break;
-    case chart::BarStyle::bsInvPyramid:
-        if (is3D)
-            canvas.Pyramid(false, end, top, start, bottom, startZ, endZ, Dark3D());
-        else
-            canvas.Polygon(QPolygon({QPoint(end, top), QPoint(start, mid), QPoint(end, bottom)}));
-        break;
-    case chart::BarStyle::bsCylinder:
-        if (is3D)
-            canvas.Cylinder(false, start, top, end, bottom, startZ, endZ, Dark3D());
-        else
-            rectangle();
-        break;
-    case chart::BarStyle::bsEllipse:
-        if (is3D)
-            canvas.Ellipse3D(start, top, end, bottom, middleZ);
-        else
-            canvas.Ellipse(start, top, end, bottom);
-        break;
-    case chart::BarStyle::bsArrow:
-        canvas.Arrow(true, QPoint(start, mid), QPoint(end, mid), bottom - top, (bottom - top) / 2, middleZ);
-        break;
-    case chart::BarStyle::bsRectGradient: {
-        BarSeriesGradient gradient({}, Gradient().Direction());
-        gradient.Assign(Gradient());
-        gradient.SetEndColor(GradientEnd(index));
-        if (is3D) {
-            rectangle();
-            if (ParentChart()->View3DOptions().Orthogonal()) {
-                Rect face = canvas.ProjectRect({start, top, end, bottom}, startZ);
-                if (BarPen().Visible()) {
-                    face.left += 1;
-                    face.top += 1;
-                    face.right -= BarPen().Width() - 1;
-                    face.bottom -= BarPen().Width() - 1;
-                }
-                canvas.SuspendProjection();
-                gradient.Draw(canvas, face);
-                canvas.ResumeProjection();
-            }
-        } else {
-            gradient.Draw(canvas, {start, top, end, bottom});
-            if (BarPen().Visible()) {
-                canvas.AssignVisiblePen(BarPen());
-                canvas.SetBrushStyle(BrushStyle::bsClear);
-                canvas.Rectangle(start, top, end, bottom);
-            }
-        }
-        break;
-    }
-    }
+    DrawBarShape(index, {start, barBounds.top, end, barBounds.bottom}, false);
 }
 
 void HorizBarSeries::DrawMark(int index, const QString& text, SeriesMarkPosition& position)

@@ -96,6 +96,8 @@ public:
     void Describe(PropertySink& sink) const override;
 
 protected:
+    /// The bar of the point in its box, in its style; `vertical` for an upright bar.
+    void DrawBarShape(int index, const Rect& box, bool vertical);
     /// The bar width from the axis that carries the positions; kept for the rest of the pass.
     void CalcBarSize(const ChartAxis* positionAxis) const;
     /// Room for the marks on the value axis: (low side, high side) in value terms.

@@ -262,16 +262,7 @@ double AddFunction::CalculateMany(const std::vector<ChartSeries*>& sources, int 
 
 double ManySeriesFunction::CalculateMany(const std::vector<ChartSeries*>& sources, int index)
 {
-    bool started = false;
-    double result = 0;
-    for (ChartSeries* s : sources) {
-        if (!Reaches(*s, index))
-            continue;
-        const double v = SourceValues(*s).Value(index);
-        result = started ? CalculateValue(result, v) : v;
-        started = true;
-    }
-    return result;
+    return FoldAt(sources, index, [this](double a, double b) { return CalculateValue(a, b); });
 }
 
 namespace {
@@ -301,16 +292,7 @@ double HighFunction::Calculate(ChartSeries& source, int first, int last)
 
 double HighFunction::CalculateMany(const std::vector<ChartSeries*>& sources, int index)
 {
-    bool started = false;
-    double result = 0;
-    for (ChartSeries* s : sources) {
-        if (!Reaches(*s, index))
-            continue;
-        const double v = SourceValues(*s).Value(index);
-        result = started ? std::max(result, v) : v;
-        started = true;
-    }
-    return result;
+    return FoldAt(sources, index, [](double a, double b) { return std::max(a, b); });
 }
 
 double LowFunction::Calculate(ChartSeries& source, int first, int last)
@@ -321,16 +303,7 @@ double LowFunction::Calculate(ChartSeries& source, int first, int last)
 
 double LowFunction::CalculateMany(const std::vector<ChartSeries*>& sources, int index)
 {
-    bool started = false;
-    double result = 0;
-    for (ChartSeries* s : sources) {
-        if (!Reaches(*s, index))
-            continue;
-        const double v = SourceValues(*s).Value(index);
-        result = started ? std::min(result, v) : v;
-        started = true;
-    }
-    return result;
+    return FoldAt(sources, index, [](double a, double b) { return std::min(a, b); });
 }
 
 void AverageFunction::SetIncludeNulls(bool value)

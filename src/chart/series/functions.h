@@ -42,6 +42,21 @@ protected:
     void AddPointsMany(ChartSeries& source, const std::vector<ChartSeries*>& sources);
     void AddFunctionXY(bool sourceVertical, double position, double value);
     const ChartValueList& SourceValues(ChartSeries& source) const;
+    /// The values of the sources that reach `index`, folded from the first of them; 0 when none does.
+    template <typename Combine>
+    double FoldAt(const std::vector<ChartSeries*>& sources, int index, Combine combine) const
+    {
+        bool started = false;
+        double result = 0;
+        for (ChartSeries* s : sources) {
+            if (index >= s->Count())
+                continue;
+            const double v = SourceValues(*s).Value(index);
+            result = started ? combine(result, v) : v;
+            started = true;
+        }
+        return result;
+    }
     void Changed();
 
     double period_ = 0;
