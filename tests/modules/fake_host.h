@@ -1,7 +1,7 @@
 // A main window for the controllers to talk to in tests: it records what they say and answers from a script.
 #pragma once
 
-#include "modules/families/qm_page.h"
+#include "modules/families/qmxx_page.h"
 #include "modules/module_host.h"
 
 #include <gtest/gtest.h>
@@ -122,7 +122,9 @@ inline std::unique_ptr<DirectoryWindow> FakeHost::CreateDirectoryWindow()
     return std::make_unique<FakeDirectory>(directory);
 }
 
-class FakeQmPage : public QmPage {
+/// The page of either QM family: it records what the controller shows and answers with what the test set.
+template <typename Page>
+class FakeQmPageOf : public Page {
 public:
     int ViaAddressIndex() const override { return viaAddressIndex; }
     std::string BaudText() const override { return baud; }
@@ -160,5 +162,7 @@ public:
     std::string dataFileCaption;
     QmStatusDisplay status;
 };
+
+using FakeQmPage = FakeQmPageOf<QmPage>;
 
 } // namespace modules

@@ -1,8 +1,10 @@
-// The promise of every serial family: whatever goes wrong on the line or at the user's hand, a collection ends with
-// the exact files, or with an error and the dump pointer not past any word that is not on the disk; after connecting
-// again, Get New brings every such word. A program goes into a slot and comes back as it was sent, or fails.
+// The promise of every serial family: whatever goes wrong on the line, on the disk or at the user's hand, a
+// collection ends with the exact files, or with an error and the dump pointer not past any word that is not on the
+// disk; after connecting again, Get New brings every such word. A program goes into a slot and comes back as it was
+// sent, or fails.
 #include "family_rigs.h"
 #include "support/checks.h"
+#include "support/faults.h"
 
 #include <gmock/gmock.h>
 
@@ -123,22 +125,26 @@ std::string Name(const SweepCase& c)
            (c.direction == Direction::ToModule ? "ToModule" : "ToProgram");
 }
 
+/// The runs of each family: a card is no ring, so QC1 has no Get All from the oldest.
+std::vector<Run> RunsOf(Family family)
+{
+    if (family == Family::Qc1)
+        return {Run::GetNew};
+    return {Run::GetNew, Run::GetAll};
+}
+
 std::vector<SweepCase> Cases()
 {
     std::vector<SweepCase> cases;
-    for (const Family family : {Family::Qm, Family::Qmxx, Family::Qc1}) {
-        for (const auto& [direction, kind] :
-             {std::pair{Direction::ToProgram, Fault::Kind::Change}, std::pair{Direction::ToProgram, Fault::Kind::Drop},
-              std::pair{Direction::ToModule, Fault::Kind::Change}, std::pair{Direction::ToModule, Fault::Kind::Drop},
-              std::pair{Direction::ToProgram, Fault::Kind::HangUp},
-              std::pair{Direction::ToProgram, Fault::Kind::Action}})
-            cases.push_back({family, Run::GetNew, direction, kind});
-        // A card is no ring.
-        if (family != Family::Qc1) {
-            cases.push_back({family, Run::GetAll, Direction::ToProgram, Fault::Kind::Change});
-            cases.push_back({family, Run::GetAll, Direction::ToProgram, Fault::Kind::Drop});
-        }
-    }
+    for (const Family family : {Family::Qm, Family::Qmxx, Family::Qc1})
+        for (const Run run : RunsOf(family))
+            for (const auto& [direction, kind] : {std::pair{Direction::ToProgram, Fault::Kind::Change},
+                                                  std::pair{Direction::ToProgram, Fault::Kind::Drop},
+                                                  std::pair{Direction::ToModule, Fault::Kind::Change},
+                                                  std::pair{Direction::ToModule, Fault::Kind::Drop},
+                                                  std::pair{Direction::ToProgram, Fault::Kind::HangUp},
+                                                  std::pair{Direction::ToProgram, Fault::Kind::Action}})
+                cases.push_back({family, run, direction, kind});
     return cases;
 }
 
@@ -161,6 +167,41 @@ TEST_P(FamilyLineFaults, EndWithTheExactFilesOrLoseNothing)
         sweep.Module().Line().AddFault(fault);
         const Outcome outcome = sweep.Collect();
         sweep.Check(outcome, Name(c) + " at byte " + std::to_string(index));
+        if (HasFailure())
+            return;
+    }
+}
+
+struct DiskCase {
+    Family family;
+    Run run;
+};
+
+std::vector<DiskCase> DiskCases()
+{
+    std::vector<DiskCase> cases;
+    for (const Family family : {Family::Qm, Family::Qmxx, Family::Qc1})
+        for (const Run run : RunsOf(family))
+            cases.push_back({family, run});
+    return cases;
+}
+
+class FamilyFullDisks : public testing::TestWithParam<DiskCase> {};
+
+INSTANTIATE_TEST_SUITE_P(, FamilyFullDisks, testing::ValuesIn(DiskCases()), [](const auto& info) {
+    return FamilyName(info.param.family) + (info.param.run == Run::GetAll ? "GetAll" : "GetNew");
+});
+
+TEST_P(FamilyFullDisks, KeepTheDumpPointerUntilTheFileIsOnTheDisk)
+{
+    for (std::int64_t limit = 0; limit <= 48; limit += 2) {
+        Sweep sweep(GetParam().family, GetParam().run);
+        Outcome outcome;
+        {
+            const support::FullDisk disk(limit);
+            outcome = sweep.Collect();
+        }
+        sweep.Check(outcome, "disk full at " + std::to_string(limit) + " bytes");
         if (HasFailure())
             return;
     }

@@ -127,6 +127,23 @@ TEST(Qc1, AProgramIsStoredWithTheModulesSignatureAndReadBack)
     EXPECT_EQ(support::ToHex(platform::ReadWholeFile(support::WorkPath("back.dld"))), "7D 41 42 05 05");
 }
 
+TEST(Qc1, ADeletedProgramIsReadWhereItStillStands)
+{
+    Qc1Fixture fixture;
+    fixture.control.Connect();
+    fixture.control.DldFile().SetFileName(support::MakeFile("prog.dld", "ABC"));
+    fixture.control.TransmitProgram(fixture.control.DldFile(), 2);
+    const int location = fixture.module.SlotLocation(2);
+    fixture.control.ClearProgram(2);
+    ASSERT_EQ(fixture.module.SlotLocation(2), 0);
+
+    fixture.control.DldFile().SetFileName(support::WorkPath("dead.dld"));
+    fixture.control.ReadDeadProgram(fixture.control.DldFile(), location);
+    EXPECT_EQ(support::ToHex(platform::ReadWholeFile(support::WorkPath("dead.dld"))), "7D 41 42 43 05 05");
+    EXPECT_THAT(fixture.module.CommandLog(), testing::IsSupersetOf({"1HF", "0F"}));
+    EXPECT_FALSE(fixture.host.gauge.visible);
+}
+
 TEST(Qc1, TheDirectoryNamesDataMarksAndProgramSlots)
 {
     Qc1Fixture fixture;

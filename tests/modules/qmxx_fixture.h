@@ -9,33 +9,9 @@
 
 namespace modules {
 
-class FakeQmxxPage : public FakeQmPage, public QmxxPage {
+class FakeQmxxPage : public FakeQmPageOf<QmxxPage> {
 public:
-    // The one page object answers through both interfaces.
-    int ViaAddressIndex() const override { return FakeQmPage::ViaAddressIndex(); }
-    std::string BaudText() const override { return FakeQmPage::BaudText(); }
-    std::string ComPortText() const override { return FakeQmPage::ComPortText(); }
-    int NamingOption() const override { return FakeQmPage::NamingOption(); }
-    void SetNamingOption(int index) override { FakeQmPage::SetNamingOption(index); }
-    int FileFormatIndex() const override { return FakeQmPage::FileFormatIndex(); }
-    bool ProgramChecked(int program) const override { return FakeQmPage::ProgramChecked(program); }
-    void SetProgramChecked(int program, bool on) override { FakeQmPage::SetProgramChecked(program, on); }
-    void SetConnectLook(ConnectLook value) override { FakeQmPage::SetConnectLook(value); }
-    void SetConnectCaption(const std::string& text) override { FakeQmPage::SetConnectCaption(text); }
-    void SetConnectEnabled(bool enabled) override { FakeQmPage::SetConnectEnabled(enabled); }
-    void SetAbortEnabled(bool enabled) override { FakeQmPage::SetAbortEnabled(enabled); }
-    void SetViaLoggerFlag(bool viaLogger) override { FakeQmPage::SetViaLoggerFlag(viaLogger); }
-    void SetLoadedBattery(const std::string& text) override { FakeQmPage::SetLoadedBattery(text); }
-    void SetPromSig(const std::string& text) override { FakeQmPage::SetPromSig(text); }
-    void SetDataFileCaption(const std::string& text) override { FakeQmPage::SetDataFileCaption(text); }
-    void SetNextFileNameVisible(bool visible) override { FakeQmPage::SetNextFileNameVisible(visible); }
-    void SetAddressControlsVisible(bool visible) override { FakeQmPage::SetAddressControlsVisible(visible); }
-    void SetEraseEnabled(bool enabled) override { FakeQmPage::SetEraseEnabled(enabled); }
-    void SetNotebookEnabled(bool enabled) override { FakeQmPage::SetNotebookEnabled(enabled); }
-    void ShowStatus(const QmStatusDisplay& value) override { FakeQmPage::ShowStatus(value); }
-    void BlankStatus() override { FakeQmPage::BlankStatus(); }
     void ShowSizes(const QmxxSizes& value) override { sizes = value; }
-
     QmxxSizes sizes;
 };
 

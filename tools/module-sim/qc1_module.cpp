@@ -80,23 +80,21 @@ void Qc1Module::SetSlot(int program, int location)
     image_[at + 2] = static_cast<std::uint8_t>(location >> 16 & 0xFF);
 }
 
-int Qc1Module::RecordEnd(int location) const
+bool Qc1Module::IsProgramHead(int location) const
 {
     if (location < 1 || location + 2 > MemSize())
-        return 0;
+        return false;
     const auto at = static_cast<std::size_t>(2 * location + 254);
-    if (image_[at] != '}' || image_[at + 2] != 0x80)
-        return 0;
-    const int end = image_[at + 3] | image_[at + 4] << 8 | image_[at + 5] << 16;
-    return end > location + 2 && end <= srp_ ? end : 0;
+    return image_[at] == '}' && image_[at + 2] == 0x80;
 }
 
-std::string Qc1Module::TakeOutput(std::size_t most)
+int Qc1Module::RecordEnd(int location) const
 {
-    const std::size_t count = std::min(most, output_.size());
-    std::string taken = output_.substr(0, count);
-    output_.erase(0, count);
-    return taken;
+    if (!IsProgramHead(location))
+        return 0;
+    const auto at = static_cast<std::size_t>(2 * location + 254);
+    const int end = image_[at + 3] | image_[at + 4] << 8 | image_[at + 5] << 16;
+    return end > location + 2 && end <= srp_ ? end : 0;
 }
 
 void Qc1Module::Emit(std::string_view bytes)
@@ -112,14 +110,9 @@ void Qc1Module::Prompt()
     signature_ = 0xAAAA;
 }
 
-void Qc1Module::SetLines(bool dtr, bool /*rts*/)
+void Qc1Module::WokenUp()
 {
-    if (dtr && !dtr_) {
-        typed_.clear();
-        output_.clear();
-        mode_ = Mode::Typing;
-    }
-    dtr_ = dtr;
+    mode_ = Mode::Typing;
 }
 
 void Qc1Module::Receive(char byte)
@@ -202,6 +195,23 @@ void Qc1Module::Run(const std::string& command)
         if (*srp >= 1 && *srp <= MemSize() + 1)
             srp_ = *srp;
         StatusLine();
+    } else if (const auto words = split("HF")) {
+        // A dump of words at the display pointer, each as four hexadecimal digits.
+        const int address = 2 * dlp_ + 254;
+        Emit(Hex(address, 6) + " " + Hex(*words, 2) + " ");
+        for (int index = 0; index < 2 * *words; index += 2)
+            Emit(Hex(Byte(address + index), 2) + Hex(Byte(address + index + 1), 2) + " ");
+        Emit("\r\n");
+        Prompt();
+    } else if (command == "0F" && IsProgramHead(dlp_)) {
+        // A program record, deleted or not, after its first word: the rest of its head, then the program.
+        const auto at = static_cast<std::size_t>(2 * dlp_ + 254);
+        const int end = image_[at + 3] | image_[at + 4] << 8 | image_[at + 5] << 16;
+        for (int address = 2 * dlp_ + 256; address < 2 * end + 254 && address < static_cast<int>(image_.size());
+             ++address)
+            output_ += static_cast<char>(Byte(address));
+        Emit("\r\n");
+        Prompt();
     } else if (const auto block = split("F")) {
         SendWords(*block);
     } else if (const auto go = split("AG")) {

@@ -11,7 +11,7 @@
 
 namespace modulesim {
 
-class Qc1Module : public LineEnd {
+class Qc1Module : public ModuleEnd {
 public:
     /// A fresh card of `pages` 16 KB pages: the marker, a file mark at location 1 and the storage pointer at 2.
     explicit Qc1Module(int pages = 1);
@@ -38,11 +38,9 @@ public:
     int badItems = 0;
 
     void Receive(char byte) override;
-    void SetLines(bool dtr, bool rts) override;
-    std::string TakeOutput(std::size_t most = std::string::npos) override;
-    bool HasOutput() const override { return !output_.empty(); }
 
 private:
+    void WokenUp() override;
     enum class Mode { Typing, Signature, Program };
 
     void Emit(std::string_view bytes);
@@ -56,6 +54,8 @@ private:
     void Format();
     bool IsMark(int location) const { return Word(location) == 0x7C01; }
     /// The location after a program record at `location`; 0 when no sound record starts there.
+    /// A program record, whether a slot names it or not, starts at `location`.
+    bool IsProgramHead(int location) const;
     int RecordEnd(int location) const;
     void SetSlot(int program, int location);
 
@@ -67,13 +67,10 @@ private:
     int address_ = 0;
 
     Mode mode_ = Mode::Typing;
-    std::string typed_;
-    std::string output_;
     std::uint16_t signature_ = 0xAAAA;
     std::uint16_t blockSignature_ = 0xAAAA;
     int receivingSlot_ = 0;
     std::string received_;
-    bool dtr_ = false;
     std::vector<std::string> log_;
 };
 

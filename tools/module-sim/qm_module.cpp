@@ -57,14 +57,6 @@ void QmModule::Store(Cell cell)
         --free_;
 }
 
-std::string QmModule::TakeOutput(std::size_t most)
-{
-    const std::size_t count = std::min(most, output_.size());
-    std::string taken = output_.substr(0, count);
-    output_.erase(0, count);
-    return taken;
-}
-
 void QmModule::Emit(std::string_view bytes)
 {
     output_.append(bytes);
@@ -78,14 +70,9 @@ void QmModule::Prompt()
     sum_ = 0;
 }
 
-void QmModule::SetLines(bool dtr, bool /*rts*/)
+void QmModule::WokenUp()
 {
-    if (dtr && !dtr_) {
-        typed_.clear();
-        output_.clear();
-        mode_ = Mode::Typing;
-    }
-    dtr_ = dtr;
+    mode_ = Mode::Typing;
 }
 
 void QmModule::Receive(char byte)

@@ -3,6 +3,8 @@
 // program that talks to it: bytes come in, bytes go out.
 #pragma once
 
+#include "line_end.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,17 +18,7 @@ struct Cell {
     std::uint16_t word = 0;
 };
 
-/// Whatever sits at the far end of a line: it takes bytes and has bytes to send.
-class LineEnd {
-public:
-    virtual ~LineEnd() = default;
-    virtual void Receive(char byte) = 0;
-    virtual void SetLines(bool dtr, bool rts) = 0;
-    virtual std::string TakeOutput(std::size_t most = std::string::npos) = 0;
-    virtual bool HasOutput() const = 0;
-};
-
-class QmModule : public LineEnd {
+class QmModule : public ModuleEnd {
 public:
     /// A fresh module: a mark at location 1, the storage pointer at 2.
     explicit QmModule(int memSize = 64);
@@ -55,12 +47,10 @@ public:
     /// A byte from the line.
     void Receive(char byte) override;
     /// The handshake lines; raising DTR wakes the module, which drops a half-typed command and what it was sending.
-    void SetLines(bool dtr, bool rts) override;
     /// What the module has to send, taken by the line as the wire allows.
-    std::string TakeOutput(std::size_t most = std::string::npos) override;
-    bool HasOutput() const override { return !output_.empty(); }
 
 protected:
+    void WokenUp() override;
     enum class Mode { Typing, Program, Data };
 
     /// A QM takes a second "A" for the question whether it is one, and answers with its prompt.
@@ -92,12 +82,9 @@ protected:
     int chips_ = 22;
 
     Mode mode_ = Mode::Typing;
-    std::string typed_;
-    std::string output_;
     unsigned sum_ = 0;
     int receivingSlot_ = 0;
     std::string received_;
-    bool dtr_ = false;
     std::vector<std::string> log_;
 };
 

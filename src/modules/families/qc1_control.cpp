@@ -1,5 +1,7 @@
 #include "modules/families/qc1_control.h"
 
+#include "modules/families/directory_walk.h"
+
 #include "modules/card/card_header.h"
 #include "modules/helpers.h"
 #include "platform/errors.h"
@@ -267,26 +269,17 @@ void Qc1Control::DataFileNameChange(DataFileName& name, int /*argument*/)
 
 bool Qc1Control::ProgramSelected(int program)
 {
-    if (program < 1 || program > 8)
-        throw EProgramException("Tried to check if program " + std::to_string(program) + " existed");
-    return page_.ProgramChecked(program);
+    return ProgramSelectedOn(page_, program);
 }
 
 void Qc1Control::ResetOneProgramSelector(int program)
 {
-    if (program < 1 || program > 8)
-        throw EProgramException("Hey! Tried to reset program selector " + std::to_string(program));
-    page_.SetProgramChecked(program, false);
+    ResetProgramSelectorOn(page_, program);
 }
 
 DataOutputFormat Qc1Control::GetFileFormat()
 {
-    switch (page_.FileFormatIndex()) {
-    case 0: return DataOutputFormat::Comma;
-    case 1: return DataOutputFormat::Printable;
-    case 2: return DataOutputFormat::Raw;
-    default: throw platform::Exception("Unknown output format selected");
-    }
+    return FileFormatOn(page_);
 }
 
 void Qc1Control::CheckPromSig()
@@ -579,76 +572,57 @@ void Qc1Control::MakeDir()
     MDirForm();
     if (!dirForm_)
         return;
-    DirectoryWindow& window = *dirForm_;
-    window.Show();
-    window.Clear();
-    const auto entry = [&](int location, const std::string& kind, bool child) {
-        window.AddEntry(std::to_string(location) + kind, child);
-    };
+    DirectoryWalk walk(*dirForm_, host_, memSize_);
+    const auto entry = [&](int location, const std::string& kind, bool child) { walk.Entry(location, kind, child); };
     const auto abortCheck = [&] {
         if (CheckAbort())
             AbortProc();
     };
-    const auto finish = [&] {
-        window.AddEntry(std::to_string(srp_) + " Storage Ref. Pointer", true);
-        if (host_.Minimized())
-            platform::ProcessMessages();
-        window.Hide();
-    };
-    try {
-        GetStatus();
-        // The slots of the card now in the module name the programs.
-        GetProgramInfo();
-        G(2);
-        const int start = dlp_;
-        entry(dlp_ - 1, " File Mark", false);
-        // Each pass must reach a location not seen before, or a damaged card would be walked for ever.
-        std::vector<bool> visited(static_cast<std::size_t>(std::max(memSize_, 0)) + 2, false);
-        while (dlp_ != srp_ && (srp_ != start || window.ItemCount() < 2)) {
-            if (!window.IsVisible())
-                SetAbort(true);
-            abortCheck();
-            const int location = dlp_;
-            if (location < 1 || location > memSize_ || location > srp_ || visited[static_cast<std::size_t>(location)])
-                throw EModuleError("Directory walk stopped at location " + std::to_string(location));
-            visited[static_cast<std::size_t>(location)] = true;
-            GotoLocation(location);
-            const std::vector<std::uint8_t> head = AhfRead(6);
-            if (const std::optional<int> end = ProgramRecordEnd(head.data(), location, srp_)) {
-                int slot = 0;
-                for (int program = 1; program <= 8; ++program)
-                    if (ProgLoc(program) == location)
-                        slot = program;
-                entry(location, slot != 0 ? " Program " + std::to_string(slot) : " Deleted Program", true);
-                G(*end);
-            } else if (head[0] == '|' && head[1] == 1) {
-                entry(location, " File Mark", false);
-                Nfm();
+    walk.Run(
+        [&] {
+            GetStatus();
+            // The slots of the card now in the module name the programs.
+            GetProgramInfo();
+            G(2);
+            const int start = dlp_;
+            entry(dlp_ - 1, " File Mark", false);
+            while (dlp_ != srp_ && (srp_ != start || walk.Count() < 2)) {
+                if (!walk.WindowOpen())
+                    SetAbort(true);
                 abortCheck();
-            } else {
-                entry(location, " Data", true);
-                abortCheck();
-                Nfm();
-                int program = INT_MAX;
-                for (int slot = 1; slot <= 8; ++slot)
-                    if (ProgLoc(slot) > location && ProgLoc(slot) < dlp_)
-                        program = std::min(program, ProgLoc(slot));
-                if (program != INT_MAX)
-                    G(program);
-                else
-                    entry(dlp_ - 1, " File Mark", false);
+                const int location = dlp_;
+                // Each pass must reach a location not seen before, or a damaged card would be walked for ever.
+                if (location < 1 || location > memSize_ || location > srp_ || !walk.FirstVisit(location))
+                    throw EModuleError("Directory walk stopped at location " + std::to_string(location));
+                GotoLocation(location);
+                const std::vector<std::uint8_t> head = AhfRead(6);
+                if (const std::optional<int> end = ProgramRecordEnd(head.data(), location, srp_)) {
+                    int slot = 0;
+                    for (int program = 1; program <= 8; ++program)
+                        if (ProgLoc(program) == location)
+                            slot = program;
+                    entry(location, slot != 0 ? " Program " + std::to_string(slot) : " Deleted Program", true);
+                    G(*end);
+                } else if (head[0] == '|' && head[1] == 1) {
+                    entry(location, " File Mark", false);
+                    Nfm();
+                    abortCheck();
+                } else {
+                    entry(location, " Data", true);
+                    abortCheck();
+                    Nfm();
+                    int program = INT_MAX;
+                    for (int slot = 1; slot <= 8; ++slot)
+                        if (ProgLoc(slot) > location && ProgLoc(slot) < dlp_)
+                            program = std::min(program, ProgLoc(slot));
+                    if (program != INT_MAX)
+                        G(program);
+                    else
+                        entry(dlp_ - 1, " File Mark", false);
+                }
             }
-        }
-    } catch (const platform::EAbort&) {
-        finish();
-        throw;
-    } catch (const std::exception& error) {
-        // The list so far stays, and the user hears why it ends there.
-        finish();
-        host_.ShowException(error);
-        return;
-    }
-    finish();
+        },
+        [&] { return srp_; });
 }
 
 void Qc1Control::C1248K()

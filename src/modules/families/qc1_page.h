@@ -1,7 +1,7 @@
 // The notebook page of the QC1 and QR1 card storage modules, as their controller fills and reads it.
 #pragma once
 
-#include "modules/families/qm_page.h"
+#include "modules/families/serial_page.h"
 
 #include <array>
 #include <string>
@@ -26,28 +26,9 @@ struct Qc1StatusDisplay {
     std::array<std::string, 8> programSlots; ///< "Free" or the slot's location.
 };
 
-class Qc1Page {
+class Qc1Page : public SerialPage {
 public:
-    virtual ~Qc1Page() = default;
-
-    virtual std::string BaudText() const = 0;
-    virtual std::string ComPortText() const = 0;
-    virtual int NamingOption() const = 0;
-    virtual void SetNamingOption(int index) = 0;
-    /// 0 comma separated, 1 with array IDs, 2 as stored.
-    virtual int FileFormatIndex() const = 0;
-    virtual bool ProgramChecked(int program) const = 0;
-    virtual void SetProgramChecked(int program, bool checked) = 0;
-
-    virtual void SetConnectLook(ConnectLook look) = 0;
-    virtual void SetConnectCaption(const std::string& caption) = 0;
-    virtual void SetConnectEnabled(bool enabled) = 0;
-    virtual void SetAbortEnabled(bool enabled) = 0;
     virtual void SetDisplayPointerVisible(bool visible) = 0;
-    virtual void SetPromSig(const std::string& text) = 0;
-    virtual void SetDataFileCaption(const std::string& text) = 0;
-    virtual void SetNextFileNameVisible(bool visible) = 0;
-    virtual void SetNotebookEnabled(bool enabled) = 0;
     virtual void ShowStatus(const Qc1StatusDisplay& status) = 0;
     /// Empties the display, hides the display-pointer edit and gives the connect button the focus when it can take it.
     virtual void BlankStatus() = 0;

@@ -1,5 +1,7 @@
 #include "modules/families/qm_control.h"
 
+#include "modules/families/directory_walk.h"
+
 #include "modules/operation_trace.h"
 
 #include "platform/errors.h"
@@ -340,26 +342,17 @@ void QmControl::GetProgramInfo()
 
 bool QmControl::ProgramSelected(int program)
 {
-    if (program < 1 || program > 8)
-        throw EProgramException("Tried to check if program " + std::to_string(program) + " existed");
-    return page_.ProgramChecked(program);
+    return ProgramSelectedOn(page_, program);
 }
 
 void QmControl::ResetOneProgramSelector(int program)
 {
-    if (program < 1 || program > 8)
-        throw EProgramException("Hey! Tried to reset program selector " + std::to_string(program));
-    page_.SetProgramChecked(program, false);
+    ResetProgramSelectorOn(page_, program);
 }
 
 DataOutputFormat QmControl::GetFileFormat()
 {
-    switch (page_.FileFormatIndex()) {
-    case 0: return DataOutputFormat::Comma;
-    case 1: return DataOutputFormat::Printable;
-    case 2: return DataOutputFormat::Raw;
-    default: throw platform::Exception("Unknown output format selected");
-    }
+    return FileFormatOn(page_);
 }
 
 void QmControl::SetAddress(int address)
@@ -871,35 +864,30 @@ void QmControl::MakeDir()
     MDirForm();
     if (!dirForm_)
         return;
-    DirectoryWindow& window = *dirForm_;
-    window.Show();
-    window.Clear();
-    const auto entry = [&](int location, const std::string& kind, bool child) {
-        window.AddEntry(std::to_string(location) + kind, child);
-    };
-    try {
-        if (free_ != 0) {
-            G(2);
-            entry(dlp_ - 1, " Start (File Mark)", false);
-        } else {
-            G(srp_);
-            entry(dlp_ - 1, " Start (Storage Ref. Pointer)", false);
-        }
-        const int start = dlp_;
-        // Each pass must reach a location not seen before, or the walk would go round for ever.
-        std::vector<bool> visited(static_cast<std::size_t>(std::max(memSize_, 0)) + 2, false);
-        if (!(free_ != 0 && dlp_ == 2 && srp_ == 2)) {
+    DirectoryWalk walk(*dirForm_, host_, memSize_);
+    walk.Run(
+        [&] {
+            if (free_ != 0) {
+                G(2);
+                walk.Entry(dlp_ - 1, " Start (File Mark)", false);
+            } else {
+                G(srp_);
+                walk.Entry(dlp_ - 1, " Start (Storage Ref. Pointer)", false);
+            }
+            const int start = dlp_;
+            if (free_ != 0 && dlp_ == 2 && srp_ == 2)
+                return;
             for (;;) {
-                if ((dlp_ == srp_ || dlp_ == start) && window.ItemCount() > 1)
+                if ((dlp_ == srp_ || dlp_ == start) && walk.Count() > 1)
                     break;
-                if (!window.IsVisible())
+                if (!walk.WindowOpen())
                     SetAbort(true);
                 if (CheckAbort())
                     AbortProc();
                 const int location = dlp_;
-                if (location < 0 || location >= static_cast<int>(visited.size()) || visited[location])
+                // Each pass must reach a location not seen before, or the walk would go round for ever.
+                if (!walk.FirstVisit(location))
                     break;
-                visited[static_cast<std::size_t>(location)] = true;
                 RequestBlock(2);
                 try {
                     TryLoadBlock();
@@ -907,17 +895,17 @@ void QmControl::MakeDir()
                 }
                 GetStatus();
                 if (dlp_ == location) {
-                    entry(location, " File Mark", false);
+                    walk.Entry(location, " File Mark", false);
                     G(dlp_ + 1);
                     if (dlp_ == location)
                         G(1);
                 } else if (dlp_ == location + 1 || (dlp_ == 2 && location == memSize_)) {
-                    entry(location, " Data", true);
+                    walk.Entry(location, " Data", true);
                     G(location);
                     Nfm();
                     if (dlp_ == start || dlp_ == start + 1)
                         break;
-                    entry(dlp_ - 1, " File Mark", false);
+                    walk.Entry(dlp_ - 1, " File Mark", false);
                 } else {
                     G(location);
                     EchoCommand("0F\r", 1000);
@@ -925,7 +913,7 @@ void QmControl::MakeDir()
                     Shake();
                     const auto byte = [&](int index) { return static_cast<std::uint8_t>(header[index]); };
                     if (byte(1) == 0x7D) {
-                        entry(location, byte(3) == 0x80 ? " Program" : " Deleted Program", true);
+                        walk.Entry(location, byte(3) == 0x80 ? " Program" : " Deleted Program", true);
                         int bank = byte(4) & 7;
                         bank = bank == 1 ? 0 : bank == 2 ? 1 : bank == 4 ? 2 : bank;
                         int address = byte(5) * 256 + byte(6) + ((byte(4) >> 3) & 7) * 32768 + bank * 262144;
@@ -933,28 +921,13 @@ void QmControl::MakeDir()
                             address = address - 160 - (address / 32768) * 40;
                         G(address / 2 - 1691);
                     } else {
-                        entry(location, " Unknown Object", true);
+                        walk.Entry(location, " Unknown Object", true);
                         Nfm();
                     }
                 }
             }
-        }
-    } catch (const platform::EAbort&) {
-        if (host_.Minimized())
-            platform::ProcessMessages();
-        window.Hide();
-        throw;
-    } catch (const std::exception& error) {
-        // The list so far stays, and the user hears why it ends there.
-        window.AddEntry(std::to_string(srp_) + " Storage Ref. Pointer", true);
-        window.Hide();
-        host_.ShowException(error);
-        return;
-    }
-    window.AddEntry(std::to_string(srp_) + " Storage Ref. Pointer", true);
-    if (host_.Minimized())
-        platform::ProcessMessages();
-    window.Hide();
+        },
+        [&] { return srp_; }, false);
 }
 
 } // namespace modules

@@ -1,5 +1,7 @@
 #include "modules/families/qmxx_control.h"
 
+#include "modules/families/directory_walk.h"
+
 #include "modules/operation_trace.h"
 
 #include "platform/errors.h"
@@ -474,91 +476,72 @@ void QmxxControl::MakeDir()
     MDirForm();
     if (!dirForm_)
         return;
-    DirectoryWindow& window = *dirForm_;
-    window.Show();
-    window.Clear();
-    const auto entry = [&](int location, const std::string& kind, bool child) {
-        window.AddEntry(std::to_string(location) + kind, child);
-    };
+    DirectoryWalk walk(*dirForm_, host_, memSize_);
+    const auto entry = [&](int location, const std::string& kind, bool child) { walk.Entry(location, kind, child); };
     const auto abortCheck = [&] {
         if (CheckAbort())
             AbortProc();
     };
-    const auto finish = [&] {
-        window.AddEntry(std::to_string(srp_) + " Storage Ref. Pointer", true);
-        if (host_.Minimized())
-            platform::ProcessMessages();
-        window.Hide();
-    };
-    try {
-        G(srp_);
-        Nfm();
-        entry(dlp_ - 1, overwriting_ ? " Start (Oldest Data)" : " Start", false);
-        const int start = dlp_;
-        // A pass that starts where one started before would go round for ever, and a computed end outside the
-        // memory is no place to read.
-        std::vector<bool> visited(static_cast<std::size_t>(std::max(memSize_, 0)) + 2, false);
-        if (!(free_ != 0 && dlp_ == 2 && srp_ == 2)) {
-            for (;;) {
-                if (!window.IsVisible())
-                    SetAbort(true);
-                abortCheck();
-                const int prev = dlp_;
-                if (prev < 1 || prev > memSize_ || visited[static_cast<std::size_t>(prev)])
-                    throw EModuleError("Directory walk stopped at location " + std::to_string(prev));
-                visited[static_cast<std::size_t>(prev)] = true;
-                RequestBlock(2);
-                try {
-                    TryLoadBlock();
-                } catch (const EStreamEnd&) {
-                }
-                GetStatus();
-                if (dlp_ == prev) {
-                    entry(dlp_, " File Mark", false);
+    walk.Run(
+        [&] {
+            G(srp_);
+            Nfm();
+            entry(dlp_ - 1, overwriting_ ? " Start (Oldest Data)" : " Start", false);
+            const int start = dlp_;
+            if (!(free_ != 0 && dlp_ == 2 && srp_ == 2)) {
+                for (;;) {
+                    if (!walk.WindowOpen())
+                        SetAbort(true);
                     abortCheck();
-                    G(dlp_ + 1);
-                    if (dlp_ == prev)
-                        G(1);
-                } else if (dlp_ == prev + 1 || (dlp_ == 2 && memSize_ == prev)) {
-                    entry(prev, " Data", true);
-                    abortCheck();
-                    G(prev);
-                    Nfm();
-                    if (dlp_ == start)
-                        break;
-                    entry(dlp_ - 1, " File Mark", false);
-                } else {
-                    abortCheck();
-                    G(prev);
-                    EchoCommand("0F\r", 1000);
-                    const std::string header = port_.ReadCount(9, 3000);
-                    Shake();
-                    const auto byte = [&](int index) { return static_cast<std::uint8_t>(header[index]); };
-                    if (byte(1) != '}') {
-                        entry(prev, " Unknown Object", true);
-                        Nfm();
-                    } else {
-                        entry(prev, byte(3) == 0x80 ? " Program" : " Deleted Program", true);
-                        const int end = ProgramEnd(byte(4), byte(5), byte(6));
-                        if (end < 1 || end > memSize_)
-                            throw EModuleError("Program at " + std::to_string(prev) + " ends outside the memory");
-                        G(end);
+                    const int prev = dlp_;
+                    // A pass that starts where one started before would go round for ever, and a computed end outside
+                    // the memory is no place to read.
+                    if (prev < 1 || prev > memSize_ || !walk.FirstVisit(prev))
+                        throw EModuleError("Directory walk stopped at location " + std::to_string(prev));
+                    RequestBlock(2);
+                    try {
+                        TryLoadBlock();
+                    } catch (const EStreamEnd&) {
                     }
+                    GetStatus();
+                    if (dlp_ == prev) {
+                        entry(dlp_, " File Mark", false);
+                        abortCheck();
+                        G(dlp_ + 1);
+                        if (dlp_ == prev)
+                            G(1);
+                    } else if (dlp_ == prev + 1 || (dlp_ == 2 && memSize_ == prev)) {
+                        entry(prev, " Data", true);
+                        abortCheck();
+                        G(prev);
+                        Nfm();
+                        if (dlp_ == start)
+                            break;
+                        entry(dlp_ - 1, " File Mark", false);
+                    } else {
+                        abortCheck();
+                        G(prev);
+                        EchoCommand("0F\r", 1000);
+                        const std::string header = port_.ReadCount(9, 3000);
+                        Shake();
+                        const auto byte = [&](int index) { return static_cast<std::uint8_t>(header[index]); };
+                        if (byte(1) != '}') {
+                            entry(prev, " Unknown Object", true);
+                            Nfm();
+                        } else {
+                            entry(prev, byte(3) == 0x80 ? " Program" : " Deleted Program", true);
+                            const int end = ProgramEnd(byte(4), byte(5), byte(6));
+                            if (end < 1 || end > memSize_)
+                                throw EModuleError("Program at " + std::to_string(prev) + " ends outside the memory");
+                            G(end);
+                        }
+                    }
+                    if ((dlp_ == srp_ || dlp_ == start) && walk.Count() > 1)
+                        break;
                 }
-                if ((dlp_ == srp_ || dlp_ == start) && window.ItemCount() > 1)
-                    break;
             }
-        }
-    } catch (const platform::EAbort&) {
-        finish();
-        throw;
-    } catch (const std::exception& error) {
-        // The list so far stays, and the user hears why it ends there.
-        finish();
-        host_.ShowException(error);
-        return;
-    }
-    finish();
+        },
+        [&] { return srp_; });
 }
 
 void QmxxControl::Do1248K(char endA, char endB, int itemsPerLine, int lines, const std::string& caption)
