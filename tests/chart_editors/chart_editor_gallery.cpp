@@ -1,7 +1,14 @@
-// The chart editor on a small chart of its own, for looking at its pages: the argument names the sub-page by its
-// number (1 general ... 8 3D) and, after a comma, the tab of that page to bring forward.
+// The chart editor on a small chart of its own, for looking at its pages. The argument names the sub-page by its
+// number (1 general ... 8 3D) and, after a comma, the tab of that page to bring forward; "series,T,P" shows page P of
+// the series page for a series of the gallery's type T; "function" the data source of a mean of the first series;
+// "data", "print" and "gallery" show those.
 #include "chart/editors/chart_editor.h"
+#include "chart/editors/series_gallery.h"
+#include "chart/editors/series_list_box.h"
+#include "chart/editors/series_operations.h"
+#include "chart/editors/series_page.h"
 #include "chart/series/line_series.h"
+#include "chart/series/registry.h"
 
 #include <QApplication>
 #include <QTabWidget>
@@ -10,6 +17,7 @@
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
+    chart::editors::RegisterGalleryTypes();
     chart::ChartWidget view;
     view.setObjectName("SampleChart");
     view.resize(500, 300);
@@ -20,13 +28,51 @@ int main(int argc, char** argv)
         for (int i = 0; i < 24; ++i)
             series->AddXY(46000 + i / 24.0, (i * 7 % 11) + (series == &second ? 12 : 0));
     }
-    view.show();
     const QStringList wanted = QString(argc > 1 ? argv[1] : "2").split(',');
+    chart::ChartSeries* shown = nullptr;
+    if (wanted.value(0) == "series") {
+        std::vector<const chart::SeriesDescriptor*> types;
+        for (const chart::SeriesType& type : chart::SeriesTypes::Instance().Items())
+            if (type.seriesClass && std::find(types.begin(), types.end(), type.seriesClass) == types.end())
+                types.push_back(type.seriesClass);
+        const auto index = static_cast<std::size_t>(std::clamp(wanted.value(1).toInt(), 0, int(types.size()) - 1));
+        shown = &chart::editors::CreateNewSeries(view.Chart(), *types[index]);
+        shown->FillSampleValues(0);
+    }
+    if (wanted.value(0) == "function") {
+        shown = &chart::editors::CreateNewSeries(view.Chart(), chart::LineSeries::Descriptor(),
+                                                 &chart::editors::FunctionTypes()[6]);
+        shown->AddDataSource(&first);
+        shown->CheckDataSource();
+    }
+    view.show();
+    if (wanted.value(0) == "gallery") {
+        chart::editors::PlotGallery gallery;
+        gallery.FillPages();
+        gallery.exec();
+        return 0;
+    }
     chart::editors::ChartEditor editor;
     editor.SetChart(&view);
     editor.defaultTab = static_cast<chart::editors::ChartEditorTab>(wanted.value(0).toInt());
-    editor.OnShow = [&wanted](chart::editors::ChartEditForm& form) {
-        QTimer::singleShot(0, &form, [&form, &wanted] {
+    editor.OnShow = [&wanted, shown](chart::editors::ChartEditForm& form) {
+        QTimer::singleShot(0, &form, [&form, &wanted, shown] {
+            using chart::editors::otData;
+            using chart::editors::otPrint;
+            if (wanted.value(0) == "data" || wanted.value(0) == "print") {
+                form.Tabs().setCurrentIndex(wanted.value(0) == "data" ? otData : otPrint);
+                return;
+            }
+            if (shown) {
+                form.SeriesList().FindAndSelect(shown);
+                form.ShowSeriesTab();
+                QTabWidget& pages = form.SeriesPage()->Pages();
+                if (wanted.value(0) == "function")
+                    form.SeriesPage()->ShowPage(chart::editors::DataSourceCaption);
+                else
+                    pages.setCurrentIndex(std::clamp(wanted.value(2).toInt(), 0, pages.count() - 1));
+                return;
+            }
             if (wanted.size() > 1) {
                 QWidget* page = form.SubPage(form.SubPages().currentIndex());
                 const QList<QTabWidget*> pages = page ? page->findChildren<QTabWidget*>() : QList<QTabWidget*>();

@@ -232,7 +232,9 @@ void FormPeriod::WriteTo(PlotFunction& function) const
     function.BeginUpdate();
     function.SetPeriodAlign(static_cast<FunctionPeriodAlign>(std::max(0, align_->checkedId())));
     function.SetPeriodStyle(range_->isChecked() ? FunctionPeriodStyle::psRange : FunctionPeriodStyle::psNumPoints);
-    function.SetPeriod(Value());
+    // A text that is no number leaves the period as it was.
+    if (platform::ParseFloat(edit_->text().trimmed().toStdString()))
+        function.SetPeriod(Value());
     function.EndUpdate();
 }
 

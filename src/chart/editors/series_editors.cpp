@@ -158,7 +158,7 @@ public:
         grid->addWidget(colorEach, 0, 0);
         grid->addWidget(border, 0, 1);
         grid->addWidget(color, 1, 1);
-        grid->addWidget(new QLabel("S&tack:"), 2, 0);
+        grid->addWidget(LabelFor("S&tack:", stack), 2, 0);
         grid->addWidget(stack, 2, 1);
         grid->addWidget(clickable, 1, 0);
 
@@ -251,11 +251,11 @@ public:
         bindings_.Spin(
             *origin_, [this] { return platform::Round(area_.YOrigin()); },
             [this](int value) { area_.SetYOrigin(value); });
-        grid->addWidget(new QLabel("&Multiple Areas:"), 0, 0);
+        grid->addWidget(LabelFor("&Multiple Areas:", multi), 0, 0);
         grid->addWidget(multi, 0, 1);
         grid->addWidget(colorEach, 1, 0);
         grid->addWidget(color_, 1, 1);
-        grid->addWidget(new QLabel("&Pattern:"), 2, 0);
+        grid->addWidget(LabelFor("&Pattern:", pattern), 2, 0);
         grid->addWidget(pattern, 2, 1);
         grid->addWidget(stairs, 3, 0);
         grid->addWidget(inverted_, 3, 1);
@@ -263,7 +263,7 @@ public:
         grid->addWidget(border, 4, 1);
         grid->addWidget(useOrigin, 5, 0);
         auto* originRow = new QHBoxLayout;
-        originRow->addWidget(new QLabel("&Origin:"));
+        originRow->addWidget(LabelFor("&Origin:", origin_));
         originRow->addWidget(origin_);
         grid->addLayout(originRow, 5, 1);
         grid->setRowStretch(6, 1);
@@ -306,9 +306,9 @@ public:
         bindings_.Spin(*group_, [this] { return bar_.StackGroup(); }, [this](int value) { bar_.SetStackGroup(value); });
         grid->addWidget(useOrigin_, 0, 0);
         grid->addWidget(origin_, 0, 1);
-        grid->addWidget(new QLabel("&Multiple Bar:"), 1, 0);
+        grid->addWidget(LabelFor("&Multiple Bar:", multi), 1, 0);
         grid->addWidget(multi, 1, 1);
-        grid->addWidget(new QLabel("&Stack Group:"), 2, 0);
+        grid->addWidget(LabelFor("&Stack Group:", group_), 2, 0);
         grid->addWidget(group_, 2, 1);
         grid->setRowStretch(3, 1);
         bindings_.Rules = [this] {
@@ -357,12 +357,12 @@ public:
             "&Color...", [this] { return bar_.SeriesColor(); }, [this](TColor value) { bar_.SetSeriesColor(value); });
         auto* pattern = MakeBrushButton(this, "&Pattern...", bar_.BarBrush());
         auto* border = MakePenButton("&Border...", bar_.BarPen());
-        grid->addWidget(new QLabel("St&yle:"), 0, 0);
+        grid->addWidget(LabelFor("St&yle:", style), 0, 0);
         grid->addWidget(style, 0, 1);
         grid->addWidget(gradient_, 0, 2);
-        grid->addWidget(new QLabel("% Bar &Width:"), 1, 0);
+        grid->addWidget(LabelFor("% Bar &Width:", width), 1, 0);
         grid->addWidget(width, 1, 1);
-        grid->addWidget(new QLabel("% Bar O&ffset:"), 2, 0);
+        grid->addWidget(LabelFor("% Bar O&ffset:", offset), 2, 0);
         grid->addWidget(offset, 2, 1);
         grid->addWidget(dark, 3, 0, 1, 2);
         grid->addWidget(margins, 4, 0, 1, 2);
@@ -427,7 +427,7 @@ public:
                     else if (get() == 0 && edit->value() != 0)
                         set(edit->value());
                 });
-            radiusGrid->addWidget(new QLabel(names[axis]), axis, 0);
+            radiusGrid->addWidget(LabelFor(names[axis], edit), axis, 0);
             radiusGrid->addWidget(edit, axis, 1);
             radiusGrid->addWidget(automatic, axis, 2);
         }
@@ -436,7 +436,7 @@ public:
             [this](TColor value) { circled_.SetCircleBackColor(value); });
         grid->addWidget(circled, 0, 0);
         grid->addWidget(view3D, 1, 0);
-        grid->addWidget(new QLabel("&Rotation:"), 2, 0);
+        grid->addWidget(LabelFor("&Rotation:", rotation), 2, 0);
         grid->addWidget(rotation, 2, 1);
         grid->addWidget(radius, 3, 0, 1, 2);
         grid->addWidget(back, 4, 0);
@@ -474,9 +474,9 @@ public:
         auto* shadowColor = new ValueColorButton(
             "&Color...", [this] { return pie_.Shadow().Color(); },
             [this](TColor value) { pie_.Shadow().SetColor(value); });
-        shadowGrid->addWidget(new QLabel("&Horiz. Size:"), 0, 0);
+        shadowGrid->addWidget(LabelFor("&Horiz. Size:", horiz), 0, 0);
         shadowGrid->addWidget(horiz, 0, 1);
-        shadowGrid->addWidget(new QLabel("&Vert. Size:"), 1, 0);
+        shadowGrid->addWidget(LabelFor("&Vert. Size:", vert), 1, 0);
         shadowGrid->addWidget(vert, 1, 1);
         shadowGrid->addWidget(shadowColor, 2, 0, 1, 2);
         auto* group = new QGroupBox("Group slices:");
@@ -493,13 +493,13 @@ public:
         bindings_.Text(
             *label_, [this] { return pie_.OtherSlice().Text(); },
             [this](const QString& text) { pie_.OtherSlice().SetText(text); });
-        groupGrid->addWidget(new QLabel("&Style:"), 0, 0);
+        groupGrid->addWidget(LabelFor("&Style:", style), 0, 0);
         groupGrid->addWidget(style, 0, 1);
-        groupGrid->addWidget(new QLabel("&Value:"), 1, 0);
+        groupGrid->addWidget(LabelFor("&Value:", value_), 1, 0);
         groupGrid->addWidget(value_, 1, 1);
-        groupGrid->addWidget(new QLabel("&Label:"), 2, 0);
+        groupGrid->addWidget(LabelFor("&Label:", label_), 2, 0);
         groupGrid->addWidget(label_, 2, 1);
-        grid->addWidget(new QLabel("&Explode biggest:"), 0, 0);
+        grid->addWidget(LabelFor("&Explode biggest:", explode), 0, 0);
         grid->addWidget(explode, 0, 1);
         grid->addWidget(new QLabel("Total angle:"), 1, 0);
         grid->addWidget(angle, 1, 1);
@@ -623,9 +623,9 @@ public:
         textLabel->setBuddy(memo);
         textGrid->addWidget(textLabel, 0, 0);
         textGrid->addWidget(memo, 1, 0, 1, 2);
-        textGrid->addWidget(new QLabel("&Horiz. Alignment"), 2, 0);
+        textGrid->addWidget(LabelFor("&Horiz. Alignment", horiz), 2, 0);
         textGrid->addWidget(horiz, 2, 1);
-        textGrid->addWidget(new QLabel("&Alignment"), 3, 0);
+        textGrid->addWidget(LabelFor("&Alignment", vert), 3, 0);
         textGrid->addWidget(vert, 3, 1);
         auto* fontSheet = new QWidget;
         PlotFontEditor* font = EmbedFontEditor(*fontSheet);
@@ -827,6 +827,13 @@ const std::map<std::string, EditorFactory>& EditorRegistry()
 
 } // namespace
 
+QLabel* LabelFor(const QString& text, QWidget* buddy)
+{
+    auto* label = new QLabel(text);
+    label->setBuddy(buddy);
+    return label;
+}
+
 SeriesEditorPage::SeriesEditorPage(QWidget* parent, ChartSeries& series) : QWidget(parent), series_(series)
 {
     bindings_.active = false;
@@ -910,7 +917,7 @@ SeriesPointerEditor::SeriesPointerEditor(QWidget* parent, ChartSeries& series, S
     inner->addWidget(width, 0, 2);
     inner->addWidget(heightLabel, 1, 1);
     inner->addWidget(height, 1, 2);
-    inner->addWidget(new QLabel("&Style:"), 3, 0);
+    inner->addWidget(LabelFor("&Style:", style), 3, 0);
     inner->addWidget(style, 3, 1, 1, 2);
     inner->addWidget(border, 4, 0);
     inner->addWidget(pattern, 4, 1);

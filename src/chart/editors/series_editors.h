@@ -9,6 +9,8 @@
 
 #include <QWidget>
 
+class QLabel;
+
 #include <functional>
 #include <string>
 
@@ -70,6 +72,9 @@ public:
 private:
     SeriesPointer& pointer_;
 };
+
+/// A label whose mnemonic goes to `buddy`.
+QLabel* LabelFor(const QString& text, QWidget* buddy);
 
 /// The name of the editor that the series' type asks for; empty for a type without one.
 std::string EditorClassName(const ChartSeries& series);

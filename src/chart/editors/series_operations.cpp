@@ -96,8 +96,11 @@ void RegisterGalleryTypes()
 std::string NewSeriesName(const Chart& chart)
 {
     std::set<std::string> used;
-    for (const ChartSeries* series : chart.SeriesList())
+    // Names that show count too: a series without a name shows as "Series" and its place.
+    for (const ChartSeries* series : chart.SeriesList()) {
         used.insert(series->name);
+        used.insert(SeriesTitleOrName(*series).toStdString());
+    }
     for (int number = 1;; ++number) {
         std::string name = "Series" + std::to_string(number);
         if (!used.contains(name))

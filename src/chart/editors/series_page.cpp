@@ -329,13 +329,13 @@ QWidget* FormPlotSeries::MakeMarksPage()
     arrowPen->setObjectName("ArrowPen");
     arrowsLayout->addRow("&Length:", length);
     arrowsLayout->addRow(arrowPen);
-    grid->addWidget(new QLabel("&Style:"), 0, 0);
+    grid->addWidget(LabelFor("&Style:", style), 0, 0);
     grid->addWidget(style, 0, 1);
     grid->addWidget(visible, 1, 0);
     grid->addWidget(clipped, 1, 1);
-    grid->addWidget(new QLabel("&Angle:"), 2, 0);
+    grid->addWidget(LabelFor("&Angle:", angle), 2, 0);
     grid->addWidget(angle, 2, 1);
-    grid->addWidget(new QLabel("Draw &every:"), 3, 0);
+    grid->addWidget(LabelFor("Draw &every:", every), 3, 0);
     grid->addWidget(every, 3, 1);
     grid->addWidget(multiLine_, 4, 0);
     grid->addWidget(allVisible, 4, 1);
