@@ -727,8 +727,12 @@ TEST_F(Operations, TheGalleryLaysOutItsPageInRows)
     QApplication::sendEvent(&gallery.Panel(), &right);
     EXPECT_EQ(gallery.Panel().Selected(), charts[1]);
     QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
-    QApplication::sendEvent(&gallery.Panel(), &down);
+    QApplication::sendEvent(&gallery, &down);
     EXPECT_EQ(gallery.Panel().Selected(), charts[5]);
+    // A key that neither the panel nor the form takes ends there.
+    QKeyEvent other(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+    QApplication::sendEvent(&gallery, &other);
+    EXPECT_TRUE(gallery.isVisible());
 }
 
 TEST_F(Operations, ReplacingMovesTheDependents)

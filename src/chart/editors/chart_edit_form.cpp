@@ -100,6 +100,8 @@ ChartEditForm::~ChartEditForm()
     list_->OnRefresh = nullptr;
     list_->OnRemovedSeries = nullptr;
     list_->SetChart(nullptr);
+    if (grid_)
+        grid_->viewport()->removeEventFilter(this);
     for (auto page = made_.rbegin(); page != made_.rend(); ++page)
         delete page->data();
 }

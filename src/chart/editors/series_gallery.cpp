@@ -70,14 +70,19 @@ public:
     }
     void keyPressEvent(QKeyEvent* event) override
     {
-        if (event->key() == Qt::Key_Escape)
+        if (event->key() == Qt::Key_Escape) {
             reject();
-        else
+        } else if (!forwarding_) {
+            // A key that the panel leaves comes back up to this form: it goes no further.
+            forwarding_ = true;
             QApplication::sendEvent(panel_, event);
+            forwarding_ = false;
+        }
     }
 
 private:
     ChartGalleryPanel* panel_;
+    bool forwarding_ = false;
 };
 
 } // namespace
@@ -379,11 +384,14 @@ void PlotGallery::PageChosen()
 
 void PlotGallery::keyPressEvent(QKeyEvent* event)
 {
-    if (event->key() == Qt::Key_Escape) {
+    // Every key goes to the panel first; one that it leaves comes back here and is the dialog's.
+    if (event->key() == Qt::Key_Escape || forwarding_) {
         QDialog::keyPressEvent(event);
         return;
     }
+    forwarding_ = true;
     QApplication::sendEvent(panel_, event);
+    forwarding_ = false;
 }
 
 std::optional<GalleryChoice> ShowSeriesGallery(QWidget* owner, ChartSeries* series, bool allowFunctions, bool checkMode,

@@ -115,6 +115,7 @@ private:
     ChartGalleryPanel* panel_;
     QCheckBox* view3D_;
     QStringList pageNames_;
+    bool forwarding_ = false;
 };
 
 struct GalleryChoice {
