@@ -11,6 +11,7 @@
 #include "support/checks.h"
 #include "support/sandbox.h"
 #include "support/scripted_dialogs.h"
+#include "support/virtual_clock.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -176,8 +177,16 @@ TEST_F(PrintingTest, AShortTableFilePreviewsOnOnePageWithItsNameAboveAndItsPageB
         return true;
     };
     preview.ChoosePrinter = [] { return true; };
-    preview.PrintAll();
+    {
+        // Printed on the eighth of December 2026 at 14:05, the day the virtual clock starts.
+        const support::VirtualClock clock;
+        preview.PrintAll();
+    }
     ASSERT_EQ(printer.jobs.size(), 1u);
+    ASSERT_EQ(printer.jobs[0].sheets.size(), 1u);
+    const std::vector<QString> printed = printer.jobs[0].sheets[0].Texts();
+    EXPECT_THAT(printed, testing::Contains(QString::fromStdString(file)));
+    EXPECT_THAT(printed, testing::Contains(QString("Page 1  08-Dec-2026  14:05")));
     // "Print Page" is not offered, but prints the page on view.
     QToolButton* printPage = preview.Button("PrintThisOne");
     ASSERT_NE(printPage, nullptr);
