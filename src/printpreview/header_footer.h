@@ -38,8 +38,8 @@ struct FontInUse {
 /// How a drawing call lands on a device: its resolution, an offset in its pixels, and the tokens of the page.
 struct DrawContext {
     QPainter& painter;
-    int pixelsPerInchX;
-    int pixelsPerInchY;
+    int pixelsPerInchX = 0;
+    int pixelsPerInchY = 0;
     QPoint origin;
     PageTokens tokens;
     std::optional<FontInUse> fontInUse = {};

@@ -62,9 +62,8 @@ public:
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
-        QStyleOptionViewItem shifted = option;
         const auto flags = static_cast<std::uint8_t>(index.data(Qt::UserRole).toInt());
-        QStyledItemDelegate::paint(painter, shifted, index);
+        QStyledItemDelegate::paint(painter, option, index);
         const int side = std::min(option.rect.height() - 2, 16);
         const QRect mark(option.rect.left() + 2, option.rect.top() + (option.rect.height() - side) / 2, side, side);
         if ((flags & engine::DeclaredByLabels) && (flags & engine::SeenInData) && index.row() > 0)
@@ -82,7 +81,7 @@ public:
 
 } // namespace
 
-MainWindow::MainWindow(CommandLine commandLine, std::string workFolder, QWidget* parent)
+MainWindow::MainWindow(CommandLine commandLine, const std::string& workFolder, QWidget* parent)
     : QMainWindow(parent), commandLine_(std::move(commandLine)), workFolder_(platform::WithTrailingSlash(workFolder))
 {
     platform::OutputDebugString("MainForm.FormCreate");

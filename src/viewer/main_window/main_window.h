@@ -51,7 +51,7 @@ inline constexpr const char* MainCaption = "Tarvex - Lumo32 - Data Panel";
 class MainWindow : public QMainWindow, public engine::DataFileOwner {
 public:
     /// `workFolder` holds sys/inifiles/Lumo.ini.
-    MainWindow(CommandLine commandLine, std::string workFolder, QWidget* parent = nullptr);
+    MainWindow(CommandLine commandLine, const std::string& workFolder, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     // ---- Parts, for the graph and printing that build on this window, and for tests

@@ -141,7 +141,7 @@ PrintPreviewWindow::PrintPreviewWindow(MainWindow& main, QWidget* parent) : QWid
     preview_->SetMaxZoom(200);
     preview_->OnPageChange = [this](int) { PageChanged(); };
 
-    const auto bind = [this](const char* name, std::function<void()> handler) {
+    const auto bind = [this](const char* name, const std::function<void()>& handler) {
         connect(Button(name), &QToolButton::clicked, this, [handler] { platform::Guarded(handler); });
     };
     bind("SpeedButton1", [this] { preview_->FirstPage(); });
@@ -274,7 +274,7 @@ int PrintPreviewWindow::Paginate()
     auto result = std::make_shared<LayoutResult>();
     bool aborted = false;
     worker_ = std::jthread([settings, source, page, done, result](std::stop_token stop) {
-        *result = LayOutText(settings, source, stop, [&](int number) { page->store(number); });
+        *result = LayOutText(settings, source, std::move(stop), [&](int number) { page->store(number); });
         done->store(true);
     });
     connect(abort, &QPushButton::clicked, &dialog, [&] {
