@@ -1,4 +1,6 @@
 // Modrex on a real display, driven by keys, over the simulated module on a pseudo-terminal.
+#include "desktop_steps.h"
+
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/text.h"
@@ -17,20 +19,12 @@ TEST(Modrex, CollectsFromTheMenuAndKeepsItsSettings)
 {
     Desktop desktop;
     ASSERT_TRUE(desktop.IsUp());
-    const std::string ports = platform::ConfigFolder() + "ports/";
-    platform::ForceFolders(ports);
-    desktop.Start(BinaryPath("module-sim"),
-                  {"--words", "33", "--baud", "9600", "--link", QString::fromStdString(ports + "COM1")});
-    ASSERT_TRUE(Eventually([&] { return platform::FileExists(ports + "COM1"); }));
-
-    const std::string work = WorkPath("work/");
-    platform::ForceFolders(work + "sys/inifiles/");
-    platform::WriteFileAtomically(work + "sys/inifiles/Modrex.INI",
-                                  "[Options]\r\nModule=1\r\n[QM2/QM1]\r\nComPort=1\r\nBaud=9600\r\nPage=2\r\n");
-    QProcess& modrex = desktop.Start(BinaryPath("Modrex"), {QString::fromStdString("/workdir=" + work)});
-    const auto window = desktop.WaitForWindow("^Modrex$");
+    ASSERT_TRUE(StartModuleOnCom1(desktop, {"--words", "33", "--baud", "9600"}));
+    const std::string work =
+        ModrexWorkFolder("[Options]\r\nModule=1\r\n[QM2/QM1]\r\nComPort=1\r\nBaud=9600\r\nPage=2\r\n");
+    QProcess* modrex = nullptr;
+    const auto window = StartModrex(desktop, modrex, work);
     ASSERT_TRUE(window);
-    desktop.Activate(*window);
 
     // Get All connects first when it must.
     desktop.Key("alt+d");
@@ -45,20 +39,9 @@ TEST(Modrex, CollectsFromTheMenuAndKeepsItsSettings)
 
     // The close may come while the command still reads the status: it then asks for the abort, says so, and closes
     // once the command has unwound.
-    desktop.Activate(*window);
-    desktop.Key("alt+f");
-    desktop.Key("x");
-    ASSERT_TRUE(Eventually([&] { return modrex.state() == QProcess::NotRunning || desktop.HasWindow("^Warning$"); },
-                           std::chrono::seconds(30)));
-    if (modrex.state() != QProcess::NotRunning) {
-        if (const auto box = desktop.WaitForWindow("^Warning$")) {
-            desktop.Activate(*box);
-            desktop.Key("Return");
-        }
-    }
-    ASSERT_TRUE(modrex.state() == QProcess::NotRunning || modrex.waitForFinished(30'000));
+    ASSERT_TRUE(ExitModrex(desktop, *modrex, *window));
     EXPECT_EQ(platform::SplitLines(platform::ReadWholeFile(data)).size(), 3u);
-    EXPECT_EQ(modrex.exitCode(), 0);
+    EXPECT_EQ(modrex->exitCode(), 0);
     const std::string settings = platform::ReadWholeFile(work + "sys/inifiles/Modrex.INI");
     EXPECT_THAT(settings, testing::HasSubstr("DATA001.DAT"));
     EXPECT_THAT(settings, testing::HasSubstr("REMARK=Tarvex Modrex"));
@@ -75,14 +58,10 @@ TEST(Modrex, CollectsACardImageOnThePcCardPage)
     ASSERT_TRUE(maker.waitForFinished(30'000));
     ASSERT_EQ(maker.exitCode(), 0);
 
-    const std::string work = WorkPath("work/");
-    platform::ForceFolders(work + "sys/inifiles/");
-    platform::WriteFileAtomically(work + "sys/inifiles/Modrex.INI", "[Options]\r\nModule=2\r\n[PCCard]\r\nPage=2\r\n");
-    QProcess& modrex = desktop.Start(BinaryPath("Modrex"), {QString::fromStdString("/workdir=" + work)},
-                                     {QString::fromStdString("KARDEO_CARDS=" + cards)});
-    const auto window = desktop.WaitForWindow("^Modrex$");
+    const std::string work = ModrexWorkFolder("[Options]\r\nModule=2\r\n[PCCard]\r\nPage=2\r\n");
+    QProcess* modrex = nullptr;
+    const auto window = StartModrex(desktop, modrex, work, {QString::fromStdString("KARDEO_CARDS=" + cards)});
     ASSERT_TRUE(window);
-    desktop.Activate(*window);
     desktop.Key("alt+d");
     desktop.Key("a");
     const std::string data = work + "DATA001.DAT";
@@ -94,19 +73,8 @@ TEST(Modrex, CollectsACardImageOnThePcCardPage)
     EXPECT_EQ(lines[0], "101,1,10.6");
     EXPECT_EQ(lines[19], "101,20,12.5");
     ASSERT_TRUE(desktop.Screenshot(WorkPath("card.png")));
-
-    desktop.Activate(*window);
-    desktop.Key("alt+f");
-    desktop.Key("x");
-    ASSERT_TRUE(Eventually([&] { return modrex.state() == QProcess::NotRunning || desktop.HasWindow("^Warning$"); },
-                           std::chrono::seconds(30)));
-    if (modrex.state() != QProcess::NotRunning) {
-        if (const auto box = desktop.WaitForWindow("^Warning$")) {
-            desktop.Activate(*box);
-            desktop.Key("Return");
-        }
-    }
-    ASSERT_TRUE(modrex.state() == QProcess::NotRunning || modrex.waitForFinished(30'000));
+    ASSERT_TRUE(ExitModrex(desktop, *modrex, *window));
+    EXPECT_EQ(modrex->exitCode(), 0);
 }
 
 } // namespace
