@@ -279,11 +279,24 @@ void MainWindow::BuildMenus()
     item(tools, "S&tatus...", [this] { Page(CurrentPage()).statusTabs->setCurrentIndex(0); });
     item(tools, "&Advanced...", [this] { Page(CurrentPage()).statusTabs->setCurrentIndex(1); });
 
+    // The guide's own topics; the search starts at its list of contents, with no key typed yet.
+    struct HelpItem {
+        const char* caption;
+        const char* topic;
+        const char* failure;
+    };
+    static const HelpItem helpItems[] = {
+        {"&Contents", "Contents", "Error calling help contents"},
+        {"&Getting Started", "Getting Started", "Error calling help on Getting Started"},
+        {"&Search for Help on...", "", "Error with Search for Help on..."},
+        {"&How to use Help", "Using the help", "Error calling Help on Help"},
+    };
     QMenu* help = menuBar()->addMenu("&Help");
-    item(help, "&Contents", [] { gui::ShowHelp("Contents"); });
-    item(help, "&Getting Started", [] { gui::ShowHelp("Getting Started"); });
-    item(help, "&Search for Help on...", [] { gui::ShowHelp(); });
-    item(help, "&How to use Help", [] { gui::ShowHelp("Using the help"); });
+    for (const HelpItem& entry : helpItems)
+        item(help, entry.caption, [entry] {
+            if (!gui::ShowHelp(entry.topic))
+                gui::ShowError(entry.failure);
+        });
     help->addSeparator();
     item(help, "&About...", &MainWindow::ShowAbout);
 }
@@ -1309,7 +1322,7 @@ void MainWindow::WriteSettings()
     ini_->WriteBool(OptionsSection, "VirtualPort", virtualPort_);
     ini_->WriteInteger(OptionsSection, "VirtualInterval", virtualInterval_);
     ini_->WriteInteger(OptionsSection, "Module", notebook_->currentIndex());
-    ini_->WriteInteger(OptionsSection, "WindowState", isMinimized() ? 1 : isMaximized() ? 2 : 0);
+    ini_->WriteInteger(OptionsSection, "WindowState", applicationMinimized_ ? 1 : isMaximized() ? 2 : 0);
     for (const int index : {1, 0, 2})
         WriteFamily(index);
     if (!qmxxPageRemoved_)
@@ -1334,7 +1347,53 @@ void MainWindow::ShowAbout()
         cardState_.infoRead ? std::string(cardState_.info.begin(), cardState_.info.end()) : std::string();
     about.AdditionalText = FromAnsi(CardServicesComment(info)).replace('\r', '\n');
     about.Form().setWindowTitle("About Modrex");
+    aboutForm_ = &about.Form();
+    const platform::ScopeExit forget([this] { aboutForm_ = nullptr; });
     about.Execute();
+}
+
+void MainWindow::MinimizeApplication()
+{
+    if (!isMinimized())
+        showMinimized();
+}
+
+void MainWindow::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    if (isMinimized() && !applicationMinimized_) {
+        applicationMinimized_ = true;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget != this && widget->isVisible() && !widget->isMinimized()) {
+                minimizedWith_.emplace_back(widget);
+                widget->showMinimized();
+            }
+    } else if (!isMinimized() && applicationMinimized_) {
+        applicationMinimized_ = false;
+        for (const QPointer<QWidget>& widget : std::exchange(minimizedWith_, {}))
+            if (widget != nullptr)
+                widget->showNormal();
+    }
+}
+
+void MainWindow::DirectoryMinimized(QWidget& directory, bool minimized)
+{
+    // The program's own minimising takes the directory with it and hides nothing.
+    if (applicationMinimized_)
+        return;
+    if (minimized && hiddenForms_.empty()) {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget != &directory && widget->isVisible()) {
+                hiddenForms_.emplace_back(widget);
+                widget->hide();
+            }
+    } else if (!minimized) {
+        for (const QPointer<QWidget>& widget : std::exchange(hiddenForms_, {}))
+            if (widget != nullptr)
+                widget->show();
+    }
 }
 
 void MainWindow::ShowTest()
@@ -1381,6 +1440,14 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::StatusTip)
         HintChanged(static_cast<QStatusTipEvent*>(event)->tip());
+    if (event->type() == QEvent::WindowStateChange && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        if (widget == aboutForm_ && widget->isMinimized())
+            // Minimising the about box minimises the whole program, as on the main window.
+            MinimizeApplication();
+        else if (lastDirectory_ != nullptr && widget == static_cast<QWidget*>(lastDirectory_))
+            DirectoryMinimized(*widget, widget->isMinimized());
+    }
     // "Enable Pop-Up Hints" off: no tool tips, but the status line still shows the long hints.
     if (event->type() == QEvent::ToolTip && hintsAction_ != nullptr && !hintsAction_->isChecked())
         return true;

@@ -16,10 +16,12 @@
 #include "modules/module_host.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <array>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QLabel;
@@ -66,7 +68,8 @@ public:
     void LogMessage(const std::string& text) override;
     void ShowStatusMessage(const std::string& text) override { ShowStatusMessage(text, -1); }
     modules::ModuleOptions Options() const override;
-    bool Minimized() const override { return isMinimized(); }
+    /// Whether the whole program is minimised: from the minimising of its main window or about box to the restore.
+    bool Minimized() const override { return applicationMinimized_; }
     modules::ProgressGauge& Gauge() override { return *gauge_; }
     std::unique_ptr<modules::DirectoryWindow> CreateDirectoryWindow() override;
     std::unique_ptr<modules::TerminalWindow> CreateTerminalWindow() override;
@@ -123,6 +126,10 @@ public:
     bool QmxxPageRemoved() const { return qmxxPageRemoved_; }
     void ShowAbout();
     void ShowTest();
+    /// Minimises every window of the program, as its task-bar button would.
+    void MinimizeApplication();
+    /// While the directory window is minimised, the program's other windows are hidden; they return with it.
+    void DirectoryMinimized(QWidget& directory, bool minimized);
 
     /// The viewer program; by default Lumo beside this program.
     void SetViewerProgram(std::string path) { viewerProgram_ = std::move(path); }
@@ -131,6 +138,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -204,6 +212,11 @@ private:
     bool uninterruptible_ = false; ///< An erase or the restoring of programs runs: a close only waits.
     bool closePending_ = false;
     bool closing_ = false;
+    bool applicationMinimized_ = false;
+    std::vector<QPointer<QWidget>> minimizedWith_;
+    /// The windows hidden while the directory is minimised; empty otherwise.
+    std::vector<QPointer<QWidget>> hiddenForms_;
+    QWidget* aboutForm_ = nullptr;
 };
 
 } // namespace modapp

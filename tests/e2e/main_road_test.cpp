@@ -98,18 +98,22 @@ TEST(MainRoad, CollectViewGraphSavePrintAndEndCleanly)
     const auto graph = desktop.WaitForWindow("^Lumo32 - Graph$");
     ASSERT_TRUE(graph);
 
-    // Save, at the left of the graph's buttons, asks for a name; a bitmap is the first kind offered.
-    const std::string picture = WorkPath("graph.bmp");
-    desktop.Activate(*graph);
-    desktop.ClickIn(*graph, 25, 12);
-    const auto saveAs = desktop.WaitForWindow("^Save As$");
-    ASSERT_TRUE(saveAs);
-    desktop.Activate(*saveAs);
-    desktop.Type(QString::fromStdString(picture));
-    desktop.Key("Return");
-    ASSERT_TRUE(Eventually([&] { return FileStart(picture, 2) == "BM" && !desktop.HasWindow("^Save As$"); }));
-    // Both columns are drawn, each in its own colour.
-    const Colours drawn = Pixels(QImage(QString::fromStdString(picture)));
+    // Save, at the left of the graph's buttons, asks for a name; a bitmap is the first kind offered. The graph fills
+    // while the view reads, so the picture is saved again under a new name until it shows both columns, each in its
+    // own colour.
+    Colours drawn;
+    for (int attempt = 1; attempt <= 5 && (drawn.blue < 100 || drawn.red < 100); ++attempt) {
+        const std::string picture = WorkPath("graph" + std::to_string(attempt) + ".bmp");
+        desktop.Activate(*graph);
+        desktop.ClickIn(*graph, 25, 12);
+        const auto saveAs = desktop.WaitForWindow("^Save As$");
+        ASSERT_TRUE(saveAs);
+        desktop.Activate(*saveAs);
+        desktop.Type(QString::fromStdString(picture));
+        desktop.Key("Return");
+        ASSERT_TRUE(Eventually([&] { return FileStart(picture, 2) == "BM" && !desktop.HasWindow("^Save As$"); }));
+        drawn = Pixels(QImage(QString::fromStdString(picture)));
+    }
     EXPECT_GT(drawn.blue, 100);
     EXPECT_GT(drawn.red, 100);
 

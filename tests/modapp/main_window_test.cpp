@@ -20,6 +20,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <gmock/gmock.h>
 
@@ -187,6 +188,69 @@ INSTANTIATE_TEST_SUITE_P(MainWindow, FamilyPages,
                          testing::Values(FamilyCase{"qc1", 0, "9600"}, FamilyCase{"qr1", 0, "38400"},
                                          FamilyCase{"qm2", 1, "9600"}, FamilyCase{"qm3", 3, "19200"},
                                          FamilyCase{"qm4", 3, "9600"}));
+
+class AbortedTransfers : public testing::TestWithParam<FamilyCase> {};
+
+TEST_P(AbortedTransfers, AnAbortedGetNewComesAgainWholeAndGetOneAndTheDirectoryAgree)
+{
+    const FamilyCase& c = GetParam();
+    SimulatedModule sim({"--family", c.family, "--words", "1000", "--baud", c.baud});
+    support::ScriptedDialogs dialogs;
+    MainWindow window(Folders());
+    ASSERT_TRUE(window.SelectModulePage(c.page));
+    QComboBox* baud = window.Page(c.page).baud;
+    baud->setCurrentIndex(baud->findText(c.baud));
+    window.ConnectClick();
+    ASSERT_TRUE(window.CurrentControl().Connected()) << testing::PrintToString(dialogs.Texts());
+
+    // Abort, pressed once the file has begun, ends Get New in mid-transfer; the window repaints meanwhile.
+    const std::string first = Folders().workDir + window.Page(c.page).dataFileName->text().toStdString();
+    bool pressed = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!pressed && platform::FileExists(first) && platform::ReadWholeFile(first).size() > 200) {
+            pressed = true;
+            ASSERT_TRUE(window.Page(c.page).abortButton->isEnabled());
+            window.Page(c.page).abortButton->click();
+        }
+    });
+    poll.start();
+    window.GetNewClick();
+    poll.stop();
+    ASSERT_TRUE(pressed) << testing::PrintToString(dialogs.Texts());
+    EXPECT_FALSE(window.CurrentControl().CheckBusy());
+
+    // The next Get New brings the interrupted data set from its start: the same as Get All.
+    const std::string again = window.Page(c.page).dataFileName->text().toStdString();
+    window.GetNewClick();
+    const std::string whole = platform::ReadWholeFile(Folders().workDir + again);
+    const std::string all = window.Page(c.page).dataFileName->text().toStdString();
+    window.GetAllClick();
+    EXPECT_EQ(platform::ReadWholeFile(Folders().workDir + all), whole) << testing::PrintToString(dialogs.Texts());
+    EXPECT_GT(platform::SplitLines(whole).size(), 50u);
+
+    // The directory lists the data set, and its Go puts the display pointer there; Get One then takes that set.
+    modules::GenericControl& control = window.CurrentControl();
+    control.Busy();
+    control.MakeDir();
+    control.NotBusy();
+    DirectoryForm* form = window.LastDirectory();
+    ASSERT_NE(form, nullptr);
+    auto* tree = form->findChild<QTreeWidget*>();
+    const QList<QTreeWidgetItem*> data = tree->findItems(" Data", Qt::MatchEndsWith | Qt::MatchRecursive);
+    ASSERT_FALSE(data.isEmpty());
+    tree->setCurrentItem(data.first());
+    form->Go();
+    form->deleteLater();
+    const std::string one = window.Page(c.page).dataFileName->text().toStdString();
+    window.GetOneClick();
+    EXPECT_EQ(platform::ReadWholeFile(Folders().workDir + one), whole) << testing::PrintToString(dialogs.Texts());
+}
+
+INSTANTIATE_TEST_SUITE_P(MainWindow, AbortedTransfers,
+                         testing::Values(FamilyCase{"qc1", 0, "38400"}, FamilyCase{"qm2", 1, "38400"},
+                                         FamilyCase{"qm3", 3, "38400"}));
 
 TEST(MainWindow, AQm3OnTheQmPageMovesToItsOwnPageAndConnects)
 {
@@ -369,6 +433,37 @@ TEST(MainWindow, ViaDataloggerAndTheBaudRateGoTogether)
     for (int i = 0; i < qmxx.baud->count(); ++i)
         items << qmxx.baud->itemText(i);
     EXPECT_EQ(items.join(","), "38400,19200,9600,4800,1200,300");
+}
+
+TEST(MainWindow, MinimisingTakesTheProgramAlongAndAMinimisedDirectoryHidesTheRest)
+{
+    support::ScriptedDialogs dialogs;
+    MainWindow window(Folders());
+    window.show();
+    window.Console().show();
+    ASSERT_TRUE(window.Console().isVisible());
+
+    // The main window's minimise button minimises the whole program, and the restore brings it all back.
+    window.showMinimized();
+    EXPECT_TRUE(window.Minimized());
+    EXPECT_TRUE(window.Console().isMinimized());
+    window.showNormal();
+    EXPECT_FALSE(window.Minimized());
+    EXPECT_FALSE(window.Console().isMinimized());
+
+    std::unique_ptr<modules::DirectoryWindow> directory = window.CreateDirectoryWindow();
+    auto* form = dynamic_cast<DirectoryForm*>(directory.get());
+    ASSERT_NE(form, nullptr);
+    form->show();
+    form->showMinimized();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_FALSE(window.Console().isVisible());
+    EXPECT_TRUE(form->isVisible());
+    // Only the program's own minimising makes the reading of a directory wait.
+    EXPECT_FALSE(window.Minimized());
+    form->showNormal();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(window.Console().isVisible());
 }
 
 } // namespace
