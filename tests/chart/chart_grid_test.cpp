@@ -2,6 +2,7 @@
 #include "chart/grid/grid_navigator.h"
 #include "chart/series/line_series.h"
 #include "platform/date_time.h"
+#include "support/scripted_dialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -237,6 +238,24 @@ TEST(ChartGrid, ANavigatorFollowsTheRowAndTheEditor)
     nav.Click(ChartNavigateBtn::cnbPost);
     EXPECT_EQ(f.line.YValueAt(2), 6);
     EXPECT_FALSE(on(ChartNavigateBtn::cnbPost));
+}
+
+TEST(ChartGrid, DoubleClickingAColourCellAsksForTheColour)
+{
+    GridFixture f;
+    support::ScriptedDialogs dialogs;
+    f.model().SetShowColors(true);
+    const int colorCol = f.model().ColorsColumn();
+    const QRect cell = f.grid.visualRect(f.model().index(f.pointRow(1), colorCol));
+    dialogs.colors.push_back(std::nullopt);
+    QTest::mouseDClick(f.grid.viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(f.line.OwnColor(1), clAutoColor) << "cancelled";
+    EXPECT_EQ(f.model().CellColor(f.pointRow(1)), clNone);
+    dialogs.colors.push_back(QColor(0, 255, 0));
+    QTest::mouseDClick(f.grid.viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_EQ(f.line.OwnColor(1), clLime);
+    EXPECT_EQ(f.model().CellColor(f.pointRow(1)), clLime);
+    EXPECT_EQ(dialogs.colors.size(), 0u);
 }
 
 // A grid with colours, two series and a navigator, for a look by eye; it runs only when CHART_PICTURES names a folder.

@@ -23,9 +23,9 @@ constexpr char ColorsHeader[] = "Colors";
 std::optional<double> ParseDateTime(const std::string& text)
 {
     if (auto date = platform::ParseDate(text))
-        return *date;
+        return date;
     if (auto time = platform::ParseTime(text))
-        return *time;
+        return time;
     // A date, then a time after the first blank.
     const std::size_t blank = text.find(' ');
     if (blank == std::string::npos)

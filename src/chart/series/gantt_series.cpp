@@ -25,7 +25,7 @@ double Wider(double base, const ChartValueList& list, bool highest, int count)
 
 double RandomIn(double low, double high)
 {
-    return low + (high - low) * (std::rand() % 1000) / 1000.0;
+    return low + (high - low) * ChartSeries::RandomBelow(1000) / 1000.0;
 }
 
 } // namespace
@@ -108,10 +108,10 @@ bool GanttSeries::ClickedPointer(int index, int pointX, int pointY, int x, int y
 void GanttSeries::AddSampleValues(int count)
 {
     const double today = std::floor(platform::Now());
-    const int last = std::min(count, std::rand() % 20 + 10);
+    const int last = std::min(count, RandomBelow(20) + 10);
     for (int i = 0; i <= last; ++i) {
-        const double start = today + 3 * i + std::rand() % 5;
-        const double end = start + 9 + std::rand() % 16;
+        const double start = today + 3 * i + RandomBelow(5);
+        const double end = start + 9 + RandomBelow(16);
         const int r = AddGantt(start, end, i % 10, QString::fromLatin1(TaskNames[i % 10]));
         for (int j = 0; j < Count(); ++j) {
             if (j != r && next_->Value(j) == -1 && end_->Value(j) < start) {

@@ -654,7 +654,7 @@ void PieSeries::AddSampleValues(int count)
     static const char* const labels[] = {"Cars",  "Phones",    "Tables", "Monitors",
                                          "Lamps", "Keyboards", "Bikes",  "Chairs"};
     for (int i = 0; i < count; ++i)
-        Add(std::rand() % 1000 + 1, QString::fromLatin1(labels[i % 8]));
+        Add(RandomBelow(1000) + 1, QString::fromLatin1(labels[i % 8]));
 }
 
 void PieSeries::PrepareForGallery(bool enabled)

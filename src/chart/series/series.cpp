@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <random>
 
 namespace chart {
 
@@ -394,6 +395,12 @@ void ChartSeries::CheckOrder()
     Repaint();
 }
 
+int ChartSeries::RandomBelow(int n)
+{
+    static std::minstd_rand generator(std::random_device{}());
+    return n <= 1 ? 0 : static_cast<int>(generator() % static_cast<unsigned>(n));
+}
+
 ChartValueList& ChartSeries::AddValueList(const std::string& listName)
 {
     lists_.push_back(std::make_unique<ChartValueList>(*this, listName));
@@ -443,10 +450,10 @@ void ChartSeries::AddSampleValues(int count)
 {
     const SampleRange r = SampleRangeOf(count);
     const int q = platform::Round(r.maxY - r.minY) / 4;
-    double y = r.minY + (q > 0 ? std::rand() % std::max(1, platform::Round(r.maxY - r.minY)) : 0);
+    double y = r.minY + (q > 0 ? RandomBelow(std::max(1, platform::Round(r.maxY - r.minY))) : 0);
     for (int i = 0; i < count; ++i) {
         const double x = r.minX + i * r.stepX;
-        const int noise = q > 0 ? std::rand() % q : 0;
+        const int noise = q > 0 ? RandomBelow(q) : 0;
         y = std::abs(y + noise - q / 2);
         if (yMandatory_)
             AddXY(x, y);
@@ -463,7 +470,6 @@ void ChartSeries::FillSampleValues(int count)
         count = NumSampleValues();
     BeginUpdate();
     Clear();
-    std::srand(static_cast<unsigned>(std::rand() % 7'774'444));
     AddSampleValues(count);
     CheckOrder();
     EndUpdate();

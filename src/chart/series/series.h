@@ -166,6 +166,8 @@ public:
     // Sample values for the gallery and for design.
     virtual int NumSampleValues() const { return 25; }
     void FillSampleValues(int count);
+    /// A number from 0 to n - 1 for sample values: one generator for the program, seeded from the system once.
+    static int RandomBelow(int n);
     virtual void PrepareForGallery(bool enabled);
 
     // Updates and dependents.

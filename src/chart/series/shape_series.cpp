@@ -333,8 +333,8 @@ void ChartShape::AddSampleValues(int count)
         return;
     }
     // Both corners inside the middle of the range, the second a little to the right of the first.
-    const double x0 = range.minX + w * (0.1 + 0.3 * (std::rand() % 100) / 100.0);
-    const double x1 = x0 + w * (0.2 + 0.3 * (std::rand() % 100) / 100.0);
+    const double x0 = range.minX + w * (0.1 + 0.3 * (RandomBelow(100)) / 100.0);
+    const double x1 = x0 + w * (0.2 + 0.3 * (RandomBelow(100)) / 100.0);
     AddXY(x0, range.minY + h / 4);
     AddXY(std::min(x1, range.maxX), range.minY + 3 * h / 4);
 }
