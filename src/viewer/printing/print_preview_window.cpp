@@ -9,7 +9,6 @@
 #include "platform/qt_text.h"
 #include "viewer/main_window/column_heading.h"
 #include "viewer/main_window/main_window.h"
-#include "viewer/text_view/line_fetch.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -26,8 +25,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-#include <limits>
 
 namespace viewer {
 
@@ -243,14 +240,7 @@ int PrintPreviewWindow::Paginate()
     preview_->Header().SetLiteralCaption(Title());
     engine::DataFile& file = main_.DataFile();
     const int listIndex = main_.Viewer().Tag();
-    LineSource source;
-    source.count = [&file, listIndex] { return file.GetLineCount(listIndex); };
-    source.indexing = [&file] { return file.Indexing() || file.Update(); };
-    source.fetch = [&file, listIndex](std::int64_t i) {
-        // A line longer than one fetch is asked for again, piece by piece, with its items mapped throughout.
-        return FetchRange([&file](const engine::TextRequest& request) { return file.GetText(request); },
-                          {.index = listIndex, .lineNo = i, .startPos = 0}, std::numeric_limits<std::int64_t>::max());
-    };
+    const LineSource source = FileLines(file, listIndex);
 
     QDialog dialog(this);
     dialog.setObjectName("Printing");

@@ -3,9 +3,11 @@
 #include "platform/qt_text.h"
 #include "printpreview/doc_canvas.h"
 #include "viewer/text_view/big_viewer.h"
+#include "viewer/text_view/line_fetch.h"
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 #include <thread>
 
 namespace viewer {
@@ -202,6 +204,23 @@ std::string TabbedLine(const engine::LineText& line, int tabWidth)
         }
     }
     return result;
+}
+
+LineSource FileLines(engine::DataFile& file, int listIndex)
+{
+    LineSource source;
+    source.count = [&file, listIndex] { return file.GetLineCount(listIndex); };
+    // The state and the follow switch are the two that the engine keeps safe to read from any thread.
+    source.indexing = [&file] {
+        const engine::DataState state = file.State();
+        return state == engine::DataState::Analysing || state == engine::DataState::Indexing || file.Update();
+    };
+    source.fetch = [&file, listIndex](std::int64_t i) {
+        // A line longer than one fetch is asked for again, piece by piece, with its items mapped throughout.
+        return FetchRange([&file](const engine::TextRequest& request) { return file.GetText(request); },
+                          {.index = listIndex, .lineNo = i, .startPos = 0}, std::numeric_limits<std::int64_t>::max());
+    };
+    return source;
 }
 
 LayoutResult LayOutText(const LayoutSettings& settings, const LineSource& source, std::stop_token stop,

@@ -37,6 +37,9 @@ struct LineSource {
     std::function<engine::LineText(std::int64_t i)> fetch;
 };
 
+/// The lines of list entry `listIndex` of the file, each read whole, with the engine's own locking.
+LineSource FileLines(engine::DataFile& file, int listIndex);
+
 struct LayoutResult {
     printpreview::Document pages;
     /// 1 ended (also when stopped), 2 failed.
