@@ -20,7 +20,7 @@ void Operation(modules::QpcControl& control, const std::function<void()>& work)
     try {
         control.Busy();
         platform::WithCleanUp(work, [&] { control.NotBusy(); });
-    } catch (const std::exception&) {
+    } catch (const std::exception&) { // NOLINT(bugprone-empty-catch): the page shows it; the next one starts afresh
     }
 }
 

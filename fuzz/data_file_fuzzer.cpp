@@ -67,8 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FetchEverything(file);
         file.SetHexMode(true);
         FetchEverything(file);
-    } catch (const platform::Exception&) {
-        // A line that cannot be read is reported to the user; a crash or a hang is what is looked for.
+    } catch (const platform::Exception&) { // NOLINT(bugprone-empty-catch): the viewer reports it; crashes and hangs are
+                                           // looked for
     }
     file.StopWork();
     return 0;

@@ -21,8 +21,7 @@ void Operation(modules::GenericComControl& control, const std::function<void()>&
     try {
         control.Busy();
         platform::WithCleanUp(work, [&] { control.NotBusy(); });
-    } catch (const std::exception&) {
-        // Shown to the user; the next operation starts afresh.
+    } catch (const std::exception&) { // NOLINT(bugprone-empty-catch): the page shows it; the next one starts afresh
     }
 }
 

@@ -33,8 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
     try {
         labels.SetFilename(path);
-    } catch (const platform::Exception&) {
-        // A bad item number or an overlong line is reported, and that is all.
+    } catch (const platform::Exception&) { // NOLINT(bugprone-empty-catch): a bad item number or line is reported, and
+                                           // that is all
     }
     return 0;
 }

@@ -26,24 +26,9 @@ public:
     void ShowSizes(const modules::QmxxSizes&) override {}
 };
 
-class QuietQc1Page : public modules::Qc1Page {
+class QuietQc1Page : public bench::QuietSerialPageOf<modules::Qc1Page> {
 public:
-    std::string BaudText() const override { return std::to_string(Baud); }
-    std::string ComPortText() const override { return "COM1"; }
-    int NamingOption() const override { return 0; }
-    void SetNamingOption(int) override {}
-    int FileFormatIndex() const override { return 0; }
-    bool ProgramChecked(int) const override { return false; }
-    void SetProgramChecked(int, bool) override {}
-    void SetConnectLook(modules::ConnectLook) override {}
-    void SetConnectCaption(const std::string&) override {}
-    void SetConnectEnabled(bool) override {}
-    void SetAbortEnabled(bool) override {}
     void SetDisplayPointerVisible(bool) override {}
-    void SetPromSig(const std::string&) override {}
-    void SetDataFileCaption(const std::string&) override {}
-    void SetNextFileNameVisible(bool) override {}
-    void SetNotebookEnabled(bool) override {}
     void ShowStatus(const modules::Qc1StatusDisplay&) override {}
     void BlankStatus() override {}
 };

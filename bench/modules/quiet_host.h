@@ -51,11 +51,10 @@ private:
     } gauge_;
 };
 
-/// A QM1/QM2 page, or one that extends it, with nothing on the screen.
+/// A serial family's page, with nothing on the screen.
 template <typename Page>
-class QuietQmPageOf : public Page {
+class QuietSerialPageOf : public Page {
 public:
-    int ViaAddressIndex() const override { return 0; }
     std::string BaudText() const override { return std::to_string(Baud); }
     std::string ComPortText() const override { return "COM1"; }
     int NamingOption() const override { return 0; }
@@ -67,14 +66,21 @@ public:
     void SetConnectCaption(const std::string&) override {}
     void SetConnectEnabled(bool) override {}
     void SetAbortEnabled(bool) override {}
-    void SetViaLoggerFlag(bool) override {}
-    void SetLoadedBattery(const std::string&) override {}
     void SetPromSig(const std::string&) override {}
     void SetDataFileCaption(const std::string&) override {}
     void SetNextFileNameVisible(bool) override {}
+    void SetNotebookEnabled(bool) override {}
+};
+
+/// A QM1/QM2 page, or one that extends it, with nothing on the screen.
+template <typename Page>
+class QuietQmPageOf : public QuietSerialPageOf<Page> {
+public:
+    int ViaAddressIndex() const override { return 0; }
+    void SetViaLoggerFlag(bool) override {}
+    void SetLoadedBattery(const std::string&) override {}
     void SetAddressControlsVisible(bool) override {}
     void SetEraseEnabled(bool) override {}
-    void SetNotebookEnabled(bool) override {}
     void ShowStatus(const modules::QmStatusDisplay&) override {}
     void BlankStatus() override {}
 };

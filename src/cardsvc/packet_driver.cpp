@@ -220,42 +220,48 @@ int PacketDriver::OpenMemory(const DriverRequest& request, DriverReply& reply)
     return KardeoSuccess;
 }
 
-int PacketDriver::ReadMemory(const DriverRequest& request)
+PacketDriver::MemoryCopy PacketDriver::LocateCopy(const DriverRequest& request, std::size_t size) const
 {
-    if (!HasPacket(request, 8))
-        return BadArgumentLength;
-    const std::scoped_lock lock(mutex_);
+    if (!HasPacket(request, size))
+        return {.code = BadArgumentLength};
     const auto memory = memories_.find(request.handle);
     if (memory == memories_.end())
-        return BadHandle;
+        return {.code = BadHandle};
     const std::uint32_t count = GetDword(request.argPointer, 4);
     if (count != 0 && !request.pointer)
-        return BadArgument;
-    const std::int64_t offset = std::int64_t{memory->second.offset} + GetDword(request.argPointer, 0);
-    return media_->Read(memory->second.socket, memory->second.generation, offset, request.pointer, count);
+        return {.code = BadArgument};
+    return {.code = KardeoSuccess,
+            .socket = memory->second.socket,
+            .generation = memory->second.generation,
+            .offset = std::int64_t{memory->second.offset} + GetDword(request.argPointer, 0),
+            .count = count};
+}
+
+int PacketDriver::ReadMemory(const DriverRequest& request)
+{
+    const std::scoped_lock lock(mutex_);
+    const MemoryCopy copy = LocateCopy(request, 8);
+    if (copy.code != KardeoSuccess)
+        return copy.code;
+    return media_->Read(copy.socket, copy.generation, copy.offset, request.pointer, copy.count);
 }
 
 int PacketDriver::WriteMemory(const DriverRequest& request)
 {
-    if (!HasPacket(request, 10))
-        return BadArgumentLength;
     const std::scoped_lock lock(mutex_);
-    const auto memory = memories_.find(request.handle);
-    if (memory == memories_.end())
-        return BadHandle;
-    const std::uint32_t count = GetDword(request.argPointer, 4);
-    if (count != 0 && !request.pointer)
-        return BadArgument;
-    const auto& [socket, generation, base] = memory->second;
-    const std::int64_t offset = std::int64_t{base} + GetDword(request.argPointer, 0);
-    if (const int code = media_->Write(socket, generation, offset, request.pointer, count); code != KardeoSuccess)
+    const MemoryCopy copy = LocateCopy(request, 10);
+    if (copy.code != KardeoSuccess)
+        return copy.code;
+    if (const int code = media_->Write(copy.socket, copy.generation, copy.offset, request.pointer, copy.count);
+        code != KardeoSuccess)
         return code;
     constexpr std::uint16_t Verify = 0x0008;
     if (GetWord(request.argPointer, 8) & Verify) {
-        std::vector<std::byte> back(count);
-        if (const int code = media_->Read(socket, generation, offset, back.data(), count); code != KardeoSuccess)
+        std::vector<std::byte> back(copy.count);
+        if (const int code = media_->Read(copy.socket, copy.generation, copy.offset, back.data(), copy.count);
+            code != KardeoSuccess)
             return code;
-        if (count != 0 && std::memcmp(back.data(), request.pointer, count) != 0)
+        if (copy.count != 0 && std::memcmp(back.data(), request.pointer, copy.count) != 0)
             return KardeoBadWrite;
     }
     return KardeoSuccess;

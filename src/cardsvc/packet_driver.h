@@ -64,6 +64,16 @@ private:
     int ClientInfo(const DriverRequest& request);
     int NextClient(const DriverRequest& request, DriverReply& reply, bool first);
     int OpenMemory(const DriverRequest& request, DriverReply& reply);
+    /// Where a read or write of memory goes on the card; `code` is not KardeoSuccess when it goes nowhere.
+    struct MemoryCopy {
+        int code = 0;
+        int socket = 0;
+        std::uint64_t generation = 0;
+        std::int64_t offset = 0;
+        std::uint32_t count = 0;
+    };
+    /// Under the lock: the handle's memory and the packet's offset and count, for a packet of `size` bytes.
+    MemoryCopy LocateCopy(const DriverRequest& request, std::size_t size) const;
     int ReadMemory(const DriverRequest& request);
     int WriteMemory(const DriverRequest& request);
     int ResourceInfo(const DriverRequest& request);

@@ -122,11 +122,10 @@ inline std::unique_ptr<DirectoryWindow> FakeHost::CreateDirectoryWindow()
     return std::make_unique<FakeDirectory>(directory);
 }
 
-/// The page of either QM family: it records what the controller shows and answers with what the test set.
+/// What a serial family's page records of what the controller shows, and answers with what the test set.
 template <typename Page>
-class FakeQmPageOf : public Page {
+class FakeSerialPageOf : public Page {
 public:
-    int ViaAddressIndex() const override { return viaAddressIndex; }
     std::string BaudText() const override { return baud; }
     std::string ComPortText() const override { return "COM1"; }
     int NamingOption() const override { return naming; }
@@ -138,18 +137,11 @@ public:
     void SetConnectCaption(const std::string& text) override { connectCaption = text; }
     void SetConnectEnabled(bool /*enabled*/) override {}
     void SetAbortEnabled(bool enabled) override { abortEnabled = enabled; }
-    void SetViaLoggerFlag(bool /*viaLogger*/) override {}
-    void SetLoadedBattery(const std::string& /*text*/) override {}
     void SetPromSig(const std::string& text) override { promSig = text; }
     void SetDataFileCaption(const std::string& text) override { dataFileCaption = text; }
     void SetNextFileNameVisible(bool /*visible*/) override {}
-    void SetAddressControlsVisible(bool /*visible*/) override {}
-    void SetEraseEnabled(bool enabled) override { eraseEnabled = enabled; }
     void SetNotebookEnabled(bool /*enabled*/) override {}
-    void ShowStatus(const QmStatusDisplay& value) override { status = value; }
-    void BlankStatus() override { status = {}; }
 
-    int viaAddressIndex = 0;
     std::string baud = "9600";
     int naming = 0;
     int fileFormat = 0;
@@ -157,9 +149,24 @@ public:
     ConnectLook look = ConnectLook::NotConnected;
     std::string connectCaption;
     bool abortEnabled = false;
-    bool eraseEnabled = true;
     std::string promSig;
     std::string dataFileCaption;
+};
+
+/// The page of either QM family.
+template <typename Page>
+class FakeQmPageOf : public FakeSerialPageOf<Page> {
+public:
+    int ViaAddressIndex() const override { return viaAddressIndex; }
+    void SetViaLoggerFlag(bool /*viaLogger*/) override {}
+    void SetLoadedBattery(const std::string& /*text*/) override {}
+    void SetAddressControlsVisible(bool /*visible*/) override {}
+    void SetEraseEnabled(bool enabled) override { eraseEnabled = enabled; }
+    void ShowStatus(const QmStatusDisplay& value) override { status = value; }
+    void BlankStatus() override { status = {}; }
+
+    int viaAddressIndex = 0;
+    bool eraseEnabled = true;
     QmStatusDisplay status;
 };
 

@@ -234,12 +234,34 @@ TEST_P(FamilyFullRings, GetAllGivesEachWordOnceAndEndsWithTheDumpPointerAtTheSto
     EXPECT_EQ(rig->Dp(), rig->Srp());
 }
 
-class FamilyPrograms : public testing::TestWithParam<Family> {};
+class EachFamily : public testing::TestWithParam<Family> {};
 
-INSTANTIATE_TEST_SUITE_P(, FamilyPrograms, testing::Values(Family::Qm, Family::Qmxx, Family::Qc1),
+INSTANTIATE_TEST_SUITE_P(, EachFamily, testing::Values(Family::Qm, Family::Qmxx, Family::Qc1),
                          [](const auto& info) { return FamilyName(info.param); });
 
-TEST_P(FamilyPrograms, AProgramGoesIntoItsSlotAndComesBackAsSent)
+TEST_P(EachFamily, AStatusLineWithAWrongSumIsAChecksumError)
+{
+    const std::unique_ptr<Rig> rig = MakeRig(GetParam(), 64);
+    GenericComControl& control = rig->Control();
+    control.Connect();
+    // The first digit of the sum after the 'C' arrives one higher.
+    bool armed = false;
+    bool done = false;
+    rig->Line().tamper = [&](Direction direction, char& byte) {
+        if (direction != Direction::ToProgram || done)
+            return true;
+        if (armed) {
+            byte = byte == '9' ? '8' : static_cast<char>(byte + 1);
+            done = true;
+        }
+        armed = byte == 'C';
+        return true;
+    };
+    EXPECT_EQ(support::ErrorOf([&] { control.StatusCommand("A\r", 10000); }), "Checksum Error");
+    EXPECT_TRUE(done);
+}
+
+TEST_P(EachFamily, AProgramGoesIntoItsSlotAndComesBackAsSent)
 {
     const std::unique_ptr<Rig> rig = MakeRig(GetParam(), 64);
     GenericComControl& control = rig->Control();
@@ -254,7 +276,7 @@ TEST_P(FamilyPrograms, AProgramGoesIntoItsSlotAndComesBackAsSent)
     EXPECT_FALSE(rig->Line().XonXoffOut());
 }
 
-TEST_P(FamilyPrograms, AProgramChangedOnTheWayFailsWithTheFamilysText)
+TEST_P(EachFamily, AProgramChangedOnTheWayFailsWithTheFamilysText)
 {
     const std::unique_ptr<Rig> rig = MakeRig(GetParam(), 64);
     GenericComControl& control = rig->Control();

@@ -201,25 +201,6 @@ TEST(Qc1, ShortOrBadStatusLinesFail)
     EXPECT_EQ(fixture.page.status.freeSpace, "Card Full");
 }
 
-TEST(Qc1, AStatusLineWhoseSumIsNotItsSignatureIsRefused)
-{
-    Qc1Fixture fixture;
-    fixture.control.Connect();
-    bool armed = false;
-    bool done = false;
-    fixture.ports.Last()->tamper = [&](Direction direction, char& byte) {
-        if (direction != Direction::ToProgram || done)
-            return true;
-        if (armed) {
-            byte = byte == '9' ? '8' : static_cast<char>(byte + 1);
-            done = true;
-        }
-        armed = byte == 'C';
-        return true;
-    };
-    EXPECT_EQ(support::ErrorOf([&] { fixture.control.StatusCommand("A\r", 10000); }), "Checksum Error");
-}
-
 TEST(Qc1, EraseAndTestFormatsTheCard)
 {
     Qc1Fixture fixture;

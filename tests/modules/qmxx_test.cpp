@@ -44,27 +44,6 @@ TEST(Qmxx, ADirectConnectMarksTheFileAndShowsTheStatusLine)
     EXPECT_FALSE(fixture.control.ProgExist(3));
 }
 
-TEST(Qmxx, AStatusLineWithAWrongSumIsAChecksumError)
-{
-    QmxxFixture fixture;
-    fixture.control.Connect();
-    // The first digit of the sum after the 'C' arrives one higher.
-    bool armed = false;
-    bool done = false;
-    fixture.ports.Last()->tamper = [&](Direction direction, char& byte) {
-        if (direction != Direction::ToProgram || done)
-            return true;
-        if (armed) {
-            byte = byte == '9' ? '8' : static_cast<char>(byte + 1);
-            done = true;
-        }
-        armed = byte == 'C';
-        return true;
-    };
-    EXPECT_EQ(support::ErrorOf([&] { fixture.control.StatusCommand("A\r", 10000); }), "Checksum Error");
-    EXPECT_TRUE(done);
-}
-
 TEST(Qmxx, ParsesTheAdvancedStatus)
 {
     QmxxFixture fixture;

@@ -53,7 +53,7 @@ bool IsCard(const Options& options)
                  "LOCATIONS] [--memory FILE] "
                  "[--words COUNT] [--baud RATE] [--logger ADDRESS] [--log]\n",
                  why);
-    std::exit(2);
+    std::exit(2); // NOLINT(concurrency-mt-unsafe): the command line is read before any thread starts
 }
 
 Options Parse(int argc, char** argv)

@@ -31,7 +31,10 @@ PtyLink::PtyLink(LineEnd& module, const QmModule* logged, int baud, bool logComm
     master_ = platform::Descriptor(::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
     if (!master_ || ::grantpt(master_.Get()) != 0 || ::unlockpt(master_.Get()) != 0)
         throw platform::Exception("Cannot make a pseudo-terminal: " + platform::SystemErrorText(errno));
-    devicePath_ = ::ptsname(master_.Get());
+    std::array<char, 128> name{};
+    if (::ptsname_r(master_.Get(), name.data(), name.size()) != 0)
+        throw platform::Exception("Cannot name the pseudo-terminal: " + platform::SystemErrorText(errno));
+    devicePath_ = name.data();
     // Held open here, so that the master never sees a hang-up between two users of the device.
     slave_ = platform::Descriptor(::open(devicePath_.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC));
     termios raw{};

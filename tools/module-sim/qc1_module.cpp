@@ -2,10 +2,17 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace modulesim {
 
 namespace {
+
+/// Where location `location` starts in the card image: the header takes the first 256 bytes.
+std::size_t ByteOf(int location)
+{
+    return 2 * static_cast<std::size_t>(location) + 254;
+}
 
 constexpr char Cr = '\r';
 constexpr char CtrlC = 3;
@@ -53,7 +60,7 @@ void Qc1Module::SetPointers(int srp, int dlp, int dp)
 
 std::uint16_t Qc1Module::Word(int location) const
 {
-    const auto at = static_cast<std::size_t>(2 * location + 254);
+    const auto at = ByteOf(location);
     return static_cast<std::uint16_t>(image_.at(at) << 8 | image_.at(at + 1));
 }
 
@@ -84,7 +91,7 @@ bool Qc1Module::IsProgramHead(int location) const
 {
     if (location < 1 || location + 2 > MemSize())
         return false;
-    const auto at = static_cast<std::size_t>(2 * location + 254);
+    const auto at = ByteOf(location);
     return image_[at] == '}' && image_[at + 2] == 0x80;
 }
 
@@ -92,7 +99,7 @@ int Qc1Module::RecordEnd(int location) const
 {
     if (!IsProgramHead(location))
         return 0;
-    const auto at = static_cast<std::size_t>(2 * location + 254);
+    const auto at = ByteOf(location);
     const int end = image_[at + 3] | image_[at + 4] << 8 | image_[at + 5] << 16;
     return end > location + 2 && end <= srp_ ? end : 0;
 }
@@ -205,7 +212,7 @@ void Qc1Module::Run(const std::string& command)
         Prompt();
     } else if (command == "0F" && IsProgramHead(dlp_)) {
         // A program record, deleted or not, after its first word: the rest of its head, then the program.
-        const auto at = static_cast<std::size_t>(2 * dlp_ + 254);
+        const auto at = ByteOf(dlp_);
         const int end = image_[at + 3] | image_[at + 4] << 8 | image_[at + 5] << 16;
         for (int address = 2 * dlp_ + 256; address < 2 * end + 254 && address < static_cast<int>(image_.size());
              ++address)
@@ -329,10 +336,10 @@ void Qc1Module::SendProgram(int program)
     const int location = SlotLocation(program);
     if (location != 0 && RecordEnd(location) != 0) {
         const int end = RecordEnd(location);
-        const auto at = static_cast<std::size_t>(2 * location + 254);
+        const auto at = ByteOf(location);
         bytes += static_cast<char>(image_[at]);
         bytes += static_cast<char>(image_[at + 1]);
-        for (std::size_t index = at + 6; index < static_cast<std::size_t>(2 * end + 254); ++index) {
+        for (std::size_t index = at + 6; index < ByteOf(end); ++index) {
             bytes += static_cast<char>(image_[index]);
             const std::size_t size = bytes.size();
             if (size >= 2 && bytes[size - 1] == EndMark && bytes[size - 2] == EndMark)

@@ -1,6 +1,7 @@
 #include "qm_module.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace modulesim {
 

@@ -92,7 +92,7 @@ void QmxxModule::AdvancedStatus()
 
 void QmxxModule::ProgramStored()
 {
-    const std::string& bytes = *slots_[static_cast<std::size_t>(receivingSlot_ - 1)];
+    const std::string& bytes = slots_[static_cast<std::size_t>(receivingSlot_ - 1)].value();
     std::uint16_t signature = 0xAAAA;
     for (const char byte : bytes)
         signature = NextSignature(signature, static_cast<std::uint8_t>(byte));

@@ -1,6 +1,7 @@
 #include "modules/families/qc1_control.h"
 
 #include "modules/families/directory_walk.h"
+#include "modules/families/status_fields.h"
 
 #include "modules/card/card_header.h"
 #include "modules/helpers.h"
@@ -21,34 +22,6 @@ namespace {
 constexpr char EndOfProgram = 0x05;
 /// "TVL", the first three bytes of a formatted card.
 constexpr int CardMarker = 'T' + 'V' * 256 + 'L' * 65536;
-
-/// The first field ends at the first "."; every later one at the next blank, and the blank and the tag after it are
-/// skipped. A field that never ends is missing.
-std::vector<std::string> StatusFields(const std::string& text)
-{
-    std::vector<std::string> fields;
-    const std::size_t dot = text.find('.');
-    if (dot == std::string::npos)
-        throw platform::Exception("Bad status line found");
-    fields.push_back(text.substr(0, dot));
-    std::size_t position = dot + 1;
-    while (fields.size() < 10) {
-        const std::size_t end = position <= text.size() ? text.find(' ', position) : std::string::npos;
-        if (end == std::string::npos)
-            throw platform::Exception("Bad status line found");
-        fields.push_back(text.substr(position, end - position));
-        position = end + 2;
-    }
-    return fields;
-}
-
-int Strict(const std::string& field)
-{
-    const std::optional<int> value = platform::ParseInt(field);
-    if (!value)
-        throw platform::Exception("'" + field + "' is not a valid integer value");
-    return *value;
-}
 
 } // namespace
 
@@ -115,8 +88,7 @@ void Qc1Control::WaitReadStatus(int timeOut)
         AbortProc();
     port_.receiveSignature.Reset();
     // The signature in decimal, CR, LF and the prompt; a short or garbled number is a checksum error, retried.
-    const std::optional<int> number =
-        tail.size() > 3 ? platform::ParseInt(tail.substr(0, tail.size() - 3)) : std::optional<int>();
+    const std::optional<int> number = TrailingSum(tail, 3);
     if (!number || *number != signature)
         throw EChecksumError("Checksum Error");
     try {
@@ -130,18 +102,18 @@ void Qc1Control::WaitReadStatus(int timeOut)
 
 void Qc1Control::ProcessStatusLine(const std::string& text)
 {
-    const std::vector<std::string> fields = StatusFields(text);
-    const int format = Strict(fields[1]);
-    const int pages = Strict(fields[2]);
+    const std::vector<std::string> fields = TaggedFields(text, 10, '.');
+    const int format = StrictInt(fields[1]);
+    const int pages = StrictInt(fields[2]);
     if (fields[3].empty() || !platform::IsDigit(fields[3][0]))
         throw platform::Exception("Bad battery field");
     const int battery = fields[3][0] - '0';
-    const int errors = Strict(fields[4]);
-    const int programs = Strict(fields[5]);
-    const int free = Strict(fields[6]);
-    const int srp = Strict(fields[7]);
-    const int dlp = Strict(fields[8]);
-    const int dp = Strict(fields[9]);
+    const int errors = StrictInt(fields[4]);
+    const int programs = StrictInt(fields[5]);
+    const int free = StrictInt(fields[6]);
+    const int srp = StrictInt(fields[7]);
+    const int dlp = StrictInt(fields[8]);
+    const int dp = StrictInt(fields[9]);
     version_ = fields[0];
     format_ = format & 0xFF;
     pages_ = pages & 0xFFFF;

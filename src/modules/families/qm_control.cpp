@@ -1,6 +1,7 @@
 #include "modules/families/qm_control.h"
 
 #include "modules/families/directory_walk.h"
+#include "modules/families/status_fields.h"
 
 #include "modules/operation_trace.h"
 
@@ -32,21 +33,6 @@ struct PeripheralBaud {
 
 constexpr PeripheralBaud PeripheralBauds[] = {
     {"300", "300"}, {"1200", "1200"}, {"9600", "9600"}, {"76800", "76800"}, {"768/96", "76800/9600"}};
-
-/// The nine fields of a status line: each ends at a blank, and the blank and the letter after it are skipped.
-std::vector<std::string> StatusFields(const std::string& line)
-{
-    std::vector<std::string> fields;
-    std::size_t position = 0;
-    while (fields.size() < 9) {
-        const std::size_t end = line.find(' ', position);
-        if (end == std::string::npos)
-            throw platform::Exception("Bad status line found");
-        fields.push_back(line.substr(position, end - position));
-        position = end + 2;
-    }
-    return fields;
-}
 
 } // namespace
 
@@ -122,8 +108,7 @@ void QmControl::ReadStatus()
     }
     port_.receiveSignature.Reset();
     // A garbled or short checksum is a checksum error, which the block loader retries.
-    const std::optional<int> number =
-        tail.size() > 4 ? platform::ParseInt(tail.substr(0, tail.size() - 4)) : std::optional<int>();
+    const std::optional<int> number = TrailingSum(tail, 4);
     if (!number || *number != sum)
         throw EChecksumError("Checksum Error");
     try {
@@ -137,7 +122,7 @@ void QmControl::ReadStatus()
 
 void QmControl::ProcessStatusLine(const std::string& text)
 {
-    const std::vector<std::string> fields = StatusFields(text);
+    const std::vector<std::string> fields = TaggedFields(text, 9);
     version_ = fields[0];
     const std::optional<int> switches = platform::ParseInt(fields[1]);
     // Set afresh from each line: one unreadable module does not mark the next.

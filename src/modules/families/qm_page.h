@@ -11,29 +11,29 @@ namespace modules {
 
 /// Everything the status display shows, as texts.
 struct QmStatusDisplay {
-    std::string address;             ///< "Address 3"
     std::vector<int> addressChoices; ///< The addresses the module may be given.
-    int selectedAddress = 0;
-    bool ringMode = false; ///< "Ring Mode", else "Fill and Stop".
+    std::string address;             ///< "Address 3"
     std::string storageModeText;
     std::string outputModeText;       ///< "Binary mode" or "ASCII mode".
-    int encodingIndex = 0;            ///< 0 "No encoding", 1 "Encode ASCII".
     std::string peripheralBaud;       ///< "9600 Baud"
     std::string peripheralBaudChoice; ///< "9600"
     std::string version;
     std::string chips;
-    bool chipsOk = true;
     std::string battery;
-    bool batteryOk = true;
     std::string errors;
     std::string programs;
     std::string freeSpace; ///< "Module Full" when there is none.
-    bool full = false;
     std::string srp;
     std::string displayPointer;
-    int displayPointerMaximum = 0;
     std::string dumpPointer;
     std::array<std::string, 8> programSlots; ///< "Used" or "Free".
+    int selectedAddress = 0;
+    int encodingIndex = 0; ///< 0 "No encoding", 1 "Encode ASCII".
+    int displayPointerMaximum = 0;
+    bool ringMode = false; ///< "Ring Mode", else "Fill and Stop".
+    bool chipsOk = true;
+    bool batteryOk = true;
+    bool full = false;
 };
 
 class QmPage : public SerialPage {

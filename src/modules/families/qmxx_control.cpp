@@ -1,6 +1,7 @@
 #include "modules/families/qmxx_control.h"
 
 #include "modules/families/directory_walk.h"
+#include "modules/families/status_fields.h"
 
 #include "modules/operation_trace.h"
 
@@ -13,39 +14,6 @@
 #include <algorithm>
 
 namespace modules {
-
-namespace {
-
-/// The first field runs to the first blank; each later one starts after a blank and a tag character and runs to the
-/// next blank. A field that never ends is missing.
-std::vector<std::string> TaggedFields(const std::string& text, std::size_t count)
-{
-    std::vector<std::string> fields;
-    std::size_t position = 0;
-    while (fields.size() < count) {
-        const std::size_t end = position <= text.size() ? text.find(' ', position) : std::string::npos;
-        if (end == std::string::npos)
-            throw platform::Exception("Bad status line found");
-        fields.push_back(text.substr(position, end - position));
-        position = end + 2;
-    }
-    return fields;
-}
-
-int Strict(const std::string& field)
-{
-    const std::optional<int> value = platform::ParseInt(field);
-    if (!value)
-        throw platform::Exception("'" + field + "' is not a valid integer value");
-    return *value;
-}
-
-int Lenient(const std::string& field)
-{
-    return platform::ParseInt(field).value_or(0);
-}
-
-} // namespace
 
 QmxxControl::QmxxControl(ModuleHost& host, QmxxPage& page, const CallStackSource& callStack,
                          ComPort::DeviceOpener opener)
@@ -108,8 +76,7 @@ std::string QmxxControl::ReadCheckedLine(const CheckedLineTexts& texts)
     }
     port_.receiveSignature.Reset();
     // The sum is followed by CR, LF and the prompt; a short or garbled sum is a checksum error, which is retried.
-    const std::optional<int> number =
-        tail.size() > 3 ? platform::ParseInt(tail.substr(0, tail.size() - 3)) : std::optional<int>();
+    const std::optional<int> number = TrailingSum(tail, 3);
     if (!number || *number != sum)
         throw EChecksumError(texts.badSum);
     return line;
@@ -138,15 +105,15 @@ void QmxxControl::ProcessStatusLine(const std::string& text)
     const OperationTrace trace(TraceId(), "procedure tqmxx.processstatusline");
     host_.LogMessage("QMXX: Updating Status Display");
     const std::vector<std::string> fields = TaggedFields(text, 10);
-    const int switches = Strict(fields[1]);
-    const int programs = Strict(fields[2]);
-    const int chips = Strict(fields[3]);
-    const int errors = Strict(fields[4]);
-    const int memSize = Strict(fields[5]);
-    const int used = Strict(fields[6]);
-    const int srp = Strict(fields[7]);
-    const int dlp = Strict(fields[8]);
-    const int dp = Strict(fields[9]);
+    const int switches = StrictInt(fields[1]);
+    const int programs = StrictInt(fields[2]);
+    const int chips = StrictInt(fields[3]);
+    const int errors = StrictInt(fields[4]);
+    const int memSize = StrictInt(fields[5]);
+    const int used = StrictInt(fields[6]);
+    const int srp = StrictInt(fields[7]);
+    const int dlp = StrictInt(fields[8]);
+    const int dp = StrictInt(fields[9]);
     version_ = fields[0];
     switches_ = switches;
     switchesUnread_ = false;
@@ -169,17 +136,17 @@ void QmxxControl::ProcessAdvancedStatusLine(const std::string& text)
     const OperationTrace trace(TraceId(), "procedure tqmxx.processadvancedstatusline");
     host_.LogMessage("QMXX: Read advanced status line");
     const std::vector<std::string> fields = TaggedFields(text, 7);
-    dataBlockSize_ = Lenient(fields[0]);
-    dataMemorySize_ = Lenient(fields[1]);
-    progRoom_ = Lenient(fields[2]);
-    progAreaSize_ = Lenient(fields[3]);
+    dataBlockSize_ = LenientInt(fields[0]);
+    dataMemorySize_ = LenientInt(fields[1]);
+    progRoom_ = LenientInt(fields[2]);
+    progAreaSize_ = LenientInt(fields[3]);
     const std::string& presence = fields[4];
     for (int program = 1; program <= 8; ++program) {
         const bool used = static_cast<std::size_t>(program) <= presence.size() &&
                           presence[static_cast<std::size_t>(program - 1)] == static_cast<char>('0' + program);
         progLoc_[static_cast<std::size_t>(program - 1)] = used ? -1 : 0;
     }
-    free_ = Lenient(fields[5]);
+    free_ = LenientInt(fields[5]);
     // The two flag digits follow the tag directly; the field before 'C' is "X01".
     const std::string& flags = fields[6];
     advancedFlag1_ = flags.size() >= 1 && flags[0] == '1';
