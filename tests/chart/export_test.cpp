@@ -325,6 +325,7 @@ TEST_F(Picture, Gallery)
     save("2d-200", 640, 400, 2);
     chart.SetView3D(true);
     save("3d", 640, 400, 1);
+    save("3d-200", 640, 400, 2);
     chart.View3DOptions().SetOrthogonal(false);
     chart.DepthAxis().SetVisible(true);
     save("3d-rotated", 640, 400, 1);
