@@ -305,26 +305,25 @@ void ChartAxis::FitPixelMargins(int startMargin, int endMargin)
 
 int ChartAxis::ValueToPixelX(double value) const
 {
-    if (isDepth_)
-        return DepthValueToPixel(value);
-    if (logarithmic_)
-        return LogValueToPixel(value, true);
-    if (flatRange)
-        return pixelCenter;
-    const double p = (value - rangeMinimum) * pixelsPerUnit;
-    return PixelOf(inverted_ ? pixelEnd - p : pixelStart + p);
+    return ValueToPixelAlong(value, true);
 }
 
 int ChartAxis::ValueToPixelY(double value) const
 {
+    return ValueToPixelAlong(value, false);
+}
+
+int ChartAxis::ValueToPixelAlong(double value, bool horizontal) const
+{
     if (isDepth_)
         return DepthValueToPixel(value);
     if (logarithmic_)
-        return LogValueToPixel(value, false);
+        return LogValueToPixel(value, horizontal);
     if (flatRange)
         return pixelCenter;
+    // Values grow to the right and upward; inverting turns either round.
     const double p = (value - rangeMinimum) * pixelsPerUnit;
-    return PixelOf(inverted_ ? pixelStart + p : pixelEnd - p);
+    return PixelOf(horizontal != inverted_ ? pixelStart + p : pixelEnd - p);
 }
 
 int ChartAxis::DepthValueToPixel(double value) const

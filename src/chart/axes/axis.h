@@ -141,6 +141,8 @@ public:
     int ValueToPixelX(double value) const;
     int ValueToPixelY(double value) const;
     int LogValueToPixel(double value, bool horizontal) const;
+    /// As on a horizontal or a vertical axis.
+    int ValueToPixelAlong(double value, bool horizontal) const;
     int DepthValueToPixel(double value) const;
     double PixelToValue(int pixel) const;
     int SizeToPixels(double span) const;
