@@ -132,6 +132,45 @@ TEST(Legend, ValuePagingLeavesFirstValueAlone)
     EXPECT_NE(canvas.FindText("p0"), nullptr);
 }
 
+TEST(Legend, StyleColumnsAndInversion)
+{
+    Chart chart;
+    chart.SetView3D(false);
+    LineSeries a, b, c;
+    a.SetTitle("Alpha");
+    b.SetTitle("Beta");
+    c.SetTitle("Gamma");
+    for (LineSeries* s : {&a, &b, &c}) {
+        s->AddXY(0, 1, "first");
+        s->AddXY(1, 2, "second");
+    }
+    chart.AddSeries(a);
+    RecordingCanvas canvas;
+    chart.Draw(canvas, chart.GetRectangle());
+    EXPECT_NE(canvas.FindText("second"), nullptr) << "one series: its values";
+    EXPECT_EQ(canvas.FindText("Alpha"), nullptr);
+    chart.AddSeries(b);
+    chart.AddSeries(c);
+    canvas.drawn.clear();
+    chart.Draw(canvas, chart.GetRectangle());
+    ASSERT_NE(canvas.FindText("Alpha"), nullptr) << "several: the series";
+    EXPECT_LT(canvas.FindText("Alpha")->points[0].y(), canvas.FindText("Gamma")->points[0].y());
+    chart.Legend().SetInverted(true);
+    canvas.drawn.clear();
+    chart.Draw(canvas, chart.GetRectangle());
+    EXPECT_GT(canvas.FindText("Alpha")->points[0].y(), canvas.FindText("Gamma")->points[0].y());
+    // A text of three columns shows two.
+    const QString sep(ColumnSeparator);
+    chart.OnGetLegendText = [&](LegendStyle, int, QString& text) { text = "A" + sep + "B" + sep + "C"; };
+    canvas.drawn.clear();
+    chart.Draw(canvas, chart.GetRectangle());
+    EXPECT_NE(canvas.FindText("A"), nullptr);
+    EXPECT_NE(canvas.FindText("B"), nullptr);
+    EXPECT_EQ(canvas.FindText("C"), nullptr);
+    for (LineSeries* s : {&a, &b, &c})
+        chart.RemoveSeries(*s);
+}
+
 TEST(Legend, RowsOfNoHeightAndClicksOnTheDrawnCells)
 {
     Chart chart;
