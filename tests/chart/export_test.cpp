@@ -157,6 +157,9 @@ TEST(Metafile, TextCarriesTheAdvanceOfEachCharacter)
         painter.setFont(font);
         painter.drawLine(0, 0, 200, 50);
         painter.drawText(QPointF(10, 30), text);
+        painter.translate(100, 100);
+        painter.rotate(-90);
+        painter.drawText(QPointF(0, 0), "Up");
     }
     const double width = QFontMetricsF(font).horizontalAdvance(text);
     const std::string emf = gui::WriteMetafile(picture, gui::MetafileFormat::Emf);
@@ -166,6 +169,8 @@ TEST(Metafile, TextCarriesTheAdvanceOfEachCharacter)
         if (U32(emf, at) != 84)
             continue;
         const std::uint32_t count = U32(emf, at + 44), dx = U32(emf, at + 72), size = U32(emf, at + 4);
+        if (count == 2)
+            continue;
         ASSERT_EQ(count, 4u);
         ASSERT_GT(dx, 76u);
         ASSERT_LE(dx + 4 * count, size);
@@ -184,6 +189,11 @@ TEST(Metafile, TextCarriesTheAdvanceOfEachCharacter)
             continue;
         found = true;
         const std::size_t count = U16(wmf, at + 10);
+        if (count == 2) {
+            // Turned text goes without advances here: readers would space it along the page.
+            EXPECT_EQ(U32(wmf, at) * 2, 16u);
+            continue;
+        }
         ASSERT_EQ(count, 4u);
         const std::size_t dx = at + 14 + (count + 1) / 2 * 2;
         ASSERT_EQ(U32(wmf, at) * 2, dx - at + 2 * count) << "the advances close the record";
