@@ -316,6 +316,42 @@ TEST(Routines, NewNamesTakeTheFirstFreeNumber)
     chart.RemoveSeries(third);
 }
 
+TEST(Assign, TakesTheAppearanceAndKeepsTheSeries)
+{
+    Chart source;
+    source.Title().SetText({"Copied"});
+    source.Legend().SetAlignment(LegendAlignment::laBottom);
+    source.LeftAxis().SetInverted(true);
+    source.BackWall().SetSize(4);
+    source.SetMargin(0, 20);
+    source.SetView3D(false);
+    source.SetColor(clWhite);
+    source.printMargins = {5, 5, 5, 5};
+    source.Zoom().minimumPixels = 30;
+    source.AddCustomAxis(false, true).SetInverted(true);
+    Chart target;
+    LineSeries series;
+    target.AddSeries(series);
+    ChartAxis& old = target.AddCustomAxis(true, false);
+    series.SetCustomHorizAxis(&old);
+    target.Assign(source);
+    EXPECT_EQ(target.Title().Text(), QStringList{"Copied"});
+    EXPECT_EQ(target.Legend().Alignment(), LegendAlignment::laBottom);
+    EXPECT_TRUE(target.LeftAxis().Inverted());
+    EXPECT_EQ(target.BackWall().Size(), 4);
+    EXPECT_EQ(target.Margin(0), 20);
+    EXPECT_FALSE(target.View3D());
+    EXPECT_EQ(target.Color(), clWhite);
+    EXPECT_EQ(target.printMargins, (Rect{5, 5, 5, 5}));
+    EXPECT_EQ(target.Zoom().minimumPixels, 16) << "the zoom's minimum is not among what it copies";
+    ASSERT_EQ(target.Axes().size(), 6u);
+    EXPECT_FALSE(target.Axes()[5]->Horizontal());
+    EXPECT_TRUE(target.Axes()[5]->Inverted());
+    EXPECT_EQ(series.CustomHorizAxis(), nullptr);
+    EXPECT_EQ(target.SeriesCount(), 1);
+    target.RemoveSeries(series);
+}
+
 TEST(Paging, PagesOfPoints)
 {
     Chart chart;

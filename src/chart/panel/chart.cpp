@@ -856,6 +856,60 @@ void Chart::Broadcast(const chart::PlotEvent& event)
     }
 }
 
+void Chart::Assign(const Chart& source)
+{
+    if (&source == this)
+        return;
+    const bool repaint = autoRepaint;
+    autoRepaint = false;
+    platform::WithCleanUp(
+        [&] {
+            backWall_.Assign(source.backWall_);
+            bottomWall_.Assign(source.bottomWall_);
+            foot_.Assign(source.foot_);
+            leftWall_.Assign(source.leftWall_);
+            legend_.Assign(source.legend_);
+            rightWall_.Assign(source.rightWall_);
+            scrollMouseButton = source.scrollMouseButton;
+            subFoot_.Assign(source.subFoot_);
+            subTitle_.Assign(source.subTitle_);
+            title_.Assign(source.title_);
+            axisBehind = source.axisBehind;
+            axisVisible_ = source.axisVisible_;
+            for (std::size_t i = 0; i < 5; ++i)
+                axes_[i]->Assign(*source.axes_[i]);
+            clipPoints = source.clipPoints;
+            // The custom axes are made afresh: series lose the old ones, as when an axis is removed.
+            while (axes_.size() > 5)
+                RemoveCustomAxis(*axes_.back());
+            for (std::size_t i = 5; i < source.axes_.size(); ++i) {
+                const ChartAxis& axis = *source.axes_[i];
+                AddCustomAxis(axis.Horizontal(), axis.OtherSide()).Assign(axis);
+            }
+            maxPointsPerPage_ = source.maxPointsPerPage_;
+            page_ = source.page_;
+            scaleLastPage_ = source.scaleLastPage_;
+            view3DWalls = source.view3DWalls;
+            backImage = source.backImage;
+            backImageInside = source.backImageInside;
+            backImageMode = source.backImageMode;
+            gradient_.Assign(source.gradient_);
+            allowPanning = source.allowPanning;
+            zoom_.Assign(source.zoom_);
+            printMargins = source.printMargins;
+            printProportional = source.printProportional;
+            printResolution = source.printResolution;
+            std::copy(std::begin(source.margins_), std::end(source.margins_), std::begin(margins_));
+            monochrome_ = source.monochrome_;
+            view3D_ = source.view3D_;
+            view3DOptions_.Assign(source.view3DOptions_);
+            chart3DPercent_ = source.chart3DPercent_;
+            color_ = source.color_;
+        },
+        [&] { autoRepaint = repaint; });
+    Invalidate();
+}
+
 ChartAxis& Chart::AddCustomAxis(bool horizontal, bool otherSide)
 {
     axes_.push_back(std::make_unique<ChartAxis>(*this, horizontal, otherSide));

@@ -263,6 +263,10 @@ public:
     /// The zoom rectangle moved: only the overlay needs drawing.
     std::function<void()> OnZoomRectangle;
 
+    /// Takes over the other chart's appearance: titles, legend, walls, axes, paging, background, zoom and panel
+    /// settings. Series, tools and events stay as they are.
+    void Assign(const Chart& source);
+
     virtual void Describe(PropertySink& sink) const;
 
 private:

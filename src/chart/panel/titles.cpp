@@ -65,6 +65,13 @@ ChartWall::ChartWall(const ChangeHandler& onChange, TColor color) : PlotCustomSh
     Brush().SetColor(clWhite);
 }
 
+void ChartWall::Assign(const ChartWall& source)
+{
+    dark3D_ = source.dark3D_;
+    size_ = source.size_;
+    PlotCustomShape::Assign(source);
+}
+
 void ChartWall::Describe(PropertySink& sink) const
 {
     PlotCustomShape::Describe(sink);

@@ -58,6 +58,7 @@ public:
     /// The frame pen under its published name.
     ChartPen& Pen() { return Frame(); }
     bool DarkSides() const { return dark3D_ && brush_.Style() != BrushStyle::bsClear && brush_.Image().isNull(); }
+    void Assign(const ChartWall& source);
     void Describe(PropertySink& sink) const;
 
 private:
