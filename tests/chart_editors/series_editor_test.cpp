@@ -839,3 +839,41 @@ TEST_F(SeriesEditing, HiddenOuterTabs)
 
 } // namespace
 } // namespace chart::editors
+
+namespace chart::editors {
+namespace {
+
+// The viewer's settings: no data source to choose, and the list's route to the gallery closed.
+TEST_F(SeriesEditing, WithTheViewersOptionsTheSeriesHaveNoDataSourcePage)
+{
+    ChartSeries& line = Add(LineSeries::Descriptor());
+    form = std::make_unique<ChartEditForm>();
+    form->SetChart(widget.get());
+    form->SetOptions(ceChange | ceTitle | ceHelp);
+    form->hiddenTabs = TabBit(cetMain);
+    form->defaultTab = cetAxis;
+    form->show();
+    EXPECT_EQ(form->SubPages().currentIndex(), cetAxis);
+    EXPECT_FALSE(form->SubPageVisible(cetMain));
+    FormPlotSeries& page = SeriesPage(line);
+    EXPECT_EQ(page.Series(), &line);
+    EXPECT_FALSE(page.PageVisible(DataSourceCaption));
+    EXPECT_TRUE(page.PageVisible("General"));
+    EXPECT_FALSE(form->SeriesButton(0).isEnabled());
+}
+
+TEST_F(Operations, ADoubleClickOnTheSwatchChangesTheType)
+{
+    Open();
+    form->SeriesList().FindAndSelect(line);
+    WillChoose(&AreaSeries::Descriptor());
+    const QRect row = form->SeriesList().visualItemRect(form->SeriesList().item(1));
+    const QPointF at(row.left() + 4, row.center().y());
+    QMouseEvent click(QEvent::MouseButtonDblClick, at, form->SeriesList().viewport()->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form->SeriesList().viewport(), &click);
+    EXPECT_EQ(&TheChart().GetSeries(1).Type(), &AreaSeries::Descriptor());
+}
+
+} // namespace
+} // namespace chart::editors

@@ -133,11 +133,11 @@ private:
     ChartEditorOptions options_ = AllChartEditorOptions;
     QTabWidget* tabs_;
     QTabWidget* subPages_;
-    QWidget* sheets_[9];
-    ChartListBox* list_;
-    QPushButton* seriesButtons_[5];
-    QToolButton* up_;
-    QToolButton* down_;
+    QWidget* sheets_[9] = {};
+    ChartListBox* list_ = nullptr;
+    QPushButton* seriesButtons_[5] = {};
+    QToolButton* up_ = nullptr;
+    QToolButton* down_ = nullptr;
     QPushButton* help_;
     QPushButton* close_;
     bool shown_ = false;

@@ -44,7 +44,7 @@ private:
 
     QListWidget* from_;
     QListWidget* to_;
-    QPushButton* move_[4];
+    QPushButton* move_[4] = {};
     QToolButton* up_;
     QToolButton* down_;
 };

@@ -30,11 +30,11 @@ protected:
 private:
     Chart& chart_;
     PageBindings bindings_;
-    QSpinBox* margins_[4];
-    QCheckBox* allow_;
-    QTabWidget* pages_;
-    QWidget* zoomTab_;
-    QWidget* scrollButtons_;
+    QSpinBox* margins_[4] = {};
+    QCheckBox* allow_ = nullptr;
+    QTabWidget* pages_ = nullptr;
+    QWidget* zoomTab_ = nullptr;
+    QWidget* scrollButtons_ = nullptr;
 };
 
 } // namespace chart::editors

@@ -19,7 +19,7 @@ namespace chart::editors {
 PageBindings::PageBindings() = default;
 PageBindings::~PageBindings() = default;
 
-void PageBindings::Add(std::function<void()> fill)
+void PageBindings::Add(const std::function<void()>& fill)
 {
     bindings_.push_back({fill});
 }
@@ -46,7 +46,7 @@ void PageBindings::Write(const std::function<void(Value)>& set, Value value, con
         OnChanged();
 }
 
-void PageBindings::Check(QAbstractButton& box, std::function<bool()> get, std::function<void(bool)> set)
+void PageBindings::Check(QAbstractButton& box, const std::function<bool()>& get, const std::function<void(bool)>& set)
 {
     auto show = [&box, get] {
         const QSignalBlocker blocker(box);
@@ -57,7 +57,7 @@ void PageBindings::Check(QAbstractButton& box, std::function<bool()> get, std::f
                       [this, &box, set, show](bool) { Write<bool>(set, box.isChecked(), show); });
 }
 
-void PageBindings::Spin(QSpinBox& edit, std::function<int()> get, std::function<void(int)> set)
+void PageBindings::Spin(QSpinBox& edit, const std::function<int()>& get, const std::function<void(int)>& set)
 {
     auto show = [&edit, get] {
         const QSignalBlocker blocker(edit);
@@ -68,7 +68,7 @@ void PageBindings::Spin(QSpinBox& edit, std::function<int()> get, std::function<
                       [this, set, show](int value) { Write<int>(set, value, show); });
 }
 
-void PageBindings::Slider(QSlider& bar, std::function<int()> get, std::function<void(int)> set)
+void PageBindings::Slider(QSlider& bar, const std::function<int()>& get, const std::function<void(int)>& set)
 {
     auto show = [&bar, get] {
         const QSignalBlocker blocker(bar);
@@ -79,7 +79,7 @@ void PageBindings::Slider(QSlider& bar, std::function<int()> get, std::function<
                       [this, set, show](int value) { Write<int>(set, value, show); });
 }
 
-void PageBindings::Choice(QComboBox& list, std::function<int()> get, std::function<void(int)> set)
+void PageBindings::Choice(QComboBox& list, const std::function<int()>& get, const std::function<void(int)>& set)
 {
     auto show = [&list, get] {
         const QSignalBlocker blocker(list);
@@ -90,7 +90,7 @@ void PageBindings::Choice(QComboBox& list, std::function<int()> get, std::functi
                       [this, set, show](int index) { Write<int>(set, index, show); });
 }
 
-void PageBindings::Radio(QButtonGroup& group, std::function<int()> get, std::function<void(int)> set)
+void PageBindings::Radio(QButtonGroup& group, const std::function<int()>& get, const std::function<void(int)>& set)
 {
     auto show = [&group, get] {
         const QSignalBlocker blocker(group);
@@ -102,7 +102,8 @@ void PageBindings::Radio(QButtonGroup& group, std::function<int()> get, std::fun
                       [this, set, show](int id) { Write<int>(set, id, show); });
 }
 
-void PageBindings::Text(QLineEdit& edit, std::function<QString()> get, std::function<void(const QString&)> set)
+void PageBindings::Text(QLineEdit& edit, const std::function<QString()>& get,
+                        const std::function<void(const QString&)>& set)
 {
     auto show = [&edit, get] {
         const QSignalBlocker blocker(edit);
@@ -113,7 +114,8 @@ void PageBindings::Text(QLineEdit& edit, std::function<QString()> get, std::func
                       [this, &edit, set, show] { Write<const QString&>(set, edit.text(), show); });
 }
 
-void PageBindings::ComboText(QComboBox& list, std::function<QString()> get, std::function<void(const QString&)> set)
+void PageBindings::ComboText(QComboBox& list, const std::function<QString()>& get,
+                             const std::function<void(const QString&)>& set)
 {
     auto show = [&list, get] {
         const QSignalBlocker blocker(list);
@@ -131,7 +133,8 @@ void PageBindings::ComboText(QComboBox& list, std::function<QString()> get, std:
                           [this, &list, set, show] { Write<const QString&>(set, list.currentText(), show); });
 }
 
-void PageBindings::Lines(QPlainTextEdit& memo, std::function<QString()> get, std::function<void(const QString&)> set)
+void PageBindings::Lines(QPlainTextEdit& memo, const std::function<QString()>& get,
+                         const std::function<void(const QString&)>& set)
 {
     auto show = [&memo, get] {
         const QSignalBlocker blocker(memo);
@@ -163,7 +166,7 @@ QButtonGroup* MakeRadios(QWidget& box, const std::vector<QString>& texts, int co
         group->addButton(button, i);
         grid->addWidget(button, i % rows, i / rows);
     }
-    return group;
+    return group; // NOLINT(clang-analyzer-cplusplus.NewDeleteLeaks): the box owns its layout
 }
 
 void PageBindings::Fill()

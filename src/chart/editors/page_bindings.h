@@ -27,18 +27,20 @@ public:
     PageBindings(const PageBindings&) = delete;
     PageBindings& operator=(const PageBindings&) = delete;
 
-    void Check(QAbstractButton& box, std::function<bool()> get, std::function<void(bool)> set);
-    void Spin(QSpinBox& edit, std::function<int()> get, std::function<void(int)> set);
-    void Slider(QSlider& bar, std::function<int()> get, std::function<void(int)> set);
+    void Check(QAbstractButton& box, const std::function<bool()>& get, const std::function<void(bool)>& set);
+    void Spin(QSpinBox& edit, const std::function<int()>& get, const std::function<void(int)>& set);
+    void Slider(QSlider& bar, const std::function<int()>& get, const std::function<void(int)>& set);
     /// By item index.
-    void Choice(QComboBox& list, std::function<int()> get, std::function<void(int)> set);
+    void Choice(QComboBox& list, const std::function<int()>& get, const std::function<void(int)>& set);
     /// By the ids of the group's buttons.
-    void Radio(QButtonGroup& group, std::function<int()> get, std::function<void(int)> set);
+    void Radio(QButtonGroup& group, const std::function<int()>& get, const std::function<void(int)>& set);
     /// An edit's text, written when editing ends.
-    void Text(QLineEdit& edit, std::function<QString()> get, std::function<void(const QString&)> set);
+    void Text(QLineEdit& edit, const std::function<QString()>& get, const std::function<void(const QString&)>& set);
     /// A combo box's text, chosen or typed.
-    void ComboText(QComboBox& list, std::function<QString()> get, std::function<void(const QString&)> set);
-    void Lines(QPlainTextEdit& memo, std::function<QString()> get, std::function<void(const QString&)> set);
+    void ComboText(QComboBox& list, const std::function<QString()>& get,
+                   const std::function<void(const QString&)>& set);
+    void Lines(QPlainTextEdit& memo, const std::function<QString()>& get,
+               const std::function<void(const QString&)>& set);
 
     /// Shows every bound value, then runs the rules.
     void Fill();
@@ -54,7 +56,7 @@ private:
     struct Binding {
         std::function<void()> fill;
     };
-    void Add(std::function<void()> fill);
+    void Add(const std::function<void()>& fill);
     template <typename Value, typename Show>
     void Write(const std::function<void(Value)>& set, Value value, const Show& show);
 

@@ -52,7 +52,8 @@ ButtonPen* MakePenButton(const QString& text, ChartPen& pen)
     return button;
 }
 
-QPushButton* MakeBrushButton(QWidget* owner, const QString& text, ChartBrush& brush, std::function<void()> after = {})
+QPushButton* MakeBrushButton(QWidget* owner, const QString& text, ChartBrush& brush,
+                             const std::function<void()>& after = {})
 {
     auto* button = new QPushButton(text);
     platform::Connect(button, &QPushButton::clicked, owner, [owner, &brush, after] {
@@ -64,8 +65,8 @@ QPushButton* MakeBrushButton(QWidget* owner, const QString& text, ChartBrush& br
 }
 
 /// A float as the edit shows it; a text that is no number is ignored, so the series keeps its value.
-void BindFloat(PageBindings& bindings, QLineEdit& edit, std::function<double()> get, std::function<void(double)> set,
-               bool emptyIgnored = true)
+void BindFloat(PageBindings& bindings, QLineEdit& edit, const std::function<double()>& get,
+               const std::function<void(double)>& set, bool emptyIgnored = true)
 {
     bindings.Text(
         edit, [get] { return QString::fromStdString(platform::FloatToStr(get())); },
@@ -688,7 +689,7 @@ private:
 
     ChartShape& shape_;
     QCheckBox* round_;
-    QLineEdit* corners_[4];
+    QLineEdit* corners_[4] = {};
 };
 
 class GanttSeriesEditor : public SeriesEditorPage {

@@ -292,8 +292,8 @@ void ChartListBox::mouseDoubleClickEvent(QMouseEvent* event)
     QListWidget::mouseDoubleClickEvent(event);
     if (!CurrentSeries())
         return;
-    // The swatch at the row's start stands for the type, as in the gallery.
-    if (event->position().x() < iconSize().width() + 4 && enableChangeType) {
+    // The swatch at the row's start, 26 pixels wide, stands for the type, as in the gallery.
+    if (event->position().x() < 26 && enableChangeType) {
         platform::Guarded([&] { ChangeSelectedType(); });
         return;
     }

@@ -88,25 +88,25 @@ private:
     PageBindings general_;
     PageBindings marks_;
 
-    QLabel* title_;
-    ValueColorButton* swatch_;
-    QComboBox* selector_;
-    QTabWidget* pages_;
-    QWidget* format_;
-    QWidget* generalPage_;
-    QWidget* marksPage_;
-    QWidget* dataPage_;
-    QTabWidget* marksTabs_;
-    QWidget* marksFormat_;
-    QGroupBox* horizGroup_;
-    QGroupBox* vertGroup_;
-    QComboBox* horizAxis_;
-    QComboBox* vertAxis_;
-    QWidget* sortBox_;
-    QWidget* depthBox_;
-    QCheckBox* multiLine_;
-    QComboBox* dataStyle_;
-    QWidget* sourceArea_;
+    QLabel* title_ = nullptr;
+    ValueColorButton* swatch_ = nullptr;
+    QComboBox* selector_ = nullptr;
+    QTabWidget* pages_ = nullptr;
+    QWidget* format_ = nullptr;
+    QWidget* generalPage_ = nullptr;
+    QWidget* marksPage_ = nullptr;
+    QWidget* dataPage_ = nullptr;
+    QTabWidget* marksTabs_ = nullptr;
+    QWidget* marksFormat_ = nullptr;
+    QGroupBox* horizGroup_ = nullptr;
+    QGroupBox* vertGroup_ = nullptr;
+    QComboBox* horizAxis_ = nullptr;
+    QComboBox* vertAxis_ = nullptr;
+    QWidget* sortBox_ = nullptr;
+    QWidget* depthBox_ = nullptr;
+    QCheckBox* multiLine_ = nullptr;
+    QComboBox* dataStyle_ = nullptr;
+    QWidget* sourceArea_ = nullptr;
 };
 
 } // namespace chart::editors

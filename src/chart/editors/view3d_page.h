@@ -42,12 +42,12 @@ private:
     // Right after the page shows, elevation turns with rotation; a click of a switch decides by the view alone.
     bool elevationWithRotation_ = false;
     QCheckBox* view3D_;
-    QCheckBox* orthogonal_;
-    QCheckBox* zoomText_;
-    QSpinBox* percent_;
-    QSpinBox* angle_;
-    QSlider* bars_[6];
-    QLabel* barLabels_[6];
+    QCheckBox* orthogonal_ = nullptr;
+    QCheckBox* zoomText_ = nullptr;
+    QSpinBox* percent_ = nullptr;
+    QSpinBox* angle_ = nullptr;
+    QSlider* bars_[6] = {};
+    QLabel* barLabels_[6] = {};
 };
 
 } // namespace chart::editors
