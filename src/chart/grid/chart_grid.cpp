@@ -7,12 +7,31 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QStyledItemDelegate>
 
 namespace chart {
+
+namespace {
+
+/// Header cells take no selection, but are drawn as text and symbols to be read, not greyed out.
+class GridDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->state |= QStyle::State_Enabled;
+    }
+};
+
+} // namespace
 
 ChartGrid::ChartGrid(QWidget* parent) : QTableView(parent)
 {
     setModel(&model_);
+    setItemDelegate(new GridDelegate(this));
     horizontalHeader()->hide();
     verticalHeader()->hide();
     verticalHeader()->setDefaultSectionSize(16 + 4);

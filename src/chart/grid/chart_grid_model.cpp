@@ -442,11 +442,6 @@ QVariant ChartGridModel::data(const QModelIndex& index, int role) const
         if (col == LabelsColumn() || (row < headers - 1 && col > 0) || (row == headers - 1 && col == ColorsColumn()))
             return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
-    case Qt::ForegroundRole:
-        // Header cells take no selection, but are read as text, not greyed out.
-        if (col == 0 || row < headers)
-            return QPalette().color(QPalette::WindowText);
-        return {};
     case Qt::BackgroundRole:
         if (col == 0 || row == headers - 1)
             return QPalette().color(QPalette::Button);
