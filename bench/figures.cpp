@@ -39,8 +39,8 @@ void Report(const Figure& figure)
     const double ratio = figure.measured / figure.yardstickValue;
     std::cout << "| " << figure.what << " | " << Quantity(figure.measured, figure.unit) << " | " << figure.yardstick
               << ": " << Quantity(figure.yardstickValue, figure.unit) << " | " << platform::FormatFloat("0.00#", ratio)
-              << " | " << platform::FloatToStr(figure.mostRatio) << (ratio <= figure.mostRatio ? "" : " **missed**")
-              << " |" << std::endl;
+              << " | " << platform::FloatToStr(figure.mostRatio) << " | "
+              << (ratio <= figure.mostRatio ? "pass" : "short") << " |" << std::endl;
 }
 
 double Seconds(const std::function<void()>& work)

@@ -24,7 +24,7 @@ struct Figure {
     double mostRatio; ///< The target: measured / yardstickValue is at most this.
 };
 
-/// Prints the figure as a row of a Markdown table.
+/// Prints the figure as a row of a Markdown table: what, measured, yardstick, ratio, target, and "pass" or "short".
 void Report(const Figure& figure);
 
 /// The wall time of one run, and of the quickest of several.

@@ -1,7 +1,8 @@
 // Indexing keeps up with counting lines, its memory grows by a fixed amount per line, a screen of lines costs the same
 // anywhere in a big file, and the workers stop at once and rest while they follow an idle file.
 //
-// The files are made in the sandbox and go with it. TARVEX_BENCH_BYTES sets their size (1 GiB unless it says).
+// The files are made in the sandbox and go with it. TARVEX_BENCH_BYTES sets their size (1 GiB unless it says). Where
+// two runs are compared, they take turns, so that what else the machine does touches both alike.
 #include "engine/data_file.h"
 #include "figures.h"
 #include "make-data/weather_data.h"
@@ -17,6 +18,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -72,37 +74,33 @@ std::string MakeBigFile(const std::string& name, const makedata::Options& option
 
 double WcSeconds(const std::string& path)
 {
-    return bench::BestSeconds(
-        [&] {
-            QProcess wc;
-            wc.start("wc", {"-l", QString::fromStdString(path)});
-            wc.waitForFinished(-1);
-        },
-        3);
+    return bench::Seconds([&] {
+        QProcess wc;
+        wc.start("wc", {"-l", QString::fromStdString(path)});
+        wc.waitForFinished(-1);
+    });
 }
 
 /// The plain way: 64 KB blocks, a memchr loop over each, one lock per block.
 double MemchrSeconds(const std::string& path)
 {
-    return bench::BestSeconds(
-        [&] {
-            const platform::File file(path, platform::File::Mode::Read);
-            std::vector<char> block(65536);
-            std::mutex mutex;
-            std::int64_t lines = 0;
-            std::int64_t offset = 0;
-            while (const std::size_t got = file.ReadAt(offset, block.data(), block.size())) {
-                std::int64_t found = 0;
-                for (const char* at = block.data();
-                     (at = static_cast<const char*>(std::memchr(at, '\n', block.data() + got - at))); ++at)
-                    ++found;
-                const std::lock_guard guard(mutex);
-                lines += found;
-                offset += static_cast<std::int64_t>(got);
-            }
-            benchmark::DoNotOptimize(lines);
-        },
-        3);
+    return bench::Seconds([&] {
+        const platform::File file(path, platform::File::Mode::Read);
+        std::vector<char> block(65536);
+        std::mutex mutex;
+        std::int64_t lines = 0;
+        std::int64_t offset = 0;
+        while (const std::size_t got = file.ReadAt(offset, block.data(), block.size())) {
+            std::int64_t found = 0;
+            for (const char* at = block.data();
+                 (at = static_cast<const char*>(std::memchr(at, '\n', block.data() + got - at))); ++at)
+                ++found;
+            const std::lock_guard guard(mutex);
+            lines += found;
+            offset += static_cast<std::int64_t>(got);
+        }
+        benchmark::DoNotOptimize(lines);
+    });
 }
 
 struct Opened {
@@ -122,20 +120,33 @@ struct Opened {
     }
 };
 
+double IndexOnce(const std::string& path)
+{
+    Opened opened;
+    return opened.Index(path);
+}
+
 double IndexSeconds(const std::string& path)
 {
-    double best = 1e30;
-    for (int run = 0; run < 2; ++run) {
-        Opened opened;
-        best = std::min(best, opened.Index(path));
+    return std::min(IndexOnce(path), IndexOnce(path));
+}
+
+/// The quickest of some runs of each, taken in turns, so that a change in what else the machine does touches both.
+std::pair<double, double> BestInTurns(const std::function<double()>& ours, const std::function<double()>& theirs,
+                                      int rounds = 3)
+{
+    double best[2] = {1e30, 1e30};
+    for (int round = 0; round < rounds; ++round) {
+        best[0] = std::min(best[0], ours());
+        best[1] = std::min(best[1], theirs());
     }
-    return best;
+    return {best[0], best[1]};
 }
 
 void CompareIndexing(const char* what, const std::string& path, double most)
 {
-    const double ours = IndexSeconds(path);
-    bench::Report({what, ours, "wc -l", WcSeconds(path), "s", most});
+    const auto [ours, wc] = BestInTurns([&] { return IndexOnce(path); }, [&] { return WcSeconds(path); });
+    bench::Report({what, ours, "wc -l", wc, "s", most});
 }
 
 FIGURES(IndexingTables)
@@ -148,18 +159,18 @@ FIGURES(IndexingTables)
 FIGURES(IndexingArrays)
 {
     const std::int64_t size = BigSize();
-    double crLf = 0;
     {
         const std::string path = MakeBigFile("arrays.dat", {.format = makedata::Format::CommaSeparated}, size);
-        crLf = IndexSeconds(path);
-        bench::Report({"Indexing a comma-separated array file", crLf, "wc -l", WcSeconds(path), "s", 8});
-        bench::Report({"The memchr loop with a lock per block", MemchrSeconds(path), "wc -l", WcSeconds(path), "s", 3});
-        platform::DeleteFile(path);
-    }
-    {
-        const std::string path =
+        CompareIndexing("Indexing a comma-separated array file", path, 8);
+        const auto [memchr, wc] = BestInTurns([&] { return MemchrSeconds(path); }, [&] { return WcSeconds(path); });
+        bench::Report({"The memchr loop with a lock per block", memchr, "wc -l", wc, "s", 3});
+        // Both files at once, so that their runs can take turns.
+        const std::string lf =
             MakeBigFile("arrays_lf.dat", {.format = makedata::Format::CommaSeparated, .lfOnly = true}, size);
-        bench::Report({"Indexing it with LF line ends", IndexSeconds(path), "with CR LF", crLf, "s", 1.05});
+        // Two files of one kind, so more turns: the target leaves little room for what else the machine does.
+        const auto [lfSeconds, crLf] = BestInTurns([&] { return IndexOnce(lf); }, [&] { return IndexOnce(path); }, 5);
+        bench::Report({"Indexing it with LF line ends", lfSeconds, "with CR LF", crLf, "s", 1.05});
+        platform::DeleteFile(lf);
         platform::DeleteFile(path);
     }
     {

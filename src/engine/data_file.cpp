@@ -324,9 +324,8 @@ void DataFile::PostChange(FileChange changes, int index, std::uint64_t generatio
     });
 }
 
-void DataFile::PostCounts(std::vector<std::shared_ptr<Index>> indexes, std::uint64_t generation)
+void DataFile::PostCounts(std::vector<std::weak_ptr<Index>> weak, std::uint64_t generation)
 {
-    std::vector<std::weak_ptr<Index>> weak(indexes.begin(), indexes.end());
     Post(generation, [this, weak = std::move(weak)] {
         for (const auto& entry : weak) {
             const auto index = entry.lock();
@@ -899,7 +898,7 @@ void DataFile::ScanFile(const platform::File& file, const std::stop_token& stop,
 void DataFile::AddLines(const std::vector<ScannedLine>& lines, std::int64_t indexedEnd, std::uint64_t generation)
 {
     // One lock for all the lines that ended in a block: readers see each line wholly or not at all.
-    std::vector<std::shared_ptr<Index>> grown;
+    std::vector<std::weak_ptr<Index>> grown;
     {
         const WriteLock guard(lock_);
         // Lines of one array often come in runs, which go in together.
@@ -916,7 +915,7 @@ void DataFile::AddLines(const std::vector<ScannedLine>& lines, std::int64_t inde
                 array = GetArrayIndexLocked(id, generation).get();
             // Each index that grew gets one notification at a time.
             if (!array->countPending.load(std::memory_order_relaxed) && !array->countPending.exchange(true))
-                grown.push_back(byId_.at(id));
+                grown.push_back(array->weak_from_this());
             if (readable && !(array->Flags() & SeenInData))
                 array->AddFlags(SeenInData);
             array->AddRun(fileIndex_->AddLines(lines.data() + from, to - from, id), to - from);
@@ -925,7 +924,7 @@ void DataFile::AddLines(const std::vector<ScannedLine>& lines, std::int64_t inde
         fileIndex_->SetIndexedEnd(indexedEnd);
     }
     if (!lines.empty() && !fileIndex_->countPending.exchange(true))
-        grown.push_back(fileIndex_);
+        grown.emplace_back(fileIndex_);
     if (!grown.empty())
         PostCounts(std::move(grown), generation);
 }

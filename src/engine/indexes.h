@@ -38,7 +38,7 @@ inline constexpr std::uint8_t SeenInData = 2;
 class FileIndex;
 
 /// What the file index and the array indexes share.
-class Index {
+class Index : public std::enable_shared_from_this<Index> {
 public:
     virtual ~Index() = default;
     Index(const Index&) = delete;

@@ -305,12 +305,34 @@ void LineScanner::FeedText(std::string_view block, std::vector<ScannedLine>& lin
     lastByte_ = block.back();
 }
 
+std::size_t LineScanner::FastRecords(std::string_view block, std::size_t pos, std::vector<ScannedLine>& lines)
+{
+    // The records whose head and the next record's marker both lie in the block.
+    const std::size_t size = block.size();
+    const bool identify = style_ != IndexStyle::Simple;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(block.data());
+    while (pos + 2 <= size) {
+        const std::int64_t start = position_ + static_cast<std::int64_t>(pos);
+        const std::size_t marker = FindMarker(block, pos + 2, position_, start);
+        if (marker == std::string_view::npos)
+            break;
+        const int id = identify ? FSFArrayID(bytes[pos], bytes[pos + 1]) : -1;
+        lines.push_back({start, id, id != -1});
+        pos = marker;
+    }
+    indexedEnd_ = position_ + static_cast<std::int64_t>(pos);
+    return pos;
+}
+
 void LineScanner::FeedRecords(std::string_view block, std::vector<ScannedLine>& lines)
 {
     const std::size_t size = block.size();
     std::size_t pos = 0;
     while (pos < size) {
         if (newLine_) {
+            pos = FastRecords(block, pos, lines);
+            if (pos == size)
+                break;
             newLine_ = false;
             lineStart_ = position_ + static_cast<std::int64_t>(pos);
             headSize_ = 0;

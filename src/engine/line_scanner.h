@@ -55,6 +55,8 @@ private:
     int Identify(std::string_view field);
     /// Ends the lines from `pos` on that need nothing but the masks, and returns the start of the next.
     std::size_t FastLines(std::string_view block, std::size_t pos, std::vector<ScannedLine>& lines);
+    /// The same for the records of a final-storage file.
+    std::size_t FastRecords(std::string_view block, std::size_t pos, std::vector<ScannedLine>& lines);
 
     // Wide members first, so that little is lost to padding.
     std::int64_t position_;
