@@ -124,9 +124,12 @@ void FieldInfo::EndUpdate()
     bool notify = false;
     {
         const WriteLock guard(*lock_);
-        if (updateCount_ > 0 && --updateCount_ == 0 && pendingChanges_ > 0) {
-            pendingChanges_ = 0;
-            notify = true;
+        if (updateCount_ > 0) {
+            --updateCount_;
+            if (updateCount_ == 0 && pendingChanges_ > 0) {
+                pendingChanges_ = 0;
+                notify = true;
+            }
         }
     }
     if (notify && onChange_)

@@ -102,8 +102,9 @@ private:
     {
         if (i >= BeforeLargest)
             return {PerTier * Tiers + (i - BeforeLargest) / Largest, (i - BeforeLargest) % Largest};
-        const auto tier =
-            static_cast<std::int64_t>(std::bit_width(static_cast<std::uint64_t>(i / (PerTier * First) + 1)) - 1);
+        // At least 1 wide, for i counts from 0.
+        const int width = std::bit_width(static_cast<std::uint64_t>(i / (PerTier * First) + 1));
+        const auto tier = static_cast<std::int64_t>(width > 0 ? width - 1 : 0);
         const std::int64_t within = i - PerTier * First * ((std::int64_t{1} << tier) - 1);
         const std::int64_t size = First << tier;
         return {PerTier * tier + within / size, within % size};

@@ -38,6 +38,7 @@ bool IsPrintableForm(std::string_view text)
 /// Sequential reads of one line through a buffer.
 class LineReader {
 public:
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-member-init): the buffer is filled before it is read
     LineReader(const platform::File& file, std::int64_t lineStart, std::int64_t from, std::int64_t end)
         : file_(file), lineStart_(lineStart), bufferStart_(from), end_(end)
     {}
@@ -69,7 +70,7 @@ private:
     std::int64_t lineStart_;
     std::int64_t bufferStart_;
     std::int64_t end_;
-    char buffer_[16384];
+    char buffer_[16384]; ///< Filled before it is read: clearing it would cost more than the read.
     std::size_t filled_ = 0;
 };
 
