@@ -74,6 +74,13 @@ public:
     {
         return Find(from, end, [this](std::size_t word) { return delimiters_[word]; });
     }
+    /// The same, passing over the byte at `skip`.
+    std::size_t NextDelimiterSkipping(std::size_t from, std::size_t end, std::size_t skip) const
+    {
+        const std::size_t skipWord = skip / 64;
+        const std::uint64_t keep = ~(std::uint64_t{1} << (skip % 64));
+        return Find(from, end, [&](std::size_t word) { return delimiters_[word] & (word == skipWord ? keep : ~0ULL); });
+    }
     /// Whether [from, to) holds an odd number of double quotes.
     bool OddQuotes(std::size_t from, std::size_t to) const
     {

@@ -215,12 +215,10 @@ std::size_t LineScanner::FastLines(std::string_view block, std::size_t pos, std:
             if (block[pos] == ' ')
                 break;
             const std::size_t limit = std::min(size, pos + FirstFieldLimit);
-            // A quoted time stamp of a table file holds a blank at position 12. Looked at first, it costs no wait
-            // after the search.
+            // A quoted time stamp of a table file holds a blank at position 12, which one search passes over.
             const bool stampBlank = headerValid_ && pos + 11 < limit && block[pos + 11] == ' ';
-            std::size_t j = masks.NextDelimiter(pos, limit);
-            if (stampBlank && j == pos + 11)
-                j = masks.NextDelimiter(j + 1, limit);
+            const std::size_t j =
+                stampBlank ? masks.NextDelimiterSkipping(pos, limit, pos + 11) : masks.NextDelimiter(pos, limit);
             field = block.substr(pos, j - pos);
         }
         const char found = block[lineEnd];

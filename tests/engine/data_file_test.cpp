@@ -231,7 +231,7 @@ TEST_F(DataFileTest, ReadsABigFileAheadAsTheScanWouldAlone)
         switch (random() % 8) {
         case 0: all += ",\"open\r\nstill\",1"; break;
         case 1: all += ",\"a b\",2"; break;
-        case 2: all = all + " x,3"; break;
+        case 2: all += " x,3"; break;
         default: all += "," + std::to_string(random() % 100000) + ",12.5,-3";
         }
         all += Ends[random() % 4];
