@@ -325,5 +325,67 @@ TEST(Lumo, PrintsTheViewedLinesToAPdfFileThatHoldsEachLineOnceInOrder)
     ASSERT_TRUE(lumo.waitForFinished(30'000));
 }
 
+/// The window manager's states of the first window whose title matches, as xprop lists them.
+QString WindowState(Desktop& desktop, const QString& titlePattern)
+{
+    const auto window = desktop.WaitForWindow(titlePattern);
+    if (!window)
+        return {};
+    QProcess xprop;
+    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+    variables.insert("DISPLAY", desktop.Display());
+    xprop.setProcessEnvironment(variables);
+    xprop.start("xprop", {"-id", QString::number(*window), "_NET_WM_STATE"});
+    if (!xprop.waitForFinished(30'000))
+        return {};
+    return QString::fromUtf8(xprop.readAllStandardOutput());
+}
+
+TEST(Lumo, KeepsTheGraphOrTheDataAboveTheOtherWindow)
+{
+    Desktop desktop;
+    ASSERT_TRUE(desktop.IsUp());
+    std::string records;
+    for (int i = 0; i < 30; ++i)
+        records += "101,2026,155," + std::to_string(1000 + i) + ",15," + std::to_string(i) + "\r\n";
+    const std::string file = MakeFile("array.dat", records);
+    QProcess& lumo = desktop.Start(
+        BinaryPath("Lumo"), {"/workdir=" + QString::fromStdString(WorkPath("work")), QString::fromStdString(file)});
+    const QString main = "array\\.dat$";
+    const QString graph = "^Lumo32 - Graph$";
+    auto window = desktop.WaitForWindow(main);
+    ASSERT_TRUE(window);
+
+    // View > Keep Graph On Top: the graph comes up and stays above.
+    desktop.Activate(*window);
+    desktop.Key("alt+v");
+    desktop.Key("Down");
+    desktop.Key("Down");
+    desktop.Key("Return");
+    ASSERT_TRUE(desktop.WaitForWindow(graph));
+    ASSERT_TRUE(Eventually([&] { return WindowState(desktop, graph).contains("_NET_WM_STATE_ABOVE"); }));
+    EXPECT_FALSE(WindowState(desktop, main).contains("_NET_WM_STATE_ABOVE"));
+    ASSERT_TRUE(desktop.Screenshot(WorkPath("graph-on-top.png")));
+
+    // View > Keep Data On Top turns it round.
+    window = desktop.WaitForWindow(main);
+    ASSERT_TRUE(window);
+    desktop.Activate(*window);
+    desktop.Key("alt+v");
+    desktop.Key("Down");
+    desktop.Key("Down");
+    desktop.Key("Down");
+    desktop.Key("Return");
+    ASSERT_TRUE(Eventually([&] { return WindowState(desktop, main).contains("_NET_WM_STATE_ABOVE"); }));
+    EXPECT_FALSE(WindowState(desktop, graph).contains("_NET_WM_STATE_ABOVE"));
+
+    window = desktop.WaitForWindow(main);
+    ASSERT_TRUE(window);
+    desktop.Activate(*window);
+    desktop.Key("alt+f");
+    desktop.Key("x");
+    ASSERT_TRUE(lumo.waitForFinished(30'000));
+}
+
 } // namespace
 } // namespace support
