@@ -1,5 +1,6 @@
 // The card image: any bytes as the card in the PC's slot, taken in, shown, listed and collected as the user would.
 #include "harness.h"
+#include "user_operation.h"
 
 #include "cards/fake_qpc_page.h"
 #include "cards/memory_cards.h"
@@ -9,22 +10,6 @@
 #include "platform/paths.h"
 
 #include <filesystem>
-
-namespace {
-
-using modules::GenericPcControl;
-
-/// Runs one of the user's operations as the page runs it: busy, and an error shown rather than thrown.
-void Operation(modules::QpcControl& control, const std::function<void()>& work)
-{
-    try {
-        control.Busy();
-        platform::WithCleanUp(work, [&] { control.NotBusy(); });
-    } catch (const std::exception&) { // NOLINT(bugprone-empty-catch): the page shows it; the next one starts afresh
-    }
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -54,12 +39,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     control.DataFile().NumberedName().SetFileName(folder + "DATA.DAT");
 
     cards.Insert(0, std::move(image));
-    Operation(control, [&] { control.CardEvent(GenericPcControl::EventCardInsertion, 0); });
-    Operation(control, [&] { control.Connect(); });
-    Operation(control, [&] { control.MakeDir(); });
-    Operation(control, [&] { control.GetNew(); });
-    Operation(control, [&] { control.GetAll(); });
-    Operation(control, [&] { control.GetProgramInfo(); });
-    Operation(control, [&] { control.Disconnect(); });
+    fuzz::UserOperation(control, [&] { control.CardEvent(modules::GenericPcControl::EventCardInsertion, 0); });
+    fuzz::UserOperation(control, [&] { control.Connect(); });
+    fuzz::UserOperation(control, [&] { control.MakeDir(); });
+    fuzz::UserOperation(control, [&] { control.GetNew(); });
+    fuzz::UserOperation(control, [&] { control.GetAll(); });
+    fuzz::UserOperation(control, [&] { control.GetProgramInfo(); });
+    fuzz::UserOperation(control, [&] { control.Disconnect(); });
     return 0;
 }

@@ -2,6 +2,7 @@
 // input damages, byte by byte (changed, lost, added, silenced), while the user connects, lists, collects and reads
 // the programs. A failed check must end in an exception; nothing may crash, hang or read outside a buffer.
 #include "harness.h"
+#include "user_operation.h"
 
 #include "modules/family_rigs.h"
 #include "platform/scope.h"
@@ -15,15 +16,6 @@ using modulesim::Fault;
 
 constexpr Fault::Kind Kinds[] = {Fault::Kind::Replace, Fault::Kind::Drop,    Fault::Kind::Insert,
                                  Fault::Kind::Change,  Fault::Kind::Silence, Fault::Kind::Xoff};
-
-void Operation(modules::GenericComControl& control, const std::function<void()>& work)
-{
-    try {
-        control.Busy();
-        platform::WithCleanUp(work, [&] { control.NotBusy(); });
-    } catch (const std::exception&) { // NOLINT(bugprone-empty-catch): the page shows it; the next one starts afresh
-    }
-}
 
 } // namespace
 
@@ -61,14 +53,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         rig->Host().replies.push_back((options >> (4 + i % 4) & 1) != 0 ? modules::Reply::Yes : modules::Reply::No);
 
     modules::GenericComControl& control = rig->Control();
-    Operation(control, [&] { control.Connect(); });
+    fuzz::UserOperation(control, [&] { control.Connect(); });
     if (control.Connected()) {
-        Operation(control, [&] { control.GetStatus(); });
-        Operation(control, [&] { control.MakeDir(); });
-        Operation(control, [&] { control.GetProgramInfo(); });
-        Operation(control, [&] { control.GetNew(); });
-        Operation(control, [&] { control.GetAll(); });
-        Operation(control, [&] { control.Disconnect(); });
+        fuzz::UserOperation(control, [&] { control.GetStatus(); });
+        fuzz::UserOperation(control, [&] { control.MakeDir(); });
+        fuzz::UserOperation(control, [&] { control.GetProgramInfo(); });
+        fuzz::UserOperation(control, [&] { control.GetNew(); });
+        fuzz::UserOperation(control, [&] { control.GetAll(); });
+        fuzz::UserOperation(control, [&] { control.Disconnect(); });
     }
     const std::string folder = rig->Folder();
     rig.reset();

@@ -520,13 +520,7 @@ void QmxxControl::Do1248K(char endA, char endB, int itemsPerLine, int lines, con
     platform::WithCleanUp(
         [&] {
             try {
-                host_.LogMessage("GenCom: Reading and parsing format characters");
-                gauge.Restart(true);
-                gauge.SetMinValue(0);
-                gauge.SetMaxValue(itemsPerLine * lines);
-                gauge.SetProgress(0);
-                gauge.SetText(caption);
-                gauge.SetDigits(false);
+                StartFormatGauge(itemsPerLine * lines, caption);
                 int plus = 0;
                 int minus = 0;
                 int plusRuns = 0;

@@ -655,6 +655,19 @@ void GenericComControl::MWrite(StreamFile& file)
         });
 }
 
+ProgressGauge& GenericComControl::StartFormatGauge(int maximum, const std::string& caption)
+{
+    host_.LogMessage("GenCom: Reading and parsing format characters");
+    ProgressGauge& gauge = ReadGauge();
+    gauge.Restart(true);
+    gauge.SetMinValue(0);
+    gauge.SetMaxValue(maximum);
+    gauge.SetProgress(0);
+    gauge.SetText(caption);
+    gauge.SetDigits(false);
+    return gauge;
+}
+
 void GenericComControl::Do1248K(char endA, char endB, int itemsPerLine, int lines, const std::string& caption)
 {
     bool errors = false;
@@ -662,13 +675,7 @@ void GenericComControl::Do1248K(char endA, char endB, int itemsPerLine, int line
     platform::WithCleanUp(
         [&] {
             try {
-                host_.LogMessage("GenCom: Reading and parsing format characters");
-                gauge.Restart(true);
-                gauge.SetMinValue(0);
-                gauge.SetMaxValue(itemsPerLine * lines);
-                gauge.SetProgress(0);
-                gauge.SetText(caption);
-                gauge.SetDigits(false);
+                StartFormatGauge(itemsPerLine * lines, caption);
                 int counter = 0;
                 char previous = 0;
                 for (;;) {

@@ -76,6 +76,8 @@ protected:
     void CancelTypedCommand();
     /// The wake-up on DTR and RTS.
     void WakeUpLines();
+    /// The read gauge, shown for the format characters of an erase and test: `maximum` of them, none read yet.
+    ProgressGauge& StartFormatGauge(int maximum, const std::string& caption);
     /// Up to 40 carriage returns; true when a printable character answered.
     bool SeekPrompt();
     void EDelay(int ms);
