@@ -78,10 +78,10 @@ public:
     void SetConnectEnabled(bool enabled);
     void SetPromSig(const std::string& text);
 
-    QTabBar* pageTabs;
-    QStackedWidget* pages;
-    QTabBar* statusTabs;
-    QStackedWidget* statusPages;
+    QTabBar* pageTabs = nullptr;
+    QStackedWidget* pages = nullptr;
+    QTabBar* statusTabs = nullptr;
+    QStackedWidget* statusPages = nullptr;
 
     // Setup
     QComboBox* comPort = nullptr;
@@ -93,30 +93,30 @@ public:
     // Programs
     std::array<QCheckBox*, 8> programs{};
     std::array<QLabel*, 8> programSlots{};
-    QPushButton* clearPrograms;
-    QPushButton* storePrograms;
-    QPushButton* readPrograms;
+    QPushButton* clearPrograms = nullptr;
+    QPushButton* storePrograms = nullptr;
+    QPushButton* readPrograms = nullptr;
     // Data
-    QButtonGroup* fileFormat;
-    QButtonGroup* naming;
-    QLabel* dataFileName;
-    QToolButton* nextName;
-    QToolButton* prevName;
-    QPushButton* chooseName;
-    QPushButton* getAll;
-    QPushButton* getNew;
-    QPushButton* getOne;
-    QPushButton* nextFileMark;
+    QButtonGroup* fileFormat = nullptr;
+    QButtonGroup* naming = nullptr;
+    QLabel* dataFileName = nullptr;
+    QToolButton* nextName = nullptr;
+    QToolButton* prevName = nullptr;
+    QPushButton* chooseName = nullptr;
+    QPushButton* getAll = nullptr;
+    QPushButton* getNew = nullptr;
+    QPushButton* getOne = nullptr;
+    QPushButton* nextFileMark = nullptr;
     QPushButton* insertFileMark = nullptr;
-    QPushButton* showDirectory;
+    QPushButton* showDirectory = nullptr;
     // Erase
-    QPushButton* eraseData;
-    QPushButton* eraseAll;
-    QPushButton* eraseAndTest;
+    QPushButton* eraseData = nullptr;
+    QPushButton* eraseAll = nullptr;
+    QPushButton* eraseAndTest = nullptr;
     // Status panel
     QPushButton* connectButton = nullptr;
-    QPushButton* updateStatus;
-    QToolButton* abortButton;
+    QPushButton* updateStatus = nullptr;
+    QToolButton* abortButton = nullptr;
     // Advanced
     QButtonGroup* ringMode = nullptr; ///< 0 "Ring Mode", 1 "Fill and Stop"; the QM pages alone.
     QComboBox* encoding = nullptr;

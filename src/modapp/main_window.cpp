@@ -44,6 +44,7 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -117,6 +118,7 @@ QStringList ToQt(const std::vector<std::string>& items)
 std::vector<std::string> ItemsOf(const QComboBox* combo)
 {
     std::vector<std::string> items;
+    items.reserve(static_cast<std::size_t>(combo->count()));
     for (int i = 0; i < combo->count(); ++i)
         items.push_back(platform::ToAnsi(combo->itemText(i)));
     return items;
@@ -224,6 +226,14 @@ MainWindow::MainWindow(const StartOptions& options)
     qApp->installEventFilter(this);
     gui::SetHelpFile(":/docs/modrex-guide.md");
     resize(sizeHint().expandedTo(QSize(760, 520)));
+    // A minimise button and the system menu, and no maximising; the window starts at the centre of the screen.
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = geometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
 }
 
 MainWindow::~MainWindow() = default;
@@ -535,7 +545,7 @@ std::unique_ptr<modules::DirectoryWindow> MainWindow::CreateDirectoryWindow()
             const std::optional<gui::FileChoice> choice = gui::ChooseFile(request);
             if (!choice)
                 return std::nullopt;
-            const std::string name = platform::ToUtf8(choice->fileName);
+            std::string name = platform::ToUtf8(choice->fileName);
             if (!platform::FileExists(name) ||
                 AskYes(gui::MessageKind::Warning, "File " + name + " already exists\rOverwrite?", gui::Answer::No))
                 return name;

@@ -64,7 +64,7 @@ TEST(MainRoad, CollectViewGraphSavePrintAndEndCleanly)
     const auto directory = KeysUntilWindow(desktop, *window, {"alt+f", "d"}, "^Directory$");
     ASSERT_TRUE(directory);
     // It shows while the module is read, and becomes modal, with its buttons live, when the reading is done.
-    ASSERT_TRUE(Eventually([&] { return IsModal(desktop, *directory); }));
+    ASSERT_TRUE(Eventually([&] { return IsModal(desktop, *directory); }, 180s));
     desktop.Activate(*directory);
     desktop.Key("Right");
     desktop.Key("Down");

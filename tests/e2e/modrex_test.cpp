@@ -10,10 +10,15 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <filesystem>
+
 #include <unistd.h>
 
 namespace support {
 namespace {
+
+using namespace std::chrono_literals;
 
 TEST(Modrex, CollectsFromTheMenuAndKeepsItsSettings)
 {
@@ -73,6 +78,59 @@ TEST(Modrex, CollectsACardImageOnThePcCardPage)
     EXPECT_EQ(lines[0], "101,1,10.6");
     EXPECT_EQ(lines[19], "101,20,12.5");
     ASSERT_TRUE(desktop.Screenshot(WorkPath("card.png")));
+    ASSERT_TRUE(ExitModrex(desktop, *modrex, *window));
+    EXPECT_EQ(modrex->exitCode(), 0);
+}
+
+TEST(Modrex, AKillInMidTransferLosesNothing)
+{
+    Desktop desktop;
+    ASSERT_TRUE(desktop.IsUp());
+    ASSERT_TRUE(StartModuleOnCom1(desktop, {"--words", "3000", "--baud", "19200"}));
+    const std::string work =
+        ModrexWorkFolder("[Options]\r\nModule=1\r\n[QM2/QM1]\r\nComPort=1\r\nBaud=19200\r\nPage=2\r\n");
+    QProcess* modrex = nullptr;
+    auto window = StartModrex(desktop, modrex, work);
+    ASSERT_TRUE(window);
+
+    // Get New, and the program killed while the data set is still on its way into the draft beside the file.
+    // "Get &New" shares its letter with "&Next FileMark", so the letter only chooses it and Return runs it.
+    desktop.Key("alt+d");
+    desktop.Key("n");
+    desktop.Key("Return");
+    const auto draftSize = [&] {
+        std::uintmax_t size = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(work))
+            if (entry.path().filename().string().starts_with(".tarvex-"))
+                size = std::max(size, entry.file_size());
+        return size;
+    };
+    ASSERT_TRUE(Eventually([&] { return draftSize() > 1000; }));
+    modrex->kill();
+    ASSERT_TRUE(modrex->waitForFinished(30'000));
+    const std::string data = work + "DATA000.DAT";
+    EXPECT_FALSE(platform::FileExists(data));
+
+    // The next run's Get New brings the interrupted data set from its start, and Get All, once that has ended,
+    // reads the same set into the next file: the two agree byte for byte.
+    window = StartModrex(desktop, modrex, work);
+    ASSERT_TRUE(window);
+    desktop.Key("alt+d");
+    desktop.Key("n");
+    desktop.Key("Return");
+    const std::string next = work + "DATA001.DAT";
+    ASSERT_TRUE(Eventually([&] {
+        if (!platform::FileExists(next)) {
+            if (platform::FileExists(data)) {
+                desktop.Activate(*window);
+                desktop.Key("alt+d");
+                desktop.Key("a");
+            }
+            return false;
+        }
+        return platform::ReadWholeFile(next) == platform::ReadWholeFile(data);
+    }));
+    EXPECT_EQ(platform::SplitLines(platform::ReadWholeFile(data)).size(), 188u);
     ASSERT_TRUE(ExitModrex(desktop, *modrex, *window));
     EXPECT_EQ(modrex->exitCode(), 0);
 }
