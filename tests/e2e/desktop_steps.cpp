@@ -60,6 +60,24 @@ bool IsModal(Desktop& desktop, XWindow window)
     return xprop.waitForFinished(10'000) && xprop.readAllStandardOutput().contains("_NET_WM_STATE_MODAL");
 }
 
+std::optional<XWindow> WaitForModalWindow(Desktop& desktop, const QString& titlePattern, std::chrono::seconds patience)
+{
+    std::optional<XWindow> modal;
+    const bool found = Eventually(
+        [&] {
+            const QStringList windows =
+                desktop.Tool({"search", "--onlyvisible", "--name", titlePattern}).split('\n', Qt::SkipEmptyParts);
+            for (const QString& window : windows)
+                if (IsModal(desktop, window.toULong())) {
+                    modal = window.toULong();
+                    return true;
+                }
+            return false;
+        },
+        patience);
+    return found ? modal : std::nullopt;
+}
+
 bool ExitModrex(Desktop& desktop, QProcess& modrex, XWindow window)
 {
     desktop.Activate(window);

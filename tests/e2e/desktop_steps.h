@@ -31,6 +31,11 @@ std::optional<XWindow> KeysUntilWindow(Desktop& desktop, XWindow window, const Q
 /// Whether the window is shown as a modal one, as the program tells the window manager.
 bool IsModal(Desktop& desktop, XWindow window);
 
+/// The window with that title once one is shown as modal. A dialog that the program shows again as modal may come
+/// back as another window, so each look searches afresh.
+std::optional<XWindow> WaitForModalWindow(Desktop& desktop, const QString& titlePattern,
+                                          std::chrono::seconds patience = std::chrono::seconds(180));
+
 /// Alt+F, X. A close while a command still runs asks for its abort and says so in a warning, which is answered; then
 /// waits for the program to end.
 [[nodiscard]] bool ExitModrex(Desktop& desktop, QProcess& modrex, XWindow window);

@@ -61,10 +61,10 @@ TEST(MainRoad, CollectViewGraphSavePrintAndEndCleanly)
     EXPECT_TRUE(collected.starts_with("101,4372,4373,4374,")) << collected.substr(0, 40);
 
     // The directory lists the data set under the start mark; View File starts Lumo on it.
-    const auto directory = KeysUntilWindow(desktop, *window, {"alt+f", "d"}, "^Directory$");
-    ASSERT_TRUE(directory);
+    ASSERT_TRUE(KeysUntilWindow(desktop, *window, {"alt+f", "d"}, "^Directory$"));
     // It shows while the module is read, and becomes modal, with its buttons live, when the reading is done.
-    ASSERT_TRUE(Eventually([&] { return IsModal(desktop, *directory); }, 180s));
+    const auto directory = WaitForModalWindow(desktop, "^Directory$");
+    ASSERT_TRUE(directory);
     desktop.Activate(*directory);
     desktop.Key("Right");
     desktop.Key("Down");
