@@ -8,6 +8,7 @@
 #include "chart/editors/view3d_page.h"
 #include "chart/editors/wall_page.h"
 #include "chart/series/line_series.h"
+#include "chart_editors/reveal.h"
 #include "support/scripted_dialogs.h"
 
 #include <QAbstractButton>
@@ -86,15 +87,6 @@ std::string Stream(ChartWidget& widget)
     for (ChartSeries* series : widget.Chart().SeriesList())
         series->Describe(sink);
     return sink.out.str();
-}
-
-/// Brings the pages that hold `control` to the front, so that it shows.
-void Reveal(QWidget& control)
-{
-    for (QWidget* page = &control; page && page->parentWidget(); page = page->parentWidget())
-        if (auto* tabs = qobject_cast<QTabWidget*>(page->parentWidget()->parentWidget()))
-            if (tabs->indexOf(page) >= 0)
-                tabs->setCurrentWidget(page);
 }
 
 struct Editor : ::testing::Test {

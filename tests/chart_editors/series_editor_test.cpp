@@ -14,6 +14,7 @@
 #include "chart/series/pie_series.h"
 #include "chart/series/registry.h"
 #include "chart/series/shape_series.h"
+#include "chart_editors/reveal.h"
 #include "support/scripted_dialogs.h"
 
 #include <QApplication>
@@ -54,15 +55,6 @@ std::vector<const SeriesDescriptor*> SeriesClasses()
             std::find(classes.begin(), classes.end(), type.seriesClass) == classes.end())
             classes.push_back(type.seriesClass);
     return classes;
-}
-
-/// Brings the pages that hold `control` to the front, so that it shows.
-void Reveal(QWidget& control)
-{
-    for (QWidget* page = &control; page && page->parentWidget(); page = page->parentWidget())
-        if (auto* tabs = qobject_cast<QTabWidget*>(page->parentWidget()->parentWidget()))
-            if (tabs->indexOf(page) >= 0)
-                tabs->setCurrentWidget(page);
 }
 
 struct SeriesEditing : ::testing::Test {

@@ -199,40 +199,34 @@ QWidget* FormPlotSeries::MakeGeneralPage()
     general_.Check(
         *yDateTime, [this] { return series_->YValues().DateTime(); },
         [this](bool on) { series_->YValues().SetDateTime(on); });
-    general_.Choice(
-        *horizAxis_,
-        [this] {
-            if (series_->HorizAxis() != HorizAxis::aCustomHorizAxis)
-                return static_cast<int>(series_->HorizAxis());
-            const std::vector<ChartAxis*> custom = CustomAxes(chart_, true);
-            const auto found = std::find(custom.begin(), custom.end(), series_->CustomHorizAxis());
-            return found == custom.end() ? -1 : 3 + static_cast<int>(found - custom.begin());
-        },
-        [this](int index) {
-            if (index < 3) {
-                series_->SetHorizAxis(static_cast<HorizAxis>(index));
-                return;
-            }
-            series_->SetCustomHorizAxis(CustomAxes(chart_, true)[static_cast<std::size_t>(index - 3)]);
-            series_->SetHorizAxis(HorizAxis::aCustomHorizAxis);
-        });
-    general_.Choice(
-        *vertAxis_,
-        [this] {
-            if (series_->VertAxis() != VertAxis::aCustomVertAxis)
-                return static_cast<int>(series_->VertAxis());
-            const std::vector<ChartAxis*> custom = CustomAxes(chart_, false);
-            const auto found = std::find(custom.begin(), custom.end(), series_->CustomVertAxis());
-            return found == custom.end() ? -1 : 3 + static_cast<int>(found - custom.begin());
-        },
-        [this](int index) {
-            if (index < 3) {
-                series_->SetVertAxis(static_cast<VertAxis>(index));
-                return;
-            }
-            series_->SetCustomVertAxis(CustomAxes(chart_, false)[static_cast<std::size_t>(index - 3)]);
-            series_->SetVertAxis(VertAxis::aCustomVertAxis);
-        });
+    // Both axis lists: the three standard entries, then the custom axes of that direction.
+    for (bool horizontal : {true, false}) {
+        general_.Choice(
+            horizontal ? *horizAxis_ : *vertAxis_,
+            [this, horizontal] {
+                const int standard =
+                    horizontal ? static_cast<int>(series_->HorizAxis()) : static_cast<int>(series_->VertAxis());
+                if (standard < 3)
+                    return standard;
+                const std::vector<ChartAxis*> custom = CustomAxes(chart_, horizontal);
+                const auto found = std::find(custom.begin(), custom.end(),
+                                             horizontal ? series_->CustomHorizAxis() : series_->CustomVertAxis());
+                return found == custom.end() ? -1 : 3 + static_cast<int>(found - custom.begin());
+            },
+            [this, horizontal](int index) {
+                ChartAxis* custom =
+                    index < 3 ? nullptr : CustomAxes(chart_, horizontal)[static_cast<std::size_t>(index - 3)];
+                if (horizontal) {
+                    if (custom)
+                        series_->SetCustomHorizAxis(custom);
+                    series_->SetHorizAxis(static_cast<HorizAxis>(std::min(index, 3)));
+                } else {
+                    if (custom)
+                        series_->SetCustomVertAxis(custom);
+                    series_->SetVertAxis(static_cast<VertAxis>(std::min(index, 3)));
+                }
+            });
+    }
 
     sortBox_ = new QWidget;
     auto* sortRow = new QHBoxLayout(sortBox_);
@@ -600,12 +594,8 @@ void FormPlotSeries::DataStyleChosen(int index)
         delete sourceEditor_;
         sourceEditor_ = nullptr;
     }
-    if (index == dsFunction) {
-        sourceEditor_ = new PlotFuncEditor(sourceArea_, *series_);
-        sourceEditor_->setWindowFlags(Qt::Widget);
-        sourceArea_->layout()->addWidget(sourceEditor_);
-        sourceEditor_->show();
-    }
+    if (index == dsFunction)
+        MakeFunctionEditor();
     sourceStyle_ = index;
 }
 
@@ -618,12 +608,16 @@ void FormPlotSeries::RecreateSourceEditor()
         sourceEditor_ = nullptr;
     }
     sourceStyle_ = DataStyleOf();
-    if (sourceStyle_ == dsFunction) {
-        sourceEditor_ = new PlotFuncEditor(sourceArea_, *series_);
-        sourceEditor_->setWindowFlags(Qt::Widget);
-        sourceArea_->layout()->addWidget(sourceEditor_);
-        sourceEditor_->show();
-    }
+    if (sourceStyle_ == dsFunction)
+        MakeFunctionEditor();
+}
+
+void FormPlotSeries::MakeFunctionEditor()
+{
+    sourceEditor_ = new PlotFuncEditor(sourceArea_, *series_);
+    sourceEditor_->setWindowFlags(Qt::Widget);
+    sourceArea_->layout()->addWidget(sourceEditor_);
+    sourceEditor_->show();
 }
 
 } // namespace chart::editors

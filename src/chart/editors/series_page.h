@@ -75,6 +75,7 @@ private:
     int DataStyleOf() const;
     void DataStyleChosen(int index);
     void RecreateSourceEditor();
+    void MakeFunctionEditor();
 
     Chart& chart_;
     ChartSeries* series_ = nullptr;
