@@ -1,5 +1,5 @@
-// Notes for the system's debugger: the logging category tarvex.debug, which is off until
-// QT_LOGGING_RULES="tarvex.debug=true" turns it on.
+// Notes for the system's debugger: the logging category tarvex.debug, whose debug messages are off until
+// QT_LOGGING_RULES="tarvex.debug.debug=true" turns them on.
 #pragma once
 
 #include <string_view>
