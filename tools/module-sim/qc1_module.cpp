@@ -75,13 +75,13 @@ void Qc1Module::StoreWord(std::uint16_t word)
 
 int Qc1Module::SlotLocation(int program) const
 {
-    const auto at = static_cast<std::size_t>(3 * program + 16);
+    const auto at = 3 * static_cast<std::size_t>(program) + 16;
     return image_[at] | image_[at + 1] << 8 | image_[at + 2] << 16;
 }
 
 void Qc1Module::SetSlot(int program, int location)
 {
-    const auto at = static_cast<std::size_t>(3 * program + 16);
+    const auto at = 3 * static_cast<std::size_t>(program) + 16;
     image_[at] = static_cast<std::uint8_t>(location & 0xFF);
     image_[at + 1] = static_cast<std::uint8_t>(location >> 8 & 0xFF);
     image_[at + 2] = static_cast<std::uint8_t>(location >> 16 & 0xFF);
