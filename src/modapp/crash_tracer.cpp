@@ -73,8 +73,9 @@ Tracer::Tracer(const std::string& mapFileName)
     if (!mapFileName.empty() && platform::FileExists(mapFileName)) {
         try {
             ReadMapText(platform::ReadWholeFile(mapFileName));
-        } catch (const std::exception&) {
-            // An unreadable map names nothing, as no map does.
+        } catch (const std::exception& error) {
+            // An unreadable map names nothing, as no map does; the debugger hears why.
+            platform::Trace(std::string("The map cannot be read: ") + error.what());
         }
     }
 }

@@ -302,7 +302,7 @@ bool DirectoryForm::Collect(const std::string& fileName)
                 modules::PlainStreamFile stream(file);
                 control_.View1(stream, 2);
                 file.Close();
-            } catch (const platform::EAbort&) {
+            } catch (const platform::EAbort&) { // NOLINT(bugprone-empty-catch): the user's abort shows nothing
             } catch (const std::exception& error) {
                 if (!aborted)
                     failure = error.what();

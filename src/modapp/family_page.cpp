@@ -47,6 +47,7 @@ QButtonGroup* RadioGroup(const QString& title, const QStringList& items, QVBoxLa
         group->addButton(radio, i);
         layout->addWidget(radio);
     }
+    // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks): the box owns its layout and buttons
     group->button(0)->setChecked(true);
     into->addWidget(box);
     return group;
@@ -158,6 +159,7 @@ QWidget* FamilyPage::MakeSetup()
             cardLocation->addItem("Socket " + QString::number(i));
         form->addRow("Card Location", cardLocation);
     }
+    // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks): the page owns its layout
     return page;
 }
 

@@ -77,7 +77,7 @@ void TestForm::RunTest()
     page.viaAddress->setCurrentIndex(0);
     try {
         window_.Connect(false, false);
-    } catch (const modules::EWrongModule&) {
+    } catch (const modules::EWrongModule&) { // NOLINT(bugprone-empty-catch): the other family is what is looked for
     }
     present_.fill(false);
     present_[0] = true;
