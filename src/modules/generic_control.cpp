@@ -322,8 +322,9 @@ void GenericControl::Busy()
 {
     const OperationTrace trace(TraceId(), "procedure tgenericcontrol.busy");
     EnableAbort();
-    ++busyCount_;
-    host_.SetBusyCursor(true);
+    // The window's cursor is set once for the outermost operation; the one notbusy that ends it puts it back.
+    if (busyCount_++ == 0)
+        host_.SetBusyCursor(true);
     DisableDisconnect();
 }
 

@@ -38,6 +38,7 @@ public:
     virtual std::optional<std::string> ChooseFile(const FileDialogRequest& request) = 0;
     /// The exclamation sound.
     virtual void Beep() = 0;
+    /// The hourglass on (true) or the default cursor back (false); the window may keep one level per true.
     virtual void SetBusyCursor(bool busy) = 0;
 };
 

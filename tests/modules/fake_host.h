@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <string>
 #include <vector>
@@ -76,7 +77,12 @@ public:
         return file;
     }
     void Beep() override { ++beeps; }
-    void SetBusyCursor(bool busy) override { busyCursor = busy; }
+    void SetBusyCursor(bool busy) override
+    {
+        // Like the window's override cursor: each busy cursor is one level, and a level too many stays set.
+        busyCursor = busy;
+        cursorLevels = busy ? cursorLevels + 1 : std::max(cursorLevels - 1, 0);
+    }
     void LogMessage(const std::string& text) override { log.push_back(text); }
     void ShowStatusMessage(const std::string& text) override { statusMessages.push_back(text); }
     ModuleOptions Options() const override { return options; }
@@ -100,6 +106,7 @@ public:
     FakeGauge gauge;
     int beeps = 0;
     bool busyCursor = false;
+    int cursorLevels = 0;
 };
 
 class FakeDirectory : public DirectoryWindow {

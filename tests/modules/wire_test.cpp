@@ -250,6 +250,7 @@ TEST(Wire, NotBusyReportsAnAbortOnceTheOutermostOperationEnds)
     EXPECT_THAT(fixture.host.messages, ElementsAre("Operation Aborted"));
     EXPECT_FALSE(fixture.control.CheckAbort());
     EXPECT_FALSE(fixture.host.busyCursor);
+    EXPECT_EQ(fixture.host.cursorLevels, 0) << "a nested operation left the hourglass set";
     fixture.control.NotBusy();
     EXPECT_FALSE(fixture.control.CheckBusy());
 }
