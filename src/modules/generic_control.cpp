@@ -1,6 +1,7 @@
 #include "modules/generic_control.h"
 
 #include "modules/operation_trace.h"
+#include "platform/debug_output.h"
 #include "platform/errors.h"
 
 #include <atomic>
@@ -24,6 +25,12 @@ std::string BatteryLevelText(int level)
 
 GenericControl::GenericControl(ModuleHost& host) : host_(host), dataFileName_(&host), dldFileName_(&host)
 {
+    // Once per run, when the first controller comes into being.
+    static const bool announced = [] {
+        platform::OutputDebugString("Generic initialization");
+        return true;
+    }();
+    static_cast<void>(announced);
     dataFileName_.OnChange = [this](DataFileName& name, int argument) { DataFileNameChange(name, argument); };
 }
 
