@@ -311,29 +311,19 @@ void ChartPageNavigator::SetChart(chart::Chart* chart)
 {
     if (chart == chart_)
         return;
-    if (chart_) {
-        chart_->OnPageChange = std::move(formerPageChange_);
-        chart_->OnSeriesEvent = std::move(formerSeriesEvent_);
-        formerPageChange_ = {};
-        formerSeriesEvent_ = {};
-    }
+    if (chart_)
+        chart_->RemoveListener(*this);
     chart_ = chart;
-    if (chart_) {
-        formerPageChange_ = std::move(chart_->OnPageChange);
-        formerSeriesEvent_ = std::move(chart_->OnSeriesEvent);
-        chart_->OnPageChange = [this] {
-            if (formerPageChange_)
-                formerPageChange_();
-            EnableButtons();
-        };
-        chart_->OnSeriesEvent = [this](SeriesEventKind kind, ChartSeries* series) {
-            if (formerSeriesEvent_)
-                formerSeriesEvent_(kind, series);
-            if (kind == SeriesEventKind::Refreshed)
-                EnableButtons();
-        };
-    }
+    if (chart_)
+        chart_->AddListener(*this);
     EnableButtons();
+}
+
+void ChartPageNavigator::PlotEvent(chart::Chart& /*sender*/, const chart::PlotEvent& event)
+{
+    if (event.kind == chart::PlotEvent::ChangePage ||
+        (event.kind == chart::PlotEvent::Series && event.seriesKind == SeriesEventKind::Refreshed))
+        EnableButtons();
 }
 
 void ChartPageNavigator::EnableButtons()

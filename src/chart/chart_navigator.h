@@ -96,15 +96,16 @@ private:
 };
 
 /// Pages a chart: first and prior are enabled after page 1, next and last before the last page.
-class ChartPageNavigator : public CustomChartNavigator {
+class ChartPageNavigator : public CustomChartNavigator, private PlotEventListener {
     Q_OBJECT
 
 public:
     explicit ChartPageNavigator(QWidget* parent = nullptr);
     ~ChartPageNavigator() override;
 
-    /// The navigator listens to the chart's page changes and data refreshes until it is given another chart.
-    /// The chart must outlive it or be replaced first.
+    /// The navigator listens to the chart's page changes and data refreshes until it is given another chart. It
+    /// joins the chart's listeners, so navigators on one chart may come and go in any order. The chart must
+    /// outlive it or be replaced first.
     void SetChart(chart::Chart* chart);
     chart::Chart* Chart() const { return chart_; }
     void EnableButtons() override;
@@ -113,10 +114,9 @@ protected:
     void BtnClick(ChartNavigateBtn index) override;
 
 private:
+    void PlotEvent(chart::Chart& sender, const chart::PlotEvent& event) override;
+
     chart::Chart* chart_ = nullptr;
-    // The chart's single listeners, which the navigator calls on and puts back when it lets the chart go.
-    std::function<void()> formerPageChange_;
-    std::function<void(SeriesEventKind, ChartSeries*)> formerSeriesEvent_;
 };
 
 } // namespace chart

@@ -110,6 +110,24 @@ TEST_F(PageNavigator, KeepsTheChartsOwnListener)
     EXPECT_EQ(pageChanges, 2);
 }
 
+TEST_F(PageNavigator, NavigatorsOnOneChartMayGoInAnyOrder)
+{
+    chart.SetMaxPointsPerPage(10);
+    navigator.SetChart(&chart);
+    auto first = std::make_unique<ChartPageNavigator>();
+    auto second = std::make_unique<ChartPageNavigator>();
+    first->SetChart(&chart);
+    second->SetChart(&chart);
+    // Freed in the order they were hooked up, the later one must not call on the earlier one.
+    first.reset();
+    chart.SetPage(2);
+    EXPECT_TRUE(second->Button(ChartNavigateBtn::cnbFirst).isEnabled());
+    second.reset();
+    chart.SetPage(3);
+    series.RefreshSeries();
+    EXPECT_THAT(Enabled(), ElementsAre(true, true, false, false)) << "the one left still hears the chart";
+}
+
 TEST_F(PageNavigator, ArrowsMoveTheFocusAndSpaceClicks)
 {
     chart.SetMaxPointsPerPage(10);

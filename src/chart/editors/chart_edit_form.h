@@ -145,7 +145,7 @@ private:
     ChartPreview* preview_ = nullptr;
     ChartGrid* grid_ = nullptr;
     int currentTab_ = otChart;
-    /// The pages in the order made; they go in the reverse order, as some stack handlers on the chart.
+    /// The pages in the order made, freed last to first.
     std::vector<QPointer<QWidget>> made_;
 };
 

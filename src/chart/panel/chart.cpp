@@ -850,6 +850,9 @@ void Chart::Broadcast(const chart::PlotEvent& event)
         return;
     const std::vector<PlotEventListener*> listeners = listeners_;
     for (PlotEventListener* listener : listeners) {
+        // One that an earlier listener took off (or freed) hears no more.
+        if (std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end())
+            continue;
         listener->PlotEvent(*this, event);
         if (event.kind == chart::PlotEvent::Mouse && cancelMouse)
             return;
