@@ -1,5 +1,7 @@
 #include "controls/spin_edits.h"
 
+#include "controls/hint_window.h"
+
 #include "platform/connect.h"
 #include "platform/errors.h"
 #include "platform/numbers.h"
@@ -366,5 +368,9 @@ void EnableControl(QWidget* control, bool enabled, const QColor& enabledColor, c
     }
     control->setPalette(palette);
 }
+
+// A program that enables its controls through EnableControl shows its hints through the hint window from the start:
+// the two are one piece, so nothing else has to remember to install it.
+Q_COREAPP_STARTUP_FUNCTION(InstallHintWindow)
 
 } // namespace controls

@@ -6,8 +6,10 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QDialog>
+#include <QHelpEvent>
 #include <QTest>
 #include <QToolButton>
+#include <QToolTip>
 #include <gmock/gmock.h>
 
 namespace controls {
@@ -151,6 +153,18 @@ TEST(HintWindow, ShowsHintsAsPlainTextInLegibleColours)
     const QPalette legible = TTVLHintWindow::HintPalette(system);
     EXPECT_EQ(legible.color(QPalette::ToolTipBase), QColor(Qt::white));
     EXPECT_EQ(legible.color(QPalette::ToolTipText), QColor(Qt::blue));
+}
+
+TEST(HintWindow, IsThePrograms)
+{
+    // Nothing here installs it: a program that links the controls has it from its start.
+    QWidget widget;
+    widget.setToolTip("<b>a</b>");
+    widget.show();
+    QHelpEvent help(QEvent::ToolTip, QPoint(1, 1), widget.mapToGlobal(QPoint(1, 1)));
+    QApplication::sendEvent(&widget, &help);
+    EXPECT_EQ(QToolTip::text(), TTVLHintWindow::HintMarkup("<b>a</b>"));
+    QToolTip::hideText();
 }
 
 } // namespace
