@@ -39,7 +39,7 @@ using TIPCCloseResponse = std::uint8_t;
 /// number from 0 to 65535.
 std::optional<int> ToolbarPort(int fallback);
 
-class TTvxSocketIPCClient : private ITvxMsgReceiver {
+class TTvxSocketIPCClient final : private ITvxMsgReceiver {
 public:
     /// Takes its defaults from the server's map when there is one.
     TTvxSocketIPCClient();
