@@ -7,6 +7,7 @@
 #include "chart/editors/title_page.h"
 #include "chart/editors/view3d_page.h"
 #include "chart/editors/wall_page.h"
+#include "chart/export/export_dialog.h"
 #include "chart/series/line_series.h"
 #include "chart_editors/reveal.h"
 #include "support/scripted_dialogs.h"
@@ -190,6 +191,26 @@ TEST_F(Editor, TheFirstVisibleSubPageFromTheDefaultOnward)
         editor.Execute();
         EXPECT_EQ(opened, c.opened);
     }
+}
+
+TEST_F(Editor, TheExportTabOpensByDefaultOrHides)
+{
+    editor.defaultTab = cetExport;
+    bool embedded = false;
+    WhenShown([&](ChartEditForm& form) {
+        EXPECT_EQ(form.Tabs().currentIndex(), otExport);
+        embedded = form.ExportForm() != nullptr;
+    });
+    editor.Execute();
+    EXPECT_TRUE(embedded);
+
+    editor.hideTabs = TabBit(cetExport);
+    bool hidden = false;
+    WhenShown([&](ChartEditForm& form) {
+        hidden = !form.Tabs().isTabVisible(otExport) && form.Tabs().currentIndex() != otExport;
+    });
+    editor.Execute();
+    EXPECT_TRUE(hidden);
 }
 
 TEST_F(Editor, ATitleOfItsOwnAndNoHelp)
@@ -426,6 +447,31 @@ TEST_F(Pages, TheTitlesSelectorEditsTheFoot)
     page.TextMemo().setPlainText("one\ntwo");
     EXPECT_EQ(widget->Chart().Foot().Text(), QStringList({"one", "two"}));
     EXPECT_TRUE(widget->Chart().Title().Text().isEmpty());
+}
+
+TEST_F(Pages, TheExportTabEmbedsTheExportFormAndRefreshesIt)
+{
+    ASSERT_EQ(form.Tabs().tabText(otExport), "Export");
+    EXPECT_EQ(form.Tabs().tabText(otPrint), "Print");
+    EXPECT_EQ(form.ExportForm(), nullptr) << "made on first show only";
+    form.Tabs().setCurrentIndex(otExport);
+    PlotExportForm* page = form.ExportForm();
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(page->isWindow());
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_TRUE(form.Tabs().widget(otExport)->isAncestorOf(page));
+    EXPECT_EQ(page->Chart(), &widget->Chart());
+    EXPECT_FALSE(page->closeButton->isVisible());
+    EXPECT_EQ(page->seriesList->count(), 3);
+
+    form.Tabs().setCurrentIndex(otChart);
+    widget->Chart().AddSeries(std::make_unique<LineSeries>());
+    widget->Chart().SetSize(300, 200);
+    form.Tabs().setCurrentIndex(otExport);
+    EXPECT_EQ(form.ExportForm(), page);
+    EXPECT_EQ(page->seriesList->count(), 4) << "every show refreshes it";
+    EXPECT_EQ(page->widthEdit->value(), widget->Chart().GetRectangle().Width());
+    EXPECT_EQ(page->heightEdit->value(), widget->Chart().GetRectangle().Height());
 }
 
 TEST_F(Pages, AWallWithoutSizeHasNoDark3D)

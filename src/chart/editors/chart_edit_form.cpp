@@ -13,6 +13,7 @@
 #include "chart/editors/title_page.h"
 #include "chart/editors/view3d_page.h"
 #include "chart/editors/wall_page.h"
+#include "chart/export/export_dialog.h"
 #include "chart/grid/chart_grid.h"
 #include "chart/grid/grid_navigator.h"
 #include "chart/series/series.h"
@@ -68,7 +69,7 @@ ChartEditForm::ChartEditForm(QWidget* parent) : QDialog(parent)
     chartLayout->setContentsMargins(2, 2, 2, 2);
     chartLayout->addWidget(subPages_);
     tabs_->addTab(chartTab, "Chart");
-    for (const char* caption : {"Series", "Data", "Tools", "Print"}) {
+    for (const char* caption : {"Series", "Data", "Tools", "Export", "Print"}) {
         auto* sheet = new QWidget;
         auto* sheetLayout = new QVBoxLayout(sheet);
         sheetLayout->setContentsMargins(0, 0, 0, 0);
@@ -311,6 +312,8 @@ void ChartEditForm::OuterTabChanged(int index)
         ShowSeriesPage();
     } else if (index == otData) {
         ShowDataGrid();
+    } else if (index == otExport) {
+        ShowExportPage();
     } else if (index == otPrint && !preview_) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         platform::WithCleanUp(
@@ -328,6 +331,21 @@ void ChartEditForm::OuterTabChanged(int index)
             },
             [] { QApplication::restoreOverrideCursor(); });
     }
+}
+
+void ChartEditForm::ShowExportPage()
+{
+    if (!export_) {
+        QWidget* sheet = tabs_->widget(otExport);
+        export_ = new PlotExportForm(sheet);
+        export_->setWindowFlags(Qt::Widget);
+        export_->closeButton->hide();
+        sheet->layout()->addWidget(export_);
+        made_.emplace_back(export_);
+    }
+    // Sizes, series and formats follow the chart as it is now.
+    export_->SetChart(&chart_->Chart());
+    export_->show();
 }
 
 void ChartEditForm::ShowDataGrid()
@@ -377,6 +395,8 @@ void ChartEditForm::ApplyHiddenTabs()
         tabs_->setTabVisible(otPrint, false);
     if (hiddenTabs & TabBit(cetSeriesData))
         tabs_->setTabVisible(otData, false);
+    if (hiddenTabs & TabBit(cetExport))
+        tabs_->setTabVisible(otExport, false);
     if (hiddenTabs & TabBit(cetAllSeries)) {
         // Only the sub-pages show, straight on the form.
         layout()->replaceWidget(tabs_, subPages_);
@@ -389,8 +409,12 @@ void ChartEditForm::ApplyHiddenTabs()
 
 void ChartEditForm::ApplyDefaultTab()
 {
-    if (defaultTab == cetPrintPreview || defaultTab == cetSeriesData) {
-        const int tab = defaultTab == cetPrintPreview ? otPrint : otData;
+    if (defaultTab == cetPrintPreview || defaultTab == cetSeriesData || defaultTab == cetExport ||
+        defaultTab == cetTools) {
+        const int tab = defaultTab == cetPrintPreview ? otPrint
+                        : defaultTab == cetExport     ? otExport
+                        : defaultTab == cetTools      ? otTools
+                                                      : otData;
         if (tabs_->isTabVisible(tab))
             tabs_->setCurrentIndex(tab);
         return;

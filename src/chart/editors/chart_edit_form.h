@@ -16,6 +16,7 @@ class QTabWidget;
 namespace chart {
 class ChartGrid;
 class ChartPreview;
+class PlotExportForm;
 } // namespace chart
 
 namespace chart::editors {
@@ -61,7 +62,7 @@ constexpr ChartEditorHiddenTabs TabBit(ChartEditorTab tab)
 }
 
 /// The tabs of the form, in order; the tools tab stays hidden while no tool type exists.
-enum OuterTab { otChart, otSeries, otData, otTools, otPrint };
+enum OuterTab { otChart, otSeries, otData, otTools, otExport, otPrint };
 
 /// The sub-pages of the "Chart" tab, in order.
 inline constexpr const char* SubPageNames[] = {"Series", "General", "Axis",  "Titles", "Legend",
@@ -102,6 +103,8 @@ public:
     FormPlotSeries* SeriesPage() const { return seriesPage_; }
     /// The data grid, once the Data tab was shown; null before.
     ChartGrid* DataGrid() const { return grid_; }
+    /// The export form on the "Export" tab, made when the tab is first shown.
+    PlotExportForm* ExportForm() const { return export_; }
     /// The embedded print preview, once the Print tab was shown; null before.
     ChartPreview* PrintPage() const { return preview_; }
     /// Shows the Series tab on the list's selected series.
@@ -127,6 +130,7 @@ private:
     void ShowSeriesPage();
     void ListSelectionChanged();
     void ShowDataGrid();
+    void ShowExportPage();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     QPointer<ChartWidget> chart_;
@@ -143,6 +147,7 @@ private:
     bool shown_ = false;
     FormPlotSeries* seriesPage_ = nullptr;
     ChartPreview* preview_ = nullptr;
+    PlotExportForm* export_ = nullptr;
     ChartGrid* grid_ = nullptr;
     int currentTab_ = otChart;
     /// The pages in the order made, freed last to first.

@@ -68,15 +68,15 @@ PlotExportForm::PlotExportForm(QWidget* parent) : QDialog(parent)
     copyButton = new QPushButton(QStringLiteral("&Copy"));
     saveButton = new QPushButton(QStringLiteral("&Save..."));
     sendButton = new QPushButton(QStringLiteral("S&end..."));
-    auto* close = new QPushButton(QStringLiteral("Close"));
-    close->setDefault(true);
-    for (QPushButton* b : {copyButton, saveButton, sendButton, close})
+    closeButton = new QPushButton(QStringLiteral("Close"));
+    closeButton->setDefault(true);
+    for (QPushButton* b : {copyButton, saveButton, sendButton, closeButton})
         buttons->addWidget(b);
     layout->addLayout(buttons);
     connect(copyButton, &QPushButton::clicked, this, [this] { platform::Guarded([&] { Copy(); }); });
     connect(saveButton, &QPushButton::clicked, this, [this] { platform::Guarded([&] { Save(); }); });
     connect(sendButton, &QPushButton::clicked, this, [this] { platform::Guarded([&] { Send(); }); });
-    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::reject);
     connect(pages, &QTabWidget::currentChanged, this, [this] { UpdateButtons(); });
     RegisterStandardExportFormats();
     UpdateButtons();

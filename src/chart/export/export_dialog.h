@@ -80,6 +80,7 @@ public:
     QPushButton* copyButton = nullptr;
     QPushButton* saveButton = nullptr;
     QPushButton* sendButton = nullptr;
+    QPushButton* closeButton = nullptr;
 
 private:
     QWidget* BuildPicturePage();
