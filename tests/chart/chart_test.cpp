@@ -1,3 +1,4 @@
+#include "chart/canvas/painter_canvas.h"
 #include "chart/panel/chart.h"
 #include "chart/panel/chart_widget.h"
 #include "chart/panel/routines.h"
@@ -6,6 +7,7 @@
 #include "support/checks.h"
 
 #include <QApplication>
+#include <QPainter>
 #include <QTest>
 #include <gmock/gmock.h>
 
@@ -506,6 +508,80 @@ TEST(Panel, BackImagesAndGradients)
     canvas.drawn.clear();
     chart.Draw(canvas, chart.GetRectangle());
     EXPECT_EQ(canvas.Count(Drawn::Fill), 250u) << "one band per row of the panel: no plain fill";
+}
+
+// The lines that the panel's edge draws along its top row, outside in, by colour.
+std::vector<TColor> TopEdge(Chart& chart)
+{
+    RecordingCanvas canvas;
+    chart.Draw(canvas, chart.GetRectangle());
+    std::vector<TColor> colors;
+    for (const Drawn& d : canvas.drawn) {
+        // The top side of ring i runs from (i, i) to the right edge less i.
+        if (d.kind == Drawn::Line && d.points.size() == 2 && d.points[0].y() == d.points[1].y() &&
+            d.points[0].x() == d.points[0].y() && d.points[1].x() == 398 - d.points[0].x())
+            colors.push_back(d.pen.color);
+    }
+    return colors;
+}
+
+TEST(Panel, BevelsAndBorderFromTheOutsideIn)
+{
+    Chart chart;
+    chart.SetView3D(false);
+    EXPECT_EQ(chart.BevelOuter(), BevelCut::bvRaised);
+    EXPECT_EQ(chart.BevelInner(), BevelCut::bvNone);
+    EXPECT_EQ(chart.BevelWidth(), 1);
+    EXPECT_EQ(chart.BorderStyle(), PanelBorderStyle::bsNone);
+    const TColor light = clBtnHighlight, dark = clBtnShadow, face = chart.Color();
+    EXPECT_THAT(TopEdge(chart), ::testing::ElementsAre(light));
+
+    chart.SetBorderStyle(PanelBorderStyle::bsSingle);
+    chart.SetBevelOuter(BevelCut::bvLowered);
+    chart.SetBevelWidth(2);
+    chart.SetBorderWidth(1);
+    chart.SetBevelInner(BevelCut::bvRaised);
+    EXPECT_THAT(TopEdge(chart), ::testing::ElementsAre(clWindowFrame, dark, dark, face, light, light));
+
+    chart.SetBorderStyle(PanelBorderStyle::bsNone);
+    chart.SetBevelOuter(BevelCut::bvNone);
+    chart.SetBevelInner(BevelCut::bvNone);
+    EXPECT_THAT(TopEdge(chart), ::testing::ElementsAre(face));
+    chart.SetBevelWidth(0);
+    EXPECT_EQ(chart.BevelWidth(), 1) << "a bevel is at least one pixel wide";
+}
+
+TEST(Panel, ATransparentBackImageLeavesOutItsCornerColour)
+{
+    Chart chart;
+    chart.SetView3D(false);
+    chart.SetColor(clWhite);
+    chart.Title().SetVisible(false);
+    chart.Legend().SetVisible(false);
+    chart.SetBevelOuter(BevelCut::bvNone);
+    QImage picture(2, 2, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    picture.setPixel(1, 0, qRgb(0, 0, 255));
+    EXPECT_FALSE(chart.BackImageTransp());
+    chart.SetBackImageTransp(true);
+    EXPECT_FALSE(chart.BackImageTransp()) << "no picture, no transparency";
+    chart.backImage = picture;
+    EXPECT_TRUE(chart.BackImageTransp());
+    const auto render = [&] {
+        QImage out(400, 250, QImage::Format_RGB32);
+        out.fill(Qt::white);
+        QPainter painter(&out);
+        PainterCanvas canvas(painter);
+        chart.Draw(canvas, chart.GetRectangle());
+        painter.end();
+        return out;
+    };
+    QImage out = render();
+    EXPECT_EQ(out.pixel(2, 2), qRgb(255, 255, 255)) << "the red corner colour is left out";
+    EXPECT_EQ(out.pixel(397, 2), qRgb(0, 0, 255));
+    chart.SetBackImageTransp(false);
+    out = render();
+    EXPECT_EQ(out.pixel(2, 2), qRgb(255, 0, 0));
 }
 
 TEST(Axes, NamesAndVisibility)

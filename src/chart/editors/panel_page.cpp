@@ -67,9 +67,17 @@ FormPlotPanel::FormPlotPanel(QWidget* parent, Chart& chart) : QWidget(parent), c
             chart_.backImageInside = on;
             chart_.Invalidate();
         });
+    transparent_ = new QCheckBox("&Transparent");
+    bindings_.Check(
+        *transparent_, [this] { return chart_.BackImageTransp(); },
+        [this](bool on) {
+            if (!chart_.backImage.isNull())
+                chart_.SetBackImageTransp(on);
+        });
     imageGrid->addWidget(image_, 0, 0);
     imageGrid->addWidget(inside_, 1, 0);
-    imageGrid->addWidget(imageStyle_, 0, 1, 2, 1);
+    imageGrid->addWidget(transparent_, 2, 0);
+    imageGrid->addWidget(imageStyle_, 0, 1, 3, 1);
     grid->addWidget(imageBox, 1, 0, 1, 2);
     grid->setRowStretch(2, 1);
     grid->setColumnStretch(1, 1);
@@ -81,7 +89,28 @@ FormPlotPanel::FormPlotPanel(QWidget* parent, Chart& chart) : QWidget(parent), c
     pages_->addTab(background, "Background");
 
     auto* borders = new QWidget;
-    auto* form = new QFormLayout(borders);
+    auto* bordersGrid = new QGridLayout(borders);
+    const auto bevelBox = [&](const QString& title, BevelCut (Chart::*get)() const, void (Chart::*set)(BevelCut)) {
+        auto* box = new QGroupBox(title);
+        bindings_.Radio(
+            *MakeRadios(*box, {"None", "Lowered", "Raised"}), [this, get] { return static_cast<int>((chart_.*get)()); },
+            [this, get, set](int id) {
+                if (static_cast<BevelCut>(id) != (chart_.*get)())
+                    (chart_.*set)(static_cast<BevelCut>(id));
+            });
+        return box;
+    };
+    bordersGrid->addWidget(bevelBox("Bevel &Inner:", &Chart::BevelInner, &Chart::SetBevelInner), 0, 0);
+    bordersGrid->addWidget(bevelBox("Bevel &Outer:", &Chart::BevelOuter, &Chart::SetBevelOuter), 0, 1);
+    auto* sizes = new QFormLayout;
+    auto* bevelWidth = MakeSpin(1, 1000);
+    bindings_.Spin(
+        *bevelWidth, [this] { return chart_.BevelWidth(); },
+        [this](int value) {
+            if (value != chart_.BevelWidth())
+                chart_.SetBevelWidth(value);
+        });
+    sizes->addRow("Widt&h:", bevelWidth);
     auto* width = MakeSpin(0, 1000);
     bindings_.Spin(
         *width, [this] { return chart_.BorderWidth(); },
@@ -89,7 +118,14 @@ FormPlotPanel::FormPlotPanel(QWidget* parent, Chart& chart) : QWidget(parent), c
             if (value != chart_.BorderWidth())
                 chart_.SetBorderWidth(value);
         });
-    form->addRow("&Width:", width);
+    sizes->addRow("&Width:", width);
+    bordersGrid->addLayout(sizes, 1, 0);
+    auto* single = new QCheckBox("&Border");
+    bindings_.Check(
+        *single, [this] { return chart_.BorderStyle() == PanelBorderStyle::bsSingle; },
+        [this](bool on) { chart_.SetBorderStyle(on ? PanelBorderStyle::bsSingle : PanelBorderStyle::bsNone); });
+    bordersGrid->addWidget(single, 1, 1, Qt::AlignTop);
+    bordersGrid->setRowStretch(2, 1);
     pages_->addTab(borders, "Borders");
 
     auto* gradientTab = new QWidget;
@@ -104,6 +140,7 @@ FormPlotPanel::FormPlotPanel(QWidget* parent, Chart& chart) : QWidget(parent), c
         image_->setText(hasImage ? "Clea&r" : "B&rowse...");
         imageStyle_->setEnabled(hasImage);
         inside_->setEnabled(hasImage);
+        transparent_->setEnabled(hasImage);
     };
 }
 

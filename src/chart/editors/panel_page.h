@@ -24,6 +24,7 @@ public:
     QPushButton& ImageButton() { return *image_; }
     QGroupBox& ImageStyleGroup() { return *imageStyle_; }
     QCheckBox& InsideBox() { return *inside_; }
+    QCheckBox& TransparentBox() { return *transparent_; }
     PlotGradientEditor& GradientEditor() { return *gradient_; }
     PageBindings& Bindings() { return bindings_; }
 
@@ -37,6 +38,7 @@ private:
     QPushButton* image_;
     QGroupBox* imageStyle_;
     QCheckBox* inside_;
+    QCheckBox* transparent_;
     PlotGradientEditor* gradient_;
 };
 

@@ -102,6 +102,8 @@ GalleryChart::GalleryChart(QWidget* parent, const SeriesType& type, bool view3D)
     c.View3DOptions().SetRotation(335);
     c.View3DOptions().SetElevation(350);
     c.SetChart3DPercent(100);
+    c.SetBevelWidth(2);
+    c.SetBevelOuter(BevelCut::bvNone);
     c.SetView3D(view3D);
     for (int side = 0; side < 4; ++side)
         c.SetMargin(side, view3D ? 4 : 5);

@@ -284,12 +284,24 @@ void Chart::DrawBackImage(const Rect& rect, int depth)
         if (!view3D_)
             r.top += 1;
     }
+    QImage keyed;
+    if (BackImageTransp()) {
+        keyed = backImage.convertToFormat(QImage::Format_ARGB32);
+        const QRgb key = keyed.pixel(0, keyed.height() - 1);
+        for (int y = 0; y < keyed.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(keyed.scanLine(y));
+            for (int x = 0; x < keyed.width(); ++x)
+                if (line[x] == key)
+                    line[x] = qRgba(0, 0, 0, 0);
+        }
+    }
+    const QImage& picture = keyed.isNull() ? backImage : keyed;
     switch (backImageMode) {
-    case BackImageMode::pbmStretch: canvas.StretchDraw(r, backImage); break;
+    case BackImageMode::pbmStretch: canvas.StretchDraw(r, picture); break;
     case BackImageMode::pbmTile:
     case BackImageMode::pbmCenter: {
         canvas.ClipRect(r);
-        const int w = backImage.width(), h = backImage.height();
+        const int w = picture.width(), h = picture.height();
         if (backImageMode == BackImageMode::pbmTile) {
             if (w > 0 && h > 0) {
                 // Only the tiles that reach the target are drawn, however large the rectangle.
@@ -300,12 +312,12 @@ void Chart::DrawBackImage(const Rect& rect, int depth)
                 const std::int64_t lastY = std::min<std::int64_t>(r.Height(), std::int64_t(b.bottom) - r.top);
                 for (std::int64_t y = firstY; y < lastY; y += h) {
                     for (std::int64_t x = firstX; x < lastX; x += w)
-                        canvas.Draw(static_cast<int>(r.left + x), static_cast<int>(r.top + y), backImage);
+                        canvas.Draw(static_cast<int>(r.left + x), static_cast<int>(r.top + y), picture);
                 }
             }
         } else {
             FillPanelRect(r);
-            canvas.Draw(r.left + (r.Width() - w) / 2, r.top + (r.Height() - h) / 2, backImage);
+            canvas.Draw(r.left + (r.Width() - w) / 2, r.top + (r.Height() - h) / 2, picture);
         }
         canvas.RestoreClip();
         break;
@@ -322,7 +334,23 @@ void Chart::DrawPanelBevels(const Rect& rect)
     canvas.Pen().width = 1;
     canvas.Pen().mode = PenMode::pmCopy;
     canvas.SetBrushStyle(BrushStyle::bsClear);
-    canvas.Frame3D(rect, clBtnHighlight, clBtnShadow, 1);
+    Rect r = rect;
+    const auto frame = [&](TColor top, TColor bottom, int width) {
+        canvas.Frame3D(r, top, bottom, width);
+        r = {r.left + width, r.top + width, r.right - width, r.bottom - width};
+    };
+    const auto bevel = [&](BevelCut cut) {
+        if (cut == BevelCut::bvRaised)
+            frame(clBtnHighlight, clBtnShadow, bevelWidth_);
+        else if (cut == BevelCut::bvLowered)
+            frame(clBtnShadow, clBtnHighlight, bevelWidth_);
+    };
+    if (borderStyle_ == PanelBorderStyle::bsSingle)
+        frame(clWindowFrame, clWindowFrame, 1);
+    bevel(bevelOuter_);
+    if (borderWidth_ > 0 && color_ != clNone)
+        frame(color_, color_, borderWidth_);
+    bevel(bevelInner_);
 }
 
 void Chart::Compute3DSize()
@@ -896,6 +924,7 @@ void Chart::Assign(const Chart& source)
             backImage = source.backImage;
             backImageInside = source.backImageInside;
             backImageMode = source.backImageMode;
+            backImageTransp_ = source.backImageTransp_;
             gradient_.Assign(source.gradient_);
             allowPanning = source.allowPanning;
             zoom_.Assign(source.zoom_);
@@ -1208,6 +1237,11 @@ void Chart::Describe(PropertySink& sink) const
 {
     sink.Boolean("AxisBehind", axisBehind);
     sink.Boolean("AxisVisible", axisVisible_);
+    sink.Integer("BevelInner", static_cast<int>(bevelInner_));
+    sink.Integer("BevelOuter", static_cast<int>(bevelOuter_));
+    sink.Integer("BevelWidth", bevelWidth_);
+    sink.Integer("BorderStyle", static_cast<int>(borderStyle_));
+    sink.Integer("BorderWidth", borderWidth_);
     sink.Integer("Chart3DPercent", chart3DPercent_);
     sink.Boolean("ClipPoints", clipPoints);
     sink.Integer("Color", color_);

@@ -10,6 +10,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -52,6 +53,8 @@ struct AxisScale {
 
 class Chart;
 
+enum class PanelBorderStyle { bsNone, bsSingle };
+
 /// What the chart tells its listeners (the editors' controls): mouse events, a change of the 3D view, series
 /// events and page changes.
 struct PlotEvent {
@@ -90,6 +93,16 @@ public:
     void SetColor(TColor value) { Change(color_, value); }
     int BorderWidth() const { return borderWidth_; }
     void SetBorderWidth(int value) { Change(borderWidth_, value); }
+    /// The panel's edge, from the outside in: a single line, the outer bevel, the border in the panel colour
+    /// and the inner bevel.
+    BevelCut BevelInner() const { return bevelInner_; }
+    void SetBevelInner(BevelCut value) { Change(bevelInner_, value); }
+    BevelCut BevelOuter() const { return bevelOuter_; }
+    void SetBevelOuter(BevelCut value) { Change(bevelOuter_, value); }
+    int BevelWidth() const { return bevelWidth_; }
+    void SetBevelWidth(int value) { Change(bevelWidth_, std::max(1, value)); }
+    PanelBorderStyle BorderStyle() const { return borderStyle_; }
+    void SetBorderStyle(PanelBorderStyle value) { Change(borderStyle_, value); }
     int Chart3DPercent() const { return chart3DPercent_; }
     void SetChart3DPercent(int value);
     int Margin(int index) const;
@@ -108,6 +121,9 @@ public:
     ZoomPanning& Panning() { return panning_; }
     PanningMode allowPanning = PanningMode::pmBoth;
     QImage backImage;
+    /// Whether the back image leaves out the colour of its bottom-left pixel; never while there is no image.
+    bool BackImageTransp() const { return !backImage.isNull() && backImageTransp_; }
+    void SetBackImageTransp(bool value) { Change(backImageTransp_, value); }
     bool backImageInside = false;
     BackImageMode backImageMode = BackImageMode::pbmStretch;
     bool Zoomed() const { return zoomed_; }
@@ -303,6 +319,11 @@ private:
     int width_ = 400, height_ = 250;
     TColor color_ = clBtnFace;
     int borderWidth_ = 0;
+    BevelCut bevelInner_ = BevelCut::bvNone;
+    BevelCut bevelOuter_ = BevelCut::bvRaised;
+    int bevelWidth_ = 1;
+    PanelBorderStyle borderStyle_ = PanelBorderStyle::bsNone;
+    bool backImageTransp_ = false;
     int chart3DPercent_ = 15;
     int margins_[4] = {3, 4, 3, 4};
     bool view3D_ = true;
