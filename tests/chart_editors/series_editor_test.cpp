@@ -191,11 +191,7 @@ TEST_F(SeriesEditing, EveryBoundControlOfTheSeriesPagesChangesTheSeries)
                 list->setCurrentIndex(other);
                 emit list->activated(other);
                 ++operated;
-                // The stream leaves out the area's pattern; the series shows it.
-                if (auto* area = dynamic_cast<AreaSeries*>(&series); area && list->itemText(0) == "Solid")
-                    EXPECT_EQ(area->AreaBrush(), static_cast<BrushStyle>(other));
-                else
-                    EXPECT_TRUE(Stream(*widget) != before) << name << ": " << list->itemText(other).toStdString();
+                EXPECT_TRUE(Stream(*widget) != before) << name << ": " << list->itemText(other).toStdString();
                 list->setCurrentIndex(former);
                 emit list->activated(former);
             }

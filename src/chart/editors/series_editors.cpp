@@ -935,7 +935,7 @@ SeriesPointerEditor::SeriesPointerEditor(QWidget* parent, ChartSeries& series, S
     grid->addWidget(group, 1, 0, 1, 2);
     grid->setRowStretch(2, 1);
     // A bubble's size is its radius value, so its pointer has no size of its own to edit.
-    const bool sized = pointer_.sizeEditable && !dynamic_cast<BubbleSeries*>(&series);
+    const bool sized = pointer_.sizeEditable;
     for (QWidget* control : std::initializer_list<QWidget*>{width, height, widthLabel, heightLabel})
         control->setVisible(sized);
     bindings_.Rules = [this, group, draw3D, dark] {

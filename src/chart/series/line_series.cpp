@@ -871,7 +871,10 @@ void AreaSeries::Assign(const ChartSeries& source)
 void AreaSeries::Describe(PropertySink& sink) const
 {
     CustomSeries::Describe(sink);
+    sink.Integer("AreaBrush", static_cast<int>(AreaBrush()));
+    sink.Nested("AreaChartBrush", AreaChartBrush());
     sink.Integer("AreaColor", AreaColor());
+    sink.Nested("AreaLinesPen", AreaLinesPen());
     sink.Boolean("DrawArea", DrawArea());
     sink.Integer("MultiArea", static_cast<int>(MultiArea()));
     sink.Integer("Transparency", Transparency());

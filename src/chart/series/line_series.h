@@ -77,11 +77,13 @@ public:
     BrushStyle LineBrush() const { return Brush().Style(); }
     void SetLineBrush(BrushStyle value) { Brush().SetStyle(value); }
     ChartBrush& AreaChartBrush() { return areaBrush_; }
+    const ChartBrush& AreaChartBrush() const { return areaBrush_; }
     BrushStyle AreaBrush() const { return areaBrush_.Style(); }
     void SetAreaBrush(BrushStyle value) { areaBrush_.SetStyle(value); }
     TColor AreaColor() const { return areaColor_; }
     void SetAreaColor(TColor value) { Change(areaColor_, value); }
     ChartPen& AreaLinesPen() { return areaLinesPen_; }
+    const ChartPen& AreaLinesPen() const { return areaLinesPen_; }
     bool clickableLine = true;
     bool colorEachLine = true;
     bool Dark3D() const { return dark3D_; }
