@@ -15,6 +15,9 @@ namespace {
     throw EGenericPlaceHolder("Called Generic " + operation + " function");
 }
 
+/// Each controller's trace lines carry an identity of its own.
+std::atomic<std::uint32_t> nextTraceId{1};
+
 } // namespace
 
 std::string BatteryLevelText(int level)
@@ -23,7 +26,8 @@ std::string BatteryLevelText(int level)
     return level >= 0 && level <= 3 ? Texts[level] : "****";
 }
 
-GenericControl::GenericControl(ModuleHost& host) : host_(host), dataFileName_(&host), dldFileName_(&host)
+GenericControl::GenericControl(ModuleHost& host)
+    : host_(host), dataFileName_(&host), dldFileName_(&host), traceId_(nextTraceId++)
 {
     // Once per run, when the first controller comes into being.
     static const bool announced = [] {

@@ -241,7 +241,7 @@ protected:
     /// The last file stored with Send.
     std::string lastSentFile_;
 
-    std::uint32_t traceId_;
+    std::uint32_t traceId_ = 0;
 
     /// No block has been asked for since the last one was read whole.
     static constexpr int NoRequest = -1;

@@ -1,5 +1,7 @@
 #include "module-sim/datalogger.h"
+#include "platform/mailbox.h"
 #include "platform/timer.h"
+#include "platform/trace.h"
 #include "qm_fixture.h"
 #include "support/checks.h"
 
@@ -235,6 +237,24 @@ TEST(Wire, OperationsAFamilyLacksAreNamedPlaceholders)
     EXPECT_EQ(BatteryLevelText(7), "****");
     EXPECT_EQ(control.ProgToStr(0), "Free");
     EXPECT_EQ(control.SlotText(12), "Used");
+}
+
+TEST(Wire, EachControllerTracesItsOperationsUnderAnIdentityOfItsOwn)
+{
+    QmFixture first;
+    QmFixture second;
+    const auto mailbox = platform::Mailbox::Claim(platform::DebugMailboxName(platform::TraceChannel));
+    first.control.Busy();
+    second.control.Busy();
+    std::vector<std::string> identities;
+    while (const auto line = mailbox->Receive()) {
+        ASSERT_THAT(*line, testing::MatchesRegex("\\$[0-9A-F]{8} procedure tgenericcontrol\\.busy (Entering|Leaving)"));
+        identities.push_back(line->substr(0, 9));
+    }
+    ASSERT_EQ(identities.size(), 4U);
+    EXPECT_EQ(identities[0], identities[1]);
+    EXPECT_EQ(identities[2], identities[3]);
+    EXPECT_NE(identities[0], identities[2]);
 }
 
 TEST(Wire, NotBusyReportsAnAbortOnceTheOutermostOperationEnds)
