@@ -72,6 +72,9 @@ TEST_F(Programs, AChangedByteInTheReadBackFailsTheStoreAndFreesTheSlot)
     };
     EXPECT_EQ(support::ErrorOf([&] { Store("AB", 3); }), "Checksum Error Transmitting program");
     EXPECT_TRUE(changed);
+    EXPECT_THAT(fixture.host.log,
+                testing::Contains(testing::HasSubstr(
+                    "Transmit Program Pipe Error: EChecksumError:Checksum Error Transmitting program")));
     EXPECT_FALSE(fixture.module.Slot(3));
     EXPECT_EQ(fixture.control.State(), StreamState::Free);
 }

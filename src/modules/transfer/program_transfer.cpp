@@ -3,6 +3,10 @@
 #include "modules/operation_trace.h"
 #include "platform/errors.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
 #include <typeinfo>
 
 namespace modules {
@@ -10,6 +14,18 @@ namespace modules {
 namespace {
 
 constexpr char EndOfProgram = 0x05;
+
+/// "ECommunicationError" for a modules::ECommunicationError.
+std::string ClassNameOf(const std::exception& error)
+{
+    int status = 0;
+    const std::unique_ptr<char, void (*)(void*)> demangled(
+        abi::__cxa_demangle(typeid(error).name(), nullptr, nullptr, &status), std::free);
+    std::string name = status == 0 && demangled ? demangled.get() : typeid(error).name();
+    if (const std::size_t colons = name.rfind("::"); colons != std::string::npos)
+        name.erase(0, colons + 2);
+    return name;
+}
 
 } // namespace
 
@@ -55,7 +71,7 @@ void GenericControl::TransmitProgram(BaseFileName& name, int program)
                 Pipe(file);
                 Log(" Transmit Program Piped OK");
             } catch (const std::exception& error) {
-                Log(std::string(" Transmit Program Pipe Error: ") + typeid(error).name() + ":" + error.what());
+                Log(std::string(" Transmit Program Pipe Error: ") + ClassNameOf(error) + ":" + error.what());
                 // No half-stored program is left behind.
                 try {
                     Assert();
