@@ -1,3 +1,4 @@
+#include "by_turns.h"
 #include "chart/canvas/painter_canvas.h"
 #include "chart/panel/chart.h"
 #include "chart/panel/chart_widget.h"
@@ -76,8 +77,7 @@ FIGURES(AddingInOrder)
             series.AddXY(i, i % 17);
         series.EndUpdate();
     };
-    const double small = bench::BestSeconds([&] { fill(100'000); }, 7);
-    const double large = bench::BestSeconds([&] { fill(1'000'000); }, 7);
+    const auto [small, large] = bench::BestByTurns([&] { fill(100'000); }, [&] { fill(1'000'000); }, 7);
     bench::Report({"Adding 1,000,000 points in order", large, "10 x adding 100,000", 10 * small, "s", 1.5});
 }
 

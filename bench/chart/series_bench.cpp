@@ -1,3 +1,4 @@
+#include "by_turns.h"
 #include "chart/canvas/painter_canvas.h"
 #include "chart/export/series_data.h"
 #include "chart/panel/chart.h"
@@ -82,8 +83,7 @@ void Linear(const char* what, Prepare prepare)
     const std::function<void()> smallWork = prepare(small), largeWork = prepare(large);
     smallWork();
     largeWork();
-    const double smallTime = bench::BestSeconds(smallWork, 5);
-    const double largeTime = bench::BestSeconds(largeWork, 3);
+    const auto [smallTime, largeTime] = bench::BestByTurns(smallWork, largeWork, 5);
     bench::Report(
         {std::string(what) + " of 1,000,000 points", largeTime, "ten times 100,000 points", 10 * smallTime, "s", 1.3});
 }
