@@ -1,4 +1,6 @@
 // The main window over the simulated module on a pseudo-terminal, as the user drives it.
+#include "cards/card_images.h"
+#include "cardsvc/kardeo.h"
 #include "controls/large_ini_file.h"
 #include "modapp/directory_window.h"
 #include "modapp/main_window.h"
@@ -251,6 +253,86 @@ TEST_P(AbortedTransfers, AnAbortedGetNewComesAgainWholeAndGetOneAndTheDirectoryA
 INSTANTIATE_TEST_SUITE_P(MainWindow, AbortedTransfers,
                          testing::Values(FamilyCase{"qc1", 0, "38400"}, FamilyCase{"qm2", 1, "38400"},
                                          FamilyCase{"qm3", 3, "38400"}));
+
+TEST(MainWindow, AnAbortedGetNewFromACardComesAgainWholeAndGetOneAndTheDirectoryAgree)
+{
+    // The window's sockets lie below the runtime folder, whose name must stay short: the child starts from the
+    // temporary folder that this run itself started from, not from this test's own.
+    const std::string temporary = platform::GetEnvironmentString("TMPDIR");
+    ::setenv("TMPDIR", temporary.substr(0, temporary.find("/tarvex-test-")).c_str(), 1);
+    std::string cards;
+    const bool inChild = support::InChildWithCardImages(cards);
+    ::setenv("TMPDIR", temporary.c_str(), 1);
+    if (!inChild)
+        return;
+    QProcess maker;
+    maker.start(QString::fromStdString(support::BinaryPath("make-card")),
+                {QString::fromStdString(support::WorkPath("card.img")), "--size", "4194304", "--records", "60000"});
+    ASSERT_TRUE(maker.waitForFinished(60'000));
+    ASSERT_EQ(maker.exitCode(), 0);
+    // The card goes in whole at once, as the library expects of an insertion.
+    support::PutCardImage(cards, 0, platform::ReadWholeFile(support::WorkPath("card.img")));
+    ASSERT_TRUE(support::Eventually([] { return CardPresent(0); }));
+    support::ScriptedDialogs dialogs;
+    MainWindow window(Folders());
+    ASSERT_TRUE(window.SelectModulePage(2));
+    ASSERT_TRUE(support::Eventually([&] {
+        const auto before = dialogs.Texts().size();
+        window.ConnectClick();
+        if (window.CurrentControl().Connected() && dialogs.Texts().size() == before)
+            return true;
+        if (window.CurrentControl().Connected())
+            window.ConnectClick();
+        return false;
+    })) << testing::PrintToString(dialogs.Texts());
+
+    // Abort ends Get New in mid-transfer.
+    bool pressed = false;
+    int ticks = 0;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        // The card's data set reaches its file at the end, so Abort goes in once the transfer is well under way.
+        if (!pressed && window.CurrentControl().CheckBusy() && ++ticks == 3) {
+            pressed = true;
+            ASSERT_TRUE(window.Page(2).abortButton->isEnabled());
+            window.Page(2).abortButton->click();
+        }
+    });
+    poll.start();
+    window.GetNewClick();
+    poll.stop();
+    ASSERT_TRUE(pressed) << testing::PrintToString(dialogs.Texts());
+    EXPECT_FALSE(window.CurrentControl().CheckBusy());
+
+    // The next Get New brings the interrupted data set from its start: the same as Get All.
+    const std::string again = window.Page(2).dataFileName->text().toStdString();
+    window.GetNewClick();
+    const std::string whole = platform::ReadWholeFile(Folders().workDir + again);
+    const std::string all = window.Page(2).dataFileName->text().toStdString();
+    window.GetAllClick();
+    EXPECT_EQ(platform::ReadWholeFile(Folders().workDir + all), whole) << testing::PrintToString(dialogs.Texts());
+    const std::vector<std::string_view> lines = platform::SplitLines(whole);
+    ASSERT_EQ(lines.size(), 60000u);
+    EXPECT_EQ(lines.front(), "101,1,10.6");
+
+    // The directory lists the data set, and its Go puts the display pointer there; Get One then takes that set.
+    modules::GenericControl& control = window.CurrentControl();
+    control.Busy();
+    control.MakeDir();
+    control.NotBusy();
+    DirectoryForm* form = window.LastDirectory();
+    ASSERT_NE(form, nullptr);
+    auto* tree = form->findChild<QTreeWidget*>();
+    const QList<QTreeWidgetItem*> data = tree->findItems(" Data", Qt::MatchEndsWith | Qt::MatchRecursive);
+    ASSERT_FALSE(data.isEmpty());
+    tree->setCurrentItem(data.first());
+    form->Go();
+    form->deleteLater();
+    const std::string one = window.Page(2).dataFileName->text().toStdString();
+    window.GetOneClick();
+    EXPECT_EQ(platform::ReadWholeFile(Folders().workDir + one), whole) << testing::PrintToString(dialogs.Texts());
+}
 
 TEST(MainWindow, AQm3OnTheQmPageMovesToItsOwnPageAndConnects)
 {
