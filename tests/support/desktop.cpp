@@ -66,11 +66,27 @@ Desktop::Desktop(int width, int height)
                   return manager.state() == QProcess::NotRunning ||
                          RootProperty("_NET_SUPPORTING_WM_CHECK").contains("window id");
               }) &&
-              manager.state() == QProcess::Running;
+              manager.state() == QProcess::Running && ManagesWindows();
         if (up_)
             return;
     }
     ADD_FAILURE() << "The window manager did not start";
+}
+
+bool Desktop::ManagesWindows()
+{
+    // The manager announces itself before it has taken over the windows already there: a window that a quick
+    // program maps just then can stay unmapped for good. A window of our own that shows proves the start is over.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const QString name = QString("desktop-ready-%1").arg(attempt);
+        QProcess& window = Spawn("xev", {"-name", name, "-geometry", "20x20+0+0"}, {});
+        const bool shown = Eventually([&] { return HasWindow("^" + name + "$"); }, std::chrono::seconds(5));
+        window.kill();
+        window.waitForFinished(5000);
+        if (shown)
+            return true;
+    }
+    return false;
 }
 
 Desktop::~Desktop()

@@ -53,6 +53,7 @@ public:
     QString Tool(const QStringList& arguments);
 
 private:
+    bool ManagesWindows();
     QString RootProperty(const QString& name);
     QProcess& Spawn(const QString& program, const QStringList& arguments, const QStringList& environment);
 
