@@ -11,6 +11,8 @@
 #include <dlfcn.h>
 #include <execinfo.h>
 #include <link.h>
+#include <optional>
+#include <string_view>
 #include <unistd.h>
 
 namespace modapp {

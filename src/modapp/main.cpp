@@ -8,6 +8,7 @@
 #include "tvx/app_info.h"
 
 #include <QApplication>
+#include <QIcon>
 
 TARVEX_VERSION_BLOCK("Modrex", "Modrex", "Tarvex storage-module program");
 
@@ -16,6 +17,10 @@ int main(int argc, char** argv)
     platform::Trace("Modrex Start");
     modapp::InstallCrashTracer();
     return gui::RunProgram(argc, argv, "Modrex", [&] {
+        QIcon icon;
+        icon.addFile(QStringLiteral(":/icons/tarvex-modrex-48.png"));
+        icon.addFile(QStringLiteral(":/icons/tarvex-modrex-256.png"));
+        QApplication::setWindowIcon(icon);
         const std::vector<std::string> arguments(argv + 1, argv + argc);
         modapp::StartOptions options;
         const std::string version = tvx::TTvxAppInfo().GetVersionText();

@@ -162,7 +162,7 @@ MainWindow::MainWindow(const StartOptions& options)
     iniDir_ = platform::WithTrailingSlash(platform::ExpandFileName(iniDir_));
     platform::ForceFolders(workDir_);
     QDir::setCurrent(FromUtf8(workDir_));
-    viewerProgram_ = platform::ProgramFolder() + "/Lumo";
+    viewerProgram_ = platform::ProgramFolder() + "Lumo";
     platform::ForceFolders(iniDir_);
     ReadIniFile((iniDir_ + "kardeo.ini").c_str());
     viewerLink_ = std::make_unique<viewerlink::LumoMapClient>();
