@@ -27,7 +27,7 @@ namespace {
 QString LimitText(const chart::ChartAxis& axis, double value, bool dateTime)
 {
     if (dateTime) {
-        const QString time = platform::FromUtf8(platform::FormatDateTime(platform::LongTimeFormat, value));
+        QString time = platform::FromUtf8(platform::FormatDateTime(platform::LongTimeFormat, value));
         if (value < 1)
             return time;
         return platform::FromUtf8(platform::FormatDateTime(platform::ShortDateFormat, value)) + " " + time;
@@ -49,7 +49,8 @@ AxisDialog::AxisDialog(chart::ChartAxis& axis, QWidget* parent) : QDialog(parent
     top->addWidget(show);
     auto* which = new QGroupBox("Axis:", this);
     which->setObjectName("RGWhich");
-    auto* whichRow = new QHBoxLayout(which);
+    auto* whichRow = new QHBoxLayout;
+    which->setLayout(whichRow);
     for (const auto& [name, caption] : {std::pair{"Left", "&Left"}, std::pair{"Right", "&Right"}}) {
         auto* button = new QRadioButton(caption, which);
         button->setObjectName(name);
@@ -85,7 +86,7 @@ AxisDialog::AxisDialog(chart::ChartAxis& axis, QWidget* parent) : QDialog(parent
     pages_->addTab(scales, "Scales");
     layout->addWidget(pages_);
 
-    const auto bind = [this](QAbstractButton* control, std::function<void()> handler) {
+    const auto bind = [this](QAbstractButton* control, const std::function<void()>& handler) {
         QObject::connect(control, &QAbstractButton::clicked, this, [this, handler] {
             if (!updating_)
                 platform::Guarded(handler);

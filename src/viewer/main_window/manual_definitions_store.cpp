@@ -42,7 +42,9 @@ void ManualDefinitionsStore::Store(const std::string& key, const std::string& va
     bool found = false;
     for (std::string& line : lines) {
         if (line.find('=') != std::string::npos && platform::SameText(SplitLine(line).first, key)) {
-            line = key + "=" + value;
+            line = key;
+            line += '=';
+            line += value;
             found = true;
             break;
         }

@@ -4,6 +4,7 @@
 
 #include "controls/large_ini_file.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
