@@ -8,7 +8,8 @@ LumoMapClient::LumoMapClient() : map_(LumoMap::OpenOrCreate()) {}
 
 void LumoMapClient::Post(LumoCommand command)
 {
-    platform::PostMessage(map_->ServerWindow(), {LumoCommandMessage, static_cast<std::int64_t>(command), 0});
+    if (map_)
+        platform::PostMessage(map_->ServerWindow(), {LumoCommandMessage, static_cast<std::int64_t>(command), 0});
 }
 
 void LumoMapClient::SetActive()
