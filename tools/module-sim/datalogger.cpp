@@ -1,6 +1,7 @@
 #include "datalogger.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace modulesim {
 

@@ -238,7 +238,8 @@ void QmModule::SendWords(int count)
 
 void QmModule::SendProgram(int program)
 {
-    const std::string& bytes = *slots_[static_cast<std::size_t>(program - 1)];
+    // An empty slot sends an empty program, its end mark alone.
+    const std::string bytes = slots_[static_cast<std::size_t>(program - 1)].value_or(std::string(2, EndMark));
     const std::uint16_t signature = SignatureOf(bytes, SignatureOf("\r\n"));
     Emit(bytes);
     Emit(std::string{static_cast<char>(signature >> 8), static_cast<char>(signature & 0xFF)});
@@ -250,13 +251,13 @@ void QmModule::ReceiveProgramByte(char byte)
     const std::size_t size = received_.size();
     if (size < 2 || received_[size - 1] != EndMark || received_[size - 2] != EndMark)
         return;
-    slots_[static_cast<std::size_t>(receivingSlot_ - 1)] = received_;
-    received_.clear();
+    const std::string program = std::exchange(received_, {});
+    slots_[static_cast<std::size_t>(receivingSlot_ - 1)] = program;
     mode_ = Mode::Typing;
-    ProgramStored();
+    ProgramStored(program);
 }
 
-void QmModule::ProgramStored()
+void QmModule::ProgramStored(const std::string& /*program*/)
 {
     Emit("\r");
     StatusLine();

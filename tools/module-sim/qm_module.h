@@ -57,8 +57,8 @@ protected:
     virtual bool AnswersSecondA() const { return true; }
     virtual void Run(const std::string& command);
     virtual void StatusLine();
-    /// The slot holds the bytes just received.
-    virtual void ProgramStored();
+    /// The slot holds `program`, the bytes just received.
+    virtual void ProgramStored(const std::string& program);
 
     void Emit(std::string_view bytes);
     void Prompt();

@@ -90,11 +90,10 @@ void QmxxModule::AdvancedStatus()
     Prompt();
 }
 
-void QmxxModule::ProgramStored()
+void QmxxModule::ProgramStored(const std::string& program)
 {
-    const std::string& bytes = slots_[static_cast<std::size_t>(receivingSlot_ - 1)].value();
     std::uint16_t signature = 0xAAAA;
-    for (const char byte : bytes)
+    for (const char byte : program)
         signature = NextSignature(signature, static_cast<std::uint8_t>(byte));
     Emit("\r\nC" + std::to_string(signature) + "\r\n");
     StatusLine();

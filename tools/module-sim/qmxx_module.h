@@ -23,7 +23,7 @@ protected:
     bool AnswersSecondA() const override { return false; }
     void Run(const std::string& command) override;
     void StatusLine() override;
-    void ProgramStored() override;
+    void ProgramStored(const std::string& program) override;
 
 private:
     void AdvancedStatus();
