@@ -5,6 +5,7 @@
 #include "platform/wait.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -353,8 +354,8 @@ void CardLayout::EraseAndTestCard(std::uint16_t client, int socket, ProgressGaug
             if (pass == 1) {
                 for (int w = 0; w < words; ++w) {
                     const std::uint16_t value = nextCount();
-                    block[static_cast<std::size_t>(2 * w)] = static_cast<std::uint8_t>(value);
-                    block[static_cast<std::size_t>(2 * w + 1)] = static_cast<std::uint8_t>(value >> 8);
+                    block[2 * static_cast<std::size_t>(w)] = static_cast<std::uint8_t>(value);
+                    block[2 * static_cast<std::size_t>(w) + 1] = static_cast<std::uint8_t>(value >> 8);
                 }
                 for (int time = 0; time < 3 && !bad; ++time)
                     bad = TryWrite(client, socket, block.data(), offset, TestBlock, true) != 0;
@@ -366,8 +367,8 @@ void CardLayout::EraseAndTestCard(std::uint16_t client, int socket, ProgressGaug
                         expected = nextCount();
                     else if (pass == 3)
                         expected = 0xFFFF;
-                    const auto word = static_cast<std::uint16_t>(read[static_cast<std::size_t>(2 * w)] |
-                                                                 (read[static_cast<std::size_t>(2 * w + 1)] << 8));
+                    const auto word = static_cast<std::uint16_t>(read[2 * static_cast<std::size_t>(w)] |
+                                                                 (read[2 * static_cast<std::size_t>(w) + 1] << 8));
                     bad = bad || word != expected;
                 }
                 if (pass == 2 || pass == 3) {
@@ -545,8 +546,8 @@ int CardLayout::ReadDataBlock(std::uint16_t client, int socket, std::uint8_t* bu
     Read(client, socket, buffer, offset, 2 * static_cast<std::int64_t>(count));
     int taken = 0;
     while (taken < count) {
-        const std::uint8_t low = buffer[2 * taken];
-        if (IsFileMark(low, buffer[2 * taken + 1]))
+        const std::uint8_t low = buffer[2 * static_cast<std::ptrdiff_t>(taken)];
+        if (IsFileMark(low, buffer[2 * static_cast<std::ptrdiff_t>(taken) + 1]))
             break;
         // A record's head may run past the block: the reader looks across the edge.
         if (low == ProgramMark && reader.RecordAt(displayPointer_ + taken, srp))

@@ -11,7 +11,6 @@
 namespace modules {
 
 using namespace std::chrono_literals;
-using platform::Delay;
 
 namespace {
 
@@ -24,14 +23,16 @@ void DelayMs(int ms)
     platform::Delay(platform::Milliseconds(ms));
 }
 
-/// Runs `work` and drops a failure of the line or the device: used where the Part of a sequence may fail alone.
+/// Runs `work` and drops a failure of the line or the device: used where a part of a sequence may fail alone.
 template <typename Work>
 void Quietly(Work&& work)
 {
     try {
         work();
     } catch (const EModuleError&) {
+        // The caller's next step finds the module as it is and reports what still fails.
     } catch (const platform::ESerialError&) {
+        // Likewise for the line: a port that stays lost fails the next command loudly.
     }
 }
 
@@ -132,6 +133,7 @@ void GenericComControl::ReceiveData()
         if (port_.ReadByte(10000) == '<')
             return;
     } catch (const EPortCannotRead&) {
+        // No answer is reported just below, as any other answer is.
     }
     throw ECommunicationError("Could not transmit data");
 }
@@ -299,6 +301,7 @@ void GenericComControl::Assert()
             GetStatus();
             return;
         } catch (const EModuleError&) {
+            // Another attempt follows after a reconnection.
         }
         platform::Sleep(500ms);
         Quietly([&] { Reconnect(); });
@@ -315,6 +318,7 @@ void GenericComControl::SoftAssert()
             GetPrompt();
             return;
         } catch (const EModuleError&) {
+            // Another attempt follows after a reconnection.
         }
         platform::Sleep(500ms);
         Quietly([&] {

@@ -158,6 +158,7 @@ std::int64_t GenericControl::Pipe(StreamFile& file)
                 break;
         }
     } catch (const EStreamEnd&) {
+        // The module's data ended inside a block: what was read is flushed to the file below.
     } catch (...) {
         try {
             CopyFormatFlush(state, file);
@@ -178,7 +179,7 @@ std::string GenericControl::Collect1(BaseFileName& name, bool keepName)
         SetAbort(true);
     if (CheckAbort())
         AbortProc();
-    const std::string path = name.FileName();
+    std::string path = name.FileName();
     CollectionFile file(path, append);
     bytesWritten_ = 0;
 
@@ -299,6 +300,7 @@ void GenericControl::GetFrom()
                 AbortProc();
         }
     } catch (const ENoMoreFileMarks&) {
+        // The last file mark was passed: the walk ends there, as at the stored-record pointer.
     }
 }
 

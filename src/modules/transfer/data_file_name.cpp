@@ -54,7 +54,8 @@ std::string BaseFileName::FindLastInSeries(const std::string& folder, const std:
         return {};
     std::string last;
     int largest = 0;
-    while (const dirent* entry = ::readdir(listing.get())) {
+    // readdir is safe on a stream that no other thread reads.
+    while (const dirent* entry = ::readdir(listing.get())) { // NOLINT(concurrency-mt-unsafe)
         const std::string name = entry->d_name;
         if (name.size() < stem.size() + ext.size() || name.compare(0, stem.size(), stem) != 0 ||
             name.compare(name.size() - ext.size(), ext.size(), ext) != 0)
