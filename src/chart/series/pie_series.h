@@ -39,10 +39,10 @@ public:
     double PointToAngle(int x, int y) const;
     TColor CircleBackColorOf() const;
     void AddedToChart() override;
-    void SetActive(bool value);
+    void SetActive(bool value) override;
     void Adjust3DOptions(bool restore);
     bool DrawsOnAxes() const override { return false; }
-    void DoBeforeDrawValues();
+    void DoBeforeDrawValues() override;
     void PrepareLegendCanvas(PlotCanvas& canvas, int index, TColor& backColor, BrushStyle& style) override;
     void Assign(const ChartSeries& source) override;
     void Describe(PropertySink& sink) const override;
