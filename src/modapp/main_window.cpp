@@ -131,11 +131,10 @@ MainWindow::MainWindow(const StartOptions& options)
     platform::Trace("TBigBlank.FormCreate");
     setWindowTitle("Modrex");
     const std::string version = tvx::TTvxAppInfo().GetVersionText();
-    const std::string port = platform::GetEnvironmentString("ToolbarPort");
-    if (!port.empty()) {
+    if (const std::optional<int> port = tvx::ToolbarPort(8005)) {
         socketClient_ = std::make_unique<tvx::TTvxSocketIPCClient>();
         socketClient_->SetClientName("Modrex");
-        socketClient_->SetIpPort(platform::ParseInt(port).value_or(8005));
+        socketClient_->SetIpPort(*port);
         socketClient_->OnHide = [this](bool&) { hide(); };
         socketClient_->OnShow = [this](bool&) { showNormal(); };
         socketClient_->OnRestore = [this](bool&) {
@@ -143,6 +142,8 @@ MainWindow::MainWindow(const StartOptions& options)
             raise();
             activateWindow();
         };
+        // The client restores the window before it asks; closing is always allowed.
+        socketClient_->OnCloseQuery = [](tvx::TIPCCloseResponse& response) { response = 0; };
         socketClient_->OnClose = [this] { close(); };
         socketClient_->SetActive(true);
         if (!socketClient_->WorkingDirectory().empty()) {

@@ -55,6 +55,8 @@ struct StartOptions {
 
 class MainWindow : public QMainWindow, public modules::ModuleHost {
 public:
+    /// The toolbar client, when ToolbarPort was set at start.
+    const tvx::TTvxSocketIPCClient* ToolbarClient() const { return socketClient_.get(); }
     explicit MainWindow(const StartOptions& options = {});
     ~MainWindow() override;
 

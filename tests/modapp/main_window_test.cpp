@@ -1,4 +1,5 @@
 // The main window over the simulated module on a pseudo-terminal, as the user drives it.
+#include "../tvx/test_server.h"
 #include "cards/card_images.h"
 #include "cardsvc/kardeo.h"
 #include "controls/large_ini_file.h"
@@ -11,6 +12,7 @@
 #include "support/checks.h"
 #include "support/sandbox.h"
 #include "support/scripted_dialogs.h"
+#include "tvx/ipc_client.h"
 #include "viewerlink/lumo_map_server.h"
 
 #include <QApplication>
@@ -121,6 +123,34 @@ TEST(MainWindow, TheAboutBoxNamesTheProgram)
     });
     window.ShowAbout();
     EXPECT_EQ(title, "About Modrex");
+}
+
+TEST(MainWindow, TheToolbarPortIsANumberFrom0To65535ElseTheDefault)
+{
+    for (const char* text : {"70000", "-1", "x"}) {
+        ::setenv("ToolbarPort", text, 1);
+        MainWindow window(Folders());
+        ASSERT_NE(window.ToolbarClient(), nullptr) << text;
+        EXPECT_EQ(window.ToolbarClient()->IpPort(), 8005) << text;
+    }
+    ::unsetenv("ToolbarPort");
+}
+
+TEST(MainWindow, AServerCloseRequestRestoresTheWindowThenClosesIt)
+{
+    TestServer server;
+    ::setenv("ToolbarPort", std::to_string(server.Port()).c_str(), 1);
+    MainWindow window(Folders());
+    ::unsetenv("ToolbarPort");
+    ASSERT_TRUE(server.WaitForClient());
+    ASSERT_TRUE(server.WaitForFrames(1));
+    server.ForgetReceived();
+    window.showMinimized();
+    server.Send(wire::Frame(1, 1505));
+    ASSERT_TRUE(server.WaitForFrames(1));
+    EXPECT_EQ(server.Received(), wire::Frame(1, 1506, wire::Int(0)));
+    EXPECT_FALSE(window.windowState() & Qt::WindowMinimized);
+    EXPECT_FALSE(window.isVisible());
 }
 
 struct FamilyCase {
