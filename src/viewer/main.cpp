@@ -15,9 +15,10 @@ int main(int argc, char** argv)
     return gui::RunProgram(argc, argv, "Lumo", [&] {
         std::vector<std::string> arguments(argv + 1, argv + argc);
         const viewer::CommandLine commandLine = viewer::ParseCommandLine(arguments);
+        // The switch, else the folder that the registry names for this version, else the default one.
         const std::string workFolder =
             commandLine.workFolder.empty()
-                ? platform::DefaultWorkFolder("Lumo", "3.4")
+                ? tvx::TTvxAppInfo::GetWorkDir("Lumo", "3.4", arguments)
                 : platform::WithTrailingSlash(platform::ExpandFileName(commandLine.workFolder));
         platform::ForceFolders(workFolder);
         const std::unique_ptr<viewer::MainWindow> window = viewer::StartViewer(commandLine, workFolder);
