@@ -3,14 +3,19 @@
 #include "platform/gui/drawn_icon.h"
 #include "platform/qt_text.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDrag>
+#include <QDragEnterEvent>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
@@ -171,6 +176,7 @@ QWidget* FamilyPage::MakePrograms()
     for (int i = 0; i < 8; ++i) {
         programs[static_cast<std::size_t>(i)] = new QCheckBox("Prog " + QString::number(i + 1), page);
         programSlots[static_cast<std::size_t>(i)] = new QLabel("-", page);
+        MakeDragSource(programSlots[static_cast<std::size_t>(i)]);
         grid->addWidget(programs[static_cast<std::size_t>(i)], i % 4, (i / 4) * 2);
         grid->addWidget(programSlots[static_cast<std::size_t>(i)], i % 4, (i / 4) * 2 + 1);
     }
@@ -353,47 +359,134 @@ QWidget* FamilyPage::MakeAdvanced()
 
 void FamilyPage::SetStatusValue(const QString& caption, const QString& value)
 {
-    for (auto& [name, label] : statusValues_)
-        if (name == caption) {
-            label->setText(value);
+    for (const StatusRow& row : statusValues_)
+        if (row.name == caption) {
+            row.value->setText(value);
             return;
         }
     const int row = static_cast<int>(statusValues_.size());
     auto* label = new QLabel(value);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    statusGrid_->addWidget(new QLabel(caption + ":"), row, 0);
+    auto* captionLabel = new QLabel(caption + ":");
+    statusGrid_->addWidget(captionLabel, row, 0);
     statusGrid_->addWidget(label, row, 1);
-    statusValues_.emplace_back(caption, label);
+    statusValues_.push_back({caption, captionLabel, label});
+    MakeDragSource(label);
+    // A value dragged onto a pointer's label moves that pointer there.
+    if (caption == "Display Pointer")
+        MakeDropTarget(label, DroppedPointer::Display);
+    if (caption == "Dump Pointer") {
+        MakeDropTarget(captionLabel, DroppedPointer::Dump);
+        MakeDropTarget(label, DroppedPointer::Dump);
+    }
 }
 
 QLabel* FamilyPage::StatusLabel(const QString& caption) const
 {
-    for (const auto& [name, label] : statusValues_)
-        if (name == caption)
-            return label;
+    for (const StatusRow& row : statusValues_)
+        if (row.name == caption)
+            return row.value;
+    return nullptr;
+}
+
+QLabel* FamilyPage::StatusCaptionLabel(const QString& caption) const
+{
+    for (const StatusRow& row : statusValues_)
+        if (row.name == caption)
+            return row.caption;
     return nullptr;
 }
 
 QStringList FamilyPage::StatusCaptions() const
 {
     QStringList captions;
-    for (const auto& row : statusValues_)
-        captions << row.first;
+    for (const StatusRow& row : statusValues_)
+        captions << row.name;
     return captions;
 }
 
 QString FamilyPage::StatusValue(const QString& caption) const
 {
-    for (const auto& [name, label] : statusValues_)
-        if (name == caption)
-            return label->text();
-    return {};
+    const QLabel* label = StatusLabel(caption);
+    return label != nullptr ? label->text() : QString();
+}
+
+QMimeData* FamilyPage::LabelDragData(const QString& text)
+{
+    auto* data = new QMimeData;
+    data->setData(kLabelMimeType, text.toUtf8());
+    return data;
+}
+
+void FamilyPage::MakeDragSource(QLabel* label)
+{
+    label->installEventFilter(this);
+}
+
+void FamilyPage::MakeDropTarget(QLabel* label, DroppedPointer pointer)
+{
+    label->setAcceptDrops(true);
+    label->setProperty("droppedPointer", static_cast<int>(pointer));
+    label->installEventFilter(this);
+}
+
+bool FamilyPage::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* label = qobject_cast<QLabel*>(watched);
+    if (label == nullptr)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton) {
+            pressedLabel_ = label;
+            pressedAt_ = mouse->position().toPoint();
+        }
+        break;
+    }
+    case QEvent::MouseButtonRelease: pressedLabel_ = nullptr; break;
+    case QEvent::MouseMove: {
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (pressedLabel_ != label || !(mouse->buttons() & Qt::LeftButton) || label->text().isEmpty() ||
+            (mouse->position().toPoint() - pressedAt_).manhattanLength() < QApplication::startDragDistance())
+            break;
+        pressedLabel_ = nullptr;
+        auto* drag = new QDrag(label);
+        drag->setMimeData(LabelDragData(label->text()));
+        drag->exec(Qt::CopyAction);
+        return true;
+    }
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        // Only a label of this program may be dropped here.
+        if (label->acceptDrops() && drag->mimeData()->hasFormat(kLabelMimeType))
+            drag->acceptProposedAction();
+        else
+            drag->ignore();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        if (!label->acceptDrops() || !drop->mimeData()->hasFormat(kLabelMimeType)) {
+            drop->ignore();
+            return true;
+        }
+        drop->acceptProposedAction();
+        if (pointerDropped)
+            pointerDropped(static_cast<DroppedPointer>(label->property("droppedPointer").toInt()),
+                           QString::fromUtf8(drop->mimeData()->data(kLabelMimeType)));
+        return true;
+    }
+    default: break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void FamilyPage::ClearStatus()
 {
-    for (auto& [name, label] : statusValues_)
-        label->clear();
+    for (const StatusRow& row : statusValues_)
+        row.value->clear();
 }
 
 void FamilyPage::BlankStatus()

@@ -3,10 +3,12 @@
 // (Status, Advanced...). A family's controls that others lack are switched on by its features.
 #pragma once
 
+#include <QPoint>
 #include <QStringList>
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -16,6 +18,7 @@ class QCheckBox;
 class QComboBox;
 class QGridLayout;
 class QLabel;
+class QMimeData;
 class QPushButton;
 class QSpinBox;
 class QStackedWidget;
@@ -37,8 +40,15 @@ struct PageFeatures {
     StatusRows statusRows = StatusRows::Qc1;
 };
 
+/// The pointer whose label a label was dropped on.
+enum class DroppedPointer { Display, Dump };
+
 class FamilyPage : public QWidget {
 public:
+    /// What a label of the page carries while it is dragged: its text.
+    static constexpr const char* kLabelMimeType = "application/x-modrex-label";
+    static QMimeData* LabelDragData(const QString& text);
+
     FamilyPage(int index, const PageFeatures& features, QWidget* parent = nullptr);
 
     int Index() const { return index_; }
@@ -48,6 +58,7 @@ public:
     void SetStatusValue(const QString& caption, const QString& value);
     QString StatusValue(const QString& caption) const;
     QLabel* StatusLabel(const QString& caption) const;
+    QLabel* StatusCaptionLabel(const QString& caption) const;
     /// The captions of the status rows, top to bottom.
     QStringList StatusCaptions() const;
     void ClearStatus();
@@ -130,7 +141,17 @@ public:
     QLabel* dumpPointer = nullptr;
     QLabel* vendorLabel = nullptr; ///< Card pages: the Card Services vendor, which may scroll through its strip.
 
+    /// A label of the page dropped on the display-pointer value label or on the dump-pointer caption or value label,
+    /// with the dragged label's text.
+    std::function<void(DroppedPointer, const QString&)> pointerDropped;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void MakeDragSource(QLabel* label);
+    void MakeDropTarget(QLabel* label, DroppedPointer pointer);
+
     QWidget* MakeSetup();
     QWidget* MakePrograms();
     QWidget* MakeData();
@@ -141,7 +162,14 @@ private:
     int index_;
     PageFeatures features_;
     QGridLayout* statusGrid_ = nullptr;
-    std::vector<std::pair<QString, QLabel*>> statusValues_;
+    struct StatusRow {
+        QString name;
+        QLabel* caption;
+        QLabel* value;
+    };
+    std::vector<StatusRow> statusValues_;
+    QLabel* pressedLabel_ = nullptr;
+    QPoint pressedAt_;
 };
 
 } // namespace modapp

@@ -435,6 +435,10 @@ void MainWindow::WirePage(FamilyPage& page)
             return;
         Run(true, 2, [value](modules::GenericControl& c) { c.G(value); });
     });
+    page.pointerDropped = [this](DroppedPointer pointer, const QString& text) {
+        // Once the drag has ended: the command talks to the module.
+        QTimer::singleShot(0, this, [this, pointer, text] { PointerDrop(pointer, text); });
+    };
     platform::Connect(page.naming, &QButtonGroup::idClicked, this, [this, &page](int id) { NamingClick(page, id); });
     platform::Connect(page.chooseName, &QPushButton::clicked, this, [this] {
         CheckReady(false, 1);
@@ -510,6 +514,10 @@ void MainWindow::Beep()
 
 void MainWindow::SetBusyCursor(bool busy)
 {
+    // A switch, not a count: the hourglass goes up once and the first "off" takes it down.
+    if (busy == busyCursorShown_)
+        return;
+    busyCursorShown_ = busy;
     if (busy)
         QApplication::setOverrideCursor(Qt::WaitCursor);
     else
@@ -750,6 +758,18 @@ void MainWindow::Run(bool connectIfNeeded, int formatPolicy, const std::function
         body(control);
     });
     AfterCommand();
+}
+
+void MainWindow::PointerDrop(DroppedPointer pointer, const QString& text)
+{
+    const std::string value = platform::ToAnsi(text);
+    Run(true, 2, [pointer, &value](modules::GenericControl& c) {
+        const int location = platform::StrToInt(value);
+        if (pointer == DroppedPointer::Display)
+            c.G(location);
+        else
+            c.DpG(location);
+    });
 }
 
 void MainWindow::AfterCommand()

@@ -117,6 +117,8 @@ public:
     /// Asks with the warning, then runs an erase that nothing may abort, with the page busy.
     void EraseWholeModule(const char* warning, const std::function<void(modules::GenericControl&)>& erase);
     void AbortClick();
+    /// A label dropped on a pointer's label: that pointer moves to the location the label shows.
+    void PointerDrop(DroppedPointer pointer, const QString& text);
     void TerminalClick();
 
     /// Starts the viewer and waits for it to say that it is up; false when it could not be started.
@@ -215,6 +217,7 @@ private:
     bool closePending_ = false;
     bool closing_ = false;
     bool applicationMinimized_ = false;
+    bool busyCursorShown_ = false;
     std::vector<QPointer<QWidget>> minimizedWith_;
     /// The windows hidden while the directory is minimised; empty otherwise.
     std::vector<QPointer<QWidget>> hiddenForms_;

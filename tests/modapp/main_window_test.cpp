@@ -19,6 +19,10 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLabel>
+#include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
 #include <QTabBar>
@@ -108,6 +112,82 @@ TEST(MainWindow, ConnectsCollectsAndRefusesAnotherPageMeanwhile)
     EXPECT_FALSE(window.CurrentControl().Connected());
     EXPECT_EQ(window.StatusText(), "Disconnected");
     EXPECT_TRUE(window.SelectModulePage(0));
+}
+
+/// Drags `data` over `target` and drops it there when the label takes it; answers whether it took it.
+bool DropOn(QLabel* target, QMimeData* data)
+{
+    EXPECT_NE(target, nullptr);
+    if (target == nullptr)
+        return false;
+    QDragEnterEvent enter(QPoint(2, 2), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    if (!enter.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(2, 2), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    // The command runs once the drag has ended.
+    QCoreApplication::processEvents();
+    return drop.isAccepted();
+}
+
+TEST(MainWindow, ALabelDroppedOnAPointerLabelMovesThatPointer)
+{
+    SimulatedModule sim({"--words", "33", "--baud", "9600"});
+    support::ScriptedDialogs dialogs;
+    MainWindow window(Folders());
+    ChooseQmPage(window, "9600");
+    window.ConnectClick();
+    modules::GenericControl& control = window.CurrentControl();
+    ASSERT_TRUE(control.Connected()) << testing::PrintToString(dialogs.Texts());
+    FamilyPage& page = window.Page(1);
+    QLabel* displayPointer = page.StatusLabel("Display Pointer");
+    const std::unique_ptr<QMimeData> five(FamilyPage::LabelDragData("5"));
+    const std::unique_ptr<QMimeData> seven(FamilyPage::LabelDragData("7"));
+
+    // Only a label of the program may be dropped, and only on a pointer's label.
+    QMimeData plain;
+    plain.setText("5");
+    EXPECT_FALSE(DropOn(displayPointer, &plain));
+    EXPECT_FALSE(DropOn(page.StatusLabel("SRP"), five.get()));
+    EXPECT_NE(control.DLP(), 5);
+
+    EXPECT_TRUE(DropOn(displayPointer, five.get()));
+    EXPECT_EQ(control.DLP(), 5) << testing::PrintToString(dialogs.Texts());
+
+    // The dump pointer takes a drop on its caption as on its value; the display pointer goes there and back.
+    EXPECT_TRUE(DropOn(page.StatusCaptionLabel("Dump Pointer"), seven.get()));
+    EXPECT_EQ(control.DP(), 7) << testing::PrintToString(dialogs.Texts());
+    EXPECT_EQ(control.DLP(), 5);
+    EXPECT_TRUE(DropOn(page.StatusLabel("Dump Pointer"), five.get()));
+    EXPECT_EQ(control.DP(), 5);
+
+    // A label that shows no number is refused with the reason, and the page is free again.
+    const std::unique_ptr<QMimeData> free(FamilyPage::LabelDragData("Free"));
+    EXPECT_TRUE(DropOn(displayPointer, free.get()));
+    EXPECT_THAT(dialogs.Texts(), Contains(HasSubstr("'Free' is not a valid integer value")));
+    EXPECT_FALSE(control.CheckBusy());
+    EXPECT_EQ(control.DLP(), 5);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST(MainWindow, TheBusyCursorIsASwitch)
+{
+    support::ScriptedDialogs dialogs;
+    MainWindow window(Folders());
+    window.SetBusyCursor(true);
+    window.SetBusyCursor(true);
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    window.SetBusyCursor(false);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // An "off" with nothing on leaves a cursor that others set.
+    QApplication::setOverrideCursor(Qt::CrossCursor);
+    window.SetBusyCursor(false);
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::CrossCursor);
+    QApplication::restoreOverrideCursor();
 }
 
 TEST(MainWindow, TheAboutBoxNamesTheProgram)
