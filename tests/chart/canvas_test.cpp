@@ -5,7 +5,13 @@
 
 #include <gmock/gmock.h>
 
+#include <QLocale>
+#include <QWidget>
+
+#include <algorithm>
 #include <limits>
+#include <random>
+#include <vector>
 
 namespace chart {
 namespace {
@@ -256,6 +262,90 @@ TEST(Routines, HitTestsUseSixtyFourBits)
     EXPECT_FALSE(PointInLine({0, 0}, 0, 0, 0, 0));
     EXPECT_TRUE(
         PointInPolygon({big / 2, 10}, QPolygon({QPoint(0, 0), QPoint(big, 0), QPoint(big, 20), QPoint(0, 20)})));
+}
+
+TEST(Routines, FormatsSwapSeparatorsWithTheProgramsLocale)
+{
+    const QLocale saved;
+    struct Case {
+        QLocale locale;
+        std::string stored, shown;
+    };
+    const Case cases[] = {
+        {QLocale(QLocale::English, QLocale::UnitedStates), "#,##0.###", "#,##0.###"},
+        {QLocale(QLocale::German, QLocale::Germany), "#,##0.00 \"kg\"", "#.##0,00 \"kg\""},
+        {QLocale(QLocale::German, QLocale::Switzerland), "0.0", "0.0"},
+        {QLocale(QLocale::French, QLocale::France), "#,##0.0", "#\u202f##0,0"},
+    };
+    for (const Case& c : cases) {
+        QLocale::setDefault(c.locale);
+        const std::string shown = FormatToLocalSeparators(c.stored);
+        if (c.locale.language() != QLocale::French)
+            EXPECT_EQ(shown, c.shown) << c.stored;
+        else
+            EXPECT_EQ(QString::fromStdString(shown), QString("#") + c.locale.groupSeparator() + "##0,0");
+        EXPECT_EQ(FormatFromLocalSeparators(shown), c.stored) << "and back";
+    }
+    QLocale::setDefault(saved);
+}
+
+TEST(Routines, SortIndexRangeSortsThroughItsCallbacks)
+{
+    std::mt19937 random(7);
+    std::vector<std::vector<int>> cases = {{}, {1}, {2, 1}, {1, 1, 1, 1}, {5, 4, 3, 2, 1}, {1, 2, 3, 4, 5, 6}};
+    for (int n = 0; n < 200; ++n) {
+        std::vector<int> v(random() % 40);
+        for (int& x : v)
+            x = static_cast<int>(random() % 6);
+        cases.push_back(v);
+    }
+    for (std::vector<int> v : cases) {
+        std::vector<int> expected = v;
+        std::sort(expected.begin(), expected.end());
+        const int size = static_cast<int>(v.size());
+        bool inRange = true;
+        auto check = [&](int i) { inRange = inRange && i >= 0 && i < size; };
+        SortIndexRange(
+            0, size - 1,
+            [&](int a, int b) {
+                check(a);
+                check(b);
+                return inRange ? v[a] - v[b] : 0;
+            },
+            [&](int a, int b) {
+                check(a);
+                check(b);
+                if (inRange)
+                    std::swap(v[a], v[b]);
+            });
+        ASSERT_TRUE(inRange);
+        EXPECT_EQ(v, expected);
+    }
+    // A part of the range only.
+    std::vector<int> v = {9, 3, 2, 1, 0};
+    SortIndexRange(1, 3, [&](int a, int b) { return v[a] - v[b]; }, [&](int a, int b) { std::swap(v[a], v[b]); });
+    EXPECT_EQ(v, (std::vector<int>{9, 1, 2, 3, 0}));
+}
+
+TEST(Routines, CursorNamesAndPosition)
+{
+    const std::pair<const char*, int> names[] = {
+        {"crChartHand", 2020}, {"crDefault", 0}, {"crCross", Qt::CrossCursor}, {"crHandPoint", Qt::PointingHandCursor}};
+    for (const auto& [name, cursor] : names) {
+        EXPECT_EQ(IdentToChartCursor(name), cursor) << name;
+        EXPECT_EQ(ChartCursorToIdent(cursor), name) << name;
+    }
+    EXPECT_EQ(IdentToChartCursor("crNoSuchCursor"), std::nullopt);
+    EXPECT_EQ(ChartCursorToIdent(1234), std::nullopt);
+    EXPECT_EQ(ChartCursor(crChartHand).shape(), Qt::OpenHandCursor);
+    EXPECT_EQ(ChartCursor(Qt::CrossCursor).shape(), Qt::CrossCursor);
+    EXPECT_EQ(ChartCursor(-5).shape(), Qt::ArrowCursor);
+
+    QWidget widget;
+    widget.setGeometry(40, 30, 100, 80);
+    widget.show();
+    QCursor::setPos(widget.mapToGlobal(QPoint(7, 9)));
+    EXPECT_EQ(GetCursorClientPos(widget), QPoint(7, 9));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -259,6 +260,48 @@ TEST(ChartGrid, DoubleClickingAColourCellAsksForTheColour)
 }
 
 // A grid with colours, two series and a navigator, for a look by eye; it runs only when CHART_PICTURES names a folder.
+TEST(ChartGrid, HeaderRowsStayWhileThePointRowsScroll)
+{
+    std::initializer_list<double> many = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14,
+                                          15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28,
+                                          29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40};
+    GridFixture f(many);
+    LineSeries wide;
+    wide.SetTitle("W");
+    f.chart.AddSeries(wide);
+    wide.Add(1);
+    f.grid.resize(120, 160);
+    QApplication::processEvents();
+    const QTableView& fixed = f.grid.FixedRows();
+    ASSERT_TRUE(fixed.isVisible());
+    EXPECT_EQ(fixed.geometry().bottom() + 1, f.grid.viewport()->geometry().top()) << "the header sits on the rows";
+    EXPECT_EQ(fixed.height(), 2 * 20);
+
+    f.grid.verticalScrollBar()->setValue(f.grid.verticalScrollBar()->maximum());
+    f.grid.horizontalScrollBar()->setValue(f.grid.horizontalScrollBar()->maximum());
+    QApplication::processEvents();
+    ASSERT_GT(f.grid.verticalScrollBar()->value(), 0);
+    ASSERT_GT(f.grid.horizontalScrollBar()->value(), 0);
+    // The header still shows its two rows from the top, over the same columns as the points.
+    EXPECT_EQ(fixed.rowViewportPosition(0), 0);
+    EXPECT_EQ(fixed.rowViewportPosition(1), 20);
+    for (int c = 0; c < f.model().ColCount(); ++c)
+        EXPECT_EQ(fixed.columnViewportPosition(c), f.grid.columnViewportPosition(c)) << c;
+    // What the grid itself shows at its top is a point row, never a header row again.
+    const QModelIndex top = f.grid.indexAt(QPoint(5, 2));
+    ASSERT_TRUE(top.isValid());
+    EXPECT_GE(top.row(), f.model().HeaderRows());
+    EXPECT_EQ(f.grid.indexAt(QPoint(5, f.grid.viewport()->height() - 2)).row(), f.model().RowCount() - 1);
+
+    // One header row: the header shrinks with it.
+    f.model().SetTwoHeaderRows(false);
+    QApplication::processEvents();
+    EXPECT_EQ(fixed.height(), 20);
+    EXPECT_EQ(f.grid.viewport()->geometry().top(), fixed.geometry().bottom() + 1);
+    EXPECT_FALSE(f.grid.isRowHidden(1)) << "row 1 is the first point now";
+    EXPECT_TRUE(f.grid.isRowHidden(0));
+}
+
 TEST(ChartGrid, Picture)
 {
     const char* folder = std::getenv("CHART_PICTURES");

@@ -88,6 +88,28 @@ TEST(Functions, MovingAverageAndNulls)
     EXPECT_EQ(PointsOf(out), (Points{{2, 2}, {3, 3}, {4, 4}, {5, 5}}));
 }
 
+TEST(Functions, EachAddedSourceRecomputesTheSeries)
+{
+    Chart chart;
+    LineSeries a, b, copy, sum;
+    for (LineSeries* s : {&a, &b, &copy, &sum})
+        chart.AddSeries(*s);
+    a.Add(10);
+    a.Add(-4);
+    b.Add(3);
+    b.Add(1);
+    // No function: the series takes its source's points at once.
+    copy.AddDataSource(&a);
+    EXPECT_EQ(PointsOf(copy), (Points{{0, 10}, {1, -4}}));
+    sum.SetFunction(std::make_unique<AddFunction>());
+    sum.AddDataSource(&a);
+    EXPECT_EQ(PointsOf(sum), (Points{{0, 6}, {1, 6}})) << "one source: the sum over all its points";
+    sum.AddDataSource(&b);
+    EXPECT_EQ(PointsOf(sum), (Points{{0, 13}, {1, -3}})) << "the second source counts without a refill by hand";
+    sum.RemoveDataSource(&a);
+    EXPECT_EQ(PointsOf(sum), (Points{{0, 4}, {1, 4}}));
+}
+
 TEST(Functions, PointByPointAcrossSources)
 {
     Chart chart;

@@ -7,7 +7,11 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QWheelEvent>
+
+#include <algorithm>
 
 namespace chart {
 
@@ -26,21 +30,47 @@ protected:
     }
 };
 
+/// The header rows: never scrolled up or down, never focused; the wheel goes on to the grid.
+class FixedRowsView : public QTableView {
+public:
+    using QTableView::QTableView;
+
+protected:
+    void wheelEvent(QWheelEvent* event) override { event->ignore(); }
+};
+
 } // namespace
 
 ChartGrid::ChartGrid(QWidget* parent) : QTableView(parent)
 {
     setModel(&model_);
     setItemDelegate(new GridDelegate(this));
-    horizontalHeader()->hide();
     verticalHeader()->hide();
     verticalHeader()->setDefaultSectionSize(16 + 4);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
                     QAbstractItemView::DoubleClicked);
+    fixedRows_ = new FixedRowsView(this);
+    fixedRows_->setModel(&model_);
+    fixedRows_->setItemDelegate(new GridDelegate(fixedRows_));
+    fixedRows_->horizontalHeader()->hide();
+    fixedRows_->verticalHeader()->hide();
+    fixedRows_->verticalHeader()->setDefaultSectionSize(verticalHeader()->defaultSectionSize());
+    fixedRows_->setFrameShape(QFrame::NoFrame);
+    fixedRows_->setFocusPolicy(Qt::NoFocus);
+    fixedRows_->setSelectionMode(QAbstractItemView::NoSelection);
+    fixedRows_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    fixedRows_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    fixedRows_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    fixedRows_->setHorizontalScrollMode(horizontalScrollMode());
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, fixedRows_->horizontalScrollBar(), &QScrollBar::setValue);
     model_.OnChange = [this] { Changed(); };
-    connect(&model_, &QAbstractItemModel::modelReset, this, [this] { FitColumns(); });
+    connect(&model_, &QAbstractItemModel::modelReset, this, [this] {
+        FitColumns();
+        FixHeaderRows();
+    });
     FitColumns();
+    FixHeaderRows();
 }
 
 ChartGrid::~ChartGrid()
@@ -63,10 +93,44 @@ void ChartGrid::SetSeries(ChartSeries* series)
 
 void ChartGrid::FitColumns()
 {
-    setColumnWidth(0, 30);
-    for (int c = 1; c < model_.ColCount(); ++c)
-        setColumnWidth(c, c == model_.ColorsColumn() ? 40 : 64);
-    setRowHeight(0, 20);
+    for (QTableView* view : {static_cast<QTableView*>(this), fixedRows_}) {
+        view->setColumnWidth(0, 30);
+        for (int c = 1; c < model_.ColCount(); ++c)
+            view->setColumnWidth(c, c == model_.ColorsColumn() ? 40 : 64);
+        view->setRowHeight(0, 20);
+    }
+}
+
+void ChartGrid::FixHeaderRows()
+{
+    const int headerRows = std::min(model_.HeaderRows(), model_.RowCount());
+    int height = 0;
+    // Hidden rows stay hidden through a reset of the model: the former second header row may be a point row now.
+    for (int r = 0; r < model_.RowCount() && r < 2; ++r) {
+        setRowHidden(r, false);
+        if (r < headerRows) {
+            fixedRows_->setRowHeight(r, rowHeight(r));
+            height += rowHeight(r);
+            setRowHidden(r, true);
+        }
+    }
+    horizontalHeader()->setFixedHeight(height);
+    horizontalHeader()->setVisible(height > 0);
+    fixedRows_->setVisible(height > 0);
+    updateGeometries();
+}
+
+void ChartGrid::updateGeometries()
+{
+    // The table keeps room at the top for its column header, sized to the header rows; the fixed view covers it.
+    QTableView::updateGeometries();
+    if (!fixedRows_)
+        return;
+    fixedRows_->setGeometry(horizontalHeader()->geometry());
+    fixedRows_->raise();
+    fixedRows_->horizontalScrollBar()->setRange(horizontalScrollBar()->minimum(), horizontalScrollBar()->maximum());
+    fixedRows_->horizontalScrollBar()->setValue(horizontalScrollBar()->value());
+    fixedRows_->verticalScrollBar()->setValue(0);
 }
 
 void ChartGrid::Refill()

@@ -43,6 +43,9 @@ public:
     /// The colour dialog for the first series' point of the current row.
     void ChangeColor();
 
+    /// The header rows, drawn above the point rows and scrolled only sideways with them.
+    const QTableView& FixedRows() const { return *fixedRows_; }
+
     /// Set by a navigator: the layout, editing state or row changed, and a row is about to be selected.
     std::function<void()> OnChange;
     std::function<void(int row)> OnSelectRow;
@@ -53,12 +56,16 @@ protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    void updateGeometries() override;
 
 private:
     void Changed();
     void FitColumns();
+    /// Hides the header rows here, shows them in the fixed view and makes room for it.
+    void FixHeaderRows();
 
     ChartGridModel model_;
+    QTableView* fixedRows_ = nullptr;
     bool editing_ = true;
 };
 

@@ -1,6 +1,7 @@
 #include "chart/panel/chart_widget.h"
 
 #include "chart/canvas/painter_canvas.h"
+#include "chart/panel/routines.h"
 #include "platform/errors.h"
 
 #include <QContextMenuEvent>
@@ -46,7 +47,7 @@ ChartWidget::ChartWidget(QWidget* parent) : QWidget(parent), OnContextMenu()
         if (cursor == 0)
             unsetCursor();
         else
-            setCursor(static_cast<Qt::CursorShape>(cursor));
+            setCursor(ChartCursor(cursor));
     };
 }
 

@@ -6,6 +6,9 @@
 #include "platform/date_time.h"
 #include "platform/numbers.h"
 
+#include <QLocale>
+#include <QWidget>
+
 #include <cmath>
 #include <cstdlib>
 #include <unordered_set>
@@ -22,6 +25,44 @@ constexpr double Hour = 1.0 / 24;
 constexpr std::array<TColor, 20> Palette = {0x0000FF, 0x008000, 0x00FFFF, 0xFF0000, 0xFFFFFF, 0x808080, 0xFF00FF,
                                             0x808000, 0x800000, 0x000080, 0x00FF00, 0x008080, 0x800080, 0xC0C0C0,
                                             0xFFFF00, 0x000000, 0xC0DCC0, 0xF0CAA6, 0xF0FBFF, 0xA4A0A0};
+
+struct CursorIdent {
+    std::string_view name;
+    int cursor;
+};
+
+constexpr CursorIdent CursorIdents[] = {
+    {"crChartHand", crChartHand},        {"crDefault", Qt::ArrowCursor},
+    {"crCross", Qt::CrossCursor},        {"crIBeam", Qt::IBeamCursor},
+    {"crSizeNESW", Qt::SizeBDiagCursor}, {"crSizeNS", Qt::SizeVerCursor},
+    {"crSizeNWSE", Qt::SizeFDiagCursor}, {"crSizeWE", Qt::SizeHorCursor},
+    {"crUpArrow", Qt::UpArrowCursor},    {"crHourGlass", Qt::WaitCursor},
+    {"crDrag", Qt::DragMoveCursor},      {"crNoDrop", Qt::ForbiddenCursor},
+    {"crHSplit", Qt::SplitHCursor},      {"crVSplit", Qt::SplitVCursor},
+    {"crSizeAll", Qt::SizeAllCursor},    {"crHandPoint", Qt::PointingHandCursor},
+    {"crHelp", Qt::WhatsThisCursor},     {"crAppStart", Qt::BusyCursor},
+    {"crNone", Qt::BlankCursor},
+};
+
+/// Replaces each `from` character by the matching `to` text; both pairs are applied in one pass.
+std::string SwapSeparators(std::string_view format, const QString& thousandsFrom, const QString& thousandsTo,
+                           const QString& decimalFrom, const QString& decimalTo)
+{
+    const QString text = QString::fromUtf8(format.data(), static_cast<qsizetype>(format.size()));
+    QString result;
+    for (qsizetype i = 0; i < text.size();) {
+        if (!thousandsFrom.isEmpty() && text.mid(i, thousandsFrom.size()) == thousandsFrom) {
+            result += thousandsTo;
+            i += thousandsFrom.size();
+        } else if (!decimalFrom.isEmpty() && text.mid(i, decimalFrom.size()) == decimalFrom) {
+            result += decimalTo;
+            i += decimalFrom.size();
+        } else {
+            result += text[i++];
+        }
+    }
+    return result.toStdString();
+}
 
 /// 1 January 1900: dates before it are not rounded to steps.
 constexpr double FirstRoundedDate = 2;
@@ -165,6 +206,83 @@ bool PointInEllipse(QPoint p, const Rect& rect)
     const std::int64_t cy = (std::int64_t(rect.top) + rect.bottom) / 2;
     const double dx = static_cast<double>(p.x() - cx) / rx, dy = static_cast<double>(p.y() - cy) / ry;
     return dx * dx + dy * dy <= 1;
+}
+
+std::string FormatToLocalSeparators(std::string_view format)
+{
+    const QLocale locale;
+    return SwapSeparators(format, ",", locale.groupSeparator(), ".", locale.decimalPoint());
+}
+
+std::string FormatFromLocalSeparators(std::string_view format)
+{
+    const QLocale locale;
+    return SwapSeparators(format, locale.groupSeparator(), ",", locale.decimalPoint(), ".");
+}
+
+void SortIndexRange(int lo, int hi, const std::function<int(int, int)>& compare,
+                    const std::function<void(int, int)>& exchange)
+{
+    while (lo < hi) {
+        int i = lo, j = hi;
+        int pivot = lo + (hi - lo) / 2;
+        while (i <= j) {
+            while (compare(i, pivot) < 0)
+                ++i;
+            while (compare(j, pivot) > 0)
+                --j;
+            if (i <= j) {
+                if (i != j) {
+                    exchange(i, j);
+                    // The pivot is an element, not a place: follow it.
+                    if (pivot == i)
+                        pivot = j;
+                    else if (pivot == j)
+                        pivot = i;
+                }
+                ++i;
+                --j;
+            }
+        }
+        // Recurse into the smaller part and loop on the larger, so that the depth stays logarithmic.
+        if (j - lo < hi - i) {
+            SortIndexRange(lo, j, compare, exchange);
+            lo = i;
+        } else {
+            SortIndexRange(i, hi, compare, exchange);
+            hi = j;
+        }
+    }
+}
+
+std::optional<int> IdentToChartCursor(std::string_view ident)
+{
+    for (const CursorIdent& entry : CursorIdents)
+        if (entry.name == ident)
+            return entry.cursor;
+    return std::nullopt;
+}
+
+std::optional<std::string> ChartCursorToIdent(int cursor)
+{
+    for (const CursorIdent& entry : CursorIdents)
+        if (entry.cursor == cursor)
+            return std::string(entry.name);
+    return std::nullopt;
+}
+
+QCursor ChartCursor(int cursor)
+{
+    if (cursor == crChartHand)
+        return QCursor(Qt::OpenHandCursor);
+    if (cursor < 0 || cursor > Qt::LastCursor)
+        return QCursor(Qt::ArrowCursor);
+    return QCursor(static_cast<Qt::CursorShape>(cursor));
+}
+
+QPoint GetCursorClientPos(const QWidget& widget)
+{
+    return widget.mapFromGlobal(QCursor::pos());
 }
 
 std::string GetNewComponentName(const Chart& chart, std::string_view base)

@@ -4,12 +4,17 @@
 #include "chart/canvas/attributes.h"
 #include "platform/errors.h"
 
+#include <QCursor>
 #include <QPoint>
 #include <QPolygon>
 
 #include <array>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
+
+class QWidget;
 
 namespace chart {
 
@@ -53,6 +58,28 @@ void StepDateTime(bool exact, bool up, double& value, int stepIndex, double amou
 bool PointInLine(QPoint p, int x0, int y0, int x1, int y1, int tolerance = 0);
 bool PointInPolygon(QPoint p, const QPolygon& points);
 bool PointInEllipse(QPoint p, const Rect& rect);
+
+/// Stored number formats always use "," for thousands and "." for decimals. On screen they use the separators of
+/// the program's Qt locale (QLocale(), which the program may set from the user's settings): these two convert
+/// character by character between the stored and the shown form.
+std::string FormatToLocalSeparators(std::string_view format);
+std::string FormatFromLocalSeparators(std::string_view format);
+
+/// Quick sort of the indexes lo..hi through callbacks: `compare`(a, b) is negative, zero or positive, `exchange`(a,
+/// b) swaps two elements. The pivot is the middle index's element and is followed when it moves.
+void SortIndexRange(int lo, int hi, const std::function<int(int, int)>& compare,
+                    const std::function<void(int, int)>& exchange);
+
+/// The chart's own hand cursor; every other cursor number is a Qt::CursorShape.
+inline constexpr int crChartHand = 2020;
+/// "crChartHand" and the names of the Qt cursor shapes ("crCross", "crIBeam" ...) to their numbers, and back.
+std::optional<int> IdentToChartCursor(std::string_view ident);
+std::optional<std::string> ChartCursorToIdent(int cursor);
+/// The cursor that a cursor number shows: the chart hand is Qt's open hand.
+QCursor ChartCursor(int cursor);
+
+/// The mouse position in the widget's client coordinates.
+QPoint GetCursorClientPos(const QWidget& widget);
 
 /// `base` followed by the first number from 1 that names none of the chart's series, as "Series3".
 std::string GetNewComponentName(const Chart& chart, std::string_view base);

@@ -574,7 +574,6 @@ void ChartSeries::SetDataSource(ChartSeries* source)
     RemoveAllLinks();
     sources_.clear();
     AddDataSource(source);
-    CheckDataSource();
 }
 
 void ChartSeries::AddDataSource(ChartSeries* source)
@@ -582,6 +581,8 @@ void ChartSeries::AddDataSource(ChartSeries* source)
     sources_.push_back(source->self_);
     if (std::find(source->linked_.begin(), source->linked_.end(), this) == source->linked_.end())
         source->linked_.push_back(this);
+    // A new source changes what the series shows, as SetDataSource does.
+    CheckDataSource();
 }
 
 void ChartSeries::RemoveDataSource(ChartSeries* source)
