@@ -454,7 +454,8 @@ void ChartSeries::AddSampleValues(int count)
     for (int i = 0; i < count; ++i) {
         const double x = r.minX + i * r.stepX;
         const int noise = q > 0 ? RandomBelow(q) : 0;
-        y = std::abs(y + noise - q / 2);
+        const int half = q / 2;
+        y = std::abs(y + noise - half);
         if (yMandatory_)
             AddXY(x, y);
         else
@@ -489,7 +490,10 @@ void ChartSeries::PrepareForGallery(bool enabled)
 
 void ChartSeries::EndUpdate()
 {
-    if (updateCount_ > 0 && --updateCount_ == 0)
+    if (updateCount_ == 0)
+        return;
+    --updateCount_;
+    if (updateCount_ == 0)
         RefreshSeries();
 }
 
@@ -677,7 +681,7 @@ void ChartSeries::SetFunction(std::unique_ptr<SeriesFunction> function)
 {
     // Given the function that it has already, the series keeps it rather than freeing what it is handed.
     if (function && function.get() == function_.get()) {
-        (void)function.release();
+        [[maybe_unused]] SeriesFunction* kept = function.release();
         return;
     }
     if (function_)
@@ -935,10 +939,10 @@ QString ChartSeries::LegendString(int index, LegendTextStyle style) const
     const int i = LegendToValueIndex(index);
     if (i < 0 || i >= Count())
         return {};
-    const QString label = PointLabel(i);
-    const QString value = ValueText(i, true);
+    QString label = PointLabel(i);
+    QString value = ValueText(i, true);
     const double total = MandatoryList().TotalABS();
-    const QString percent =
+    QString percent =
         Shown(platform::FormatFloat(percentFormat_, total == 0 ? 100 : std::abs(MandatoryValue(i)) * 100 / total));
     const QString s = ColumnSeparator;
     switch (style) {
