@@ -1,6 +1,7 @@
 #include "viewer/dialogs/times_form.h"
 
 #include "controls/file_name_edit.h"
+#include "controls/gradient_caption.h"
 #include "controls/spin_edits.h"
 #include "platform/connect.h"
 #include "platform/date_time.h"
@@ -71,7 +72,8 @@ TimesForm::TimesForm(engine::DataFile& dataFile, ManualDefinitionsStore& store, 
                      QWidget* parent)
     : QWidget(parent, Qt::Window), dataFile_(dataFile), store_(store), settings_(settings)
 {
-    setWindowTitle("Tarvex - Lumo - Array Definitions");
+    caption_ = std::make_unique<controls::TExtGradientCaption>(this);
+    caption_->SetFormCaption("Tarvex - Lumo - Array Definitions");
     setMinimumSize(500, 413);
     auto* outer = new QVBoxLayout(this);
     group_ = new QGroupBox("Array Setup", this);
@@ -590,9 +592,12 @@ void TimesForm::StoreDefinitions()
     store_.Store(key, array_ ? DefinitionText(array_->Info()) : std::string());
 }
 
+TimesForm::~TimesForm() = default;
+
 void TimesForm::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    setWindowTitle(caption_->FormCaption());
     // The pictures start unselected, unless the placement has just marked the part being defined.
     ShowRowImages(markedPart_);
     platform::Guarded([this] { dataFile_.LoadManualDefinitions(); });

@@ -23,6 +23,7 @@ class QRadioButton;
 class QToolButton;
 
 namespace controls {
+class TExtGradientCaption;
 class TExtSpinEdit;
 class TFilenameEdit;
 class TSpinEditNew;
@@ -40,6 +41,7 @@ class TimesForm : public QWidget {
 public:
     TimesForm(engine::DataFile& dataFile, ManualDefinitionsStore& store, ViewerSettings& settings,
               QWidget* parent = nullptr);
+    ~TimesForm() override;
 
     /// The window went: the main window releases its button.
     std::function<void()> OnHidden;
@@ -88,6 +90,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    std::unique_ptr<controls::TExtGradientCaption> caption_;
     engine::FieldInfo* CurrentField() const;
     void ShowPart();
     void ShowSummary();

@@ -1,6 +1,7 @@
 #include "viewer/main_window/main_window.h"
 
 #include "controls/form_placement.h"
+#include "controls/gradient_caption.h"
 #include "controls/spin_edits.h"
 #include "platform/connect.h"
 #include "platform/date_time.h"
@@ -13,6 +14,7 @@
 #include "platform/text.h"
 #include "platform/wait.h"
 #include "tvx/about_box.h"
+#include "tvx/about_box_form.h"
 #include "tvx/app_info.h"
 #include "tvx/ipc_client.h"
 #include "viewer/dialogs/convert_dialog.h"
@@ -1054,6 +1056,8 @@ void MainWindow::ShowAbout()
     tvx::TTvxAboutBox about;
     about.FormPosition = tvx::TFormPosition::fpScreenCenter;
     about.IncludeVerBtn = true;
+    controls::TExtGradientCaption caption(&about.Form());
+    caption.SetFormCaption("Lumo32 - About         ");
     about.Execute();
 }
 
