@@ -296,6 +296,45 @@ TEST(Qmxx, TheConnectLogsItsStepsAndTracesItsChecks)
     EXPECT_THAT(older.host.log, testing::Not(Contains(testing::StartsWith("QMXX: "))));
 }
 
+TEST(Qmxx, TheSmallOperationsTraceTheirEntryAndExit)
+{
+    QmxxFixture fixture;
+    fixture.control.Connect();
+    const std::vector<std::pair<std::string, std::function<void()>>> cases = {
+        {"function tqmxx.blocksize", [&] { fixture.control.BlockSize(); }},
+        {"function tqmxx.proglocation", [&] { fixture.control.ProgLocation(1); }},
+        {"procedure tqmxx.checkbattery", [&] { fixture.control.CheckBattery(); }},
+        {"function tqmxx.progexist", [&] { fixture.control.ProgExist(1); }},
+        {"function tqmxx.getconnected", [&] { EXPECT_TRUE(fixture.control.Connected()); }},
+        {"function tqmxx.getdp", [&] { fixture.control.GetDp(); }},
+    };
+    for (const auto& [operation, work] : cases) {
+        const auto lines = TraceOf(work);
+        EXPECT_THAT(lines, Contains(operation + " Entering")) << operation;
+        EXPECT_THAT(lines, Contains(operation + " Leaving")) << operation;
+    }
+    // The mailbox holds too few lines for the whole exchange, so only its first is looked at here.
+    const auto gotoStart = TraceOf([&] { fixture.control.GotoStart(); });
+    ASSERT_FALSE(gotoStart.empty());
+    EXPECT_EQ(gotoStart.front(), "procedure tqmxx.gotostart Entering");
+    // A failure leaves without the exit line.
+    const auto failed = TraceOf([&] { EXPECT_THROW(fixture.control.AhfBinRead(), EGenericPlaceHolder); });
+    EXPECT_THAT(failed, testing::ElementsAre("procedure tqmxx.ahfbinread Entering"));
+}
+
+TEST(Qmxx, ThePromptTracesBothQueueCountsAndTheRetriesAreLogged)
+{
+    QmxxFixture fixture;
+    fixture.control.Connect();
+    EXPECT_THAT(
+        TraceOf([&] { fixture.control.GetPrompt(); }),
+        testing::IsSupersetOf({testing::StartsWith("ComErr.cbInQue = "), testing::StartsWith("ComErr.cbOutQue = ")}));
+    fixture.host.log.clear();
+    fixture.control.MustGetPrompt();
+    EXPECT_THAT(fixture.host.log, testing::IsSupersetOf({"TGenericComControl TQMXX MustGetPrompt 0",
+                                                         "TGenericComControl TQMXX MustGetPrompt Attempt 5"}));
+}
+
 TEST(Qmxx, AListedModuleThatGivesNoPromptIsProbablyAtAnotherRate)
 {
     const auto connectAt = [](int address) {

@@ -64,6 +64,7 @@ int QmControl::GetPrompt()
         Send("\r");
         if (*Style().logPrefix != '\0') {
             platform::Trace([&] { return "ComErr.cbInQue = " + std::to_string(port_.InCount()); });
+            platform::Trace([&] { return "ComErr.cbOutQue = " + std::to_string(port_.OutCount()); });
         }
         port_.WaitFor("\r\n%", 1000);
         port_.receiveSignature.Reset();

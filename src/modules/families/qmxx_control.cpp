@@ -663,4 +663,52 @@ void QmxxControl::C1249K()
         false);
 }
 
+void QmxxControl::GotoStart()
+{
+    const OperationTrace trace(TraceId(), "procedure tqmxx.gotostart");
+    StatusCommand("OD\r", 10000);
+}
+
+int QmxxControl::BlockSize()
+{
+    const OperationTrace trace(TraceId(), "function tqmxx.blocksize");
+    return port_.BaudRate() > 50000 ? 10000 : 1000;
+}
+
+int QmxxControl::ProgLocation(int program)
+{
+    const OperationTrace trace(TraceId(), "function tqmxx.proglocation");
+    return ProgLoc(program);
+}
+
+void QmxxControl::CheckBattery()
+{
+    const OperationTrace trace(TraceId(), "procedure tqmxx.checkbattery");
+    batteryLevel_ = 0;
+}
+
+bool QmxxControl::ProgExist(int program)
+{
+    const OperationTrace trace(TraceId(), "function tqmxx.progexist");
+    return ProgLoc(program) != 0;
+}
+
+void QmxxControl::AhfBinRead()
+{
+    const OperationTrace trace(TraceId(), "procedure tqmxx.ahfbinread");
+    throw EGenericPlaceHolder("No AHFBin Read for QMXX");
+}
+
+bool QmxxControl::Connected() const
+{
+    const OperationTrace trace(TraceId(), "function tqmxx.getconnected");
+    return GenericComControl::Connected();
+}
+
+int QmxxControl::GetDp() const
+{
+    const OperationTrace trace(TraceId(), "function tqmxx.getdp");
+    return dp_;
+}
+
 } // namespace modules

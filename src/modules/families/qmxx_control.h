@@ -28,21 +28,21 @@ public:
     void ReceiveProgram(int program) override;
     void RequestProgram(int program) override;
     void SetSrp(int location) override;
-    void GotoStart() override { StatusCommand("OD\r", 10000); }
+    void GotoStart() override;
     void MakeDir() override;
     void GetStatus() override;
     void StatusCommand(const std::string& text, int timeOut) override;
     void ProgWrite(StreamFile& file, bool verifyFollows) override;
-    int BlockSize() override { return port_.BaudRate() > 50000 ? 10000 : 1000; }
+    int BlockSize() override;
     void GetFullStatus() override;
     void GetProgramInfo() override;
-    int ProgLocation(int program) override { return ProgLoc(program); }
+    int ProgLocation(int program) override;
     void ProcessStatusLine(const std::string& text) override;
     void StatusLineUpdate() override;
     void SetRingMode() override;
     void UnsetRingMode() override;
     int GetAddress() override;
-    void CheckBattery() override { batteryLevel_ = 0; }
+    void CheckBattery() override;
     void LoadBattery() override;
     void WhenConnected() override;
     void G(int location) override;
@@ -52,15 +52,17 @@ public:
     void Do1248K(char endA, char endB, int itemsPerLine, int lines, const std::string& caption) override;
     void C1248K() override;
     void C1249K() override;
-    bool ProgExist(int program) override { return ProgLoc(program) != 0; }
+    bool ProgExist(int program) override;
     void SetPeBaud(const std::string& text) override;
     void ReadStatus() override;
     void ReadDp() override {}
 
-    [[noreturn]] void AhfBinRead() { throw EGenericPlaceHolder("No AHFBin Read for QMXX"); }
+    [[noreturn]] void AhfBinRead();
+    /// The connection state, as the base answers it, with the trace lines of this family.
+    bool Connected() const;
     void ProcessAdvancedStatusLine(const std::string& text);
     int ProgSize(int program);
-    int GetDp() const { return dp_; }
+    int GetDp() const;
     /// The location that the module reads next after a program whose header holds `h5` to `h7`.
     static int ProgramEnd(std::uint8_t h5, std::uint8_t h6, std::uint8_t h7);
 

@@ -232,6 +232,11 @@ std::size_t ComPort::InCount()
     return buffer_.Count();
 }
 
+std::size_t ComPort::OutCount()
+{
+    return device_ ? device_->OutputQueue() : 0;
+}
+
 void ComPort::WaitTransmitted()
 {
     if (virtualPort_)

@@ -66,6 +66,8 @@ public:
     std::string PollChar();
     std::size_t ReadAvailable(char* buffer, std::size_t maxCount);
     std::size_t InCount();
+    /// The bytes written but not yet sent by the device; 0 when closed.
+    std::size_t OutCount();
 
     void WaitTransmitted();
     void PurgeInput();
