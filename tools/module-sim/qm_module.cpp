@@ -285,13 +285,23 @@ void QmModule::SkipPastMark()
 
 void QmModule::Erase(int lines)
 {
+    EmitTestLines(lines, chips_);
+    Emit("\n ");
+    Wipe();
+}
+
+void QmModule::EmitTestLines(int lines, int itemsPerLine)
+{
     for (int line = 0; line < lines; ++line) {
-        std::string items(static_cast<std::size_t>(chips_), '+');
-        for (int bad = 0; bad < badItems && bad < chips_; ++bad)
+        std::string items(static_cast<std::size_t>(itemsPerLine), '+');
+        for (int bad = 0; bad < badItems && bad < itemsPerLine; ++bad)
             items[static_cast<std::size_t>(bad)] = 'X';
         Emit(items + "\r");
     }
-    Emit("\n ");
+}
+
+void QmModule::Wipe()
+{
     std::fill(cells_.begin(), cells_.end(), Cell());
     cells_[1] = {Cell::Kind::Mark, 0};
     srp_ = dlp_ = dp_ = 2;

@@ -68,6 +68,10 @@ protected:
     void SetSwitches(const std::string& digits);
     void SkipPastMark();
     void Erase(int lines);
+    /// The erase-and-test progress: `lines` runs of one character per item, the first `badItems` marked bad.
+    void EmitTestLines(int lines, int itemsPerLine);
+    /// An empty memory: only the start mark, the pointers past it and no programs.
+    void Wipe();
     int Next(int location) const { return location >= MemSize() ? 1 : location + 1; }
     int ProgramCount() const;
 

@@ -101,18 +101,8 @@ void QmxxModule::ProgramStored(const std::string& program)
 
 void QmxxModule::EraseMemory(int lines)
 {
-    for (int line = 0; line < lines; ++line) {
-        std::string items(static_cast<std::size_t>(chips + 8), '+');
-        for (int bad = 0; bad < badItems && bad < chips + 8; ++bad)
-            items[static_cast<std::size_t>(bad)] = 'X';
-        Emit(items + "\r");
-    }
-    std::fill(cells_.begin(), cells_.end(), Cell());
-    cells_[1] = {Cell::Kind::Mark, 0};
-    srp_ = dlp_ = dp_ = 2;
-    free_ = MemSize() - 1;
-    for (auto& slot : slots_)
-        slot.reset();
+    EmitTestLines(lines, chips + 8);
+    Wipe();
     Emit("\n");
     StatusLine();
     erasing_ = true;
