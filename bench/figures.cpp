@@ -8,11 +8,20 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <iostream>
 #include <limits>
 
 namespace bench {
+
+std::int64_t BigFileSize()
+{
+    if (const char* text = std::getenv("TARVEX_BENCH_BYTES"))
+        if (const auto size = platform::ParseInt64(text))
+            return *size;
+    return std::int64_t{1} << 30;
+}
 
 namespace {
 

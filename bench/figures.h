@@ -10,6 +10,7 @@
 // They run in a sandbox, under a gui::Application on the offscreen platform; --benchmark_filter chooses among them.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -23,6 +24,9 @@ struct Figure {
     std::string unit; ///< Of both values; "s" is scaled for reading.
     double mostRatio; ///< The target: measured / yardstickValue is at most this.
 };
+
+/// The size of the big generated files: TARVEX_BENCH_BYTES, else 1 GiB.
+std::int64_t BigFileSize();
 
 /// Prints the figure as a row of a Markdown table: what, measured, yardstick, ratio, target, and "pass" or "short".
 void Report(const Figure& figure);

@@ -26,14 +26,6 @@ namespace {
 
 using namespace engine;
 
-std::int64_t BigSize()
-{
-    if (const char* text = std::getenv("TARVEX_BENCH_BYTES"))
-        if (const auto size = platform::ParseInt64(text))
-            return *size;
-    return std::int64_t{1} << 30;
-}
-
 void WarmUp(const std::string& path)
 {
     const platform::File file(path, platform::File::Mode::Read);
@@ -151,14 +143,14 @@ void CompareIndexing(const char* what, const std::string& path, double most)
 
 FIGURES(IndexingTables)
 {
-    const std::string path = MakeBigFile("table.dat", {.format = makedata::Format::Table}, BigSize());
+    const std::string path = MakeBigFile("table.dat", {.format = makedata::Format::Table}, bench::BigFileSize());
     CompareIndexing("Indexing a table file", path, 4);
     platform::DeleteFile(path);
 }
 
 FIGURES(IndexingArrays)
 {
-    const std::int64_t size = BigSize();
+    const std::int64_t size = bench::BigFileSize();
     {
         const std::string path = MakeBigFile("arrays.dat", {.format = makedata::Format::CommaSeparated}, size);
         CompareIndexing("Indexing a comma-separated array file", path, 8);
@@ -182,7 +174,7 @@ FIGURES(IndexingArrays)
 
 FIGURES(IndexingRecords)
 {
-    const std::string path = MakeBigFile("final.dat", {.format = makedata::Format::FinalStorage}, BigSize());
+    const std::string path = MakeBigFile("final.dat", {.format = makedata::Format::FinalStorage}, bench::BigFileSize());
     CompareIndexing("Indexing a final-storage file", path, 8);
     platform::DeleteFile(path);
 }
@@ -210,7 +202,7 @@ std::string MakeCounterFile(const std::string& name, int ids, std::int64_t size)
 
 FIGURES(MemoryAndArrays)
 {
-    const std::int64_t size = BigSize() / 10;
+    const std::int64_t size = bench::BigFileSize() / 10;
     const std::string few = MakeCounterFile("few.dat", 2, size);
     const std::string many = MakeCounterFile("many.dat", 100'000, size);
     const std::string bigger = MakeCounterFile("bigger.dat", 100'000, size * 4);
@@ -257,7 +249,8 @@ double ScreenSeconds(DataFile& file, std::int64_t firstLine)
 
 FIGURES(Screens)
 {
-    const std::string path = MakeBigFile("screens.dat", {.format = makedata::Format::CommaSeparated}, BigSize());
+    const std::string path =
+        MakeBigFile("screens.dat", {.format = makedata::Format::CommaSeparated}, bench::BigFileSize());
     Opened opened;
     opened.Index(path);
     const std::int64_t lines = opened.file.GetLineCount(0);
@@ -279,7 +272,8 @@ FIGURES(Screens)
 
 FIGURES(Stopping)
 {
-    const std::string path = MakeBigFile("follow.dat", {.format = makedata::Format::CommaSeparated}, BigSize() / 4);
+    const std::string path =
+        MakeBigFile("follow.dat", {.format = makedata::Format::CommaSeparated}, bench::BigFileSize() / 4);
     {
         Opened scanning;
         scanning.file.SetFilename(path);

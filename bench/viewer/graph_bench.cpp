@@ -2,6 +2,7 @@
 // little more than drawing its points; the print preview's layout grows with the lines and no faster.
 //
 // TARVEX_BENCH_BYTES sets the big file's size (1 GiB unless it says).
+#include "big_file.h"
 #include "chart/export/picture_export.h"
 #include "figures.h"
 #include "make-data/weather_data.h"
@@ -23,28 +24,6 @@
 #include <cstdlib>
 
 namespace {
-
-std::int64_t BigSize()
-{
-    if (const char* text = std::getenv("TARVEX_BENCH_BYTES"))
-        if (const auto size = platform::ParseInt64(text))
-            return *size;
-    return std::int64_t{1} << 30;
-}
-
-std::string MakeFile(const std::string& name, std::int64_t size)
-{
-    makedata::Options options;
-    options.size = std::min<std::int64_t>(size, 4 << 20);
-    std::string chunk;
-    makedata::Generate(options, [&](std::string_view bytes) { chunk += bytes; });
-    const std::string path = support::WorkPath(name);
-    platform::File file(path, platform::File::Mode::Create);
-    for (std::int64_t written = 0; written < size; written += static_cast<std::int64_t>(chunk.size()))
-        file.Write(chunk);
-    file.Close();
-    return path;
-}
 
 void Click(viewer::BigViewer& viewer, int column, Qt::KeyboardModifiers modifiers)
 {
@@ -97,8 +76,8 @@ GraphTimes Graph(const std::string& file)
 
 FIGURES(GraphFill)
 {
-    const std::string small = MakeFile("graph-small.dat", 1 << 20);
-    const std::string big = MakeFile("graph-big.dat", BigSize());
+    const std::string small = bench::MakeFile("graph-small.dat", 1 << 20);
+    const std::string big = bench::MakeFile("graph-big.dat", bench::BigFileSize());
     const GraphTimes inSmall = Graph(small);
     const GraphTimes inBig = Graph(big);
     bench::Report({"Filling and drawing two series of 5000 points in a big file", inBig.fill, "the same in a 1 MB file",

@@ -2,6 +2,7 @@
 // without holding the main thread, repaints the end of a file as fast as its start, and rests when nothing happens.
 //
 // The files are made in the sandbox and go with it. TARVEX_BENCH_BYTES sets the big one's size (1 GiB unless it says).
+#include "big_file.h"
 #include "figures.h"
 #include "make-data/weather_data.h"
 #include "platform/files.h"
@@ -21,29 +22,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-std::int64_t BigSize()
-{
-    if (const char* text = std::getenv("TARVEX_BENCH_BYTES"))
-        if (const auto size = platform::ParseInt64(text))
-            return *size;
-    return std::int64_t{1} << 30;
-}
-
-/// A file of `size` bytes of comma-separated records: a few megabytes, repeated whole.
-std::string MakeFile(const std::string& name, std::int64_t size)
-{
-    makedata::Options options;
-    options.size = std::min<std::int64_t>(size, 4 << 20);
-    std::string chunk;
-    makedata::Generate(options, [&](std::string_view bytes) { chunk += bytes; });
-    const std::string path = support::WorkPath(name);
-    platform::File file(path, platform::File::Mode::Create);
-    for (std::int64_t written = 0; written < size; written += static_cast<std::int64_t>(chunk.size()))
-        file.Write(chunk);
-    file.Close();
-    return path;
-}
 
 std::unique_ptr<viewer::MainWindow> MakeWindow()
 {
@@ -68,8 +46,8 @@ double FirstScreen(const std::string& file)
 
 FIGURES(FirstLines)
 {
-    const std::string small = MakeFile("small.dat", 1 << 20);
-    const std::string big = MakeFile("big.dat", BigSize());
+    const std::string small = bench::MakeFile("small.dat", 1 << 20);
+    const std::string big = bench::MakeFile("big.dat", bench::BigFileSize());
     double ours = 1e9;
     double theirs = 1e9;
     for (int run = 0; run < 3; ++run) {
@@ -81,7 +59,7 @@ FIGURES(FirstLines)
 
 FIGURES(MainThreadWhileIndexing)
 {
-    const std::string big = MakeFile("big.dat", BigSize());
+    const std::string big = bench::MakeFile("big.dat", bench::BigFileSize());
     auto window = MakeWindow();
     // A timer that should fire every 5 ms tells how long the main thread was held, while the user scrolls.
     QElapsedTimer clock;
@@ -104,7 +82,7 @@ FIGURES(MainThreadWhileIndexing)
 
 FIGURES(RepaintAtTheEnd)
 {
-    const std::string big = MakeFile("big.dat", BigSize());
+    const std::string big = bench::MakeFile("big.dat", bench::BigFileSize());
     auto window = MakeWindow();
     window->FilenameChange(big, {});
     (void)support::Eventually([&] { return !window->DataFile().Indexing(); }, std::chrono::seconds(600));
@@ -123,7 +101,7 @@ FIGURES(Idle)
 {
     // The yardstick is the event loop of this process alone, waiting as long with no window.
     const double alone = bench::ProcessorSeconds([&] { platform::Delay(2000ms); });
-    const std::string small = MakeFile("small.dat", 1 << 20);
+    const std::string small = bench::MakeFile("small.dat", 1 << 20);
     auto window = MakeWindow();
     window->FilenameChange(small, {});
     (void)support::Eventually([&] { return !window->DataFile().Indexing(); });
