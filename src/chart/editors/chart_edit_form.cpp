@@ -11,6 +11,7 @@
 #include "chart/editors/series_page.h"
 #include "chart/editors/source_editor.h"
 #include "chart/editors/title_page.h"
+#include "chart/editors/tools_page.h"
 #include "chart/editors/view3d_page.h"
 #include "chart/editors/wall_page.h"
 #include "chart/export/export_dialog.h"
@@ -75,7 +76,7 @@ ChartEditForm::ChartEditForm(QWidget* parent) : QDialog(parent)
         sheetLayout->setContentsMargins(0, 0, 0, 0);
         tabs_->addTab(sheet, caption);
     }
-    // No tool type exists, so there is nothing to show on the tools tab.
+    // Until the form shows, when it looks at the tool types registered by then.
     tabs_->setTabVisible(otTools, false);
     layout->addWidget(tabs_, 1);
     auto* buttons = new QHBoxLayout;
@@ -312,6 +313,8 @@ void ChartEditForm::OuterTabChanged(int index)
         ShowSeriesPage();
     } else if (index == otData) {
         ShowDataGrid();
+    } else if (index == otTools) {
+        ShowToolsPage();
     } else if (index == otExport) {
         ShowExportPage();
     } else if (index == otPrint && !preview_) {
@@ -346,6 +349,19 @@ void ChartEditForm::ShowExportPage()
     // Sizes, series and formats follow the chart as it is now.
     export_->SetChart(&chart_->Chart());
     export_->show();
+}
+
+void ChartEditForm::ShowToolsPage()
+{
+    if (!tools_) {
+        QWidget* sheet = tabs_->widget(otTools);
+        tools_ = new FormPlotTools(sheet, chart_->Chart());
+        sheet->layout()->addWidget(tools_);
+        made_.emplace_back(tools_);
+        tools_->show();
+    } else if (tools_->CurrentTool()) {
+        tools_->ToolSelected();
+    }
 }
 
 void ChartEditForm::ShowDataGrid()
@@ -397,6 +413,8 @@ void ChartEditForm::ApplyHiddenTabs()
         tabs_->setTabVisible(otData, false);
     if (hiddenTabs & TabBit(cetExport))
         tabs_->setTabVisible(otExport, false);
+    // Without a tool type there is nothing to add, so the tab shows only once one is registered.
+    tabs_->setTabVisible(otTools, !ChartToolTypes::Instance().Items().empty() && !(hiddenTabs & TabBit(cetTools)));
     if (hiddenTabs & TabBit(cetAllSeries)) {
         // Only the sub-pages show, straight on the form.
         layout()->replaceWidget(tabs_, subPages_);

@@ -23,6 +23,7 @@ namespace chart::editors {
 
 class ChartListBox;
 class FormPlotSeries;
+class FormPlotTools;
 
 enum ChartEditorOption : unsigned {
     ceAdd = 1u << 0,
@@ -61,7 +62,7 @@ constexpr ChartEditorHiddenTabs TabBit(ChartEditorTab tab)
     return 1u << tab;
 }
 
-/// The tabs of the form, in order; the tools tab stays hidden while no tool type exists.
+/// The tabs of the form, in order; the tools tab stays hidden while no tool type is registered.
 enum OuterTab { otChart, otSeries, otData, otTools, otExport, otPrint };
 
 /// The sub-pages of the "Chart" tab, in order.
@@ -105,6 +106,8 @@ public:
     ChartGrid* DataGrid() const { return grid_; }
     /// The export form on the "Export" tab, made when the tab is first shown.
     PlotExportForm* ExportForm() const { return export_; }
+    /// The tools page, once the Tools tab was shown; null before.
+    FormPlotTools* ToolsPage() const { return tools_; }
     /// The embedded print preview, once the Print tab was shown; null before.
     ChartPreview* PrintPage() const { return preview_; }
     /// Shows the Series tab on the list's selected series.
@@ -131,6 +134,7 @@ private:
     void ListSelectionChanged();
     void ShowDataGrid();
     void ShowExportPage();
+    void ShowToolsPage();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     QPointer<ChartWidget> chart_;
@@ -149,6 +153,7 @@ private:
     ChartPreview* preview_ = nullptr;
     PlotExportForm* export_ = nullptr;
     ChartGrid* grid_ = nullptr;
+    FormPlotTools* tools_ = nullptr;
     int currentTab_ = otChart;
     /// The pages in the order made, freed last to first.
     std::vector<QPointer<QWidget>> made_;

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QImageReader>
 #include <QListWidget>
+#include <QPainter>
 #include <QWidget>
 
 #include <cstdlib>
@@ -27,6 +28,19 @@ void EmbedEditorForm(QWidget& form, QWidget& parent)
     form.show();
     if (wasHidden)
         parent.hide();
+}
+
+QPixmap SwatchPixmap(const QColor& color, bool shown)
+{
+    QPixmap picture(16, 12);
+    picture.fill(Qt::transparent);
+    if (shown) {
+        QPainter painter(&picture);
+        painter.fillRect(1, 1, 14, 10, color);
+        painter.setPen(Qt::black);
+        painter.drawRect(0, 0, 15, 11);
+    }
+    return picture;
 }
 
 void ShowControls(bool visible, std::initializer_list<QWidget*> controls)

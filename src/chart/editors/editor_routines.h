@@ -2,7 +2,9 @@
 // formats and moving items between lists.
 #pragma once
 
+#include <QColor>
 #include <QImage>
+#include <QPixmap>
 #include <QString>
 #include <QStringList>
 
@@ -17,6 +19,10 @@ namespace chart::editors {
 void EmbedEditorForm(QWidget& form, QWidget& parent);
 /// The top of an embedded form: half the difference of the heights, at most 4.
 int EmbeddedTop(int parentHeight, int formHeight);
+
+/// What stands where a series type or a tool would show its picture: a framed swatch of the colour, 16 by 12;
+/// a blank one when `shown` is false.
+QPixmap SwatchPixmap(const QColor& color, bool shown = true);
 
 void ShowControls(bool visible, std::initializer_list<QWidget*> controls);
 

@@ -8,8 +8,6 @@
 #include "platform/gui/dialogs.h"
 
 #include <QKeyEvent>
-#include <QPainter>
-#include <QPixmap>
 #include <QSignalBlocker>
 
 #include <algorithm>
@@ -19,15 +17,7 @@ namespace {
 
 QIcon Swatch(const ChartSeries& series)
 {
-    QPixmap picture(16, 12);
-    picture.fill(Qt::transparent);
-    if (series.showsSeriesColor) {
-        QPainter painter(&picture);
-        painter.fillRect(1, 1, 14, 10, gui::ToQColor(series.SeriesColor()));
-        painter.setPen(Qt::black);
-        painter.drawRect(0, 0, 15, 11);
-    }
-    return QIcon(picture);
+    return QIcon(SwatchPixmap(gui::ToQColor(series.SeriesColor()), series.showsSeriesColor));
 }
 
 } // namespace

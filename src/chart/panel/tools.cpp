@@ -7,6 +7,12 @@
 
 namespace chart {
 
+ChartToolTypes& ChartToolTypes::Instance()
+{
+    static ChartToolTypes types;
+    return types;
+}
+
 void ChartTool::SetActive(bool value)
 {
     if (active_ == value)

@@ -5,7 +5,12 @@
 
 #include "chart/panel/shapes.h"
 
+#include <QString>
+
+#include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace chart {
@@ -28,6 +33,11 @@ public:
     void SetActive(bool value);
     /// The chart whose list holds the tool; set by that list.
     Chart* ParentChart() const { return chart_; }
+    std::string name;
+    /// What the editor lists the tool as.
+    virtual QString Description() const { return {}; }
+    /// The editor form that the tool names; empty for a tool without one.
+    virtual std::string EditorClassName() const { return {}; }
 
     virtual void ChartEvent(ToolEvent) {}
     virtual void ChartMouseEvent(ToolMouseEvent, MouseButton, int /*shift*/, int /*x*/, int /*y*/) {}
@@ -65,6 +75,25 @@ public:
 private:
     Chart& chart_;
     std::vector<std::unique_ptr<ChartTool>> tools_;
+};
+
+/// A kind of tool that the chart editor may add to a chart.
+struct ChartToolType {
+    QString description;
+    std::function<std::unique_ptr<ChartTool>()> create;
+};
+
+/// The tool types, in the order registered. The engine registers none, and the editor shows its tools page only
+/// once one is there.
+class ChartToolTypes {
+public:
+    static ChartToolTypes& Instance();
+    void Add(ChartToolType type) { items_.push_back(std::move(type)); }
+    const std::vector<ChartToolType>& Items() const { return items_; }
+    void Clear() { items_.clear(); }
+
+private:
+    std::vector<ChartToolType> items_;
 };
 
 } // namespace chart
