@@ -3,6 +3,7 @@
 #include "platform/timer.h"
 #include "support/checks.h"
 #include "support/virtual_clock.h"
+#include "trace_lines.h"
 
 #include <gmock/gmock.h>
 
@@ -137,9 +138,13 @@ TEST_F(Port, AnAbortDuringAWaitSendsControlCAndUnwindsSilently)
 TEST_F(Port, AClosedPortSendsNothingButCannotJumpTheQueue)
 {
     port.Close();
-    port.Send("lost");
-    EXPECT_EQ(support::ErrorOf<ECommunicationError>([&] { port.SendChar(3); }),
-              "Cannot transmit single queue jumper; error 1");
+    // A developer listening hears of the failed write, and of nothing for the text that was never written.
+    EXPECT_THAT(TraceOf([&] {
+                    port.Send("lost");
+                    EXPECT_EQ(support::ErrorOf<ECommunicationError>([&] { port.SendChar(3); }),
+                              "Cannot transmit single queue jumper; error 1");
+                }),
+                testing::ElementsAre("--# \x03"));
 }
 
 TEST_F(Port, FlowControlMovesOneDirectionAtATime)

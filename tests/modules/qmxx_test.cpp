@@ -1,8 +1,7 @@
 #include "module-sim/datalogger.h"
-#include "platform/mailbox.h"
-#include "platform/trace.h"
 #include "qmxx_fixture.h"
 #include "support/checks.h"
+#include "trace_lines.h"
 
 #include <gmock/gmock.h>
 
@@ -262,18 +261,6 @@ TEST(Qmxx, TheDirectoryOfAnEmptyModuleHoldsItsStartAndStoragePointer)
 
 namespace modules {
 namespace {
-
-/// The trace lines written while `work` runs, without the object's identity. The mailbox holds a few lines only,
-/// and a trace never waits for room, so `work` must be short.
-std::vector<std::string> TraceOf(const std::function<void()>& work)
-{
-    const auto mailbox = platform::Mailbox::Claim(platform::DebugMailboxName(platform::TraceChannel));
-    work();
-    std::vector<std::string> lines;
-    while (const auto line = mailbox->Receive())
-        lines.push_back(line->starts_with("$") ? line->substr(line->find(' ') + 1) : *line);
-    return lines;
-}
 
 TEST(Qmxx, TheConnectLogsItsStepsAndTracesItsChecks)
 {

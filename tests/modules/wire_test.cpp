@@ -4,6 +4,7 @@
 #include "platform/trace.h"
 #include "qm_fixture.h"
 #include "support/checks.h"
+#include "trace_lines.h"
 
 #include <gmock/gmock.h>
 
@@ -255,6 +256,34 @@ TEST(Wire, EachControllerTracesItsOperationsUnderAnIdentityOfItsOwn)
     EXPECT_EQ(identities[0], identities[1]);
     EXPECT_EQ(identities[2], identities[3]);
     EXPECT_NE(identities[0], identities[2]);
+}
+
+TEST(Wire, TheSerialControllerTracesItsOperationsInTheOrderTheyRun)
+{
+    QmFixture fixture;
+    fixture.control.Connect();
+    EXPECT_THAT(TraceOf([&] {
+                    fixture.control.ProcessModulesString("00101");
+                    fixture.control.ResetModules();
+                    fixture.control.TerminalKeyPress('a');
+                }),
+                ElementsAre("procedure tgenericcomcontrol.processmodulesstring Entering",
+                            "procedure tgenericcomcontrol.processmodulesstring Leaving",
+                            "procedure tgenericcomcontrol.resetmodules Entering",
+                            "procedure tgenericcomcontrol.resetmodules Leaving",
+                            "procedure tgenericcomcontrol.terminalkeypress Entering", "--> A",
+                            "procedure tgenericcomcontrol.terminalkeypress Leaving"));
+    // A function says so; a failure leaves without the exit line.
+    EXPECT_THAT(TraceOf([&] {
+                    EXPECT_EQ(fixture.control.GetBaudRate(), 9600);
+                    EXPECT_THROW(fixture.control.GenericComControl::ReadStatus(), EGenericPlaceHolder);
+                    EXPECT_EQ(fixture.control.GenericComControl::BlockSize(), 1000);
+                }),
+                ElementsAre("function tgenericcomcontrol.getbaudrate Entering",
+                            "function tgenericcomcontrol.getbaudrate Leaving",
+                            "procedure tgenericcomcontrol.readstatus Entering",
+                            "function tgenericcomcontrol.blocksize Entering",
+                            "function tgenericcomcontrol.blocksize Leaving"));
 }
 
 TEST(Wire, NotBusyReportsAnAbortOnceTheOutermostOperationEnds)

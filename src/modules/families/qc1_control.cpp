@@ -91,13 +91,7 @@ void Qc1Control::WaitReadStatus(int timeOut)
     const std::optional<int> number = TrailingSum(tail, 3);
     if (!number || *number != signature)
         throw EChecksumError("Checksum Error");
-    try {
-        ProcessStatusLine(line);
-    } catch (const platform::EAbort&) {
-        throw;
-    } catch (...) {
-        throw EStatusLineBad("Bad status line found");
-    }
+    ParseStatusLine([&] { ProcessStatusLine(line); });
 }
 
 void Qc1Control::ProcessStatusLine(const std::string& text)

@@ -87,38 +87,47 @@ void QmControl::StatusCommand(const std::string& text, int timeOut)
     ReadStatus();
 }
 
-void QmControl::ReadStatus()
+std::string QmControl::ReadCheckedLine(const CheckedLineTexts& texts)
 {
+    const auto log = [&](const char* text) {
+        if (*text != '\0')
+            host_.LogMessage(text);
+    };
     try {
-        port_.WaitFor("V", 10000);
+        port_.WaitFor(std::string(1, texts.start), 10000);
     } catch (const EModuleError&) {
-        throw ENoStatusLine("Cannot get status line");
+        log(texts.noStartLog);
+        throw ENoStatusLine(texts.noStart);
     }
+    log(texts.checksumLog);
     std::string line;
     try {
         line = port_.WaitFor("C", 10000);
     } catch (const EModuleError&) {
-        throw ENoStatusLine("Could not read checksum on status line");
+        throw ENoStatusLine(texts.noChecksum);
     }
     const int sum = port_.receiveSignature.sum;
+    log(texts.promptLog);
     std::string tail;
     try {
-        tail = port_.ReadUntil(prompt_, 500);
+        tail = port_.ReadUntil(prompt_, texts.promptMs);
     } catch (const ETimeOut&) {
-        throw EStatusLineBad("Cannot get prompt after Status line");
+        throw EStatusLineBad(texts.noPrompt);
     }
     port_.receiveSignature.Reset();
-    // A garbled or short checksum is a checksum error, which the block loader retries.
-    const std::optional<int> number = TrailingSum(tail, 4);
+    // A short or garbled sum is a checksum error, which is retried.
+    const std::optional<int> number = TrailingSum(tail, texts.afterSum);
     if (!number || *number != sum)
-        throw EChecksumError("Checksum Error");
-    try {
-        ProcessStatusLine(line);
-    } catch (const platform::EAbort&) {
-        throw;
-    } catch (...) {
-        throw EStatusLineBad("Bad status line found");
-    }
+        throw EChecksumError(texts.badSum);
+    return line;
+}
+
+void QmControl::ReadStatus()
+{
+    const std::string line =
+        ReadCheckedLine({'V', "", "", "", "Cannot get status line", "Could not read checksum on status line",
+                         "Cannot get prompt after Status line", "Checksum Error", 500, 4});
+    ParseStatusLine([&] { ProcessStatusLine(line); });
 }
 
 void QmControl::ProcessStatusLine(const std::string& text)

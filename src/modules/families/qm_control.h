@@ -109,6 +109,24 @@ protected:
     /// What a module of this family answers to the second "A" of the identification.
     virtual char IdentityAnswer() const { return prompt_; }
 
+    /// How a checked line of the module is read: its start character, the log lines on the way (empty: none), the
+    /// failures, how long the prompt may take, and how many characters follow the sum.
+    struct CheckedLineTexts {
+        char start;
+        const char* noStartLog;
+        const char* checksumLog;
+        const char* promptLog;
+        const char* noStart;
+        const char* noChecksum;
+        const char* noPrompt;
+        const char* badSum;
+        int promptMs;
+        std::size_t afterSum;
+    };
+    /// A line from its start character up to 'C', then its decimal sum and the prompt; answers the text after the
+    /// start, 'C' included.
+    std::string ReadCheckedLine(const CheckedLineTexts& texts);
+
     /// Sends CR and takes the first character after the line feed.
     char TakePromptChar(int ms);
     void Identify();

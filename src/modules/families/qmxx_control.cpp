@@ -51,37 +51,6 @@ void QmxxControl::StatusCommand(const std::string& text, int timeOut)
     ReadStatus();
 }
 
-std::string QmxxControl::ReadCheckedLine(const CheckedLineTexts& texts)
-{
-    try {
-        port_.WaitFor(std::string(1, texts.start), 10000);
-    } catch (const EModuleError&) {
-        host_.LogMessage(texts.noStartLog);
-        throw ENoStatusLine(texts.noStart);
-    }
-    host_.LogMessage(texts.checksumLog);
-    std::string line;
-    try {
-        line = port_.WaitFor("C", 10000);
-    } catch (const EModuleError&) {
-        throw ENoStatusLine(texts.noChecksum);
-    }
-    const int sum = port_.receiveSignature.sum;
-    host_.LogMessage(texts.promptLog);
-    std::string tail;
-    try {
-        tail = port_.ReadUntil(prompt_, texts.promptMs);
-    } catch (const ETimeOut&) {
-        throw EStatusLineBad(texts.noPrompt);
-    }
-    port_.receiveSignature.Reset();
-    // The sum is followed by CR, LF and the prompt; a short or garbled sum is a checksum error, which is retried.
-    const std::optional<int> number = TrailingSum(tail, 3);
-    if (!number || *number != sum)
-        throw EChecksumError(texts.badSum);
-    return line;
-}
-
 void QmxxControl::ReadStatus()
 {
     const OperationTrace trace(TraceId(), "procedure tqmxx.readstatus");
@@ -89,15 +58,9 @@ void QmxxControl::ReadStatus()
     const std::string line = ReadCheckedLine({'V', "QMXX: 'V' not found, cannot get status line",
                                               "QMXX: Reading status checksum", "QMXX: Reading status prompt",
                                               "Cannot get status line", "Could not read checksum on status line",
-                                              "Cannot get prompt after Status line", "Checksum Error", 1000});
+                                              "Cannot get prompt after Status line", "Checksum Error", 1000, 3});
     host_.LogMessage("_TQMXX.ReadStatus Try ProcessStatusLine");
-    try {
-        ProcessStatusLine(line);
-    } catch (const platform::EAbort&) {
-        throw;
-    } catch (...) {
-        throw EStatusLineBad("Bad status line found");
-    }
+    ParseStatusLine([&] { ProcessStatusLine(line); });
 }
 
 void QmxxControl::ProcessStatusLine(const std::string& text)
@@ -161,7 +124,7 @@ void QmxxControl::GetProgramInfo()
         ReadCheckedLine({'B', "QMXX: 'B' not found, cannot get advanced status line",
                          "QMXX: Reading advanced status checksum", "QMXX: Reading advanced status prompt",
                          "Cannot get advanced status line", "Could not read checksum on advanced status line",
-                         "Cannot get prompt after advanced Status line", "advanced status Checksum Error", 500});
+                         "Cannot get prompt after advanced Status line", "advanced status Checksum Error", 500, 3});
     try {
         ProcessAdvancedStatusLine(line);
     } catch (...) {
@@ -511,93 +474,103 @@ void QmxxControl::MakeDir()
         [&] { return srp_; });
 }
 
+namespace {
+
+/// The module's own count of '+' and '-' runs sets the gauge's span at each line end; other text between them is
+/// shown as the module's status message. A CR after each character keeps a relaying line awake, if asked for.
+class QmxxFormat : public FormatParser {
+public:
+    QmxxFormat(QmxxControl& control, ModuleHost& host, int lines)
+        : control_(control),
+          host_(host),
+          gauge_(control.ReadGauge()),
+          lines_(lines),
+          keepAlive_(host.Options().keepAliveFormat)
+    {
+        resetGauge = true;
+    }
+
+    std::optional<char> Next(ComPort& port) override
+    {
+        try {
+            const char c = static_cast<char>(port.ReadByte(10000));
+            if (keepAlive_)
+                control_.Send("\r");
+            return c;
+        } catch (const EModuleError&) {
+            // Silence ends the output.
+            return std::nullopt;
+        }
+    }
+
+    void Take(char c, char previous) override
+    {
+        switch (c) {
+        case '+':
+            ShowPending();
+            plusRuns_ += previous != '+' ? 1 : 0;
+            gauge_.SetProgress(gauge_.Progress() + 1);
+            ++plus_;
+            break;
+        case '-':
+            ShowPending();
+            minusRuns_ += previous != '-' ? 1 : 0;
+            gauge_.SetProgress(gauge_.Progress() + 1);
+            ++minus_;
+            break;
+        case '.':
+            ShowPending();
+            gauge_.SetProgress(gauge_.Progress() + 1);
+            break;
+        case 'X': errors = true; break;
+        case '\n': break;
+        case '\r':
+            if (plusRuns_ >= 2 && plus_ > 6)
+                gauge_.SetMaxValue(lines_ * plus_);
+            if (minusRuns_ >= 4)
+                gauge_.SetMaxValue((minus_ / 2) * lines_);
+            pending_.clear();
+            break;
+        case '&': pending_ += "&&"; break;
+        default: pending_ += c; break;
+        }
+    }
+
+    int GoodItems() const override { return plus_; }
+
+    void Finish() override
+    {
+        platform::Delay(platform::Milliseconds(500));
+        control_.Port().PurgeInput();
+        control_.Port().PurgeOutput();
+    }
+
+private:
+    void ShowPending()
+    {
+        if (!pending_.empty())
+            host_.ShowStatusMessage(std::exchange(pending_, {}));
+    }
+
+    QmxxControl& control_;
+    ModuleHost& host_;
+    ProgressGauge& gauge_;
+    int lines_;
+    bool keepAlive_;
+    int plus_ = 0;
+    int minus_ = 0;
+    int plusRuns_ = 0;
+    int minusRuns_ = 0;
+    std::string pending_;
+};
+
+} // namespace
+
 void QmxxControl::Do1248K(char endA, char endB, int itemsPerLine, int lines, const std::string& caption)
 {
     const OperationTrace trace(TraceId(), "procedure tqmxx.do1248k");
-    bool errors = false;
-    ProgressGauge& gauge = ReadGauge();
-    const bool keepAlive = host_.Options().keepAliveFormat;
-    platform::WithCleanUp(
-        [&] {
-            try {
-                StartFormatGauge(itemsPerLine * lines, caption);
-                int plus = 0;
-                int minus = 0;
-                int plusRuns = 0;
-                int minusRuns = 0;
-                std::string pending;
-                char current = 0;
-                const auto showPending = [&] {
-                    if (!pending.empty())
-                        host_.ShowStatusMessage(std::exchange(pending, {}));
-                };
-                for (;;) {
-                    const char previous = current;
-                    try {
-                        current = static_cast<char>(port_.ReadByte(10000));
-                        if (keepAlive)
-                            Send("\r");
-                    } catch (const EModuleError&) {
-                        // Silence ends the output.
-                        break;
-                    }
-                    switch (current) {
-                    case '+':
-                        showPending();
-                        plusRuns += previous != '+' ? 1 : 0;
-                        gauge.SetProgress(gauge.Progress() + 1);
-                        ++plus;
-                        break;
-                    case '-':
-                        showPending();
-                        minusRuns += previous != '-' ? 1 : 0;
-                        gauge.SetProgress(gauge.Progress() + 1);
-                        ++minus;
-                        break;
-                    case '.':
-                        showPending();
-                        gauge.SetProgress(gauge.Progress() + 1);
-                        break;
-                    case 'X': errors = true; break;
-                    case '\n': break;
-                    case '\r':
-                        if (plusRuns >= 2 && plus > 6)
-                            gauge.SetMaxValue(lines * plus);
-                        if (minusRuns >= 4)
-                            gauge.SetMaxValue((minus / 2) * lines);
-                        pending.clear();
-                        break;
-                    case '&': pending += "&&"; break;
-                    default: pending += current; break;
-                    }
-                    platform::ProcessMessages();
-                    if (CheckAbort()) {
-                        SetAbort(false);
-                        Disconnect();
-                        Connect(false);
-                        SetAbort(true);
-                        AbortProc();
-                    }
-                    if ((current == endB && previous == endA) || current == prompt_)
-                        break;
-                }
-                host_.LogMessage("GenCom: Read format characters ok, " + std::to_string(plus) + " good items");
-                host_.LogMessage("GenCom: Reading Status Line");
-                platform::Delay(platform::Milliseconds(500));
-                port_.PurgeInput();
-                port_.PurgeOutput();
-            } catch (const std::exception& error) {
-                host_.LogMessage(std::string("GenCom: Exception in Do1248K: ") + error.what());
-                throw;
-            }
-        },
-        [&] {
-            gauge.Restart(false);
-            GetFullStatus();
-            if (errors)
-                host_.ShowMessage("Errors were detected.\rThe module may have less memory capacity than "
-                                  "expected.\rTarvex suggests returning the storage module for repair.");
-        });
+    QmxxFormat parser(*this, host_, lines);
+    ReadFormat(endA, endB, itemsPerLine * lines, caption, parser);
 }
 
 template <typename Attempt>

@@ -71,20 +71,6 @@ protected:
     char IdentityAnswer() const override { return 'A'; }
 
 private:
-    struct CheckedLineTexts {
-        char start;
-        const char* noStartLog;
-        const char* checksumLog;
-        const char* promptLog;
-        const char* noStart;
-        const char* noChecksum;
-        const char* noPrompt;
-        const char* badSum;
-        int promptMs;
-    };
-    /// A line from its start character up to 'C', then its decimal sum and the prompt; answers the text after the
-    /// start, 'C' included.
-    std::string ReadCheckedLine(const CheckedLineTexts& texts);
     template <typename Attempt>
     void EraseAttempts(Attempt attempt, bool countedMessage);
     std::string CallStack() const { return callStack_.GetCallStack(); }

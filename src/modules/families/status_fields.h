@@ -1,6 +1,9 @@
 // The status lines of the serial families: their tagged fields, their numbers, and the decimal sum after them.
 #pragma once
 
+#include "modules/module_errors.h"
+#include "platform/errors.h"
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -21,5 +24,19 @@ int LenientInt(const std::string& field);
 /// The sum that stands before the last `trailing` characters of `tail` (the line end and the prompt); empty when it
 /// is missing or no number, which counts as a checksum error.
 std::optional<int> TrailingSum(const std::string& tail, std::size_t trailing);
+
+/// Runs `parse` over a line whose sum was right: whatever fails in it, but the silent abort, is EStatusLineBad
+/// "Bad status line found".
+template <typename Parse>
+void ParseStatusLine(Parse&& parse)
+{
+    try {
+        parse();
+    } catch (const platform::EAbort&) {
+        throw;
+    } catch (...) {
+        throw EStatusLineBad("Bad status line found");
+    }
+}
 
 } // namespace modules

@@ -120,9 +120,11 @@ void ComPort::Send(std::string_view text)
 void ComPort::SendChar(char c)
 {
     abortRequested_ = false;
-    if (!device_ || device_->Write(std::string_view(&c, 1)) != 1)
+    // A closed port writes nothing, which is a failed write like any other.
+    const bool sent = device_ && device_->Write(std::string_view(&c, 1)) == 1;
+    platform::Trace([&] { return (sent ? "--> " : "--# ") + std::string(1, c); });
+    if (!sent)
         throw ECommunicationError("Cannot transmit single queue jumper; error 1");
-    platform::Trace([&] { return "--> " + std::string(1, c); });
 }
 
 void ComPort::SendAndEcho(std::string_view text, int ms)

@@ -44,6 +44,48 @@ GenericComControl::GenericComControl(ModuleHost& host, ComPort::DeviceOpener ope
     port_.OnOverflow = [this](const std::string& text) { host_.ShowMessage(text, Notice::Error); };
 }
 
+int GenericComControl::GetBaudRate() const
+{
+    const OperationTrace trace(TraceId(), "function tgenericcomcontrol.getbaudrate");
+    return port_.BaudRate();
+}
+
+void GenericComControl::SetBaudRate(int baud)
+{
+    const OperationTrace trace(TraceId(), "procedure tgenericcomcontrol.setbaudrate");
+    port_.SetBaudRate(baud);
+}
+
+int GenericComControl::GetComPort() const
+{
+    const OperationTrace trace(TraceId(), "function tgenericcomcontrol.getcomport");
+    return port_.PortNum();
+}
+
+void GenericComControl::SetComPort(int number)
+{
+    const OperationTrace trace(TraceId(), "procedure tgenericcomcontrol.setcomport");
+    port_.SetPortNum(number);
+}
+
+void GenericComControl::Send(const std::string& text)
+{
+    const OperationTrace trace(TraceId(), "procedure tgenericcomcontrol.send");
+    port_.Send(text);
+}
+
+int GenericComControl::BlockSize()
+{
+    const OperationTrace trace(TraceId(), "function tgenericcomcontrol.blocksize");
+    return 1000;
+}
+
+void GenericComControl::WhenConnected()
+{
+    // A serial connect writes no file mark.
+    const OperationTrace trace(TraceId(), "procedure tgenericcomcontrol.whenconnected");
+}
+
 void GenericComControl::LogCom(const std::string& text)
 {
     host_.LogMessage("TGenericComControl " + ClassName() + " " + text);
@@ -51,21 +93,25 @@ void GenericComControl::LogCom(const std::string& text)
 
 int GenericComControl::GetPrompt()
 {
+    const OperationTrace trace(TraceId(), "function tgenericcomcontrol.getprompt");
     throw EGenericPlaceHolder("Called GenericCom GetPrompt function");
 }
 
 void GenericComControl::ReadStatus()
 {
+    const OperationTrace trace(TraceId(), "procedure tgenericcomcontrol.readstatus");
     throw EGenericPlaceHolder("Generic ReadStatus called");
 }
 
 void GenericComControl::WaitReadStatus(int /*timeOut*/)
 {
+    const OperationTrace trace(TraceId(), "procedure tgenericcomcontrol.waitreadstatus");
     throw EGenericPlaceHolder("Called GenericCom WaitReadStatus function");
 }
 
 void GenericComControl::GetStatus()
 {
+    const OperationTrace trace(TraceId(), "procedure tgenericcomcontrol.getstatus");
     throw EGenericPlaceHolder("Called GenericCom GetStatus function");
 }
 
@@ -100,17 +146,20 @@ void GenericComControl::Command(const std::string& text)
 
 void GenericComControl::StatusCommand(const std::string& text, int timeOut)
 {
+    const OperationTrace trace(TraceId(), "procedure tgenericcomcontrol.statuscommand");
     Command(text);
     WaitReadStatus(timeOut);
 }
 
 void GenericComControl::PutFm()
 {
+    const OperationTrace trace(TraceId(), "procedure tgenericcomcontrol.putfm");
     StatusCommand("9H\r", 10000);
 }
 
 void GenericComControl::DpG(int location)
 {
+    const OperationTrace trace(TraceId(), "procedure tgenericcomcontrol.dp_g");
     host_.LogMessage("TGenericComControl.DP_G __________________");
     if (location == -1) {
         StatusCommand("4H\r", 10000);
@@ -127,6 +176,7 @@ void GenericComControl::DpG(int location)
 
 void GenericComControl::ReceiveData()
 {
+    const OperationTrace trace(TraceId(), "procedure tgenericcomcontrol.receivedata");
     GetStatus();
     Command("0H\r");
     try {
@@ -140,6 +190,7 @@ void GenericComControl::ReceiveData()
 
 void GenericComControl::SetAbort(bool abort)
 {
+    const OperationTrace trace(TraceId(), "procedure tgenericcomcontrol.setabort");
     GenericControl::SetAbort(abort);
     if (abort)
         port_.SetAbort();
@@ -420,6 +471,7 @@ void GenericComControl::RequestFirstBlock()
 
 void GenericComControl::Open(StreamState state, int argument)
 {
+    const OperationTrace trace(TraceId(), "procedure tgenericcomcontrol.open");
     port_.SetControlRts(ControlRts::Enabled);
     port_.SetControlDtr(ControlDtr::Enabled);
     // Transmit-side XON/XOFF would take every $11 and $13 out of what a binary read brings.
@@ -471,6 +523,7 @@ void GenericComControl::Close()
 
 std::int64_t GenericComControl::Pipe(StreamFile& file)
 {
+    const OperationTrace trace(TraceId(), "function tgenericcomcontrol.pipe");
     if (streamState_ == StreamState::WriteData) {
         MWrite(file);
         return 0;
@@ -480,6 +533,7 @@ std::int64_t GenericComControl::Pipe(StreamFile& file)
 
 std::int64_t GenericComControl::MRead(StreamFile& file, std::int64_t count)
 {
+    const OperationTrace trace(TraceId(), "function tgenericcomcontrol.mread");
     if (streamState_ == StreamState::ReadProg)
         return ReadProgramBytes(file);
     return GenericControl::MRead(file, count);
@@ -534,6 +588,7 @@ std::int64_t GenericComControl::ReadProgramBytes(StreamFile& file)
 
 void GenericComControl::MbWrite(char byte)
 {
+    const OperationTrace trace(TraceId(), "procedure tgenericcomcontrol.mbwrite");
     if (!port_.PollChar().empty())
         host_.LogMessage("Gencom: StoreProg: MBWrite: module sent data while receiving prog; abort");
     port_.Send(std::string(1, byte));
@@ -672,41 +727,68 @@ ProgressGauge& GenericComControl::StartFormatGauge(int maximum, const std::strin
     return gauge;
 }
 
-void GenericComControl::Do1248K(char endA, char endB, int itemsPerLine, int lines, const std::string& caption)
+std::optional<char> FormatParser::Next(ComPort& port)
 {
-    bool errors = false;
+    try {
+        return static_cast<char>(port.ReadByte(10000));
+    } catch (const EPortCannotRead&) {
+        return std::nullopt;
+    }
+}
+
+namespace {
+
+/// Each line of '+' and '-' gives the width of the gauge's lines; a '-' after '+' starts the count afresh.
+class CountingFormat : public FormatParser {
+public:
+    CountingFormat(ProgressGauge& gauge, ModuleHost& host, int lines) : gauge_(gauge), host_(host), lines_(lines) {}
+
+    void Take(char c, char previous) override
+    {
+        if (c == Cr) {
+            gauge_.SetMaxValue(lines_ * counter_);
+            counter_ = 0;
+            host_.LogMessage("GenCom: Parse1248K done line " +
+                             std::to_string(lines_ != 0 ? gauge_.Progress() / lines_ : 0));
+        } else if (c == '+') {
+            gauge_.SetProgress(gauge_.Progress() + 1);
+            ++counter_;
+        } else if (c == '-') {
+            if (previous == '+') {
+                gauge_.SetMaxValue(lines_ * counter_);
+                counter_ = 0;
+            }
+            gauge_.SetProgress(gauge_.Progress() + 1);
+            ++counter_;
+        } else if (c == 'X') {
+            errors = true;
+        }
+    }
+    int GoodItems() const override { return counter_; }
+
+private:
+    ProgressGauge& gauge_;
+    ModuleHost& host_;
+    int lines_;
+    int counter_ = 0;
+};
+
+} // namespace
+
+void GenericComControl::ReadFormat(char endA, char endB, int maximum, const std::string& caption, FormatParser& parser)
+{
     ProgressGauge& gauge = ReadGauge();
     platform::WithCleanUp(
         [&] {
             try {
-                StartFormatGauge(itemsPerLine * lines, caption);
-                int counter = 0;
+                StartFormatGauge(maximum, caption);
                 char previous = 0;
                 for (;;) {
-                    char c = 0;
-                    try {
-                        c = static_cast<char>(port_.ReadByte(10000));
-                    } catch (const EPortCannotRead&) {
+                    const std::optional<char> next = parser.Next(port_);
+                    if (!next)
                         break;
-                    }
-                    if (c == Cr) {
-                        gauge.SetMaxValue(lines * counter);
-                        counter = 0;
-                        host_.LogMessage("GenCom: Parse1248K done line " +
-                                         std::to_string(lines != 0 ? gauge.Progress() / lines : 0));
-                    } else if (c == '+') {
-                        gauge.SetProgress(gauge.Progress() + 1);
-                        ++counter;
-                    } else if (c == '-') {
-                        if (previous == '+') {
-                            gauge.SetMaxValue(lines * counter);
-                            counter = 0;
-                        }
-                        gauge.SetProgress(gauge.Progress() + 1);
-                        ++counter;
-                    } else if (c == 'X') {
-                        errors = true;
-                    }
+                    const char c = *next;
+                    parser.Take(c, previous);
                     platform::ProcessMessages();
                     if (CheckAbort()) {
                         SetAbort(false);
@@ -719,32 +801,52 @@ void GenericComControl::Do1248K(char endA, char endB, int itemsPerLine, int line
                         break;
                     previous = c;
                 }
-                host_.LogMessage("GenCom: Read format characters ok, " + std::to_string(counter) + " good items");
+                host_.LogMessage("GenCom: Read format characters ok, " + std::to_string(parser.GoodItems()) +
+                                 " good items");
                 host_.LogMessage("GenCom: Reading Status Line");
+                parser.Finish();
             } catch (const std::exception& error) {
                 host_.LogMessage(std::string("GenCom: Exception in Do1248K: ") + error.what());
                 throw;
             }
         },
         [&] {
-            gauge.SetVisible(false);
+            if (parser.resetGauge)
+                gauge.Restart(false);
+            else
+                gauge.SetVisible(false);
             GetFullStatus();
-            if (errors)
+            if (parser.errors)
                 host_.ShowMessage("Errors were detected.\rThe module may have less memory capacity than "
                                   "expected.\rTarvex suggests returning the storage module for repair.");
         });
 }
 
+void GenericComControl::Do1248K(char endA, char endB, int itemsPerLine, int lines, const std::string& caption)
+{
+    const OperationTrace trace(TraceId(), "procedure tgenericcomcontrol.do1248k");
+    CountingFormat parser(ReadGauge(), host_, lines);
+    ReadFormat(endA, endB, itemsPerLine * lines, caption, parser);
+}
+
 void GenericComControl::ProcessModulesString(const std::string& text)
 {
+    const OperationTrace trace(TraceId(), "procedure tgenericcomcontrol.processmodulesstring");
     std::size_t next = 0;
     for (auto c = text.rbegin(); c != text.rend() && next < modulePresent_.size(); ++c)
         if (*c == '0' || *c == '1')
             modulePresent_[next++] = *c == '1';
 }
 
+void GenericComControl::ResetModules()
+{
+    const OperationTrace trace(TraceId(), "procedure tgenericcomcontrol.resetmodules");
+    modulePresent_.fill(false);
+}
+
 std::vector<int> GenericComControl::SetModules()
 {
+    const OperationTrace trace(TraceId(), "procedure tgenericcomcontrol.setmodules");
     std::vector<int> addresses;
     const int own = GetAddress();
     for (int address = 1; address <= 8; ++address)
@@ -755,6 +857,7 @@ std::vector<int> GenericComControl::SetModules()
 
 void GenericComControl::Terminal()
 {
+    const OperationTrace trace(TraceId(), "procedure tgenericcomcontrol.terminal");
     NewTerminal();
 }
 
@@ -790,18 +893,21 @@ void GenericComControl::NewTerminal()
 
 void GenericComControl::PortBufChanged()
 {
+    const OperationTrace trace(TraceId(), "procedure tgenericcomcontrol.portbufchanged");
     if (terminal_)
         terminal_->PostDataWaiting();
 }
 
 void GenericComControl::TerminalKeyPress(char key)
 {
+    const OperationTrace trace(TraceId(), "procedure tgenericcomcontrol.terminalkeypress");
     if (port_.IsOpen())
         port_.Send(std::string(1, platform::UpperCase(key)));
 }
 
 void GenericComControl::TerminalQuickConnect()
 {
+    const OperationTrace trace(TraceId(), "procedure tgenericcomcontrol.terminalquickconnect");
     port_.SetOnBufferChange({});
     try {
         Connect(true);
@@ -818,6 +924,7 @@ void GenericComControl::TerminalQuickConnect()
 
 void GenericComControl::TerminalDisconnect()
 {
+    const OperationTrace trace(TraceId(), "procedure tgenericcomcontrol.terminaldisconnect");
     port_.SetOnBufferChange({});
     Disconnect();
     if (terminal_) {

@@ -6,24 +6,44 @@
 #include "modules/generic_control.h"
 #include "modules/serial/com_port.h"
 
+#include <optional>
 #include <vector>
 
 namespace modules {
+
+/// A family's reading of what a module prints while it erases and tests its memory, one character at a time.
+class FormatParser {
+public:
+    virtual ~FormatParser() = default;
+    /// The next character, or none once the module has fallen silent.
+    virtual std::optional<char> Next(ComPort& port);
+    /// `previous` is the character before `c`, 0 at first.
+    virtual void Take(char c, char previous) = 0;
+    /// The items counted, for the closing log line.
+    virtual int GoodItems() const = 0;
+    /// After the last character, before the status is read.
+    virtual void Finish() {}
+
+    /// A chip failed the test.
+    bool errors = false;
+    /// The gauge is set back to its start at the end, rather than only hidden.
+    bool resetGauge = false;
+};
 
 class GenericComControl : public GenericControl {
 public:
     GenericComControl(ModuleHost& host, ComPort::DeviceOpener opener = {});
 
     ComPort& Port() { return port_; }
-    int GetBaudRate() const { return port_.BaudRate(); }
-    void SetBaudRate(int baud) { port_.SetBaudRate(baud); }
-    int GetComPort() const { return port_.PortNum(); }
-    void SetComPort(int number) { port_.SetPortNum(number); }
+    int GetBaudRate() const;
+    void SetBaudRate(int baud);
+    int GetComPort() const;
+    void SetComPort(int number);
     char Prompt() const { return prompt_; }
     const ModuleFlags& ModulePresent() const { return modulePresent_; }
 
     /// Text to the module as it stands.
-    void Send(const std::string& text) { port_.Send(text); }
+    void Send(const std::string& text);
     using GenericControl::Send;
 
     /// Brings the module to its prompt now and resets the receive signature; answers 0.
@@ -33,7 +53,7 @@ public:
     void MbWrite(char byte);
     /// Reads a datalogger's presence string, last character first: '1' present, '0' absent.
     void ProcessModulesString(const std::string& text);
-    void ResetModules() { modulePresent_.fill(false); }
+    void ResetModules();
     /// The addresses that a module may take: free ones and its own.
     std::vector<int> SetModules();
     void SoftAssert();
@@ -59,8 +79,8 @@ public:
     std::int64_t MRead(StreamFile& file, std::int64_t count) override;
     void MWrite(StreamFile& file) override;
     void ProgWrite(StreamFile& file, bool verifyFollows) override;
-    int BlockSize() override { return 1000; }
-    void WhenConnected() override {}
+    int BlockSize() override;
+    void WhenConnected() override;
     void DpG(int location) override;
     void Do1248K(char endA, char endB, int itemsPerLine, int lines, const std::string& caption) override;
 
@@ -78,6 +98,9 @@ protected:
     void WakeUpLines();
     /// The read gauge, shown for the format characters of an erase and test: `maximum` of them, none read yet.
     ProgressGauge& StartFormatGauge(int maximum, const std::string& caption);
+    /// Reads the format characters until `endA` and `endB` in a row, the prompt or silence; an abort reconnects
+    /// before it unwinds. Afterwards, also on failure, the gauge goes, the full status is read and errors are shown.
+    void ReadFormat(char endA, char endB, int maximum, const std::string& caption, FormatParser& parser);
     /// Up to 40 carriage returns; true when a printable character answered.
     bool SeekPrompt();
     void EDelay(int ms);
