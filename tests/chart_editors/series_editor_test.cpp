@@ -241,6 +241,35 @@ TEST_F(SeriesEditing, OnlyThePointSeriesOffersColorEach)
     EXPECT_EQ(page.Editor(1)->findChild<QCheckBox*>("ColorEach"), nullptr);
 }
 
+TEST_F(SeriesEditing, TheCursorGoesByTheChartsNamesAndTheHeaderShowsTheSeries)
+{
+    ChartSeries& line = Add(LineSeries::Descriptor());
+    line.SetTitle("Flow");
+    Open();
+    FormPlotSeries& page = SeriesPage(line);
+    page.ShowPage("General");
+    QComboBox* cursor = nullptr;
+    for (QLabel* label : page.Page("General")->findChildren<QLabel*>())
+        if (label->text() == "&Cursor:")
+            cursor = qobject_cast<QComboBox*>(label->buddy());
+    ASSERT_NE(cursor, nullptr);
+    EXPECT_EQ(cursor->itemText(0), "Default");
+    EXPECT_EQ(cursor->itemText(cursor->count() - 1), "ChartHand");
+    emit cursor->activated(cursor->count() - 1);
+    EXPECT_EQ(line.cursor, 2020);
+    emit cursor->activated(cursor->findText("HandPoint"));
+    EXPECT_EQ(line.cursor, Qt::PointingHandCursor);
+    line.cursor = 2020;
+    page.GeneralBindings().Fill();
+    EXPECT_EQ(cursor->currentText(), "ChartHand");
+
+    EXPECT_EQ(page.TitleLabel().text(), "Line: Flow");
+    EXPECT_TRUE(page.Icon().isVisibleTo(&page));
+    EXPECT_FALSE(page.Icon().pixmap().isNull());
+    page.SetSeries(nullptr);
+    EXPECT_FALSE(page.Icon().isVisibleTo(&page));
+}
+
 TEST_F(SeriesEditing, APieHasNoAxesAndThreeListsHideSortAndDepth)
 {
     ChartSeries& pie = Add(PieSeries::Descriptor());

@@ -7,8 +7,10 @@
 #include "chart/editors/series_list_box.h"
 #include "chart/editors/series_operations.h"
 #include "chart/editors/shape_editor.h"
+#include "chart/panel/routines.h"
 #include "chart/series/registry.h"
 #include "platform/connect.h"
+#include "platform/gui/colors.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -25,33 +27,6 @@
 
 namespace chart::editors {
 namespace {
-
-struct CursorName {
-    const char* name;
-    int shape;
-};
-
-// The cursors that a series may show over its points; the first keeps the chart's own.
-constexpr CursorName Cursors[] = {
-    {"Default", 0},
-    {"Cross", Qt::CrossCursor},
-    {"IBeam", Qt::IBeamCursor},
-    {"SizeNESW", Qt::SizeBDiagCursor},
-    {"SizeNS", Qt::SizeVerCursor},
-    {"SizeNWSE", Qt::SizeFDiagCursor},
-    {"SizeWE", Qt::SizeHorCursor},
-    {"UpArrow", Qt::UpArrowCursor},
-    {"HourGlass", Qt::WaitCursor},
-    {"Drag", Qt::DragMoveCursor},
-    {"NoDrop", Qt::ForbiddenCursor},
-    {"HSplit", Qt::SplitHCursor},
-    {"VSplit", Qt::SplitVCursor},
-    {"SizeAll", Qt::SizeAllCursor},
-    {"HandPoint", Qt::PointingHandCursor},
-    {"Help", Qt::WhatsThisCursor},
-    {"AppStart", Qt::BusyCursor},
-    {"ChartHand", Qt::OpenHandCursor},
-};
 
 enum DataStyle { dsManual, dsRandom, dsFunction };
 
@@ -92,8 +67,10 @@ FormPlotSeries::FormPlotSeries(QWidget* parent, Chart& chart) : QWidget(parent),
     swatch_ = new ValueColorButton(
         "", [this] { return series_ ? series_->SeriesColor() : clNone; },
         [this](TColor value) {
-            if (series_)
+            if (series_) {
                 series_->SetSeriesColor(value);
+                ShowIcon();
+            }
         });
     swatch_->setCursor(Qt::PointingHandCursor);
     swatch_->setFixedWidth(40);
@@ -102,8 +79,12 @@ FormPlotSeries::FormPlotSeries(QWidget* parent, Chart& chart) : QWidget(parent),
     selector_ = new QComboBox;
     selector_->setMaxVisibleItems(16);
     selector_->setMinimumWidth(140);
-    header->addWidget(swatch_);
+    icon_ = new QLabel;
+    icon_->setFixedSize(26, 24);
+    icon_->setAlignment(Qt::AlignCenter);
+    header->addWidget(icon_);
     header->addWidget(title_, 1);
+    header->addWidget(swatch_);
     header->addWidget(selector_);
     layout->addLayout(header);
     pages_ = new QTabWidget;
@@ -152,17 +133,20 @@ QWidget* FormPlotSeries::MakeGeneralPage()
     depthRow->addWidget(depth);
     depthRow->addWidget(depthAuto);
     auto* cursor = new QComboBox;
-    for (const CursorName& entry : Cursors)
-        cursor->addItem(entry.name);
+    // The cursors by their names without "cr"; the chart hand comes last.
+    const std::vector<std::string> cursors = ChartCursorIdents();
+    for (const std::string& ident : cursors)
+        cursor->addItem(QString::fromStdString(ident.substr(2)));
     general_.Choice(
         *cursor,
-        [this] {
-            for (std::size_t i = 0; i < std::size(Cursors); ++i)
-                if (Cursors[i].shape == series_->cursor)
-                    return static_cast<int>(i);
-            return 0;
+        [this, cursors] {
+            const std::optional<std::string> ident = ChartCursorToIdent(series_->cursor);
+            const auto found = ident ? std::find(cursors.begin(), cursors.end(), *ident) : cursors.end();
+            return found == cursors.end() ? 0 : static_cast<int>(found - cursors.begin());
         },
-        [this](int index) { series_->cursor = Cursors[index].shape; });
+        [this, cursors](int index) {
+            series_->cursor = IdentToChartCursor(cursors[static_cast<std::size_t>(index)]).value_or(0);
+        });
     auto* formats = new QGroupBox("Formats:");
     auto* formatsLayout = new QFormLayout(formats);
     auto* values = new QComboBox;
@@ -485,6 +469,7 @@ void FormPlotSeries::SelectorChanged(bool force)
         DropEditors();
         shown_ = nullptr;
         title_->clear();
+        icon_->hide();
         swatch_->hide();
         pages_->hide();
         updating_ = false;
@@ -492,6 +477,7 @@ void FormPlotSeries::SelectorChanged(bool force)
     }
     if (series_ != shown_ || force) {
         DropEditors();
+        ShowIcon();
         swatch_->setVisible(series_->showsSeriesColor);
         title_->setText(QString::fromStdString(GetSeriesDescription(*series_)) + ": " + SeriesTitleOrName(*series_));
         pages_->show();
@@ -523,6 +509,13 @@ void FormPlotSeries::SelectorChanged(bool force)
     updating_ = false;
     swatch_->update();
     PageActivated();
+}
+
+void FormPlotSeries::ShowIcon()
+{
+    // The same swatch that the series list shows for the series.
+    icon_->setPixmap(SwatchPixmap(gui::ToQColor(series_->SeriesColor()), series_->showsSeriesColor));
+    icon_->show();
 }
 
 void FormPlotSeries::FillAxisLists()

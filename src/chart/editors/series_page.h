@@ -45,6 +45,8 @@ public:
 
     QComboBox& Selector() { return *selector_; }
     QLabel& TitleLabel() { return *title_; }
+    /// Where the series type's picture would stand.
+    QLabel& Icon() { return *icon_; }
     QTabWidget& Pages() { return *pages_; }
     /// The page with the caption, or null.
     QWidget* Page(const QString& caption) const;
@@ -71,6 +73,7 @@ private:
     void SelectorChanged(bool force);
     void DropEditors();
     void PageActivated();
+    void ShowIcon();
     void FillAxisLists();
     int DataStyleOf() const;
     void DataStyleChosen(int index);
@@ -89,6 +92,7 @@ private:
     PageBindings general_;
     PageBindings marks_;
 
+    QLabel* icon_ = nullptr;
     QLabel* title_ = nullptr;
     ValueColorButton* swatch_ = nullptr;
     QComboBox* selector_ = nullptr;

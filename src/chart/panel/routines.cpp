@@ -271,6 +271,16 @@ std::optional<std::string> ChartCursorToIdent(int cursor)
     return std::nullopt;
 }
 
+std::vector<std::string> ChartCursorIdents()
+{
+    std::vector<std::string> idents;
+    for (const CursorIdent& entry : CursorIdents)
+        if (entry.cursor != crChartHand)
+            idents.emplace_back(entry.name);
+    idents.emplace_back("crChartHand");
+    return idents;
+}
+
 QCursor ChartCursor(int cursor)
 {
     if (cursor == crChartHand)

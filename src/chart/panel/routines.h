@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QWidget;
 
@@ -75,6 +76,8 @@ inline constexpr int crChartHand = 2020;
 /// "crChartHand" and the names of the Qt cursor shapes ("crCross", "crIBeam" ...) to their numbers, and back.
 std::optional<int> IdentToChartCursor(std::string_view ident);
 std::optional<std::string> ChartCursorToIdent(int cursor);
+/// Every name that IdentToChartCursor knows, the chart hand last.
+std::vector<std::string> ChartCursorIdents();
 /// The cursor that a cursor number shows: the chart hand is Qt's open hand.
 QCursor ChartCursor(int cursor);
 
