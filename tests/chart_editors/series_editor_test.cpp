@@ -752,6 +752,76 @@ TEST_F(Operations, TheGalleryLaysOutItsPageInRows)
     EXPECT_TRUE(gallery.isVisible());
 }
 
+TEST_F(Operations, TheHighlightTheMouseFrameAndTheLabelsWhenMaximised)
+{
+    PlotGallery gallery;
+    gallery.resize(600, 500);
+    gallery.show();
+    gallery.FillPages();
+    ChartGalleryPanel& panel = gallery.Panel();
+    const auto& charts = panel.Charts();
+    ASSERT_GE(charts.size(), 2u);
+    int changes = 0;
+    panel.OnChangeChart = [&] { ++changes; };
+    panel.Highlight(charts[1]);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(charts[1]->Chart().BevelOuter(), BevelCut::bvRaised);
+    EXPECT_TRUE(charts[1]->Chart().Gradient().Visible());
+    EXPECT_EQ(charts[1]->Chart().Title().Font().Style(), fsBold);
+    EXPECT_EQ(charts[0]->Chart().BevelOuter(), BevelCut::bvNone);
+    EXPECT_FALSE(charts[0]->Chart().Gradient().Visible());
+    EXPECT_EQ(charts[0]->Chart().View3DOptions().Rotation(), 335);
+
+    EXPECT_EQ(charts[0]->HoverFrame(), GalleryChart::Hover::None);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(charts[0], &enter);
+    EXPECT_EQ(charts[0]->HoverFrame(), GalleryChart::Hover::Entered);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(charts[0], &leave);
+    EXPECT_EQ(charts[0]->HoverFrame(), GalleryChart::Hover::Left);
+
+    // The 3D box turns the charts as they are: the highlight stays, and 2D has wider margins.
+    gallery.View3DBox().click();
+    EXPECT_EQ(panel.Selected(), charts[1]);
+    EXPECT_FALSE(charts[0]->Chart().View3D());
+    EXPECT_EQ(charts[0]->Chart().Margin(0), 5);
+    gallery.View3DBox().click();
+    EXPECT_TRUE(charts[0]->Chart().View3D());
+    EXPECT_EQ(charts[0]->Chart().Margin(0), 4);
+
+    EXPECT_FALSE(charts[0]->Chart().LeftAxis().Labels());
+    gallery.showMaximized();
+    EXPECT_TRUE(charts[0]->Chart().LeftAxis().Labels());
+    EXPECT_TRUE(charts[0]->Chart().BottomAxis().Labels());
+    gallery.showNormal();
+    EXPECT_FALSE(charts[0]->Chart().BottomAxis().Labels());
+}
+
+TEST_F(Operations, InCheckModeTheTypesThatCannotTakeThePlaceGreyOut)
+{
+    ChartSeries& shape = Add(ChartShape::Descriptor(), 2);
+    PlotGallery gallery;
+    gallery.resize(600, 500);
+    gallery.Panel().currentSeries = &shape;
+    gallery.Panel().checkMode = true;
+    gallery.show();
+    gallery.FillPages();
+    GalleryChart* grey = nullptr;
+    for (GalleryChart* chart : gallery.Panel().Charts())
+        if (!chart->Choosable())
+            grey = chart;
+    ASSERT_NE(grey, nullptr);
+    EXPECT_EQ(grey->Chart().Title().Font().Color(), 8421504);
+    EXPECT_EQ(grey->Chart().LeftWall().Pen().Color(), 8421504);
+    EXPECT_EQ(grey->Chart().LeftAxis().Axis().Color(), clWhite);
+    EXPECT_EQ(grey->cursor().shape(), Qt::ForbiddenCursor);
+    gallery.Panel().Highlight(grey);
+    EXPECT_NE(gallery.Panel().Selected(), grey);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+    QApplication::sendEvent(grey, &enter);
+    EXPECT_EQ(grey->HoverFrame(), GalleryChart::Hover::None);
+}
+
 TEST_F(Operations, ReplacingMovesTheDependents)
 {
     ChartSeries& mean = CreateNewSeries(TheChart(), LineSeries::Descriptor(), &FunctionTypes()[6]);

@@ -6,6 +6,7 @@
 #include "chart/series/line_series.h"
 #include "chart/series/registry.h"
 #include "platform/connect.h"
+#include "platform/gui/colors.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -25,6 +26,7 @@ namespace {
 
 constexpr TColor Navy = 8388608;
 constexpr TColor Grey = 8421504;
+constexpr TColor Silver = 12632256;
 
 /// The pop-up of a type's sub-styles: a strip that closes it, over a panel of one sample per sub-style.
 class SubGallery : public QDialog {
@@ -39,7 +41,7 @@ public:
         strip->setFixedHeight(12);
         layout->addWidget(strip);
         panel_ = new ChartGalleryPanel;
-        panel_->view3D = view3D;
+        panel_->SetView3D(view3D);
         panel_->displaySub = false;
         layout->addWidget(panel_, 1);
         platform::Connect(strip, &QPushButton::clicked, this, [this] { accept(); });
@@ -92,22 +94,25 @@ GalleryChart::GalleryChart(QWidget* parent, const SeriesType& type, bool view3D)
 {
     chart::Chart& c = Chart();
     c.Legend().SetVisible(false);
-    c.LeftAxis().SetLabels(false);
-    c.BottomAxis().SetLabels(false);
     c.Title().SetText({type.description});
     c.Title().Font().SetColor(Navy);
+    c.Zoom().animated = true;
     c.View3DOptions().SetOrthogonal(false);
     c.View3DOptions().SetZoom(90);
     c.View3DOptions().SetPerspective(55);
     c.View3DOptions().SetRotation(335);
     c.View3DOptions().SetElevation(350);
     c.SetChart3DPercent(100);
+    c.clipPoints = false;
+    c.BackWall().Pen().SetVisible(false);
     c.SetBevelWidth(2);
     c.SetBevelOuter(BevelCut::bvNone);
-    c.SetView3D(view3D);
-    for (int side = 0; side < 4; ++side)
-        c.SetMargin(side, view3D ? 4 : 5);
+    c.Gradient().SetDirection(GradientDirection::gdFromTopLeft);
+    c.Gradient().SetStartColor(Silver);
+    c.Gradient().SetEndColor(clWhite);
+    SetAxisLabels(false);
     setFocusPolicy(Qt::StrongFocus);
+    setCursor(Qt::PointingHandCursor);
     RebuildSeries();
 }
 
@@ -115,6 +120,39 @@ ChartSeries* GalleryChart::FirstSeries() const
 {
     auto& c = const_cast<GalleryChart*>(this)->Chart();
     return c.SeriesCount() > 0 ? &c.GetSeries(0) : nullptr;
+}
+
+void GalleryChart::SetChoosable(bool on)
+{
+    choosable_ = on;
+    chart::Chart& c = Chart();
+    setCursor(on ? Qt::PointingHandCursor : Qt::ForbiddenCursor);
+    if (!on) {
+        c.Title().Font().SetColor(Grey);
+        for (ChartWall* wall : {&c.LeftWall(), &c.BottomWall(), &c.BackWall()})
+            wall->Pen().SetColor(Grey);
+        for (const auto& axis : c.Axes()) {
+            axis->Axis().SetColor(clWhite);
+            axis->Axis().SetWidth(1);
+        }
+    }
+    RebuildSeries();
+}
+
+void GalleryChart::SetView3D(bool on)
+{
+    view3D_ = on;
+    Chart().SetView3D(on);
+    if (ChartSeries* first = FirstSeries())
+        GalleryChanged3D(*first, on);
+    for (int side = 0; side < 4; ++side)
+        Chart().SetMargin(side, on ? 4 : 5);
+}
+
+void GalleryChart::SetAxisLabels(bool on)
+{
+    Chart().LeftAxis().SetLabels(on);
+    Chart().BottomAxis().SetLabels(on);
 }
 
 void GalleryChart::RebuildSeries()
@@ -126,8 +164,9 @@ void GalleryChart::RebuildSeries()
     const auto* function = static_cast<const FunctionType*>(type_.functionClass);
     for (int i = 0; i < std::max(1, type_.numGallerySeries); ++i)
         CreateNewSeries(c, cls, function);
+    SetView3D(view3D_);
     for (ChartSeries* s : c.SeriesList())
-        s->PrepareForGallery(enabled);
+        s->PrepareForGallery(choosable_);
 }
 
 void GalleryChart::SetHighlighted(bool on)
@@ -135,13 +174,14 @@ void GalleryChart::SetHighlighted(bool on)
     highlighted_ = on;
     chart::Chart& c = Chart();
     c.Title().Font().SetStyle(on ? fsBold : 0);
-    c.Title().Font().SetSize(on ? 9 : 8);
-    c.Title().Font().SetColor(on ? clBlack : (enabled ? Navy : Grey));
+    c.Title().Font().SetSize(on ? 9 : DefaultFontSize());
+    c.Title().Font().SetColor(on ? clBlack : (choosable_ ? Navy : Grey));
     c.View3DOptions().SetRotation(on ? 345 : 335);
     c.Gradient().SetVisible(on);
+    c.SetBevelOuter(on ? BevelCut::bvRaised : BevelCut::bvNone);
     if (on) {
-        c.Gradient().SetStartColor(12632256);
-        c.Gradient().SetEndColor(clWhite);
+        if (ChartSeries* first = FirstSeries())
+            GalleryChanged3D(*first, view3D_);
         setFocus();
     }
     update();
@@ -149,31 +189,67 @@ void GalleryChart::SetHighlighted(bool on)
 
 void GalleryChart::mousePressEvent(QMouseEvent* event)
 {
-    if (!enabled)
+    if (!choosable_)
         return;
     if (OnClicked)
         OnClicked(*this);
     // The small square at the bottom left opens the sub-styles.
     const QPoint p = event->position().toPoint();
-    if (p.x() < 12 && p.y() > height() - 12 && OnSubGallery)
+    if (p.x() < 12 && p.y() >= height() - 12 && OnSubGallery)
         OnSubGallery(*this);
 }
 
 void GalleryChart::mouseDoubleClickEvent(QMouseEvent*)
 {
-    if (enabled && OnChosen)
+    if (choosable_ && OnChosen)
         OnChosen(*this);
+}
+
+void GalleryChart::enterEvent(QEnterEvent* event)
+{
+    ChartWidget::enterEvent(event);
+    if (choosable_) {
+        hover_ = Hover::Entered;
+        update();
+    }
+}
+
+void GalleryChart::leaveEvent(QEvent* event)
+{
+    ChartWidget::leaveEvent(event);
+    if (choosable_) {
+        hover_ = Hover::Left;
+        update();
+    }
+}
+
+void GalleryChart::focusInEvent(QFocusEvent* event)
+{
+    ChartWidget::focusInEvent(event);
+    if (choosable_ && !highlighted_ && OnClicked)
+        OnClicked(*this);
 }
 
 void GalleryChart::paintEvent(QPaintEvent* event)
 {
     ChartWidget::paintEvent(event);
     QPainter painter(this);
-    painter.setPen(highlighted_ ? QPen(Qt::black, 2) : QPen(Qt::gray));
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
-    if (highlighted_) {
+    const QRect frame = rect().adjusted(0, 0, -1, -1);
+    if (hover_ == Hover::Entered) {
+        painter.setPen(gui::ToQColor(clBtnFace));
+        painter.drawRect(frame);
+    } else if (hover_ == Hover::Left) {
+        painter.setPen(Qt::white);
+        painter.drawPolyline(QPolygon({frame.bottomLeft(), frame.topLeft(), frame.topRight()}));
+        painter.setPen(Qt::gray);
+        painter.drawPolyline(QPolygon({frame.topRight(), frame.bottomRight(), frame.bottomLeft()}));
+    }
+    if (highlighted_ && showsSubMarker) {
+        // The corner that opens the sub-styles, in the inverse of what lies under it.
+        painter.setCompositionMode(QPainter::RasterOp_NotDestination);
+        painter.setPen(Qt::NoPen);
         painter.setBrush(Qt::black);
-        painter.drawPolygon(QPolygon({QPoint(2, height() - 10), QPoint(10, height() - 2), QPoint(2, height() - 2)}));
+        painter.drawPolygon(QPolygon({QPoint(3, height() - 10), QPoint(10, height() - 3), QPoint(3, height() - 3)}));
     }
 }
 
@@ -194,15 +270,12 @@ void ChartGalleryPanel::Clear()
 
 void ChartGalleryPanel::Add(const SeriesType& type)
 {
-    auto* chart = new GalleryChart(this, type, view3D);
+    auto* chart = new GalleryChart(this, type, view3D_);
     chart->setObjectName(QString("PlotGalleryChart%1").arg(charts_.size() + 1));
-    if (checkMode && currentSeries && chart->FirstSeries())
-        chart->enabled = chart->FirstSeries()->IsValidSourceOf(*currentSeries);
-    chart->setCursor(chart->enabled ? Qt::PointingHandCursor : Qt::ForbiddenCursor);
-    if (!chart->enabled) {
-        chart->Chart().Title().Font().SetColor(Grey);
-        chart->RebuildSeries();
-    }
+    chart->showsSubMarker = displaySub;
+    if (checkMode && currentSeries && chart->FirstSeries() && !chart->FirstSeries()->IsValidSourceOf(*currentSeries))
+        chart->SetChoosable(false);
+    chart->SetAxisLabels(axisLabels_);
     chart->OnClicked = [this](GalleryChart& c) { Highlight(&c); };
     chart->OnChosen = [this](GalleryChart& c) {
         Highlight(&c);
@@ -215,6 +288,20 @@ void ChartGalleryPanel::Add(const SeriesType& type)
     };
     charts_.push_back(chart);
     chart->show();
+}
+
+void ChartGalleryPanel::SetView3D(bool on)
+{
+    view3D_ = on;
+    for (GalleryChart* chart : charts_)
+        chart->SetView3D(on);
+}
+
+void ChartGalleryPanel::SetAxisLabels(bool on)
+{
+    axisLabels_ = on;
+    for (GalleryChart* chart : charts_)
+        chart->SetAxisLabels(on);
 }
 
 void ChartGalleryPanel::FillTypes(const std::vector<SeriesType>& types)
@@ -243,14 +330,17 @@ void ChartGalleryPanel::FillPage(const QString& page, bool functions)
 
 void ChartGalleryPanel::Highlight(GalleryChart* chart)
 {
-    if (chart && !chart->enabled)
+    if (chart && !chart->Choosable())
         return;
     for (GalleryChart* c : charts_)
-        if (c != chart)
+        if (c != chart && c->Highlighted())
             c->SetHighlighted(false);
+    const bool changed = chart != selected_;
     selected_ = chart;
-    if (chart)
+    if (chart && !chart->Highlighted())
         chart->SetHighlighted(true);
+    if (changed && OnChangeChart)
+        OnChangeChart();
 }
 
 void ChartGalleryPanel::ChooseSubStyle(int index)
@@ -272,7 +362,8 @@ void ChartGalleryPanel::ShowSubGallery()
     GalleryChart* outer = selected_;
     if (!outer)
         return;
-    SubGallery popup(this, *outer, view3D);
+    outer->SetHighlighted(false);
+    SubGallery popup(this, *outer, view3D_);
     QPoint at = outer->mapToGlobal(QPoint(0, outer->height()));
     if (const QScreen* screen = outer->screen())
         at.setX(std::min(at.x(), screen->availableGeometry().right() - popup.width()));
@@ -323,7 +414,7 @@ void ChartGalleryPanel::keyPressEvent(QKeyEvent* event)
         break;
     default: QFrame::keyPressEvent(event); return;
     }
-    if (index < static_cast<int>(charts_.size()) && charts_[static_cast<std::size_t>(index)]->enabled)
+    if (index < static_cast<int>(charts_.size()) && charts_[static_cast<std::size_t>(index)]->Choosable())
         Highlight(charts_[static_cast<std::size_t>(index)]);
 }
 
@@ -351,7 +442,7 @@ PlotGallery::PlotGallery(QWidget* parent) : QDialog(parent)
     platform::Connect(buttons, &QDialogButtonBox::rejected, this, [this] { reject(); });
     platform::Connect(types_, &QTabBar::currentChanged, this, [this] { FillPages(); });
     platform::Connect(pages_, &QTabBar::currentChanged, this, [this] { PageChosen(); });
-    platform::Connect(view3D_, &QCheckBox::clicked, this, [this] { PageChosen(); });
+    platform::Connect(view3D_, &QCheckBox::clicked, this, [this](bool on) { panel_->SetView3D(on); });
     panel_->OnSelectedChart = [this] { accept(); };
     resize(520, 400);
 }
@@ -379,7 +470,7 @@ void PlotGallery::FillPages()
 
 void PlotGallery::PageChosen()
 {
-    panel_->view3D = view3D_->isChecked();
+    panel_->SetView3D(view3D_->isChecked());
     const int page = pages_->currentIndex();
     panel_->FillPage(page >= 0 ? pageNames_.value(page) : QString(), types_->currentIndex() == 1);
 }
@@ -394,6 +485,14 @@ void PlotGallery::keyPressEvent(QKeyEvent* event)
     forwarding_ = true;
     QApplication::sendEvent(panel_, event);
     forwarding_ = false;
+}
+
+void PlotGallery::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    // Small charts have no room for labels; a gallery that fills the screen has.
+    if (event->type() == QEvent::WindowStateChange)
+        panel_->SetAxisLabels(isMaximized());
 }
 
 std::optional<GalleryChoice> ShowSeriesGallery(QWidget* owner, ChartSeries* series, bool allowFunctions, bool checkMode,

@@ -30,10 +30,23 @@ public:
     ChartSeries* FirstSeries() const;
     /// The sub-style chosen, 0 for the plain style.
     int subIndex = 0;
-    bool enabled = true;
+    bool Choosable() const { return choosable_; }
+    /// A disabled chart greys out and answers no clicks.
+    void SetChoosable(bool on);
+    bool Highlighted() const { return highlighted_; }
     void SetHighlighted(bool on);
+    /// Whether the highlighted chart marks the corner that opens its sub-styles.
+    bool showsSubMarker = true;
+    bool View3D() const { return view3D_; }
+    /// Turns the samples to or from 3D, with the margins that go with it.
+    void SetView3D(bool on);
+    /// The left and bottom axis labels.
+    void SetAxisLabels(bool on);
     /// Rebuilds the samples in the plain style.
     void RebuildSeries();
+    /// The frame that the mouse leaves around the chart: none yet, entered, or left.
+    enum class Hover { None, Entered, Left };
+    Hover HoverFrame() const { return hover_; }
 
     std::function<void(GalleryChart&)> OnClicked;
     std::function<void(GalleryChart&)> OnChosen;
@@ -42,12 +55,17 @@ public:
 protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     SeriesType type_;
     bool view3D_;
+    bool choosable_ = true;
     bool highlighted_ = false;
+    Hover hover_ = Hover::None;
 };
 
 class ChartGalleryPanel : public QFrame {
@@ -58,8 +76,12 @@ public:
 
     int numCols = 4;
     int numRows = 3;
-    bool view3D = true;
+    bool View3D() const { return view3D_; }
+    /// Every chart of the panel, and those made later.
+    void SetView3D(bool on);
     bool displaySub = true;
+    /// Axis labels show on the charts only while the gallery fills the screen.
+    void SetAxisLabels(bool on);
     /// In check mode the charts whose type cannot take the current series' place are disabled.
     bool checkMode = false;
     ChartSeries* currentSeries = nullptr;
@@ -75,6 +97,7 @@ public:
     void Layout();
 
     std::function<void()> OnSelectedChart;
+    std::function<void()> OnChangeChart;
     std::function<void()> OnSubSelected;
     /// The sub-style chosen for the highlighted chart, as a choice in its pop-up makes it.
     void ChooseSubStyle(int index);
@@ -89,6 +112,8 @@ private:
 
     std::vector<GalleryChart*> charts_;
     GalleryChart* selected_ = nullptr;
+    bool view3D_ = true;
+    bool axisLabels_ = false;
 };
 
 class PlotGallery : public QDialog {
@@ -106,6 +131,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void PageChosen();

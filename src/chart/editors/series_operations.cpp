@@ -202,6 +202,20 @@ void ApplyGallerySubStyle(ChartSeries& series, int index)
         entry->apply(series, index);
 }
 
+void GalleryChanged3D(ChartSeries& series, bool view3D)
+{
+    Chart* chart = series.ParentChart();
+    if (!chart)
+        return;
+    chart->SetView3D(view3D);
+    if (auto* pie = dynamic_cast<PieSeries*>(&series)) {
+        chart->View3DOptions().SetOrthogonal(false);
+        chart->View3DOptions().SetRotation(0);
+        chart->View3DOptions().SetElevation(305);
+        pie->SetCircled(!view3D);
+    }
+}
+
 void ApplySubStyleProperties(ChartSeries& series, int index)
 {
     if (index <= 0)

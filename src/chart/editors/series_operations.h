@@ -44,6 +44,8 @@ void FreeSeries(ChartSeries& series);
 std::vector<const char*> GallerySubStyles(const ChartSeries& series);
 /// The sub-style as a sample in the gallery shows it: it may set points and add a second series.
 void ApplyGallerySubStyle(ChartSeries& series, int index);
+/// A gallery sample's chart turns to or from 3D; a pie keeps its own view and shows as a circle in 2D.
+void GalleryChanged3D(ChartSeries& series, bool view3D);
 /// The sub-style as properties alone, for a series of the user's: no point changes and no series is added.
 void ApplySubStyleProperties(ChartSeries& series, int index);
 
