@@ -1,50 +1,172 @@
-// The card image: any bytes as the card in the PC's slot, taken in, shown, listed and collected as the user would.
+// The card image: any bytes as a card image file of the card library, read through libkardeo.so as the programs
+// read it, from its exports through its packet driver to the image file. The user takes the card in, shows its
+// status, lists it and collects from it.
+//
+// The library takes its folder of images when it loads, before main, so the target starts itself again with a
+// folder of its own set. The four sockets hold cards of four sizes from the start, and each input is written into
+// one of them in place: the file keeps its size and inode, so the card stays in and no insertion has to be waited
+// for.
 #include "harness.h"
 #include "user_operation.h"
 
 #include "cards/fake_qpc_page.h"
-#include "cards/memory_cards.h"
+#include "cardsvc/kardeo.h"
+#include "modules/card/card_header.h"
+#include "modules/card/card_services.h"
 #include "modules/card/qpc_control.h"
 #include "modules/fake_host.h"
-#include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <string>
+#include <string_view>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr const char* FolderVariable = "KARDEO_CARDS";
+/// The process that the folder was made for: a child that libFuzzer starts (to merge, say) makes its own, since the
+/// library keeps a second program out of a folder.
+constexpr const char* OwnerVariable = "TARVEX_FUZZ_CARDS_OWNER";
+/// The cards of sockets 0 to 3, in the module's 16 KB pages.
+constexpr std::array<int, 4> CardPages = {1, 2, 4, 16};
+
+std::string folder;
+std::array<int, 4> images{-1, -1, -1, -1};
+
+std::string ImagePath(int socket, const char* suffix = ".img")
+{
+    return folder + "socket" + std::to_string(socket) + suffix;
+}
+
+/// NAME=value, as the environment holds it.
+std::string Assignment(const char* name, const std::string& value)
+{
+    std::string text = name;
+    text += '=';
+    text += value;
+    return text;
+}
+
+void RemoveFolder()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
+}
+
+/// Makes the folder and its cards, and starts this program again with the library's variable set to it.
+[[noreturn]] void RestartWithCards(char** argv)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "fuzz-cards-XXXXXX").string();
+    if (!::mkdtemp(pattern.data()))
+        throw std::system_error(errno, std::generic_category(), "mkdtemp");
+    folder = pattern + "/";
+    for (int socket = 0; socket < 4; ++socket) {
+        const std::int64_t size = modules::CardPageSize * CardPages[static_cast<std::size_t>(socket)];
+        platform::WriteFileAtomically(ImagePath(socket), std::string(static_cast<std::size_t>(size), '\0'));
+    }
+    std::vector<std::string> environment;
+    for (char** variable = environ; *variable; ++variable) {
+        const std::string_view text(*variable);
+        if (!text.starts_with(Assignment(FolderVariable, "")) && !text.starts_with(Assignment(OwnerVariable, "")))
+            environment.emplace_back(text);
+    }
+    environment.push_back(Assignment(FolderVariable, folder));
+    environment.push_back(Assignment(OwnerVariable, std::to_string(::getpid())));
+    std::vector<char*> envp;
+    envp.reserve(environment.size() + 1);
+    for (std::string& variable : environment)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    ::execve("/proc/self/exe", argv, envp.data());
+    throw std::system_error(errno, std::generic_category(), "execve");
+}
+
+/// Puts the input on the card of `socket`, the rest of the card blank, as one more card taken out and put in.
+void WriteCard(int socket, std::string image)
+{
+    const auto index = static_cast<std::size_t>(socket);
+    image.resize(static_cast<std::size_t>(modules::CardPageSize * CardPages[index]), '\0');
+    if (::pwrite(images[index], image.data(), image.size(), 0) != static_cast<ssize_t>(image.size()))
+        throw std::system_error(errno, std::generic_category(), "pwrite");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** argv)
+{
+    const std::string cards = platform::GetEnvironmentString(FolderVariable);
+    if (cards.empty() || platform::GetEnvironmentString(OwnerVariable) != std::to_string(::getpid()))
+        RestartWithCards(*argv);
+    folder = platform::WithTrailingSlash(cards);
+    std::atexit(RemoveFolder);
+    for (int socket = 0; socket < 4; ++socket)
+        images[static_cast<std::size_t>(socket)] = ::open(ImagePath(socket).c_str(), O_RDWR | O_CLOEXEC);
+    // The library's two ways of copying, memory technology drivers and memory windows, one settings file each. They
+    // lie in a folder below: a writer of settings locks its folder, and the library holds the lock of the cards'.
+    platform::ForceFolders(folder + "settings/");
+    for (int method = 1; method <= 2; ++method)
+        platform::WriteFileAtomically(folder + "settings/method" + std::to_string(method) + ".ini",
+                                      "[Options]\r\nUseMTD=" + std::to_string(method) + "\r\n");
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     fuzz::Setup();
     fuzz::Reader input(fuzz::Bytes(data, size));
-    const std::uint8_t options = input.Byte();
-    std::string image(input.Rest());
-    // Cards come in pages; a short input is the start of a card of one to four of them, the rest blank.
-    const std::int64_t cardSize = modules::CardPageSize * (1 + (options & 3));
-    image.resize(static_cast<std::size_t>(cardSize), '\0');
+    // The card: its socket and so its size, its write protection, its battery, the copy method and the file format.
+    const std::uint8_t card = input.Byte();
+    // The user: the answers to the questions on the way (format this card? overwrite?) and the programs checked.
+    const std::uint8_t answers = input.Byte();
+    const std::uint8_t programs = input.Byte();
+    const int socket = card & 3;
+    WriteCard(socket, std::string(input.Rest()));
+    ::chmod(ImagePath(socket).c_str(), (card & 4) != 0 ? 0444 : 0644);
+    static const char* const Batteries[] = {"good", "low", "dead", "gone"};
+    const char* battery = Batteries[card >> 3 & 3];
+    if (battery == std::string_view("gone"))
+        std::filesystem::remove(ImagePath(socket, ".battery"));
+    else
+        platform::WriteFileAtomically(ImagePath(socket, ".battery"), battery);
+    const std::string settings = folder + "settings/method" + std::to_string(1 + (card >> 5 & 1)) + ".ini";
+    ::ReadIniFile(settings.c_str());
 
-    static const std::string folder = platform::ExpandFileName("card/");
-    std::filesystem::remove_all(folder);
-    platform::ForceFolders(folder);
+    static const std::string dataFolder = platform::ExpandFileName("data/");
+    std::filesystem::remove_all(dataFolder);
+    platform::ForceFolders(dataFolder);
 
-    support::MemoryCardServices cards;
-    const modules::CardServicesState state = modules::CheckCardServices(cards, nullptr);
+    static const modules::CardServicesState state = modules::CheckCardServices(modules::Kardeo(), nullptr);
     modules::FakeHost host;
-    // The questions on the way (format this card? overwrite?) answered by the input.
-    for (int i = 0; i < 8; ++i)
-        host.replies.push_back((options >> (2 + i % 6) & 1) != 0 ? modules::Reply::Yes : modules::Reply::No);
+    for (int i = 0; i < 16; ++i)
+        host.replies.push_back((answers >> (i % 8) & 1) != 0 ? modules::Reply::Yes : modules::Reply::No);
     support::FakeQpcPage page;
-    page.fileFormat = options >> 6;
-    modules::QpcControl control(host, page, cards, state);
+    page.socket = socket;
+    page.fileFormat = card >> 6;
+    for (int program = 1; program <= 8; ++program)
+        page.checked[static_cast<std::size_t>(program - 1)] = (programs >> (program - 1) & 1) != 0;
+    modules::QpcControl control(host, page, modules::Kardeo(), state);
     control.Layout().KeepMessagesFlowing = {};
     control.DataFile().SetNumbered(true);
-    control.DataFile().NumberedName().SetFileName(folder + "DATA.DAT");
+    control.DataFile().NumberedName().SetFileName(dataFolder + "DATA.DAT");
 
-    cards.Insert(0, std::move(image));
-    fuzz::UserOperation(control, [&] { control.CardEvent(modules::GenericPcControl::EventCardInsertion, 0); });
     fuzz::UserOperation(control, [&] { control.Connect(); });
+    fuzz::UserOperation(control, [&] { control.GetStatus(); });
     fuzz::UserOperation(control, [&] { control.MakeDir(); });
+    fuzz::UserOperation(control, [&] { control.GetProgramInfo(); });
+    fuzz::UserOperation(control, [&] { control.GetOne(); });
     fuzz::UserOperation(control, [&] { control.GetNew(); });
     fuzz::UserOperation(control, [&] { control.GetAll(); });
-    fuzz::UserOperation(control, [&] { control.GetProgramInfo(); });
     fuzz::UserOperation(control, [&] { control.Disconnect(); });
     return 0;
 }
