@@ -4,8 +4,8 @@
 #include "cards/memory_cards.h"
 #include "figures.h"
 #include "modules/card/qpc_control.h"
-#include "modules/module_host.h"
 #include "platform/files.h"
+#include "quiet_host.h"
 #include "support/sandbox.h"
 
 #include <cstdlib>
@@ -23,40 +23,6 @@ namespace {
 using namespace modules;
 
 constexpr const char* ChildFolder = "TARVEX_BENCH_CARD_IMAGES";
-
-class QuietGauge : public ProgressGauge {
-public:
-    void Restart(bool) override {}
-    void SetVisible(bool) override {}
-    void SetText(const std::string&) override {}
-    void SetMinValue(int) override {}
-    void SetMaxValue(int) override {}
-    void SetProgress(int) override {}
-    void SetDigits(bool) override {}
-    void AddProgress(int) override {}
-    int Progress() const override { return 0; }
-    int MaxValue() const override { return 0; }
-};
-
-class QuietHost : public ModuleHost {
-public:
-    Reply Ask(Notice, const std::string&, const std::vector<Reply>&) override { return Reply::Yes; }
-    void ShowMessage(const std::string&, Notice) override {}
-    std::optional<std::string> ChooseFile(const FileDialogRequest&) override { return std::nullopt; }
-    void Beep() override {}
-    void SetBusyCursor(bool) override {}
-    void LogMessage(const std::string&) override {}
-    void ShowStatusMessage(const std::string&) override {}
-    ModuleOptions Options() const override { return {}; }
-    bool Minimized() const override { return false; }
-    ProgressGauge& Gauge() override { return gauge_; }
-    std::unique_ptr<DirectoryWindow> CreateDirectoryWindow() override { return nullptr; }
-    std::unique_ptr<TerminalWindow> CreateTerminalWindow() override { return nullptr; }
-    void ShowException(const std::exception&) override {}
-
-private:
-    QuietGauge gauge_;
-};
 
 class QuietPage : public QpcPage {
 public:
@@ -184,7 +150,7 @@ FIGURES(CollectingAFullCard)
     const CardServicesState state = CheckCardServices(Kardeo(), nullptr);
     if (!state.present)
         std::abort();
-    QuietHost host;
+    bench::QuietHost host;
     QuietPage page;
     QpcControl control(host, page, Kardeo(), state);
     control.Layout().KeepMessagesFlowing = {};

@@ -2,7 +2,7 @@
 // 115,200 baud, against the time its bytes need on the wire plus the pauses that the protocol prescribes (the same
 // collection, in memory and unpaced, on the real clock), and how much of one core it takes.
 #include "figures.h"
-#include "quiet_host.h"
+#include "quiet_pages.h"
 
 #include "module-sim/qc1_module.h"
 #include "module-sim/qmxx_module.h"

@@ -2,7 +2,7 @@
 // bytes need on the wire plus the pauses that the protocol itself prescribes (the same collection, in memory and
 // unpaced, on the real clock), and how much of one core it takes.
 #include "figures.h"
-#include "quiet_host.h"
+#include "quiet_pages.h"
 
 #include "module-sim/qm_module.h"
 #include "module-sim/simulated_line.h"

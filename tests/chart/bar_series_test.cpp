@@ -1,3 +1,4 @@
+#include "awkward_values.h"
 #include "chart/axes/axis.h"
 #include "chart/panel/chart.h"
 #include "chart/series/bar_series.h"
@@ -7,8 +8,6 @@
 #include "recording_canvas.h"
 
 #include <gmock/gmock.h>
-
-#include <limits>
 
 namespace chart {
 namespace {
@@ -294,39 +293,21 @@ TEST(Registry, StandardSeriesInGalleryOrder)
 // just after Clear.
 TEST(AllTypes, PaintAndClickWhateverTheValues)
 {
-    const std::vector<const SeriesDescriptor*> types{&BarSeries::Descriptor(), &HorizBarSeries::Descriptor(),
-                                                     &FastLineSeries::Descriptor()};
-    const std::vector<std::vector<double>> cases{
-        {}, {1}, {-5, 3, -1}, {1e300, -1e300, 2}, {std::numeric_limits<double>::quiet_NaN(), 1}};
-    for (const SeriesDescriptor* type : types) {
-        for (int style = 0; style < 9; ++style) {
-            for (const bool is3D : {false, true}) {
-                for (const auto& values : cases) {
-                    Chart chart;
-                    chart.SetView3D(is3D);
-                    auto series = type->create();
-                    ChartSeries& s = chart.AddSeries(std::move(series));
-                    if (auto* bar = dynamic_cast<CustomBarSeries*>(&s)) {
-                        if (style < 8)
-                            bar->SetBarStyle(static_cast<BarStyle>(style));
-                        else
-                            bar->Gradient().SetRelative(true);
-                    } else if (auto* fast = dynamic_cast<FastLineSeries*>(&s)) {
-                        fast->ApplySubStyle(style % 3);
-                    }
-                    for (const double v : values)
-                        s.Add(v);
-                    if (!values.empty())
-                        s.AddNull();
-                    RecordingCanvas canvas;
-                    chart.Draw(canvas, chart.GetRectangle());
-                    s.PointAt(chart.chartXCenter, chart.chartYCenter);
-                    s.Clear();
-                    s.PointAt(chart.chartXCenter, chart.chartYCenter);
-                    chart.Draw(canvas, chart.GetRectangle());
+    for (int style = 0; style < 9; ++style) {
+        testing::PaintAndClickAwkwardValues(
+            {&BarSeries::Descriptor(), &HorizBarSeries::Descriptor(), &FastLineSeries::Descriptor()},
+            [style](ChartSeries& s, const std::vector<double>& values) {
+                if (auto* bar = dynamic_cast<CustomBarSeries*>(&s)) {
+                    if (style < 8)
+                        bar->SetBarStyle(static_cast<BarStyle>(style));
+                    else
+                        bar->Gradient().SetRelative(true);
+                } else if (auto* fast = dynamic_cast<FastLineSeries*>(&s)) {
+                    fast->ApplySubStyle(style % 3);
                 }
-            }
-        }
+                for (const double v : values)
+                    s.Add(v);
+            });
     }
 }
 

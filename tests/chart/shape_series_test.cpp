@@ -1,3 +1,4 @@
+#include "awkward_values.h"
 #include "chart/axes/axis.h"
 #include "chart/panel/chart.h"
 #include "chart/panel/routines.h"
@@ -6,8 +7,6 @@
 #include "recording_canvas.h"
 
 #include <gmock/gmock.h>
-
-#include <limits>
 
 namespace chart {
 namespace {
@@ -282,41 +281,26 @@ TEST(BubbleSeries, RangesHoldWholeBubblesAndEachIsHitWithinItsOwnRadius)
 // Each new type paints and takes clicks in 2D and 3D, empty, with one point, with awkward values and after Clear.
 TEST(ShapeAndPointTypes, PaintAndClickWhateverTheValues)
 {
-    const double nan = std::numeric_limits<double>::quiet_NaN();
-    const std::vector<const SeriesDescriptor*> types{&ChartShape::Descriptor(), &GanttSeries::Descriptor(),
-                                                     &ArrowSeries::Descriptor(), &BubbleSeries::Descriptor()};
-    const std::vector<std::vector<double>> cases{{}, {1}, {-5, 3, -1}, {1e300, -1e300, 2}, {nan, 1}};
-    for (const SeriesDescriptor* type : types) {
-        for (const bool is3D : {false, true}) {
-            for (const auto& values : cases) {
-                Chart chart;
-                chart.SetView3D(is3D);
-                ChartSeries& s = chart.AddSeries(type->create());
-                s.Marks().SetVisible(true);
-                if (!values.empty() && type != &ChartShape::Descriptor())
-                    s.Clear();
-                for (std::size_t i = 0; i < values.size(); ++i) {
-                    const double v = values[i];
-                    if (auto* g = dynamic_cast<GanttSeries*>(&s))
-                        g->AddGantt(v, v * 2, double(i));
-                    else if (auto* a = dynamic_cast<ArrowSeries*>(&s))
-                        a->AddArrow(double(i), v, v, -v);
-                    else if (auto* b = dynamic_cast<BubbleSeries*>(&s))
-                        b->AddBubble(double(i), v, v);
-                    else if (auto* shape = dynamic_cast<ChartShape*>(&s))
-                        shape->SetY1(v);
-                }
-                if (!values.empty())
-                    s.AddNull();
-                RecordingCanvas canvas;
-                chart.Draw(canvas, chart.GetRectangle());
-                s.PointAt(chart.chartXCenter, chart.chartYCenter);
-                s.Clear();
-                s.PointAt(chart.chartXCenter, chart.chartYCenter);
-                chart.Draw(canvas, chart.GetRectangle());
-            }
+    const auto fill = [](ChartSeries& s, const std::vector<double>& values) {
+        s.Marks().SetVisible(true);
+        // A shape keeps its two corners and moves one; the others take the values as new points.
+        if (!values.empty() && dynamic_cast<ChartShape*>(&s) == nullptr)
+            s.Clear();
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const double v = values[i];
+            if (auto* g = dynamic_cast<GanttSeries*>(&s))
+                g->AddGantt(v, v * 2, double(i));
+            else if (auto* a = dynamic_cast<ArrowSeries*>(&s))
+                a->AddArrow(double(i), v, v, -v);
+            else if (auto* b = dynamic_cast<BubbleSeries*>(&s))
+                b->AddBubble(double(i), v, v);
+            else if (auto* shape = dynamic_cast<ChartShape*>(&s))
+                shape->SetY1(v);
         }
-    }
+    };
+    testing::PaintAndClickAwkwardValues({&ChartShape::Descriptor(), &GanttSeries::Descriptor(),
+                                         &ArrowSeries::Descriptor(), &BubbleSeries::Descriptor()},
+                                        fill);
 }
 
 } // namespace
