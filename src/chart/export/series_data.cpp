@@ -15,7 +15,7 @@ namespace chart {
 
 namespace {
 
-const QString CrLf = QStringLiteral("\r\n");
+constexpr QLatin1StringView CrLf("\r\n");
 
 QString Escaped(const QString& text)
 {

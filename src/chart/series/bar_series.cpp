@@ -221,7 +221,7 @@ int CustomBarSeries::PositionOffset(int basePixel, int index) const
 {
     int p = 0;
     switch (multiBar_) {
-    case chart::MultiBar::mbSideAll: p = basePixel - barSize_ / 2; break;
+    case chart::MultiBar::mbSideAll:
     case chart::MultiBar::mbNone: p = basePixel - barSize_ / 2; break;
     default: p = basePixel + platform::Round((barOrder_ - numBars_ * 0.5 - 1) * barSize_); break;
     }
@@ -544,7 +544,7 @@ void CustomBarSeries::DrawBarShape(int index, const Rect& box, bool vertical)
     case chart::BarStyle::bsPyramid:
     case chart::BarStyle::bsCone:
         if (is3D && style == chart::BarStyle::bsCone)
-            canvas.Cone(vertical, left, top, right, bottom, startZ, endZ, Dark3D(), 0);
+            canvas.Cone(vertical, left, top, right, bottom, startZ, endZ, Dark3D(), conePercent_);
         else if (is3D)
             canvas.Pyramid(vertical, left, top, right, bottom, startZ, endZ, Dark3D());
         else if (vertical)

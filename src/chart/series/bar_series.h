@@ -119,6 +119,7 @@ private:
     bool autoMarkPosition_ = true;
     chart::BarStyle barStyle_ = chart::BarStyle::bsRectangle;
     int barWidthPercent_ = 70;
+    /// The top of a cone bar, in percent of its base; 0 draws the canvas's own 10 percent. Nothing sets it.
     int conePercent_ = 0;
     bool dark3D_ = true;
     BarSeriesGradient gradient_;

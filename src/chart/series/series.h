@@ -303,21 +303,27 @@ private:
     void RelinkSources();
     void DetachDependents();
 
+    // The flags and small numbers come first, after the public ones, so that they pack together.
     bool active_ = true;
-    ChartBrush brush_;
-    ChartPen pen_;
-    Chart* chart_ = nullptr;
     bool showInLegend_ = true;
-    QString title_;
-    std::vector<std::unique_ptr<ChartValueList>> lists_;
     bool yMandatory_ = true;
-    TColor seriesColor_ = clAutoColor;
     bool colorEachPoint_ = false;
-    std::vector<TColor> colors_;
-    std::vector<QString> labels_;
+    bool dying_ = false;
+    TColor seriesColor_ = clAutoColor;
     int depth_ = -1;
     chart::HorizAxis horizAxis_ = chart::HorizAxis::aBottomAxis;
     chart::VertAxis vertAxis_ = chart::VertAxis::aLeftAxis;
+    int updateCount_ = 0;
+    int firstVisible_ = -1;
+    int lastVisible_ = -1;
+    int zOrderSlot_ = 0;
+    ChartBrush brush_;
+    ChartPen pen_;
+    Chart* chart_ = nullptr;
+    QString title_;
+    std::vector<std::unique_ptr<ChartValueList>> lists_;
+    std::vector<TColor> colors_;
+    std::vector<QString> labels_;
     ChartAxis* customHorizAxis_ = nullptr;
     ChartAxis* customVertAxis_ = nullptr;
     ChartAxis* horizAxisPtr_ = nullptr;
@@ -325,11 +331,6 @@ private:
     SeriesMarks marks_;
     std::string valueFormat_;
     std::string percentFormat_;
-    int updateCount_ = 0;
-    int firstVisible_ = -1;
-    int lastVisible_ = -1;
-    int zOrderSlot_ = 0;
-    bool dying_ = false;
 
     /// A handle that outlives the series and reads null once it is gone: sources are held through it.
     std::shared_ptr<ChartSeries*> self_;
