@@ -527,9 +527,7 @@ void TimesForm::FieldNameChange(bool erasing)
             break;
         }
     }
-    if (found < 0) {
-        ResetIndex();
-    } else if (erasing && fieldNames_->item(found)->text().compare(typed, Qt::CaseInsensitive) != 0) {
+    if (found < 0 || (erasing && fieldNames_->item(found)->text().compare(typed, Qt::CaseInsensitive) != 0)) {
         ResetIndex();
     } else {
         const QString entry = fieldNames_->item(found)->text();

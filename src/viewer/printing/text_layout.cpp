@@ -182,7 +182,7 @@ std::string StripLineBreaks(std::string text)
 
 std::string TabbedLine(const engine::LineText& line, int tabWidth)
 {
-    const std::string text = StripLineBreaks(line.text);
+    std::string text = StripLineBreaks(line.text);
     const auto& map = line.itemMap;
     if (map.empty())
         return {};
