@@ -1,18 +1,52 @@
 // The chart editor on a small chart of its own, for looking at its pages. The argument names the sub-page by its
 // number (1 general ... 8 3D) and, after a comma, the tab of that page to bring forward; "series,T,P" shows page P of
 // the series page for a series of the gallery's type T; "function" the data source of a mean of the first series;
-// "data", "print" and "gallery" show those.
+// "data", "print" and "gallery" show those; "tools" the tools page with two tools of a sample type.
 #include "chart/editors/chart_editor.h"
 #include "chart/editors/series_gallery.h"
 #include "chart/editors/series_list_box.h"
 #include "chart/editors/series_operations.h"
 #include "chart/editors/series_page.h"
+#include "chart/editors/tools_page.h"
 #include "chart/series/line_series.h"
 #include "chart/series/registry.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
 #include <QTabWidget>
 #include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+/// A tool type for looking at the tools page; the programs register none.
+class SampleTool : public chart::ChartTool {
+public:
+    explicit SampleTool(QString text) : text_(std::move(text)) {}
+    QString Description() const override { return text_; }
+    std::string EditorClassName() const override { return "TSampleToolEditor"; }
+
+private:
+    QString text_;
+};
+
+void RegisterSampleTools(chart::Chart& chart)
+{
+    for (const char* text : {"Cross Hair", "Mark Tips", "Axis Arrows"})
+        chart::ChartToolTypes::Instance().Add({text, [text] { return std::make_unique<SampleTool>(text); }});
+    chart::editors::ToolEditors()["TSampleToolEditor"] = [](QWidget* parent, chart::ChartTool& tool) -> QWidget* {
+        auto* box = new QGroupBox(QString::fromStdString(tool.name), parent);
+        auto* layout = new QVBoxLayout(box);
+        layout->addWidget(new QCheckBox("Follow the mouse"));
+        layout->addStretch();
+        return box;
+    };
+    chart.Tools().Add(std::make_unique<SampleTool>("Cross Hair")).name = "ChartTool1";
+    chart.Tools().Add(std::make_unique<SampleTool>("Mark Tips")).name = "ChartTool2";
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -46,6 +80,14 @@ int main(int argc, char** argv)
         shown->CheckDataSource();
     }
     view.show();
+    if (wanted.value(0) == "tools")
+        RegisterSampleTools(view.Chart());
+    if (wanted.value(0) == "toolsgallery") {
+        RegisterSampleTools(view.Chart());
+        chart::editors::PlotToolsGallery gallery;
+        gallery.exec();
+        return 0;
+    }
     if (wanted.value(0) == "gallery") {
         chart::editors::PlotGallery gallery;
         gallery.FillPages();
@@ -54,7 +96,9 @@ int main(int argc, char** argv)
     }
     chart::editors::ChartEditor editor;
     editor.SetChart(&view);
-    editor.defaultTab = static_cast<chart::editors::ChartEditorTab>(wanted.value(0).toInt());
+    editor.defaultTab = wanted.value(0) == "tools"
+                            ? chart::editors::cetTools
+                            : static_cast<chart::editors::ChartEditorTab>(wanted.value(0).toInt());
     editor.OnShow = [&wanted, shown](chart::editors::ChartEditForm& form) {
         QTimer::singleShot(0, &form, [&form, &wanted, shown] {
             using chart::editors::otData;
