@@ -13,11 +13,13 @@
 #include "support/scripted_dialogs.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -611,14 +613,77 @@ TEST_F(SeriesList, MovingExchangesTheSeriesInTheChart)
     EXPECT_EQ(list.item(0)->text(), Rows().at(0));
 }
 
+TEST_F(SeriesList, DraggingATitleOntoAnotherRowExchangesThem)
+{
+    ChartListBox& list = form.SeriesList();
+    list.resize(300, 200);
+    list.setCurrentRow(2, QItemSelectionModel::ClearAndSelect);
+    const auto at = [&](int row) {
+        const QRect rect = list.visualItemRect(list.item(row));
+        return QPointF(rect.left() + list.ColumnX(ListColumn::Title) + 10, rect.center().y());
+    };
+    const auto send = [&](QEvent::Type type, QPointF where, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, where, list.viewport()->mapToGlobal(where), Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(list.viewport(), &event);
+    };
+    send(QEvent::MouseButtonPress, at(2), Qt::LeftButton);
+    send(QEvent::MouseMove, at(1), Qt::LeftButton);
+    send(QEvent::MouseMove, at(0), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, at(0), Qt::NoButton);
+    EXPECT_EQ(&widget->Chart().GetSeries(0), &third);
+    EXPECT_EQ(&widget->Chart().GetSeries(2), &first);
+    EXPECT_EQ(&widget->Chart().GetSeries(1), &second);
+    // The dragged series stays selected in its new place.
+    EXPECT_EQ(list.currentRow(), 0);
+    EXPECT_EQ(list.CurrentSeries(), &third);
+
+    // Without dragging, a press and a release on the same title only select.
+    list.enableDragSeries = false;
+    send(QEvent::MouseButtonPress, at(1), Qt::LeftButton);
+    send(QEvent::MouseMove, at(0), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, at(0), Qt::NoButton);
+    EXPECT_EQ(&widget->Chart().GetSeries(1), &second);
+}
+
+TEST_F(SeriesList, ADoubleClickOnTheColourColumnAsksForTheColour)
+{
+    ChartListBox& list = form.SeriesList();
+    list.setCurrentRow(0, QItemSelectionModel::ClearAndSelect);
+    first.SetColorEachPoint(true);
+    const auto doubleClick = [&] {
+        const QRect rect = list.visualItemRect(list.item(0));
+        const QPointF at(rect.left() + list.ColumnX(ListColumn::Color) + 8, rect.center().y());
+        QMouseEvent event(QEvent::MouseButtonDblClick, at, list.viewport()->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(list.viewport(), &event);
+    };
+    boxes.colors = {QColor(0, 0, 255)};
+    doubleClick();
+    EXPECT_EQ(first.SeriesColor(), 0xFF0000);
+    EXPECT_FALSE(first.ColorEachPoint());
+    EXPECT_TRUE(boxes.colors.empty());
+    // A series that shows no colour of its own is not asked about; the script would fail the test if it were.
+    first.showsSeriesColor = false;
+    doubleClick();
+    list.enableChangeColor = false;
+    first.showsSeriesColor = true;
+    doubleClick();
+}
+
 TEST_F(SeriesList, FollowsTheChartAndItsOptions)
 {
     widget->Chart().RemoveSeries(second);
     EXPECT_EQ(form.SeriesList().count(), 2);
-    third.SetActive(false);
-    EXPECT_EQ(form.SeriesList().item(1)->checkState(), Qt::Unchecked);
-    form.SeriesList().item(1)->setCheckState(Qt::Checked);
-    EXPECT_TRUE(third.Active());
+    // A click in the active column switches the series on and off.
+    ChartListBox& list = form.SeriesList();
+    const QRect row = list.visualItemRect(list.item(1));
+    const QPointF at(row.left() + list.ColumnX(ListColumn::Active) + 6, row.center().y());
+    for (const bool active : {false, true}) {
+        QMouseEvent click(QEvent::MouseButtonPress, at, list.viewport()->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(list.viewport(), &click);
+        EXPECT_EQ(third.Active(), active);
+    }
 
     first.styleFlags = tssDenyDelete;
     form.SeriesList().setCurrentRow(0, QItemSelectionModel::ClearAndSelect);

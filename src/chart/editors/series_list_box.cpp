@@ -1,40 +1,118 @@
 #include "chart/editors/series_list_box.h"
 
+#include "chart/canvas/painter_canvas.h"
 #include "chart/editors/editor_routines.h"
 #include "chart/editors/series_operations.h"
+#include "chart/plot_button.h"
 #include "chart/series/series.h"
 #include "platform/connect.h"
 #include "platform/gui/colors.h"
 #include "platform/gui/dialogs.h"
 
+#include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QSignalBlocker>
+#include <QStyleOptionButton>
+#include <QStyledItemDelegate>
 
 #include <algorithm>
 
 namespace chart::editors {
 namespace {
 
-QIcon Swatch(const ChartSeries& series)
-{
-    return QIcon(SwatchPixmap(gui::ToQColor(series.SeriesColor()), series.showsSeriesColor));
-}
+constexpr int RowHeight = 24;
+
+/// Rows are drawn by the list itself, column by column.
+class RowDelegate : public QStyledItemDelegate {
+public:
+    explicit RowDelegate(ChartListBox& list) : QStyledItemDelegate(&list), list_(list) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        list_.PaintRow(*painter, option.rect, index.row(), option.state & QStyle::State_Selected);
+    }
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), RowHeight};
+    }
+
+private:
+    ChartListBox& list_;
+};
 
 } // namespace
 
 ChartListBox::ChartListBox(QWidget* parent) : QListWidget(parent)
 {
     setSelectionMode(QAbstractItemView::ExtendedSelection);
-    platform::Connect(this, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
-        if (filling_)
-            return;
-        if (ChartSeries* series = SeriesAt(row(item)))
-            series->SetActive(item->checkState() == Qt::Checked);
-    });
+    setItemDelegate(new RowDelegate(*this));
+    setUniformItemSizes(true);
+    setMouseTracking(true);
     platform::Connect(this, &QListWidget::itemSelectionChanged, this, [this] {
         if (!filling_)
             Fire();
     });
+}
+
+void ChartListBox::SetColumnVisible(ListColumn column, bool visible)
+{
+    columns_[static_cast<int>(column)].visible = visible;
+    viewport()->update();
+}
+
+int ChartListBox::ColumnX(ListColumn column) const
+{
+    int x = 0;
+    for (int i = 0; i < static_cast<int>(column); ++i)
+        if (columns_[i].visible)
+            x += columns_[i].width;
+    return x;
+}
+
+ListColumn ChartListBox::ColumnAt(int x) const
+{
+    for (int i = 0; i < 3; ++i) {
+        const auto column = static_cast<ListColumn>(i);
+        if (columns_[i].visible && x >= ColumnX(column) && x < ColumnX(column) + columns_[i].width)
+            return column;
+    }
+    return ListColumn::Title;
+}
+
+void ChartListBox::PaintRow(QPainter& painter, const QRect& rect, int row, bool selected) const
+{
+    const QPalette& colors = palette();
+    const int titleX = rect.left() + ColumnX(ListColumn::Title);
+    painter.fillRect(rect, selected ? colors.highlight() : colors.base());
+    painter.fillRect(QRect(QPoint(titleX - 2, rect.top()), rect.bottomRight()), colors.base());
+    ChartSeries* series = SeriesAt(row);
+    if (!series)
+        return;
+    if (ColumnVisible(ListColumn::Icon)) {
+        const QPixmap icon = SwatchPixmap(gui::ToQColor(series->SeriesColor()), series->showsSeriesColor);
+        painter.drawPixmap(rect.left() + ColumnX(ListColumn::Icon) + 5, rect.top() + (RowHeight - icon.height()) / 2,
+                           icon);
+    }
+    if (ColumnVisible(ListColumn::Color) && series->showsSeriesColor) {
+        const int x = rect.left() + ColumnX(ListColumn::Color) - 2;
+        const QRect symbol = QRect(x, rect.top(), columns_[2].width, RowHeight).adjusted(4, 4, -4, -4);
+        painter.save();
+        PainterCanvas canvas(painter);
+        series->PaintLegendItem(canvas, -1, {symbol.left(), symbol.top(), symbol.right() + 1, symbol.bottom() + 1});
+        painter.restore();
+    }
+    if (ColumnVisible(ListColumn::Active)) {
+        QStyleOptionButton box;
+        box.rect = QRect(rect.left() + ColumnX(ListColumn::Active) + 2, rect.top() + 6, 12, 12);
+        box.state = QStyle::State_Enabled | (series->Active() ? QStyle::State_On : QStyle::State_Off);
+        style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &box, &painter, this);
+    }
+    if (ColumnVisible(ListColumn::Title)) {
+        painter.setPen(colors.color(QPalette::Text));
+        const QRect text(titleX + 1, rect.top(), rect.right() - titleX, RowHeight);
+        painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, SeriesTitleOrName(*series));
+    }
 }
 
 ChartListBox::~ChartListBox()
@@ -86,8 +164,7 @@ std::vector<ChartSeries*> ChartListBox::SelectedSeries() const
 void ChartListBox::AddRow(ChartSeries& series)
 {
     rows_.push_back(&series);
-    auto* row = new QListWidgetItem(this);
-    row->setFlags(row->flags() | Qt::ItemIsUserCheckable);
+    new QListWidgetItem(this);
     ShowRow(count() - 1);
 }
 
@@ -99,10 +176,8 @@ void ChartListBox::ShowRow(int index)
     const bool former = filling_;
     filling_ = true;
     QListWidgetItem* row = item(index);
-    // Titles are the user's text, shown as it stands.
+    // Titles are the user's text, drawn as it stands.
     row->setText(SeriesTitleOrName(*series));
-    row->setIcon(Swatch(*series));
-    row->setCheckState(series->Active() ? Qt::Checked : Qt::Unchecked);
     filling_ = former;
 }
 
@@ -277,18 +352,82 @@ void ChartListBox::keyReleaseEvent(QKeyEvent* event)
     QListWidget::keyReleaseEvent(event);
 }
 
+void ChartListBox::mousePressEvent(QMouseEvent* event)
+{
+    QListWidget::mousePressEvent(event);
+    dragFrom_.reset();
+    dragging_ = false;
+    const QPoint at = event->position().toPoint();
+    ChartSeries* series = SeriesAt(indexAt(at).row());
+    if (currentRow() < 0 || !series)
+        return;
+    const ListColumn column = ColumnAt(at.x());
+    if (column == ListColumn::Active) {
+        platform::Guarded([&] { series->SetActive(!series->Active()); });
+        viewport()->update();
+    } else if (column == ListColumn::Title && event->button() == Qt::LeftButton && enableDragSeries &&
+               !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier))) {
+        dragFrom_ = at;
+    }
+}
+
+void ChartListBox::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    if (dragFrom_ && (event->buttons() & Qt::LeftButton)) {
+        // A drag moves no selection: the row goes where it is dropped.
+        if (!dragging_ && (at - *dragFrom_).manhattanLength() >= QApplication::startDragDistance()) {
+            dragging_ = true;
+            viewport()->setCursor(Qt::DragMoveCursor);
+        }
+        return;
+    }
+    const ListColumn column = ColumnAt(at.x());
+    const bool hand = SeriesAt(indexAt(at).row()) && ((column == ListColumn::Icon && enableChangeType) ||
+                                                      (column == ListColumn::Color && enableChangeColor));
+    viewport()->setCursor(hand ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    QListWidget::mouseMoveEvent(event);
+}
+
+void ChartListBox::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool dropped = dragging_;
+    dragFrom_.reset();
+    dragging_ = false;
+    if (dropped) {
+        viewport()->setCursor(Qt::ArrowCursor);
+        const int target = indexAt(event->position().toPoint()).row();
+        if (target >= 0 && target != currentRow())
+            platform::Guarded([&] { ExchangeRows(currentRow(), target); });
+        return;
+    }
+    QListWidget::mouseReleaseEvent(event);
+}
+
 void ChartListBox::mouseDoubleClickEvent(QMouseEvent* event)
 {
     QListWidget::mouseDoubleClickEvent(event);
-    if (!CurrentSeries())
+    ChartSeries* series = CurrentSeries();
+    if (!series)
         return;
-    // The swatch at the row's start, 26 pixels wide, stands for the type, as in the gallery.
-    if (event->position().x() < 26 && enableChangeType) {
-        platform::Guarded([&] { ChangeSelectedType(); });
+    switch (ColumnAt(static_cast<int>(event->position().x()))) {
+    case ListColumn::Icon:
+        if (enableChangeType)
+            platform::Guarded([&] { ChangeSelectedType(); });
+        return;
+    case ListColumn::Color:
+        if (enableChangeColor && series->showsSeriesColor)
+            platform::Guarded([&] {
+                series->SetSeriesColor(EditColor(this, series->SeriesColor()));
+                series->SetColorEachPoint(false);
+            });
+        return;
+    case ListColumn::Active: return;
+    case ListColumn::Title:
+        if (OnDblClickSeries)
+            platform::Guarded([&] { OnDblClickSeries(currentRow()); });
         return;
     }
-    if (OnDblClickSeries)
-        platform::Guarded([&] { OnDblClickSeries(currentRow()); });
 }
 
 } // namespace chart::editors

@@ -8,7 +8,10 @@
 #include <QListWidget>
 
 #include <functional>
+#include <optional>
 #include <vector>
+
+class QPainter;
 
 namespace chart::editors {
 
@@ -20,6 +23,9 @@ enum SeriesRestriction : int {
     tssDenyChangeType = 8,
     tssHideDataSource = 16,
 };
+
+/// The columns of a row, from the left.
+enum class ListColumn { Icon, Active, Color, Title };
 
 class ChartListBox : public QListWidget, public PlotEventListener {
     Q_OBJECT
@@ -37,6 +43,16 @@ public:
     bool allowDeleteSeries = true;
     bool allowAddSeries = true;
     bool enableChangeType = true;
+    bool enableChangeColor = true;
+    bool enableDragSeries = true;
+    bool ColumnVisible(ListColumn column) const { return columns_[static_cast<int>(column)].visible; }
+    void SetColumnVisible(ListColumn column, bool visible);
+    /// The left edge of a column: the widths of the visible columns before it.
+    int ColumnX(ListColumn column) const;
+    /// The visible column at `x`; the title for anything to its right.
+    ListColumn ColumnAt(int x) const;
+    /// Draws one row: the type's swatch, the active box, the legend symbol and the title.
+    void PaintRow(QPainter& painter, const QRect& rect, int row, bool selected) const;
 
     /// Installed by the gallery: a new series for the chart, or null when the user cancelled.
     static inline std::function<ChartSeries*(chart::Chart&, ChartSeries*)> AddSeriesHook;
@@ -74,6 +90,9 @@ public:
 
 protected:
     void keyReleaseEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
@@ -81,9 +100,17 @@ private:
     void ShowRow(int row);
     void Fire();
 
+    struct Column {
+        int width;
+        bool visible;
+    };
+    Column columns_[4] = {{26, true}, {16, true}, {26, true}, {216, true}};
     chart::Chart* chart_ = nullptr;
     std::vector<ChartSeries*> rows_;
     bool filling_ = false;
+    /// Where a press in a title started a drag that has not yet passed the threshold; none without one.
+    std::optional<QPoint> dragFrom_;
+    bool dragging_ = false;
 };
 
 } // namespace chart::editors
