@@ -754,7 +754,12 @@ void MainWindow::Run(bool connectIfNeeded, int formatPolicy, const std::function
         CheckReady(connectIfNeeded, formatPolicy);
         modules::GenericControl& control = CurrentControl();
         control.Busy();
-        const platform::ScopeExit idle([&] { control.NotBusy(); });
+        const platform::ScopeExit idle([&] {
+            // The status line says so too, rather than what the command said before its abort.
+            if (control.CheckAbort())
+                ShowStatusMessage("Operation Aborted", -1);
+            control.NotBusy();
+        });
         body(control);
     });
     AfterCommand();

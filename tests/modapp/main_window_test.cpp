@@ -5,6 +5,7 @@
 #include "controls/large_ini_file.h"
 #include "modapp/directory_window.h"
 #include "modapp/main_window.h"
+#include "modrex_fixture.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
@@ -42,48 +43,9 @@ namespace {
 using testing::Contains;
 using testing::HasSubstr;
 
-/// The simulated module, reached as COM1.
-class SimulatedModule {
-public:
-    explicit SimulatedModule(const QStringList& arguments)
-    {
-        process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        process_.start(QString::fromStdString(support::BinaryPath("module-sim")), arguments);
-        EXPECT_TRUE(process_.waitForStarted());
-        EXPECT_TRUE(support::Eventually([&] { return process_.canReadLine(); }));
-        const std::string device = process_.readLine().trimmed().toStdString();
-        const std::string ports = platform::ConfigFolder() + "ports/";
-        platform::ForceFolders(ports);
-        ::unlink((ports + "COM1").c_str());
-        EXPECT_EQ(::symlink(device.c_str(), (ports + "COM1").c_str()), 0);
-    }
-    ~SimulatedModule()
-    {
-        process_.terminate();
-        process_.waitForFinished();
-    }
-
-private:
-    QProcess process_;
-};
-
-StartOptions Folders()
-{
-    // The window makes the working folder current, so these are full paths.
-    const std::string work = platform::WithTrailingSlash(platform::HomeFolder()) + "work/";
-    return {work, work + "sys/inifiles/"};
-}
-
-std::string IniPath()
-{
-    return Folders().iniDir + "Modrex.INI";
-}
-
 void ChooseQmPage(MainWindow& window, const QString& baud)
 {
-    ASSERT_TRUE(window.SelectModulePage(1));
-    QComboBox* combo = window.Page(1).baud;
-    combo->setCurrentIndex(combo->findText(baud));
+    ChoosePage(window, 1, baud);
 }
 
 TEST(MainWindow, ConnectsCollectsAndRefusesAnotherPageMeanwhile)
@@ -301,147 +263,93 @@ INSTANTIATE_TEST_SUITE_P(MainWindow, FamilyPages,
                                          FamilyCase{"qm2", 1, "9600"}, FamilyCase{"qm3", 3, "19200"},
                                          FamilyCase{"qm4", 3, "9600"}));
 
+/// After an aborted Get New: the module still holds the whole data set, so no part of it stays behind under the data
+/// file's name, which the next Get New takes again; and the status line says what happened.
+void ExpectNothingLeftOfTheAbortedSet(MainWindow& window, int page, const std::string& name,
+                                      const support::ScriptedDialogs& dialogs)
+{
+    EXPECT_FALSE(window.CurrentControl().CheckBusy());
+    EXPECT_EQ(window.StatusText(), "Operation Aborted");
+    EXPECT_THAT(dialogs.Texts(), Contains("Operation Aborted"));
+    EXPECT_FALSE(platform::FileExists(Folders().workDir + name)) << testing::PrintToString(dialogs.Texts());
+    EXPECT_EQ(window.Page(page).dataFileName->text().toStdString(), name);
+    EXPECT_EQ(DraftSize(), -1);
+}
+
+/// The next Get New brings the interrupted data set from its start: the same as Get All. The directory lists the
+/// set, and its Go puts the display pointer there; Get One then takes that set too. Answers the set.
+std::string ExpectTheNextGetNewBringsItWhole(MainWindow& window, int page, const support::ScriptedDialogs& dialogs)
+{
+    const std::string again = window.Page(page).dataFileName->text().toStdString();
+    window.GetNewClick();
+    const std::string whole = platform::ReadWholeFile(Folders().workDir + again);
+    const std::string all = window.Page(page).dataFileName->text().toStdString();
+    window.GetAllClick();
+    EXPECT_EQ(platform::ReadWholeFile(Folders().workDir + all), whole) << testing::PrintToString(dialogs.Texts());
+
+    DirectoryForm* form = DirectoryAtFirstData(window);
+    EXPECT_NE(form, nullptr);
+    if (form == nullptr)
+        return whole;
+    form->Go();
+    form->deleteLater();
+    const std::string one = window.Page(page).dataFileName->text().toStdString();
+    window.GetOneClick();
+    EXPECT_EQ(platform::ReadWholeFile(Folders().workDir + one), whole) << testing::PrintToString(dialogs.Texts());
+    return whole;
+}
+
 class AbortedTransfers : public testing::TestWithParam<FamilyCase> {};
 
-TEST_P(AbortedTransfers, AnAbortedGetNewComesAgainWholeAndGetOneAndTheDirectoryAgree)
+TEST_P(AbortedTransfers, AnAbortedGetNewLeavesNoPartAndComesAgainWholeAndGetOneAndTheDirectoryAgree)
 {
     const FamilyCase& c = GetParam();
     SimulatedModule sim({"--family", c.family, "--words", "1000", "--baud", c.baud});
     support::ScriptedDialogs dialogs;
     MainWindow window(Folders());
-    ASSERT_TRUE(window.SelectModulePage(c.page));
-    QComboBox* baud = window.Page(c.page).baud;
-    baud->setCurrentIndex(baud->findText(c.baud));
+    ChoosePage(window, c.page, c.baud);
     window.ConnectClick();
     ASSERT_TRUE(window.CurrentControl().Connected()) << testing::PrintToString(dialogs.Texts());
 
-    // Abort, pressed once the file has begun, ends Get New in mid-transfer; the window repaints meanwhile.
-    const std::string first = Folders().workDir + window.Page(c.page).dataFileName->text().toStdString();
-    bool pressed = false;
-    QTimer poll;
-    poll.setInterval(20);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!pressed && platform::FileExists(first) && platform::ReadWholeFile(first).size() > 200) {
-            pressed = true;
-            ASSERT_TRUE(window.Page(c.page).abortButton->isEnabled());
-            window.Page(c.page).abortButton->click();
-        }
-    });
-    poll.start();
-    window.GetNewClick();
-    poll.stop();
+    // Abort, pressed while the data set is on its way into the draft beside the file, ends Get New in
+    // mid-transfer; the window repaints meanwhile.
+    const std::string name = window.Page(c.page).dataFileName->text().toStdString();
+    const bool pressed =
+        AbortWhen(window, c.page, [&] { return DraftSize() > 200; }, 20, [&] { window.GetNewClick(); });
     ASSERT_TRUE(pressed) << testing::PrintToString(dialogs.Texts());
-    EXPECT_FALSE(window.CurrentControl().CheckBusy());
+    ExpectNothingLeftOfTheAbortedSet(window, c.page, name, dialogs);
 
-    // The next Get New brings the interrupted data set from its start: the same as Get All.
-    const std::string again = window.Page(c.page).dataFileName->text().toStdString();
-    window.GetNewClick();
-    const std::string whole = platform::ReadWholeFile(Folders().workDir + again);
-    const std::string all = window.Page(c.page).dataFileName->text().toStdString();
-    window.GetAllClick();
-    EXPECT_EQ(platform::ReadWholeFile(Folders().workDir + all), whole) << testing::PrintToString(dialogs.Texts());
+    const std::string whole = ExpectTheNextGetNewBringsItWhole(window, c.page, dialogs);
     EXPECT_GT(platform::SplitLines(whole).size(), 50u);
-
-    // The directory lists the data set, and its Go puts the display pointer there; Get One then takes that set.
-    modules::GenericControl& control = window.CurrentControl();
-    control.Busy();
-    control.MakeDir();
-    control.NotBusy();
-    DirectoryForm* form = window.LastDirectory();
-    ASSERT_NE(form, nullptr);
-    auto* tree = form->findChild<QTreeWidget*>();
-    const QList<QTreeWidgetItem*> data = tree->findItems(" Data", Qt::MatchEndsWith | Qt::MatchRecursive);
-    ASSERT_FALSE(data.isEmpty());
-    tree->setCurrentItem(data.first());
-    form->Go();
-    form->deleteLater();
-    const std::string one = window.Page(c.page).dataFileName->text().toStdString();
-    window.GetOneClick();
-    EXPECT_EQ(platform::ReadWholeFile(Folders().workDir + one), whole) << testing::PrintToString(dialogs.Texts());
 }
 
 INSTANTIATE_TEST_SUITE_P(MainWindow, AbortedTransfers,
                          testing::Values(FamilyCase{"qc1", 0, "38400"}, FamilyCase{"qm2", 1, "38400"},
                                          FamilyCase{"qm3", 3, "38400"}));
 
-TEST(MainWindow, AnAbortedGetNewFromACardComesAgainWholeAndGetOneAndTheDirectoryAgree)
+TEST(MainWindow, AnAbortedGetNewFromACardLeavesNoPartAndComesAgainWholeAndGetOneAndTheDirectoryAgree)
 {
-    // The window's sockets lie below the runtime folder, whose name must stay short: the child starts from the
-    // temporary folder that this run itself started from, not from this test's own.
-    const std::string temporary = platform::GetEnvironmentString("TMPDIR");
-    ::setenv("TMPDIR", temporary.substr(0, temporary.find("/tarvex-test-")).c_str(), 1);
-    std::string cards;
-    const bool inChild = support::InChildWithCardImages(cards);
-    ::setenv("TMPDIR", temporary.c_str(), 1);
-    if (!inChild)
+    std::string image;
+    if (!InChildWithCard(60000, image))
         return;
-    QProcess maker;
-    maker.start(QString::fromStdString(support::BinaryPath("make-card")),
-                {QString::fromStdString(support::WorkPath("card.img")), "--size", "4194304", "--records", "60000"});
-    ASSERT_TRUE(maker.waitForFinished(60'000));
-    ASSERT_EQ(maker.exitCode(), 0);
-    // The card goes in whole at once, as the library expects of an insertion.
-    support::PutCardImage(cards, 0, platform::ReadWholeFile(support::WorkPath("card.img")));
-    ASSERT_TRUE(support::Eventually([] { return CardPresent(0); }));
     support::ScriptedDialogs dialogs;
     MainWindow window(Folders());
-    ASSERT_TRUE(window.SelectModulePage(2));
-    ASSERT_TRUE(support::Eventually([&] {
-        const auto before = dialogs.Texts().size();
-        window.ConnectClick();
-        if (window.CurrentControl().Connected() && dialogs.Texts().size() == before)
-            return true;
-        if (window.CurrentControl().Connected())
-            window.ConnectClick();
-        return false;
-    })) << testing::PrintToString(dialogs.Texts());
+    ASSERT_TRUE(ConnectCard(window, dialogs)) << testing::PrintToString(dialogs.Texts());
 
-    // Abort ends Get New in mid-transfer.
-    bool pressed = false;
+    // Abort ends Get New in mid-transfer. The card's data set reaches its file at the end, so Abort goes in once the
+    // transfer is well under way.
+    const std::string name = window.Page(2).dataFileName->text().toStdString();
     int ticks = 0;
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        // The card's data set reaches its file at the end, so Abort goes in once the transfer is well under way.
-        if (!pressed && window.CurrentControl().CheckBusy() && ++ticks == 3) {
-            pressed = true;
-            ASSERT_TRUE(window.Page(2).abortButton->isEnabled());
-            window.Page(2).abortButton->click();
-        }
-    });
-    poll.start();
-    window.GetNewClick();
-    poll.stop();
+    const bool pressed = AbortWhen(
+        window, 2, [&] { return window.CurrentControl().CheckBusy() && ++ticks == 3; }, 5,
+        [&] { window.GetNewClick(); });
     ASSERT_TRUE(pressed) << testing::PrintToString(dialogs.Texts());
-    EXPECT_FALSE(window.CurrentControl().CheckBusy());
+    ExpectNothingLeftOfTheAbortedSet(window, 2, name, dialogs);
 
-    // The next Get New brings the interrupted data set from its start: the same as Get All.
-    const std::string again = window.Page(2).dataFileName->text().toStdString();
-    window.GetNewClick();
-    const std::string whole = platform::ReadWholeFile(Folders().workDir + again);
-    const std::string all = window.Page(2).dataFileName->text().toStdString();
-    window.GetAllClick();
-    EXPECT_EQ(platform::ReadWholeFile(Folders().workDir + all), whole) << testing::PrintToString(dialogs.Texts());
+    const std::string whole = ExpectTheNextGetNewBringsItWhole(window, 2, dialogs);
     const std::vector<std::string_view> lines = platform::SplitLines(whole);
     ASSERT_EQ(lines.size(), 60000u);
     EXPECT_EQ(lines.front(), "101,1,10.6");
-
-    // The directory lists the data set, and its Go puts the display pointer there; Get One then takes that set.
-    modules::GenericControl& control = window.CurrentControl();
-    control.Busy();
-    control.MakeDir();
-    control.NotBusy();
-    DirectoryForm* form = window.LastDirectory();
-    ASSERT_NE(form, nullptr);
-    auto* tree = form->findChild<QTreeWidget*>();
-    const QList<QTreeWidgetItem*> data = tree->findItems(" Data", Qt::MatchEndsWith | Qt::MatchRecursive);
-    ASSERT_FALSE(data.isEmpty());
-    tree->setCurrentItem(data.first());
-    form->Go();
-    form->deleteLater();
-    const std::string one = window.Page(2).dataFileName->text().toStdString();
-    window.GetOneClick();
-    EXPECT_EQ(platform::ReadWholeFile(Folders().workDir + one), whole) << testing::PrintToString(dialogs.Texts());
 }
 
 TEST(MainWindow, AQm3OnTheQmPageMovesToItsOwnPageAndConnects)
@@ -515,15 +423,8 @@ TEST(MainWindow, ViewFileHandsTheDataSetToTheViewerWhileItIsRead)
     server.OnQuit = [&] { calls.push_back("quit"); };
 
     modules::GenericControl& control = window.CurrentControl();
-    control.Busy();
-    control.MakeDir();
-    control.NotBusy();
-    DirectoryForm* form = window.LastDirectory();
+    DirectoryForm* form = DirectoryAtFirstData(window);
     ASSERT_NE(form, nullptr);
-    auto* tree = form->findChild<QTreeWidget*>();
-    const QList<QTreeWidgetItem*> data = tree->findItems(" Data", Qt::MatchEndsWith | Qt::MatchRecursive);
-    ASSERT_FALSE(data.isEmpty());
-    tree->setCurrentItem(data.first());
     form->ViewFile();
 
     ASSERT_TRUE(support::Eventually([&] { return calls.size() >= 4; })) << testing::PrintToString(calls);

@@ -3,6 +3,7 @@
 #include "modules/operation_trace.h"
 #include "modules/transfer/collection_file.h"
 #include "modules/transfer/ring_location.h"
+#include "platform/errors.h"
 #include "platform/paths.h"
 #include "platform/wait.h"
 
@@ -203,8 +204,24 @@ std::string GenericControl::Collect1(BaseFileName& name, bool keepName)
     };
     ReadGauge().SetVisible(false);
     keepFirst([&] { Close(); });
+    // After an abort the module still holds the whole data set, and the next Get New brings it from its start: a
+    // part of it under the data file's own name would only look like the whole.
+    bool aborted = false;
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const platform::EAbort&) {
+            aborted = true;
+        } catch (...) { // NOLINT(bugprone-empty-catch): any other failure keeps what was read
+        }
+    }
     bool kept = false;
-    keepFirst([&] { kept = file.Finish(); });
+    keepFirst([&] {
+        if (aborted)
+            file.Discard();
+        else
+            kept = file.Finish();
+    });
     const std::int64_t bytes = kept ? file.Written() : 0;
 
     // A file that holds data is kept, also after a failure, and the next one gets a name of its own.

@@ -63,4 +63,12 @@ bool CollectionFile::Finish()
     return written_ > 0;
 }
 
+void CollectionFile::Discard()
+{
+    if (finished_)
+        return;
+    failed_ = true;
+    Finish();
+}
+
 } // namespace modules

@@ -23,6 +23,8 @@ public:
     std::int64_t Written() const { return written_; }
     /// Puts what was written on the disk and answers whether a file holds it; without data it leaves no trace.
     bool Finish();
+    /// Leaves no trace of what was written: no new file, and an appended one cut back to its former length.
+    void Discard();
 
 private:
     std::string path_;

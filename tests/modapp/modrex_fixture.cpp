@@ -1,0 +1,202 @@
+#include "modrex_fixture.h"
+
+#include "cards/card_images.h"
+#include "cardsvc/kardeo.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "support/checks.h"
+#include "support/sandbox.h"
+#include "support/scripted_dialogs.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTabBar>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include <unistd.h>
+
+namespace modapp {
+
+StartOptions Folders()
+{
+    // The window makes the working folder current, so these are full paths.
+    const std::string work = platform::WithTrailingSlash(platform::HomeFolder()) + "work/";
+    return {work, work + "sys/inifiles/"};
+}
+
+std::string IniPath()
+{
+    return Folders().iniDir + "Modrex.INI";
+}
+
+void WriteIni(const std::string& text)
+{
+    platform::ForceFolders(Folders().iniDir);
+    platform::WriteFileAtomically(IniPath(), text);
+}
+
+void LinkCom1(const std::string& device)
+{
+    const std::string ports = platform::ConfigFolder() + "ports/";
+    platform::ForceFolders(ports);
+    ::unlink((ports + "COM1").c_str());
+    EXPECT_EQ(::symlink(device.c_str(), (ports + "COM1").c_str()), 0);
+}
+
+SimulatedModule::SimulatedModule(const QStringList& arguments)
+{
+    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process_.start(QString::fromStdString(support::BinaryPath("module-sim")), arguments);
+    EXPECT_TRUE(process_.waitForStarted());
+    EXPECT_TRUE(support::Eventually([&] { return process_.canReadLine(); }));
+    LinkCom1(process_.readLine().trimmed().toStdString());
+}
+
+SimulatedModule::~SimulatedModule()
+{
+    process_.terminate();
+    process_.waitForFinished();
+}
+
+ModuleOnCom1::ModuleOnCom1(modulesim::LineEnd& module, int baud) : link_(module, nullptr, baud, false)
+{
+    LinkCom1(link_.DevicePath());
+}
+
+void ChoosePage(MainWindow& window, int page, const QString& baud)
+{
+    ASSERT_TRUE(window.SelectModulePage(page));
+    QComboBox* combo = window.Page(page).baud;
+    combo->setCurrentIndex(combo->findText(baud));
+    ASSERT_EQ(combo->currentText(), baud);
+}
+
+void Click(QWidget* widget)
+{
+    ASSERT_NE(widget, nullptr);
+    ASSERT_TRUE(widget->isVisible()) << widget->objectName().toStdString();
+    ASSERT_TRUE(widget->isEnabled()) << widget->objectName().toStdString();
+    QPoint at = widget->rect().center();
+    // A check box that its layout widens takes clicks on its box and text alone.
+    if (auto* box = qobject_cast<QCheckBox*>(widget)) {
+        QStyleOptionButton option;
+        option.initFrom(box);
+        option.text = box->text();
+        at = box->style()->subElementRect(QStyle::SE_CheckBoxClickRect, &option, box).center();
+    }
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at);
+}
+
+void ClickTab(QTabBar* tabs, int index)
+{
+    ASSERT_NE(tabs, nullptr);
+    ASSERT_TRUE(tabs->isVisible());
+    QTest::mouseClick(tabs, Qt::LeftButton, Qt::NoModifier, tabs->tabRect(index).center());
+    ASSERT_EQ(tabs->currentIndex(), index);
+}
+
+DirectoryForm* DirectoryAtFirstData(MainWindow& window)
+{
+    modules::GenericControl& control = window.CurrentControl();
+    control.Busy();
+    control.MakeDir();
+    control.NotBusy();
+    DirectoryForm* form = window.LastDirectory();
+    EXPECT_NE(form, nullptr);
+    if (form == nullptr)
+        return nullptr;
+    auto* tree = form->findChild<QTreeWidget*>();
+    const QList<QTreeWidgetItem*> data = tree->findItems(" Data", Qt::MatchEndsWith | Qt::MatchRecursive);
+    EXPECT_FALSE(data.isEmpty());
+    if (!data.isEmpty())
+        tree->setCurrentItem(data.first());
+    return form;
+}
+
+std::int64_t DraftSize()
+{
+    std::int64_t size = -1;
+    for (const auto& entry : std::filesystem::directory_iterator(Folders().workDir))
+        if (entry.path().filename().string().starts_with(".tarvex-"))
+            size = std::max(size, static_cast<std::int64_t>(entry.file_size()));
+    return size;
+}
+
+bool AbortWhen(MainWindow& window, int page, const std::function<bool()>& underWay, int pollMs,
+               const std::function<void()>& command)
+{
+    bool pressed = false;
+    QTimer poll;
+    poll.setInterval(pollMs);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!pressed && underWay()) {
+            pressed = true;
+            EXPECT_TRUE(window.Page(page).abortButton->isEnabled());
+            window.Page(page).abortButton->click();
+        }
+    });
+    poll.start();
+    command();
+    poll.stop();
+    return pressed;
+}
+
+bool InChildWithCard(int records, std::string& image)
+{
+    // The window's sockets lie below the runtime folder, whose name must stay short: the child starts from the
+    // temporary folder that this run itself started from, not from this test's own.
+    const std::string temporary = platform::GetEnvironmentString("TMPDIR");
+    ::setenv("TMPDIR", temporary.substr(0, temporary.find("/tarvex-test-")).c_str(), 1);
+    std::string cards;
+    const bool inChild = support::InChildWithCardImages(cards);
+    ::setenv("TMPDIR", temporary.c_str(), 1);
+    if (!inChild)
+        return false;
+    QProcess maker;
+    maker.start(QString::fromStdString(support::BinaryPath("make-card")),
+                {QString::fromStdString(support::WorkPath("card.img")), "--size", "4194304", "--records",
+                 QString::number(records)});
+    EXPECT_TRUE(maker.waitForFinished(60'000));
+    EXPECT_EQ(maker.exitCode(), 0);
+    // The card goes in whole at once, as the library expects of an insertion.
+    support::PutCardImage(cards, 0, platform::ReadWholeFile(support::WorkPath("card.img")));
+    image = cards + "socket0.img";
+    EXPECT_TRUE(support::Eventually([] { return CardPresent(0); }));
+    return true;
+}
+
+bool ConnectCard(MainWindow& window, const support::ScriptedDialogs& dialogs)
+{
+    if (!window.SelectModulePage(2))
+        return false;
+    // Until the library has seen the card, a connect says that there is none.
+    return support::Eventually([&] {
+        const auto before = dialogs.Texts().size();
+        window.ConnectClick();
+        if (window.CurrentControl().Connected() && dialogs.Texts().size() == before)
+            return true;
+        if (window.CurrentControl().Connected())
+            window.ConnectClick();
+        return false;
+    });
+}
+
+std::string ProgramRecord(const std::function<std::uint8_t(std::int64_t)>& byteAt, int location)
+{
+    const std::int64_t at = 2 * static_cast<std::int64_t>(location) + 254;
+    std::string program{static_cast<char>(byteAt(at)), static_cast<char>(byteAt(at + 1))};
+    for (std::int64_t offset = at + 6; !program.ends_with("\x05\x05") && program.size() < 65536; ++offset)
+        program += static_cast<char>(byteAt(offset));
+    return program;
+}
+
+} // namespace modapp

@@ -1,0 +1,86 @@
+// What the main window's tests share: the folders of a run, a simulated module reached as COM1 (a process of its
+// own, or one in this process whose memory the test looks into), a card in the library's first socket, and the
+// steps that the user takes on a page, with real mouse clicks where the test is about them.
+#pragma once
+
+#include "modapp/directory_window.h"
+#include "modapp/main_window.h"
+#include "module-sim/pty_link.h"
+
+#include <QProcess>
+#include <QStringList>
+
+#include <functional>
+#include <string>
+
+class QTabBar;
+class QWidget;
+
+namespace support {
+class ScriptedDialogs;
+}
+
+namespace modapp {
+
+StartOptions Folders();
+std::string IniPath();
+/// Writes Modrex.INI before a window reads it.
+void WriteIni(const std::string& text);
+/// Makes `device` the port COM1.
+void LinkCom1(const std::string& device);
+
+/// The simulated module, a process of its own, reached as COM1.
+class SimulatedModule {
+public:
+    explicit SimulatedModule(const QStringList& arguments);
+    ~SimulatedModule();
+    SimulatedModule(const SimulatedModule&) = delete;
+    SimulatedModule& operator=(const SimulatedModule&) = delete;
+
+private:
+    QProcess process_;
+};
+
+/// A simulated module in this process on a pseudo-terminal, reached as COM1; it answers while the test's event loop
+/// runs, and the test looks into its memory.
+class ModuleOnCom1 {
+public:
+    explicit ModuleOnCom1(modulesim::LineEnd& module, int baud = 0);
+
+private:
+    modulesim::PtyLink link_;
+};
+
+/// Selects the page as the program would and chooses the baud rate in its list.
+void ChoosePage(MainWindow& window, int page, const QString& baud);
+
+/// A left click in the middle of the widget, as the user gives it; fails the test when the widget is not there to
+/// take it.
+void Click(QWidget* widget);
+/// A left click on the tab.
+void ClickTab(QTabBar* tabs, int index);
+
+/// Reads the module's directory as Show Directory does, and selects its first data entry. The window keeps it
+/// until it reads the next one.
+DirectoryForm* DirectoryAtFirstData(MainWindow& window);
+
+/// The size of the largest draft of a data file in the working folder; -1 when there is none.
+std::int64_t DraftSize();
+
+/// Runs `command` and presses the page's Abort button once `underWay` holds, checking every `pollMs` milliseconds;
+/// answers whether it was pressed.
+bool AbortWhen(MainWindow& window, int page, const std::function<bool()>& underWay, int pollMs,
+               const std::function<void()>& command);
+
+/// In the test's own process: runs the test again in a child process whose card library serves a card of `records`
+/// records in socket 0, and answers false. In that child: answers true once the card is in, with its image file.
+bool InChildWithCard(int records, std::string& image);
+
+/// Connects the card page, again until the library has seen the card.
+bool ConnectCard(MainWindow& window, const support::ScriptedDialogs& dialogs);
+
+/// The program that a program record of a card image holds at `location`, as the module reads it back: the record's
+/// first two bytes, then from its seventh byte up to and with the two closing bytes 05 05.
+std::string ProgramRecord(const std::function<std::uint8_t(std::int64_t)>& byteAt, int location);
+
+} // namespace modapp
