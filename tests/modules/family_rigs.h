@@ -43,17 +43,7 @@ public:
     virtual std::string Folder() const = 0;
 
     modulesim::SimulatedLine& Line() { return *Ports().Last(); }
-    std::string AllData() const
-    {
-        std::string all;
-        for (int number = 0; number < 1000; ++number) {
-            const std::string path = Folder() + "DATA" + XDataFileName::FormatNumber(number) + ".DAT";
-            if (!platform::FileExists(path))
-                break;
-            all += platform::ReadWholeFile(path);
-        }
-        return all;
-    }
+    std::string AllData() const { return DataFolder::AllDataIn(Folder()); }
 };
 
 template <typename Fixture>
@@ -82,20 +72,7 @@ public:
 
     std::string Words(int from, int to, bool wholeRing) override
     {
-        if (from == to && !wholeRing)
-            return {};
-        auto& module = fixture.module;
-        std::string words;
-        int location = from;
-        do {
-            const modulesim::Cell& cell = module.At(location);
-            if (cell.kind == modulesim::Cell::Kind::Word) {
-                words += static_cast<char>(cell.word >> 8);
-                words += static_cast<char>(cell.word & 0xFF);
-            }
-            location = location >= module.MemSize() ? 1 : location + 1;
-        } while (location != to);
-        return words;
+        return from == to && !wholeRing ? std::string() : RingWords(fixture.module, from, to);
     }
     std::optional<std::string> Slot(int program) override { return fixture.module.Slot(program); }
     bool MakeFullRing(int srp = 12) override

@@ -1,4 +1,5 @@
 // The controller on a real serial device: the simulated module's program on a pseudo-terminal.
+#include "platform/text.h"
 #include "qm_fixture.h"
 #include "support/checks.h"
 #include "support/faults.h"

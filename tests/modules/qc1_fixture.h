@@ -18,22 +18,11 @@ public:
     Qc1StatusDisplay status;
 };
 
-struct Qc1Fixture {
-    explicit Qc1Fixture(int pages = 1) : module(pages), folder(QmFixture::NewFolder())
-    {
-        control.DataFile().SetNumbered(true);
-        control.DataFile().NumberedName().SetFileName(folder + "DATA.DAT");
-    }
-
-    std::string Read(const std::string& name) const
-    {
-        const std::string path = folder + name;
-        return platform::FileExists(path) ? platform::ReadWholeFile(path) : std::string();
-    }
+struct Qc1Fixture : DataFolder {
+    explicit Qc1Fixture(int pages = 1) : module(pages) { NumberDataFiles(control); }
 
     support::VirtualClock clock;
     modulesim::Qc1Module module;
-    std::string folder;
     modulesim::SimulatedPorts ports{module};
     FakeHost host;
     FakeQc1Page page;

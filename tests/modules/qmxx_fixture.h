@@ -20,22 +20,11 @@ public:
     std::string GetCallStack() const override { return "[stack]"; }
 };
 
-struct QmxxFixture {
-    explicit QmxxFixture(int memSize = 64) : module(memSize), folder(QmFixture::NewFolder())
-    {
-        control.DataFile().SetNumbered(true);
-        control.DataFile().NumberedName().SetFileName(folder + "DATA.DAT");
-    }
-
-    std::string Read(const std::string& name) const
-    {
-        const std::string path = folder + name;
-        return platform::FileExists(path) ? platform::ReadWholeFile(path) : std::string();
-    }
+struct QmxxFixture : DataFolder {
+    explicit QmxxFixture(int memSize = 64) : module(memSize) { NumberDataFiles(control); }
 
     support::VirtualClock clock;
     modulesim::QmxxModule module;
-    std::string folder;
     modulesim::SimulatedPorts ports{module};
     FakeHost host;
     FakeQmxxPage page;
