@@ -306,14 +306,15 @@ void Qc1Control::TryLoadBlock()
 {
     blockBuffer_.Reset();
     const std::size_t wanted = static_cast<std::size_t>(std::max(requestSize_, 0));
-    try {
-        while (blockBuffer_.FillLen() < wanted) {
-            const platform::Ticks before = platform::TickCount();
-            blockBuffer_.Append(static_cast<char>(port_.ReadByte(1000)));
-            if (platform::TickCount() - before > platform::Milliseconds(100))
-                platform::ProcessMessages();
-        }
-    } catch (const EPortCannotRead&) {
+    // A block that stops short is judged by its signature, as a whole one is.
+    while (blockBuffer_.FillLen() < wanted) {
+        const platform::Ticks before = platform::TickCount();
+        const std::optional<std::uint8_t> byte = port_.TryReadByte(1000);
+        if (!byte)
+            break;
+        blockBuffer_.Append(static_cast<char>(*byte));
+        if (platform::TickCount() - before > platform::Milliseconds(100))
+            platform::ProcessMessages();
     }
     const std::uint16_t signature = port_.receiveSignature.signature;
     port_.Send("S");
@@ -340,12 +341,7 @@ void Qc1Control::TryLoadBlock()
 void Qc1Control::AbsGo(int address)
 {
     Command(std::to_string(address) + "AG\r");
-    char answer = 0;
-    try {
-        answer = static_cast<char>(port_.ReadByte(3000));
-    } catch (const EPortCannotRead&) {
-    }
-    if (answer != '?')
+    if (port_.TryReadByte(3000) != '?')
         throw ECommunicationError("No prompt for AHF command");
 }
 
@@ -609,7 +605,7 @@ void Qc1Control::C1248K()
             host_.ShowStatusMessage("Error Occured, Trying Again");
             try {
                 Assert();
-            } catch (const EModuleError&) {
+            } catch (const EModuleError&) { // NOLINT(bugprone-empty-catch): the retry shows what fails
             }
             if (CheckAbort())
                 AbortProc();

@@ -239,13 +239,13 @@ void QmControl::TryLoadBlock()
 {
     blockBuffer_.Reset();
     const std::size_t wanted = static_cast<std::size_t>(requestSize_) + 2;
-    try {
-        while (blockBuffer_.FillLen() < wanted) {
-            blockBuffer_.Append(static_cast<char>(port_.ReadByte(2000)));
-            if (blockBuffer_.FillLen() % 256 == 0)
-                platform::ProcessMessages();
-        }
-    } catch (const EPortCannotRead&) {
+    while (blockBuffer_.FillLen() < wanted) {
+        const std::optional<std::uint8_t> byte = port_.TryReadByte(2000);
+        if (!byte)
+            break;
+        blockBuffer_.Append(static_cast<char>(*byte));
+        if (blockBuffer_.FillLen() % 256 == 0)
+            platform::ProcessMessages();
     }
     // Words come whole and the signature follows them: anything else is a damaged answer, never the end of data.
     if (blockBuffer_.FillLen() < 2 || blockBuffer_.FillLen() % 2 != 0) {
@@ -507,13 +507,11 @@ void QmControl::ProgWrite(StreamFile& file, bool /*verifyFollows*/)
     char beforeLast = 0;
     char last = 0;
     std::int64_t count = 0;
-    try {
-        for (;;) {
-            beforeLast = std::exchange(last, static_cast<char>(port_.ReadByte(2000)));
-            if (++count % 256 == 0)
-                gauge.AddProgress(256);
-        }
-    } catch (const EPortCannotRead&) {
+    // The read-back ends when the module falls silent.
+    while (const std::optional<std::uint8_t> byte = port_.TryReadByte(2000)) {
+        beforeLast = std::exchange(last, static_cast<char>(*byte));
+        if (++count % 256 == 0)
+            gauge.AddProgress(256);
     }
     gauge.SetProgress(gauge.MaxValue());
     Checksum sent = saved;
@@ -756,7 +754,7 @@ void QmControl::Erase(Attempt attempt)
             host_.ShowStatusMessage("Error Occured, Trying Again " + std::to_string(left) + " more times");
             try {
                 Assert();
-            } catch (const EModuleError&) {
+            } catch (const EModuleError&) { // NOLINT(bugprone-empty-catch): the retry shows what fails
             }
             if (CheckAbort())
                 AbortProc();
@@ -886,7 +884,7 @@ void QmControl::MakeDir()
                 RequestBlock(2);
                 try {
                     TryLoadBlock();
-                } catch (const EStreamEnd&) {
+                } catch (const EStreamEnd&) { // NOLINT(bugprone-empty-catch): the status tells the rest
                 }
                 GetStatus();
                 if (dlp_ == location) {

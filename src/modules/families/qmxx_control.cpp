@@ -112,7 +112,7 @@ void QmxxControl::ProcessAdvancedStatusLine(const std::string& text)
     free_ = LenientInt(fields[5]);
     // The two flag digits follow the tag directly; the field before 'C' is "X01".
     const std::string& flags = fields[6];
-    advancedFlag1_ = flags.size() >= 1 && flags[0] == '1';
+    advancedFlag1_ = !flags.empty() && flags[0] == '1';
     overwriting_ = flags.size() >= 2 && flags[1] == '1';
 }
 
@@ -149,6 +149,7 @@ void QmxxControl::GetFullStatus()
 {
     const OperationTrace trace(TraceId(), "procedure tqmxx.getfullstatus");
     host_.LogMessage("QMXX: Getting Full Status");
+    // NOLINTNEXTLINE(bugprone-parent-virtual-call): this family's base is the serial controller, not the QM
     GenericControl::GetFullStatus();
     if (CheckAbort())
         AbortProc();
@@ -266,6 +267,7 @@ void QmxxControl::WhenConnected()
     page_.SetAddressControlsVisible(true);
     batteryLevel_ = 2;
     page_.SetPromSig("?????");
+    // NOLINTNEXTLINE(bugprone-parent-virtual-call): this family's base is the serial controller, not the QM
     GenericComControl::WhenConnected();
 }
 
@@ -283,6 +285,7 @@ void QmxxControl::G(int location)
 void QmxxControl::DpG(int location)
 {
     const OperationTrace trace(TraceId(), "procedure tqmxx.dpg");
+    // NOLINTNEXTLINE(bugprone-parent-virtual-call): this family's base is the serial controller, not the QM
     GenericComControl::DpG(location);
     dp_ = GetDp();
     host_.LogMessage("_TQMXX.DP_G --> StatusLineUpdate");
@@ -370,7 +373,9 @@ void QmxxControl::ProgWrite(StreamFile& file, bool /*verifyFollows*/)
     platform::WithCleanUp(
         [&] {
             port_.sendSignature.Reset();
-            platform::WithCleanUp([&] { GenericComControl::ProgWrite(file, false); }, [&] { port_.WaitTransmitted(); });
+            platform::WithCleanUp(
+                // NOLINTNEXTLINE(bugprone-parent-virtual-call): this family's base is the serial controller
+                [&] { GenericComControl::ProgWrite(file, false); }, [&] { port_.WaitTransmitted(); });
             host_.LogMessage("QMXX: Preparing to verify");
             gauge.SetProgress(gauge.MaxValue());
             const int sent = port_.sendSignature.signature;
@@ -431,7 +436,7 @@ void QmxxControl::MakeDir()
                     RequestBlock(2);
                     try {
                         TryLoadBlock();
-                    } catch (const EStreamEnd&) {
+                    } catch (const EStreamEnd&) { // NOLINT(bugprone-empty-catch): the status tells the rest
                     }
                     GetStatus();
                     if (dlp_ == prev) {
@@ -597,7 +602,7 @@ void QmxxControl::EraseAttempts(Attempt attempt, bool countedMessage)
                                                 : std::string("Error Occured, Trying Again"));
                     try {
                         Assert();
-                    } catch (const EModuleError&) {
+                    } catch (const EModuleError&) { // NOLINT(bugprone-empty-catch): the retry shows what fails
                     }
                     if (CheckAbort())
                         AbortProc();

@@ -160,6 +160,15 @@ std::uint8_t ComPort::ReadByte(int ms)
     return static_cast<std::uint8_t>(byte);
 }
 
+std::optional<std::uint8_t> ComPort::TryReadByte(int ms)
+{
+    try {
+        return ReadByte(ms);
+    } catch (const EPortCannotRead&) {
+        return std::nullopt;
+    }
+}
+
 std::string ComPort::ReadCount(std::size_t count, int ms)
 {
     abortRequested_ = false;

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -56,6 +57,8 @@ public:
     void SendAndEcho(std::string_view text, int ms);
 
     std::uint8_t ReadByte(int ms);
+    /// ReadByte for the reads that silence ends: none when no byte came in time.
+    std::optional<std::uint8_t> TryReadByte(int ms);
     /// Leaves what it found when fewer than `count` bytes come. Adds nothing to the signature.
     std::string ReadCount(std::size_t count, int ms);
     /// Up to and including the first `c`. On a time-out the bytes looked at are dropped.

@@ -29,10 +29,10 @@ void Quietly(Work&& work)
 {
     try {
         work();
-    } catch (const EModuleError&) {
-        // The caller's next step finds the module as it is and reports what still fails.
-    } catch (const platform::ESerialError&) {
-        // Likewise for the line: a port that stays lost fails the next command loudly.
+        // The caller's next step finds the module as it is and reports what still fails; a port that stays lost fails
+        // the next command loudly.
+    } catch (const EModuleError&) {           // NOLINT(bugprone-empty-catch): see above
+    } catch (const platform::ESerialError&) { // NOLINT(bugprone-empty-catch): see above
     }
 }
 
@@ -179,13 +179,9 @@ void GenericComControl::ReceiveData()
     const OperationTrace trace(TraceId(), "procedure tgenericcomcontrol.receivedata");
     GetStatus();
     Command("0H\r");
-    try {
-        if (port_.ReadByte(10000) == '<')
-            return;
-    } catch (const EPortCannotRead&) {
-        // No answer is reported just below, as any other answer is.
-    }
-    throw ECommunicationError("Could not transmit data");
+    // No answer is reported as any other answer is.
+    if (port_.TryReadByte(10000) != '<')
+        throw ECommunicationError("Could not transmit data");
 }
 
 void GenericComControl::SetAbort(bool abort)
@@ -351,8 +347,7 @@ void GenericComControl::Assert()
             GetPrompt();
             GetStatus();
             return;
-        } catch (const EModuleError&) {
-            // Another attempt follows after a reconnection.
+        } catch (const EModuleError&) { // NOLINT(bugprone-empty-catch): another attempt follows
         }
         platform::Sleep(500ms);
         Quietly([&] { Reconnect(); });
@@ -368,8 +363,7 @@ void GenericComControl::SoftAssert()
         try {
             GetPrompt();
             return;
-        } catch (const EModuleError&) {
-            // Another attempt follows after a reconnection.
+        } catch (const EModuleError&) { // NOLINT(bugprone-empty-catch): another attempt follows
         }
         platform::Sleep(500ms);
         Quietly([&] {
@@ -729,11 +723,9 @@ ProgressGauge& GenericComControl::StartFormatGauge(int maximum, const std::strin
 
 std::optional<char> FormatParser::Next(ComPort& port)
 {
-    try {
-        return static_cast<char>(port.ReadByte(10000));
-    } catch (const EPortCannotRead&) {
-        return std::nullopt;
-    }
+    if (const std::optional<std::uint8_t> byte = port.TryReadByte(10000))
+        return static_cast<char>(*byte);
+    return std::nullopt;
 }
 
 namespace {

@@ -158,8 +158,7 @@ std::int64_t GenericControl::Pipe(StreamFile& file)
             if (dlp_ == srp_)
                 break;
         }
-    } catch (const EStreamEnd&) {
-        // The module's data ended inside a block: what was read is flushed to the file below.
+    } catch (const EStreamEnd&) { // NOLINT(bugprone-empty-catch): what was read is flushed to the file below
     } catch (...) {
         try {
             CopyFormatFlush(state, file);
@@ -316,8 +315,7 @@ void GenericControl::GetFrom()
             if (CheckAbort())
                 AbortProc();
         }
-    } catch (const ENoMoreFileMarks&) {
-        // The last file mark was passed: the walk ends there, as at the stored-record pointer.
+    } catch (const ENoMoreFileMarks&) { // NOLINT(bugprone-empty-catch): past the last mark, as at the storage pointer
     }
 }
 
