@@ -14,9 +14,6 @@ std::size_t ByteOf(int location)
     return 2 * static_cast<std::size_t>(location) + 254;
 }
 
-constexpr char Cr = '\r';
-constexpr char CtrlC = 3;
-constexpr char Backspace = 8;
 constexpr char EndMark = 5;
 
 bool AllDigits(std::string_view text)
@@ -34,7 +31,8 @@ std::string Hex(int value, int width)
 
 } // namespace
 
-Qc1Module::Qc1Module(int pages) : pages_(pages), image_(static_cast<std::size_t>(pages) * 16384, 0xFF)
+Qc1Module::Qc1Module(int pages)
+    : ModuleEnd('?', NextSignature, 0xAAAA), pages_(pages), image_(static_cast<std::size_t>(pages) * 16384, 0xFF)
 {
     Format();
 }
@@ -104,19 +102,6 @@ int Qc1Module::RecordEnd(int location) const
     return end > location + 2 && end <= srp_ ? end : 0;
 }
 
-void Qc1Module::Emit(std::string_view bytes)
-{
-    output_.append(bytes);
-    for (const char byte : bytes)
-        signature_ = NextSignature(signature_, static_cast<std::uint8_t>(byte));
-}
-
-void Qc1Module::Prompt()
-{
-    Emit("?");
-    signature_ = 0xAAAA;
-}
-
 void Qc1Module::WokenUp()
 {
     mode_ = Mode::Typing;
@@ -140,22 +125,8 @@ void Qc1Module::Receive(char byte)
             return;
         }
     }
-    switch (byte) {
-    case CtrlC:
-        typed_.clear();
-        output_.clear();
-        return;
-    case Backspace:
-        if (!typed_.empty()) {
-            typed_.pop_back();
-            Emit(std::string(1, Backspace));
-        }
-        return;
-    case Cr: Run(std::exchange(typed_, {})); return;
-    default: break;
-    }
-    typed_ += byte;
-    Emit(std::string(1, byte));
+    if (!EditLine(byte))
+        Echo(byte);
 }
 
 void Qc1Module::Run(const std::string& command)
@@ -262,7 +233,7 @@ void Qc1Module::StatusLine()
     Emit("V" + version + "." + std::to_string(format) + " P" + std::to_string(pages_) + " B" + std::to_string(battery) +
          " E0 N" + std::to_string(programs) + " F" + std::to_string(Free()) + " S" + std::to_string(srp_) + " D" +
          std::to_string(dlp_) + " Q" + std::to_string(dp_) + " C");
-    Emit(std::to_string(signature_) + "\r\n");
+    Emit(std::to_string(Check()) + "\r\n");
     Prompt();
 }
 
@@ -349,7 +320,7 @@ void Qc1Module::SendProgram(int program)
         bytes = std::string(2, EndMark);
     }
     Emit(bytes);
-    const std::uint16_t signature = signature_;
+    const std::uint16_t signature = Check();
     Emit(std::string{static_cast<char>(signature >> 8), static_cast<char>(signature & 0xFF)});
 }
 

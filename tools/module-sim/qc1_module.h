@@ -43,9 +43,7 @@ private:
     void WokenUp() override;
     enum class Mode { Typing, Signature, Program };
 
-    void Emit(std::string_view bytes);
-    void Prompt();
-    void Run(const std::string& command);
+    void Run(const std::string& command) override;
     void StatusLine();
     void SendWords(int count);
     void SendProgram(int program);
@@ -67,7 +65,6 @@ private:
     int address_ = 0;
 
     Mode mode_ = Mode::Typing;
-    std::uint16_t signature_ = 0xAAAA;
     std::uint16_t blockSignature_ = 0xAAAA;
     int receivingSlot_ = 0;
     std::string received_;

@@ -9,8 +9,6 @@ namespace {
 
 constexpr char Cr = '\r';
 constexpr char Lf = '\n';
-constexpr char CtrlC = 3;
-constexpr char Backspace = 8;
 constexpr char EndMark = 5;
 
 std::uint16_t SignatureOf(std::string_view bytes, std::uint16_t start = 0xAAAA)
@@ -19,6 +17,12 @@ std::uint16_t SignatureOf(std::string_view bytes, std::uint16_t start = 0xAAAA)
     for (const char byte : bytes)
         signature = NextSignature(signature, static_cast<std::uint8_t>(byte));
     return signature;
+}
+
+/// The QM's check: the plain sum of the bytes, modulo 8192.
+std::uint16_t AddToSum(std::uint16_t sum, std::uint8_t byte)
+{
+    return static_cast<std::uint16_t>((sum + byte) % 8192);
 }
 
 bool AllDigits(std::string_view text)
@@ -36,7 +40,7 @@ std::uint16_t NextSignature(std::uint16_t signature, std::uint8_t byte)
     return static_cast<std::uint16_t>(low << 8 | static_cast<std::uint8_t>(rotated + high + byte));
 }
 
-QmModule::QmModule(int memSize) : cells_(static_cast<std::size_t>(memSize) + 1)
+QmModule::QmModule(int memSize) : ModuleEnd('%', AddToSum, 0), cells_(static_cast<std::size_t>(memSize) + 1)
 {
     cells_[1] = {Cell::Kind::Mark, 0};
     free_ = memSize - 1;
@@ -56,19 +60,6 @@ void QmModule::Store(Cell cell)
     srp_ = Next(srp_);
     if (free_ > 0)
         --free_;
-}
-
-void QmModule::Emit(std::string_view bytes)
-{
-    output_.append(bytes);
-    for (const char byte : bytes)
-        sum_ = (sum_ + static_cast<std::uint8_t>(byte)) % 8192;
-}
-
-void QmModule::Prompt()
-{
-    Emit("%");
-    sum_ = 0;
 }
 
 void QmModule::WokenUp()
@@ -91,31 +82,14 @@ void QmModule::Receive(char byte)
         }
         return;
     }
-    switch (byte) {
-    case CtrlC:
-        typed_.clear();
-        output_.clear();
+    if (EditLine(byte))
         return;
-    case Backspace:
-        if (!typed_.empty()) {
-            typed_.pop_back();
-            Emit(std::string(1, Backspace));
-        }
-        return;
-    case Cr: {
-        const std::string command = std::exchange(typed_, {});
-        Run(command);
-        return;
-    }
-    default: break;
-    }
     if (typed_ == "A" && byte == 'A' && AnswersSecondA()) {
         typed_.clear();
         Prompt();
         return;
     }
-    typed_ += byte;
-    Emit(std::string(1, byte));
+    Echo(byte);
 }
 
 void QmModule::Run(const std::string& command)
@@ -205,7 +179,7 @@ void QmModule::StatusLine()
     Emit("V" + version_ + " S" + switches_ + " P" + std::to_string(programs) + " K" + std::to_string(chips_) + " E0 M" +
          std::to_string(MemSize()) + " U" + std::to_string(used) + " R" + std::to_string(srp_) + " D" +
          std::to_string(dlp_) + " C");
-    Emit(std::to_string(sum_) + " \r\n");
+    Emit(std::to_string(Check()) + " \r\n");
     Prompt();
 }
 

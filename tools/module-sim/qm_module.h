@@ -55,13 +55,11 @@ protected:
 
     /// A QM takes a second "A" for the question whether it is one, and answers with its prompt.
     virtual bool AnswersSecondA() const { return true; }
-    virtual void Run(const std::string& command);
+    void Run(const std::string& command) override;
     virtual void StatusLine();
     /// The slot holds `program`, the bytes just received.
     virtual void ProgramStored(const std::string& program);
 
-    void Emit(std::string_view bytes);
-    void Prompt();
     void SendWords(int count);
     void SendProgram(int program);
     void ReceiveProgramByte(char byte);
@@ -86,7 +84,6 @@ protected:
     int chips_ = 22;
 
     Mode mode_ = Mode::Typing;
-    unsigned sum_ = 0;
     int receivingSlot_ = 0;
     std::string received_;
     std::vector<std::string> log_;

@@ -75,7 +75,7 @@ void QmxxModule::StatusLine()
     Emit("V" + version + " S" + switches_ + " P" + std::to_string(ProgramCount()) + " Y" + std::to_string(chips) +
          " E0 M" + std::to_string(MemSize()) + " U" + std::to_string(MemSize() - free_) + " S" + std::to_string(srp_) +
          " D" + std::to_string(dlp_) + " Q" + std::to_string(dp_) + " C");
-    Emit(std::to_string(sum_) + "\r\n");
+    Emit(std::to_string(Check()) + "\r\n");
     Prompt();
 }
 
@@ -86,7 +86,7 @@ void QmxxModule::AdvancedStatus()
         presence += slots_[static_cast<std::size_t>(program - 1)] ? static_cast<char>('0' + program) : '0';
     Emit("B512 X" + std::to_string(MemSize()) + " X4096 X32768 X" + presence + "00 X" + std::to_string(free_) + " X0" +
          (Overwriting() ? "1" : "0") + " C");
-    Emit(std::to_string(sum_) + "\r\n");
+    Emit(std::to_string(Check()) + "\r\n");
     Prompt();
 }
 
