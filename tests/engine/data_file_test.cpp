@@ -191,6 +191,19 @@ TEST_F(DataFileTest, ReadsFinalStorageFiles)
     }
 }
 
+TEST_F(DataFileTest, RaisesForAFinalStorageValueTooLargeToBeOne)
+{
+    // A 2-byte value that six special words continue: 14 bytes, more than any value with its special words.
+    std::string record = "\xFD\x2C\x20\x7B";
+    record += std::string(12, '\xFF');
+    record += "\xFD\x2C\x20\x7B";
+    Open(support::MakeFile("long.dat", record));
+    ASSERT_FALSE(file->IsAscii());
+    EXPECT_EQ(support::ErrorOf([&] { file->GetListValue(0, 0, 1); }), "Some FSF fields are too large, file offset 2 ");
+    EXPECT_DOUBLE_EQ(file->GetListValue(0, 1, 1), 12.3);
+    EXPECT_EQ(Text(0, 0, 0, 20), "       300      #Err");
+}
+
 TEST_F(DataFileTest, FollowsAGrowingFile)
 {
     std::string all;
