@@ -190,7 +190,9 @@ void FormPlotTools::ToolSelected()
     DropEditor();
     if (tool) {
         const auto found = ToolEditors().find(tool->EditorClassName());
-        if (found != ToolEditors().end() && (editor_ = found->second(editorArea_, *tool))) {
+        if (found != ToolEditors().end())
+            editor_ = found->second(editorArea_, *tool);
+        if (editor_) {
             editorArea_->layout()->addWidget(editor_);
             editor_->show();
         }
