@@ -87,7 +87,12 @@ std::string Address(const void* pointer)
 
 std::unique_ptr<Driver> OpenImageDriver(DriverListener& listener)
 {
-    auto media = std::make_shared<ImageMedia>(platform::GetEnvironmentString("KARDEO_CARDS"));
+    return OpenImageDriverFor(platform::GetEnvironmentString("KARDEO_CARDS"), listener);
+}
+
+std::unique_ptr<Driver> OpenImageDriverFor(const std::string& folder, DriverListener& listener)
+{
+    auto media = std::make_shared<ImageMedia>(folder);
     auto driver = std::make_unique<PacketDriver>(media, listener);
     media->StartWatching();
     return driver;

@@ -28,6 +28,8 @@ struct LibraryOptions {
 
 /// The driver that ships: the card images in the folder named by KARDEO_CARDS, watched on a thread of its own.
 std::unique_ptr<Driver> OpenImageDriver(DriverListener& listener);
+/// The same driver over the card images in `folder`.
+std::unique_ptr<Driver> OpenImageDriverFor(const std::string& folder, DriverListener& listener);
 
 /// The library's record of a registered client. Card Services see its CLIENT_INFO bytes, and a token for it.
 struct ClientBlock {
