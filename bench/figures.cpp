@@ -2,13 +2,13 @@
 
 #include "platform/gui/application.h"
 #include "platform/numbers.h"
+#include "platform/paths.h"
 #include "support/sandbox.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <ctime>
 #include <iostream>
 #include <limits>
@@ -17,9 +17,8 @@ namespace bench {
 
 std::int64_t BigFileSize()
 {
-    if (const char* text = std::getenv("TARVEX_BENCH_BYTES"))
-        if (const auto size = platform::ParseInt64(text))
-            return *size;
+    if (const auto size = platform::ParseInt64(platform::GetEnvironmentString("TARVEX_BENCH_BYTES")))
+        return *size;
     return std::int64_t{1} << 30;
 }
 
@@ -49,7 +48,8 @@ void Report(const Figure& figure)
     std::cout << "| " << figure.what << " | " << Quantity(figure.measured, figure.unit) << " | " << figure.yardstick
               << ": " << Quantity(figure.yardstickValue, figure.unit) << " | " << platform::FormatFloat("0.00#", ratio)
               << " | " << platform::FloatToStr(figure.mostRatio) << " | "
-              << (ratio <= figure.mostRatio ? "pass" : "short") << " |" << std::endl;
+              << (ratio <= figure.mostRatio ? "pass" : "short") << " |\n"
+              << std::flush; // each row is out before the next is measured, and before a child adds its own
 }
 
 double Seconds(const std::function<void()>& work)
@@ -74,8 +74,9 @@ double ProcessorSeconds(const std::function<void()>& work)
     return static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC;
 }
 
-bool Register(const char* name, void (*measure)())
+bool Register(const char* name, void (*measure)()) noexcept
 {
+    // NOLINTNEXTLINE(clang-analyzer-cplusplus.NewDeleteLeaks): the library keeps the benchmark it is handed
     benchmark::RegisterBenchmark(name, [measure](benchmark::State& state) {
         while (state.KeepRunning()) {
             const support::Sandbox sandbox;

@@ -38,7 +38,8 @@ double BestSeconds(const std::function<void()>& work, int runs = 5);
 /// The processor time that this process, all threads together, spends on one run.
 double ProcessorSeconds(const std::function<void()>& work);
 
-bool Register(const char* name, void (*measure)());
+/// Adds a benchmark that takes figures; run before main, where an exception could only end the program.
+bool Register(const char* name, void (*measure)()) noexcept;
 
 } // namespace bench
 

@@ -18,7 +18,7 @@ public:
     {
         return modules::Reply::Yes;
     }
-    void ShowMessage(const std::string& text, modules::Notice) override { std::cerr << text << std::endl; }
+    void ShowMessage(const std::string& text, modules::Notice) override { std::cerr << text << '\n'; }
     std::optional<std::string> ChooseFile(const modules::FileDialogRequest&) override { return std::nullopt; }
     void Beep() override {}
     void SetBusyCursor(bool) override {}
@@ -29,7 +29,7 @@ public:
     modules::ProgressGauge& Gauge() override { return gauge_; }
     std::unique_ptr<modules::DirectoryWindow> CreateDirectoryWindow() override { return nullptr; }
     std::unique_ptr<modules::TerminalWindow> CreateTerminalWindow() override { return nullptr; }
-    void ShowException(const std::exception& error) override { std::cerr << error.what() << std::endl; }
+    void ShowException(const std::exception& error) override { std::cerr << error.what() << '\n'; }
 
 private:
     class NoGauge : public modules::ProgressGauge {

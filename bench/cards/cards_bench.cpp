@@ -5,12 +5,14 @@
 #include "figures.h"
 #include "modules/card/qpc_control.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "quiet_host.h"
 #include "support/sandbox.h"
 
 #include <cstdlib>
 #include <random>
 #include <spawn.h>
+#include <string_view>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -80,16 +82,19 @@ void PutImage(const std::string& folder, int socket, const std::string& bytes)
 /// Runs this benchmark again in a child whose card library serves `folder`; true in that child.
 bool InChild(std::string& folder)
 {
-    if (const char* inherited = std::getenv(ChildFolder)) {
-        folder = inherited;
+    if (std::string inherited = platform::GetEnvironmentString(ChildFolder); !inherited.empty()) {
+        folder = std::move(inherited);
         return true;
     }
     folder = support::WorkPath("card-images/");
     platform::ForceFolders(folder);
     std::vector<std::string> environment;
-    for (char** variable = environ; *variable; ++variable)
-        environment.emplace_back(*variable);
     std::string cards = "KARDEO_CARDS=";
+    // The child's library serves this folder, whatever folder this process was given.
+    for (char** variable = environ; *variable; ++variable) {
+        if (!std::string_view(*variable).starts_with(cards))
+            environment.emplace_back(*variable);
+    }
     cards += folder;
     std::string marker = ChildFolder;
     marker += '=';
@@ -97,6 +102,7 @@ bool InChild(std::string& folder)
     environment.push_back(cards);
     environment.push_back(marker);
     std::vector<char*> envp;
+    envp.reserve(environment.size() + 1);
     for (std::string& variable : environment)
         envp.push_back(variable.data());
     envp.push_back(nullptr);

@@ -32,8 +32,11 @@ struct Cards {
         folder = support::WorkPath("cards" + std::to_string(size) + "-" + std::to_string(method) + "/");
         platform::ForceFolders(folder);
         platform::WriteFileAtomically(folder + "socket0.img", Image(size));
-        ::setenv("KARDEO_CARDS", folder.c_str(), 1);
-        library = std::make_unique<cardsvc::Library>();
+        cardsvc::LibraryOptions options;
+        options.openDriver = [this](cardsvc::DriverListener& listener) {
+            return cardsvc::OpenImageDriverFor(folder, listener);
+        };
+        library = std::make_unique<cardsvc::Library>(std::move(options));
         const std::string settings = support::MakeFile("Kardeo" + std::to_string(method) + ".ini",
                                                        "[Options]\r\nUseMTD=" + std::to_string(method) + "\r\n");
         library->ReadIniFile(settings.c_str());

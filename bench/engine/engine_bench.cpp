@@ -30,8 +30,12 @@ void WarmUp(const std::string& path)
 {
     const platform::File file(path, platform::File::Mode::Read);
     std::vector<char> block(1 << 20);
-    for (std::int64_t offset = 0; const std::size_t got = file.ReadAt(offset, block.data(), block.size());)
+    std::int64_t offset = 0;
+    std::size_t got = 0;
+    do {
+        got = file.ReadAt(offset, block.data(), block.size());
         offset += static_cast<std::int64_t>(got);
+    } while (got > 0);
 }
 
 /// A file of `size` bytes of generated records: a few megabytes, repeated whole.
@@ -213,7 +217,7 @@ FIGURES(MemoryAndArrays)
         manySeconds = opened.Index(many);
         // An array's first chunk of 16 lines counts as its fixed part, with the array itself, its entry in the list
         // and its place in the map.
-        constexpr std::int64_t FirstChunk = 16 * 4;
+        constexpr std::int64_t FirstChunk = std::int64_t{16} * 4;
         std::int64_t bytes = opened.file.GetFileIndex()->BytesHeld();
         const auto arrays = opened.file.GetArrayList();
         const auto count = static_cast<std::int64_t>(arrays.size() - 1);

@@ -73,7 +73,7 @@ void Measure(const std::string& family, const std::string& simFamily, modulesim:
               {"--family", QString::fromStdString(simFamily), "--words", QString::number(Words), "--size",
                QString::number(MemSize), "--baud", QString::number(Baud)});
     if (!sim.waitForReadyRead(10000)) {
-        std::cerr << "module-sim did not start" << std::endl;
+        std::cerr << "module-sim did not start\n";
         return;
     }
     const std::string device = sim.readLine().trimmed().toStdString();

@@ -52,7 +52,7 @@ FIGURES(Collecting)
     sim.start(QString::fromStdString(support::BinaryPath("module-sim")),
               {"--words", QString::number(Words), "--size", QString::number(MemSize), "--baud", QString::number(Baud)});
     if (!sim.waitForReadyRead(10000)) {
-        std::cerr << "module-sim did not start" << std::endl;
+        std::cerr << "module-sim did not start\n";
         return;
     }
     const std::string device = sim.readLine().trimmed().toStdString();
