@@ -1,7 +1,8 @@
 // The chart editor on a small chart of its own, for looking at its pages. The argument names the sub-page by its
 // number (1 general ... 8 3D) and, after a comma, the tab of that page to bring forward; "series,T,P" shows page P of
 // the series page for a series of the gallery's type T; "function" the data source of a mean of the first series;
-// "data", "print" and "gallery" show those; "tools" the tools page with two tools of a sample type.
+// "data", "print" and "gallery" show those; "tools" the tools page with two tools of a sample type, and
+// "toolsgallery" the picker of those types.
 #include "chart/editors/chart_editor.h"
 #include "chart/editors/series_gallery.h"
 #include "chart/editors/series_list_box.h"

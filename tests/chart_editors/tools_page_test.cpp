@@ -147,6 +147,10 @@ TEST_F(Tools, SelectingShowsTheStateAndTheEditorThatTheToolNames)
     ASSERT_NE(page.ToolEditor(), nullptr);
     EXPECT_EQ(static_cast<QLabel*>(page.ToolEditor())->text(), "Pin");
     EXPECT_FALSE(page.DownButton().isEnabled());
+    // Showing the page again keeps the choice.
+    page.hide();
+    page.show();
+    EXPECT_EQ(page.List().currentRow(), 2);
 }
 
 TEST_F(Tools, DeletingAsksAndSelectsTheToolAboveOrTheLast)

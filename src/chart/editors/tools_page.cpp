@@ -152,6 +152,10 @@ ChartTool* FormPlotTools::CurrentTool() const
 void FormPlotTools::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    // Once: later shows of the tab keep the tool that the user chose.
+    if (shown_)
+        return;
+    shown_ = true;
     Fill();
     Select(0);
 }

@@ -89,6 +89,7 @@ private:
     QWidget* editorArea_;
     QWidget* editor_ = nullptr;
     bool filling_ = false;
+    bool shown_ = false;
 };
 
 } // namespace chart::editors
