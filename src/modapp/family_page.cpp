@@ -534,9 +534,16 @@ void FamilyPage::SetProgramChecked(int program, bool checked)
 
 void FamilyPage::SetAbortEnabled(bool enabled)
 {
-    abortButton->setEnabled(enabled);
-    if (!enabled)
+    abortButton->setEnabled(enabled && !abortLocked_);
+    if (!abortButton->isEnabled())
         abortButton->setDown(false);
+}
+
+void FamilyPage::SetAbortLocked(bool locked)
+{
+    abortLocked_ = locked;
+    if (locked)
+        SetAbortEnabled(false);
 }
 
 void FamilyPage::SetDisplayPointerVisible(bool visible)

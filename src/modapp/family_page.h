@@ -73,6 +73,8 @@ public:
     bool ProgramChecked(int program) const;
     void SetProgramChecked(int program, bool checked);
     void SetAbortEnabled(bool enabled);
+    /// While locked, Abort stays disabled whatever asks for it.
+    void SetAbortLocked(bool locked);
     void SetDisplayPointerVisible(bool visible);
     void SetDataFileCaption(const std::string& text);
     void SetNextFileNameVisible(bool visible);
@@ -169,6 +171,7 @@ private:
     };
     std::vector<StatusRow> statusValues_;
     QLabel* pressedLabel_ = nullptr;
+    bool abortLocked_ = false;
     QPoint pressedAt_;
 };
 

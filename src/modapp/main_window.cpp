@@ -1007,12 +1007,8 @@ void MainWindow::EraseDataClick()
         }
         ShowStatusMessage("Programs Saved", -1);
         // From here on nothing may be aborted: the programs are only in their files.
-        uninterruptible_ = true;
-        control.DisableAbort();
-        const platform::ScopeExit interruptible([&] {
-            uninterruptible_ = false;
-            control.EnableAbort();
-        });
+        SetUninterruptible(true);
+        const platform::ScopeExit interruptible([&] { SetUninterruptible(false); });
         std::vector<std::string> unrestored;
         try {
             control.BlankStatus();
@@ -1056,17 +1052,26 @@ void MainWindow::EraseWholeModule(const char* warning, const std::function<void(
             return;
         modules::GenericControl& control = CurrentControl();
         control.Busy();
-        control.DisableAbort();
-        uninterruptible_ = true;
+        SetUninterruptible(true);
         const platform::ScopeExit idle([&] {
-            uninterruptible_ = false;
-            control.EnableAbort();
+            SetUninterruptible(false);
             control.NotBusy();
         });
         control.BlankStatus();
         erase(control);
     });
     AfterCommand();
+}
+
+void MainWindow::SetUninterruptible(bool on)
+{
+    // The controller's own steps enable Abort as they begin; the page keeps it disabled all the same.
+    uninterruptible_ = on;
+    Page(CurrentPage()).SetAbortLocked(on);
+    if (on)
+        CurrentControl().DisableAbort();
+    else
+        CurrentControl().EnableAbort();
 }
 
 void MainWindow::EraseAllClick()

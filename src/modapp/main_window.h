@@ -116,6 +116,8 @@ public:
     void EraseAndTestClick();
     /// Asks with the warning, then runs an erase that nothing may abort, with the page busy.
     void EraseWholeModule(const char* warning, const std::function<void(modules::GenericControl&)>& erase);
+    /// An erase or the restoring of programs runs on the current page: nothing may abort it, and a close only waits.
+    void SetUninterruptible(bool on);
     void AbortClick();
     /// A label dropped on a pointer's label: that pointer moves to the location the label shows.
     void PointerDrop(DroppedPointer pointer, const QString& text);

@@ -23,11 +23,14 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -350,6 +353,156 @@ TEST(MainWindow, AnAbortedGetNewFromACardLeavesNoPartAndComesAgainWholeAndGetOne
     const std::vector<std::string_view> lines = platform::SplitLines(whole);
     ASSERT_EQ(lines.size(), 60000u);
     EXPECT_EQ(lines.front(), "101,1,10.6");
+}
+
+TEST(MainWindow, AClosingInMidTransferWaitsForTheAbortAndTheNextRunBringsTheWholeSet)
+{
+    SimulatedModule sim({"--words", "1000", "--baud", "38400"});
+    std::string whole;
+    {
+        support::ScriptedDialogs dialogs;
+        MainWindow window(Folders());
+        window.show();
+        ChooseQmPage(window, "38400");
+        window.ConnectClick();
+        ASSERT_TRUE(window.CurrentControl().Connected()) << testing::PrintToString(dialogs.Texts());
+
+        // The close asks the running command to stop and waits for it; the window goes once it has unwound.
+        bool stillOpen = false;
+        const bool closed = AbortWhen(
+            window, 1,
+            [&] {
+                if (DraftSize() < 200)
+                    return false;
+                window.close();
+                stillOpen = window.isVisible() && window.CurrentControl().CheckBusy();
+                return true;
+            },
+            20, [&] { window.GetNewClick(); });
+        ASSERT_TRUE(closed);
+        EXPECT_TRUE(stillOpen);
+        ASSERT_TRUE(support::Eventually([&] { return !window.isVisible(); }));
+        EXPECT_FALSE(window.CurrentControl().Connected());
+        EXPECT_FALSE(platform::FileExists(Folders().workDir + "DATA000.DAT"));
+        window.PostRun();
+    }
+
+    // The next run's Get New brings the set from its start, as Get All does.
+    support::ScriptedDialogs dialogs;
+    MainWindow window(Folders());
+    window.GetNewClick();
+    ASSERT_TRUE(platform::FileExists(Folders().workDir + "DATA000.DAT")) << testing::PrintToString(dialogs.Texts());
+    window.GetAllClick();
+    EXPECT_EQ(platform::ReadWholeFile(Folders().workDir + "DATA000.DAT"),
+              platform::ReadWholeFile(Folders().workDir + "DATA001.DAT"));
+    EXPECT_GT(platform::SplitLines(platform::ReadWholeFile(Folders().workDir + "DATA000.DAT")).size(), 50u);
+}
+
+TEST(MainWindow, AnEraseCannotBeAborted)
+{
+    SimulatedModule sim({"--words", "40", "--baud", "38400"});
+    support::ScriptedDialogs dialogs;
+    MainWindow window(Folders());
+    ChooseQmPage(window, "38400");
+    window.ConnectClick();
+    ASSERT_TRUE(window.CurrentControl().Connected()) << testing::PrintToString(dialogs.Texts());
+    dialogs.WillChooseFile(support::MakeFile("two.dld", "}PROGRAM TWO\x05\x05"));
+    window.Page(1).programs[1]->setChecked(true);
+    window.StoreProgramsClick();
+    ASSERT_TRUE(window.CurrentControl().ProgExist(2)) << testing::PrintToString(dialogs.Texts());
+
+    struct Erase {
+        void (MainWindow::*command)();
+        const char* from; ///< The status from which on the erase runs; none: all along.
+        const char* done;
+    };
+    const Erase erases[] = {
+        {&MainWindow::EraseDataClick, "Programs Saved", "Programs Restored"},
+        {&MainWindow::EraseAllClick, nullptr, "Erase Complete"},
+    };
+    for (const Erase& erase : erases) {
+        // Abort stays disabled for as long as the erase runs, though the controller's steps enable it as they begin.
+        int looks = 0;
+        bool abortable = false;
+        bool erasing = erase.from == nullptr;
+        QTimer poll;
+        poll.setInterval(2);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            erasing = erasing || window.StatusText() == erase.from;
+            if (!erasing || !window.CurrentControl().CheckBusy())
+                return;
+            ++looks;
+            abortable = abortable || window.Page(1).abortButton->isEnabled();
+        });
+        dialogs.answers.push_back(gui::Answer::Yes);
+        poll.start();
+        (window.*erase.command)();
+        poll.stop();
+        EXPECT_EQ(window.StatusText(), erase.done) << testing::PrintToString(dialogs.Texts());
+        EXPECT_GT(looks, 0) << erase.done;
+        EXPECT_FALSE(abortable) << erase.done;
+    }
+    // Afterwards the next command may be aborted again.
+    EXPECT_FALSE(window.CurrentControl().CheckBusy());
+    window.CurrentControl().Busy();
+    EXPECT_TRUE(window.Page(1).abortButton->isEnabled());
+    window.CurrentControl().NotBusy();
+}
+
+TEST(MainWindow, TheFileNameButtonOfAnUnconnectedPageAsksForTheName)
+{
+    support::ScriptedDialogs dialogs;
+    MainWindow window(Folders());
+    window.show();
+    ASSERT_EQ(window.CurrentPage(), 0);
+    FamilyPage& page = window.Page(0);
+    ClickTab(page.pageTabs, 2);
+    dialogs.WillChooseFile(support::WorkPath("chosen.dat"));
+    Click(page.chooseName);
+    // A closed line has no format to check: the name is asked for at once, and the next numbered name follows it.
+    EXPECT_TRUE(dialogs.Texts().empty()) << testing::PrintToString(dialogs.Texts());
+    EXPECT_EQ(dialogs.fileRequests.size(), 1u);
+    EXPECT_EQ(page.dataFileName->text(), "chosen000.dat");
+    EXPECT_FALSE(window.CurrentControl().Connected());
+}
+
+TEST(MainWindow, WithoutTheQm3PageAQm3OnTheQmPageIsNoSwapAndTheTestStaysHidden)
+{
+    SimulatedModule sim({"--family", "qm3", "--words", "20", "--baud", "9600"});
+    WriteIni("[Options]\r\nShowQMXX=0\r\nModule=1\r\n[QM2/QM1]\r\nComPort=1\r\nBaud=9600\r\n");
+    support::ScriptedDialogs dialogs;
+    MainWindow window(Folders());
+    ASSERT_EQ(window.PageCount(), 3);
+    ASSERT_EQ(window.CurrentPage(), 1);
+    window.ConnectClick();
+    EXPECT_EQ(window.CurrentPage(), 1);
+    EXPECT_FALSE(window.CurrentControl().Connected());
+    EXPECT_FALSE(dialogs.Texts().empty());
+    EXPECT_FALSE(window.SwapQmFamily());
+
+    // Ctrl held while the File menu opens shows "T&est" only where its page is.
+    QMenu* file = window.menuBar()->actions().at(0)->menu();
+    QAction* test = nullptr;
+    for (QAction* action : file->actions())
+        if (action->text() == "T&est")
+            test = action;
+    ASSERT_NE(test, nullptr);
+    QTest::keyPress(&window, Qt::Key_Control, Qt::ControlModifier);
+    emit file->aboutToShow();
+    EXPECT_FALSE(test->isVisible());
+    {
+        MainWindow full(StartOptions{Folders().workDir + "other/", Folders().workDir + "other/"});
+        QMenu* fullFile = full.menuBar()->actions().at(0)->menu();
+        emit fullFile->aboutToShow();
+        for (QAction* action : fullFile->actions()) {
+            if (action->text() == "T&est") {
+                EXPECT_TRUE(action->isVisible());
+            }
+        }
+    }
+    window.ShowTest();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    QTest::keyRelease(&window, Qt::Key_Control);
 }
 
 TEST(MainWindow, AQm3OnTheQmPageMovesToItsOwnPageAndConnects)
