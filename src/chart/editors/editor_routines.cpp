@@ -32,7 +32,10 @@ void EmbedEditorForm(QWidget& form, QWidget& parent)
 
 QPixmap SwatchPixmap(const QColor& color, bool shown)
 {
-    QPixmap picture(16, 12);
+    // Drawn at the screen's scale, so that it stays sharp at 200 %.
+    const qreal scale = qApp ? qApp->devicePixelRatio() : 1.0;
+    QPixmap picture(qRound(16 * scale), qRound(12 * scale));
+    picture.setDevicePixelRatio(scale);
     picture.fill(Qt::transparent);
     if (shown) {
         QPainter painter(&picture);

@@ -59,9 +59,10 @@ public:
         for (std::size_t i = 0; i < panel_->Charts().size(); ++i)
             for (ChartSeries* s : panel_->Charts()[i]->Chart().SeriesList())
                 ApplyGallerySubStyle(*s, static_cast<int>(i));
-        panel_->numRows = std::max(1, (static_cast<int>(types.size()) + panel_->numCols - 1) / panel_->numCols);
+        const int columns = panel_->NumCols();
+        panel_->SetNumRows(std::max(1, (static_cast<int>(types.size()) + columns - 1) / columns));
         const QSize cell = outer.size();
-        resize(cell.width() * panel_->numCols + 8, panel_->numRows * cell.height() + 8 + 12);
+        resize(cell.width() * columns + 8, panel_->NumRows() * cell.height() + 8 + 12);
         panel_->OnSelectedChart = [this] { accept(); };
     }
     int Chosen() const
@@ -290,6 +291,18 @@ void ChartGalleryPanel::Add(const SeriesType& type)
     chart->show();
 }
 
+void ChartGalleryPanel::SetNumCols(int value)
+{
+    numCols_ = value;
+    Layout();
+}
+
+void ChartGalleryPanel::SetNumRows(int value)
+{
+    numRows_ = value;
+    Layout();
+}
+
 void ChartGalleryPanel::SetView3D(bool on)
 {
     view3D_ = on;
@@ -376,11 +389,11 @@ void ChartGalleryPanel::ShowSubGallery()
 void ChartGalleryPanel::Layout()
 {
     const int border = frameWidth();
-    const int cellWidth = numCols > 0 && numRows > 0 ? (width() - 2 * border) / numCols : 0;
-    const int cellHeight = numCols > 0 && numRows > 0 ? (height() - 2 * border) / numRows : 0;
+    const int cellWidth = numCols_ > 0 && numRows_ > 0 ? (width() - 2 * border) / numCols_ : 0;
+    const int cellHeight = numCols_ > 0 && numRows_ > 0 ? (height() - 2 * border) / numRows_ : 0;
     for (std::size_t i = 0; i < charts_.size(); ++i) {
-        const int column = static_cast<int>(i) % std::max(1, numCols);
-        const int row = static_cast<int>(i) / std::max(1, numCols);
+        const int column = static_cast<int>(i) % std::max(1, numCols_);
+        const int row = static_cast<int>(i) / std::max(1, numCols_);
         charts_[i]->setGeometry(border + column * cellWidth, border + row * cellHeight, cellWidth - 1, cellHeight - 1);
     }
 }
@@ -403,14 +416,14 @@ void ChartGalleryPanel::keyPressEvent(QKeyEvent* event)
         return;
     case Qt::Key_Left: index = std::max(0, index - 1); break;
     case Qt::Key_Right: ++index; break;
-    case Qt::Key_Up: index = std::max(0, index - numCols); break;
+    case Qt::Key_Up: index = std::max(0, index - numCols_); break;
     case Qt::Key_Down:
         if (event->modifiers() & Qt::AltModifier) {
             if (displaySub)
                 ShowSubGallery();
             return;
         }
-        index += numCols;
+        index += numCols_;
         break;
     default: QFrame::keyPressEvent(event); return;
     }

@@ -74,8 +74,11 @@ class ChartGalleryPanel : public QFrame {
 public:
     explicit ChartGalleryPanel(QWidget* parent = nullptr);
 
-    int numCols = 4;
-    int numRows = 3;
+    int NumCols() const { return numCols_; }
+    int NumRows() const { return numRows_; }
+    /// Either lays the grid out afresh.
+    void SetNumCols(int value);
+    void SetNumRows(int value);
     bool View3D() const { return view3D_; }
     /// Every chart of the panel, and those made later.
     void SetView3D(bool on);
@@ -112,6 +115,8 @@ private:
 
     std::vector<GalleryChart*> charts_;
     GalleryChart* selected_ = nullptr;
+    int numCols_ = 4;
+    int numRows_ = 3;
     bool view3D_ = true;
     bool axisLabels_ = false;
 };

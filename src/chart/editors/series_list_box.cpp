@@ -91,8 +91,8 @@ void ChartListBox::PaintRow(QPainter& painter, const QRect& rect, int row, bool 
         return;
     if (ColumnVisible(ListColumn::Icon)) {
         const QPixmap icon = SwatchPixmap(gui::ToQColor(series->SeriesColor()), series->showsSeriesColor);
-        painter.drawPixmap(rect.left() + ColumnX(ListColumn::Icon) + 5, rect.top() + (RowHeight - icon.height()) / 2,
-                           icon);
+        painter.drawPixmap(rect.left() + ColumnX(ListColumn::Icon) + 5,
+                           rect.top() + (RowHeight - qRound(icon.deviceIndependentSize().height())) / 2, icon);
     }
     if (ColumnVisible(ListColumn::Color) && series->showsSeriesColor) {
         const int x = rect.left() + ColumnX(ListColumn::Color) - 2;
