@@ -17,6 +17,7 @@
 #include "support/checks.h"
 #include "support/sandbox.h"
 #include "support/scripted_dialogs.h"
+#include "window_rig.h"
 
 #include "chart/editors/axis_increment_dialog.h"
 #include "chart/editors/axis_limit_dialog.h"
@@ -44,12 +45,6 @@ using support::Eventually;
 using support::MakeFile;
 using support::WorkPath;
 
-const std::string TableHead = "\"TOA5\",\"Station1\",\"CR1000\",\"1234\",\"CR1000.Std.20\",\"CPU:prog.CR1\",\"4321\","
-                              "\"Table1\"\r\n"
-                              "\"TIMESTAMP\",\"RECORD\",\"BattV\",\"AirT\"\r\n"
-                              "\"TS\",\"RN\",\"Volts\",\"Deg C\"\r\n"
-                              "\"\",\"\",\"Smp\",\"Avg\"\r\n";
-
 /// Array 101 with its year, day, hour-minute and seconds in fields 2 to 5; the sixth field counts the lines.
 std::string Records(int count)
 {
@@ -61,25 +56,9 @@ std::string Records(int count)
     return text;
 }
 
-class GraphTest : public testing::Test {
+class GraphTest : public GraphRig {
 protected:
-    void Make(const std::string& file)
-    {
-        window = std::make_unique<MainWindow>(CommandLine{.fileName = file}, WorkPath("work/"));
-        auto controller = std::make_unique<GraphController>(*window);
-        graph = controller.get();
-        window->SetGraph(std::move(controller));
-        window->resize(1000, 600);
-        window->show();
-        ASSERT_TRUE(Eventually([&] { return Settled(); }));
-        platform::ProcessMessages();
-    }
-
-    bool Settled()
-    {
-        return !window->IsOpening() && window->DataFile().State() == engine::DataState::Indexed &&
-               !window->DataFile().Indexing() && window->Viewer().LineCount() > 0;
-    }
+    void Make(const std::string& file) { GraphRig::Make(file, {1000, 600}); }
 
     /// A click on character `column` of view line `line`.
     void ClickCell(int column, int line, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
@@ -94,10 +73,6 @@ protected:
     bool FillEnded() { return !graph->Filling(); }
 
     chart::ChartSeries& Series(int index) { return graph->Window().Chart().GetSeries(index); }
-
-    support::ScriptedDialogs user;
-    std::unique_ptr<MainWindow> window;
-    GraphController* graph = nullptr;
 };
 
 TEST_F(GraphTest, TwoAxesGiveTheSecondColumnItsOwnRedSeriesWithEachLinesTime)
@@ -200,7 +175,7 @@ TEST_F(GraphTest, ClosingChangingTheSelectionAndRefreshingDuringAFillReturnAtOnc
         ASSERT_TRUE(Eventually([&] { return graph->Filling(); }));
         // The fill is only asked to stop: each step returns while it would still be running.
         step.act();
-        ASSERT_TRUE(Eventually([&] { return Settled() && FillEnded(); }));
+        ASSERT_TRUE(Eventually([&] { return Settled(*window) && FillEnded(); }));
         for (int i = 0; i < graph->SeriesCount(); ++i)
             EXPECT_NE(graph->RecordOf(Series(i)), nullptr);
     }

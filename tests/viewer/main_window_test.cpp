@@ -18,6 +18,7 @@
 #include "support/checks.h"
 #include "support/sandbox.h"
 #include "support/scripted_dialogs.h"
+#include "window_rig.h"
 
 #include <QAction>
 #include <QApplication>
@@ -43,14 +44,6 @@ using support::MakeFile;
 using support::WorkPath;
 using testing::HasSubstr;
 
-const std::string TableFile = "\"TOA5\",\"Station1\",\"CR1000\",\"1234\",\"CR1000.Std.20\",\"CPU:prog.CR1\",\"4321\","
-                              "\"Table1\"\r\n"
-                              "\"TIMESTAMP\",\"RECORD\",\"BattV\",\"AirT\"\r\n"
-                              "\"TS\",\"RN\",\"Volts\",\"Deg C\"\r\n"
-                              "\"\",\"\",\"Smp\",\"Avg\"\r\n"
-                              "\"2024-03-01 00:00:00\",0,12.5,20.25\r\n"
-                              "\"2024-03-01 00:01:00\",1,12.4,20.5\r\n";
-
 /// Array 101 with its year, day, hour-minute and seconds in fields 2 to 5.
 std::string Records(int count)
 {
@@ -69,12 +62,6 @@ protected:
         window->resize(1000, 600);
         window->show();
         return window;
-    }
-
-    static bool Settled(MainWindow& window)
-    {
-        return !window.IsOpening() && window.DataFile().State() == engine::DataState::Indexed &&
-               !window.DataFile().Indexing() && window.Viewer().LineCount() > 0;
     }
 
     static void Open(MainWindow& window, const std::string& file, bool asText = false)

@@ -12,6 +12,7 @@
 #include "support/sandbox.h"
 #include "support/scripted_dialogs.h"
 #include "support/virtual_clock.h"
+#include "window_rig.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -120,35 +121,11 @@ TEST(TextLayout, AStopLeavesThePagesLaidOutSoFar)
     EXPECT_EQ(pages, 3);
 }
 
-const std::string TableFile = "\"TOA5\",\"Station1\",\"CR1000\",\"1234\",\"CR1000.Std.20\",\"CPU:prog.CR1\",\"4321\","
-                              "\"Table1\"\r\n"
-                              "\"TIMESTAMP\",\"RECORD\",\"BattV\",\"AirT\"\r\n"
-                              "\"TS\",\"RN\",\"Volts\",\"Deg C\"\r\n"
-                              "\"\",\"\",\"Smp\",\"Avg\"\r\n"
-                              "\"2024-03-01 00:00:00\",0,12.5,20.25\r\n"
-                              "\"2024-03-01 00:01:00\",1,12.4,20.5\r\n";
-
-class PrintingTest : public testing::Test {
+class PrintingTest : public GraphRig {
 protected:
-    void Make(const std::string& file)
-    {
-        window = std::make_unique<MainWindow>(CommandLine{.fileName = file}, WorkPath("work/"));
-        auto controller = std::make_unique<GraphController>(*window);
-        graph = controller.get();
-        window->SetGraph(std::move(controller));
-        window->resize(900, 500);
-        window->show();
-        ASSERT_TRUE(Eventually([&] {
-            return !window->IsOpening() && window->DataFile().State() == engine::DataState::Indexed &&
-                   !window->DataFile().Indexing() && window->Viewer().LineCount() > 0;
-        }));
-        platform::ProcessMessages();
-    }
+    void Make(const std::string& file) { GraphRig::Make(file, {900, 500}); }
 
-    support::ScriptedDialogs user;
     gui::RecordingPrinter printer;
-    std::unique_ptr<MainWindow> window;
-    GraphController* graph = nullptr;
 };
 
 TEST_F(PrintingTest, AShortTableFilePreviewsOnOnePageWithItsNameAboveAndItsPageBelow)
