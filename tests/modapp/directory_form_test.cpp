@@ -19,6 +19,8 @@
 #include <QTreeWidgetItemIterator>
 #include <gmock/gmock.h>
 
+#include <optional>
+
 #include <sys/stat.h>
 
 namespace modapp {
@@ -80,7 +82,8 @@ struct Connected {
 
     Module module;
     int page;
-    ModuleOnCom1 line{module, 38400};
+    /// Reset, it is the cable pulled out.
+    std::optional<ModuleOnCom1> line{std::in_place, module, 38400};
     bool settings;
     support::ScriptedDialogs dialogs;
     MainWindow window{Folders()};
@@ -180,6 +183,45 @@ TEST(Directory, ViewFileOfAProgramStartsTheViewerOnAFileByItsFullName)
     EXPECT_EQ(calls[1], "complete " + file);
     EXPECT_THAT(file, testing::Not(HasSubstr("$$$")));
     EXPECT_EQ(support::ToHex(platform::ReadWholeFile(file)), support::ToHex(Program));
+    form->deleteLater();
+}
+
+TEST(Directory, AViewWhoseModuleIsUnpluggedSaysWhyAndKeepsWhatCameOnView)
+{
+    ConnectedQm qm(1000);
+    const std::string viewer = support::MakeFile("viewer.sh", "#!/bin/sh\nexit 0\n");
+    ASSERT_EQ(::chmod(viewer.c_str(), 0700), 0);
+    qm.window.SetViewerProgram(viewer);
+    viewerlink::LumoMapServer server;
+    std::vector<std::string> calls;
+    std::string file;
+    server.OnOpenTempFile = [&](const std::string& name, std::uint8_t /*asText*/) {
+        file = name;
+        calls.push_back("open");
+    };
+    server.OnCompleteTempFile = [&](const std::string& name) { calls.push_back("complete " + name); };
+    server.OnQuit = [&] { calls.push_back("quit"); };
+
+    DirectoryForm* form = qm.DirectoryAt(" Data");
+    ASSERT_NE(form, nullptr);
+    bool unplugged = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!unplugged && !file.empty() && platform::FileExists(file) && platform::ReadWholeFile(file).size() > 200) {
+            unplugged = true;
+            qm.line.reset();
+        }
+    });
+    poll.start();
+    Click(form->ViewButton());
+    poll.stop();
+    ASSERT_TRUE(unplugged);
+    ASSERT_TRUE(support::Eventually([&] { return calls.size() >= 2; })) << testing::PrintToString(calls);
+    EXPECT_EQ(calls[1], "complete " + file);
+    EXPECT_FALSE(qm.dialogs.Texts().empty());
+    EXPECT_THAT(qm.dialogs.Texts(), testing::Not(Contains("Operation Aborted")));
+    EXPECT_GT(platform::ReadWholeFile(file).size(), 200u);
     form->deleteLater();
 }
 
