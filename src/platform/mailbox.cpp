@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/mailbox_watch.h"
 #include "platform/paths.h"
 
 #include <sys/socket.h>
@@ -58,11 +59,15 @@ std::unique_ptr<Mailbox> Mailbox::Claim(std::string_view name)
     throw EFileError("create", path, errno);
 }
 
-Mailbox::Mailbox(std::string path, Descriptor socket) : path_(std::move(path)), socket_(std::move(socket)) {}
+Mailbox::Mailbox(std::string path, Descriptor socket) : path_(std::move(path)), socket_(std::move(socket))
+{
+    NoteMailboxChange();
+}
 
 Mailbox::~Mailbox()
 {
     DeleteFile(path_);
+    NoteMailboxChange();
 }
 
 std::optional<std::string> Mailbox::Receive()
@@ -78,7 +83,7 @@ std::optional<std::string> Mailbox::Receive()
 
 bool MailboxExists(std::string_view name)
 {
-    return FileExists(RuntimeFolderName().append(name));
+    return WatchedMailboxExists(name);
 }
 
 bool SendToMailbox(std::string_view name, std::string_view datagram, Milliseconds patience) noexcept
