@@ -303,6 +303,7 @@ TEST(Tools, AToolThatTakesTheMouseStopsTheOthersAndTheClick)
 
 TEST(Routines, NewNamesTakeTheFirstFreeNumber)
 {
+    std::vector<std::string> log; // outlives the chart, which frees the tool
     Chart chart;
     EXPECT_EQ(GetNewComponentName(chart, "Series"), "Series1");
     LineSeries first, third;
@@ -314,6 +315,9 @@ TEST(Routines, NewNamesTakeTheFirstFreeNumber)
     first.name = "Series2";
     third.name = "Series1";
     EXPECT_EQ(GetNewComponentName(chart, "Series"), "Series3");
+    // A tool's name is taken too, whatever the base.
+    chart.Tools().Add(std::make_unique<RecordingTool>(log, "tool")).name = "Series3";
+    EXPECT_EQ(GetNewComponentName(chart, "Series"), "Series4");
     chart.RemoveSeries(first);
     chart.RemoveSeries(third);
 }

@@ -1,6 +1,7 @@
 #include "chart/editors/tools_page.h"
 
 #include "chart/editors/editor_routines.h"
+#include "chart/panel/routines.h"
 #include "platform/connect.h"
 #include "platform/gui/colors.h"
 
@@ -12,8 +13,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include <set>
-
 namespace chart::editors {
 namespace {
 
@@ -21,21 +20,6 @@ namespace {
 QIcon ToolIcon()
 {
     return QIcon(SwatchPixmap(gui::ToQColor(clSilver)));
-}
-
-/// "ChartTool" and the first number from 1 that names no series or tool of the chart.
-std::string NewToolName(const Chart& chart)
-{
-    std::set<std::string> used;
-    for (const ChartSeries* series : chart.SeriesList())
-        used.insert(series->name);
-    for (int i = 0; i < chart.Tools().Count(); ++i)
-        used.insert(chart.Tools().GetTool(i).name);
-    for (int number = 1;; ++number) {
-        std::string name = "ChartTool" + std::to_string(number);
-        if (!used.contains(name))
-            return name;
-    }
 }
 
 } // namespace
@@ -221,7 +205,7 @@ void FormPlotTools::AddTool()
     if (!chosen || *chosen >= types.size())
         return;
     std::unique_ptr<ChartTool> created = types[*chosen].create();
-    created->name = NewToolName(chart_);
+    created->name = GetNewComponentName(chart_, "ChartTool");
     ChartTool& tool = chart_.Tools().Add(std::move(created));
     Fill();
     Select(chart_.Tools().IndexOf(tool));

@@ -2,6 +2,7 @@
 
 #include "chart/canvas/canvas.h"
 #include "chart/panel/chart.h"
+#include "chart/panel/tools.h"
 #include "chart/series/series.h"
 #include "platform/date_time.h"
 #include "platform/numbers.h"
@@ -300,6 +301,8 @@ std::string GetNewComponentName(const Chart& chart, std::string_view base)
     std::unordered_set<std::string> used;
     for (const ChartSeries* s : chart.SeriesList())
         used.insert(s->name);
+    for (int i = 0; i < chart.Tools().Count(); ++i)
+        used.insert(chart.Tools().GetTool(i).name);
     // One more number than there are names is always free.
     for (std::size_t n = 1;; ++n) {
         std::string name = std::string(base) + std::to_string(n);

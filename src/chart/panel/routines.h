@@ -84,7 +84,7 @@ QCursor ChartCursor(int cursor);
 /// The mouse position in the widget's client coordinates.
 QPoint GetCursorClientPos(const QWidget& widget);
 
-/// `base` followed by the first number from 1 that names none of the chart's series, as "Series3".
+/// `base` followed by the first number from 1 that names none of the chart's series and tools, as "Series3".
 std::string GetNewComponentName(const Chart& chart, std::string_view base);
 
 } // namespace chart
