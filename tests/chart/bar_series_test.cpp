@@ -5,6 +5,7 @@
 #include "chart/series/fast_line_series.h"
 #include "chart/series/line_series.h"
 #include "chart/series/registry.h"
+#include "plain_chart.h"
 #include "recording_canvas.h"
 
 #include <gmock/gmock.h>
@@ -13,14 +14,8 @@ namespace chart {
 namespace {
 
 using testing::Drawn;
+using testing::Plain;
 using testing::RecordingCanvas;
-
-void Plain(Chart& chart)
-{
-    chart.SetView3D(false);
-    chart.Legend().SetVisible(false);
-    chart.SetAxisVisible(false);
-}
 
 std::vector<QRect> FillsOf(const RecordingCanvas& canvas, TColor color)
 {

@@ -3,6 +3,7 @@
 #include "chart/panel/chart_widget.h"
 #include "chart/panel/routines.h"
 #include "chart/series/line_series.h"
+#include "plain_chart.h"
 #include "recording_canvas.h"
 #include "support/checks.h"
 
@@ -29,9 +30,7 @@ void Draw(Chart& chart)
 TEST(ChartLayout, MarginsGiveTheChartRectangle)
 {
     Chart chart;
-    chart.SetView3D(false);
-    chart.SetAxisVisible(false);
-    chart.Legend().SetVisible(false);
+    testing::Plain(chart);
     Draw(chart);
     EXPECT_EQ(chart.chartRect, (Rect{12, 10, 388, 240}));
     chart.SetMargin(0, 60);
@@ -43,9 +42,7 @@ TEST(ChartLayout, MarginsGiveTheChartRectangle)
 TEST(ChartLayout, TitlesTakeTheirRoomFromTheTop)
 {
     Chart chart;
-    chart.SetView3D(false);
-    chart.SetAxisVisible(false);
-    chart.Legend().SetVisible(false);
+    testing::Plain(chart);
     chart.Title().SetText({"One", "Two"});
     chart.SubTitle().SetText({"Sub"});
     chart.Foot().SetText({"Low", "High"});

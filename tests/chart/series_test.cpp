@@ -1,6 +1,7 @@
 #include "chart/panel/chart.h"
 #include "chart/series/line_series.h"
 #include "chart/series/registry.h"
+#include "plain_chart.h"
 #include "recording_canvas.h"
 #include "support/checks.h"
 
@@ -211,9 +212,7 @@ TEST(Series, VisibleRangeOfOrderedPoints)
 TEST(LineDrawing, NullPointsBreakTheLineAndMarkersCoverIt)
 {
     Chart chart;
-    chart.SetView3D(false);
-    chart.Legend().SetVisible(false);
-    chart.SetAxisVisible(false);
+    testing::Plain(chart);
     LineSeries series;
     chart.AddSeries(series);
     series.XValues().SetOrder(ChartListOrder::loNone);
@@ -238,9 +237,7 @@ TEST(LineDrawing, NullPointsBreakTheLineAndMarkersCoverIt)
 TEST(LineDrawing, TheFirstVisibleSegmentStartsAtTheEdge)
 {
     Chart chart;
-    chart.SetView3D(false);
-    chart.Legend().SetVisible(false);
-    chart.SetAxisVisible(false);
+    testing::Plain(chart);
     LineSeries series;
     chart.AddSeries(series);
     for (int i = 0; i <= 10; ++i)
