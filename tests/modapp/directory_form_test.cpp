@@ -20,6 +20,7 @@
 #include <gmock/gmock.h>
 
 #include <optional>
+#include <string_view>
 
 #include <sys/stat.h>
 
@@ -29,7 +30,7 @@ namespace {
 using testing::Contains;
 using testing::HasSubstr;
 
-const std::string Program("}PROGRAM 2\r\nLOG 3\r\n\x05\x05");
+constexpr std::string_view Program = "}PROGRAM 2\r\nLOG 3\r\n\x05\x05";
 
 /// A page connected to a module of `words` data words in this process, at 38400 baud: the QM1/QM2 page, or the
 /// QC1/QR1 page, whose card keeps its programs among its data, so that the directory lists them.
@@ -223,6 +224,22 @@ TEST(Directory, AViewWhoseModuleIsUnpluggedSaysWhyAndKeepsWhatCameOnView)
     EXPECT_THAT(qm.dialogs.Texts(), testing::Not(Contains("Operation Aborted")));
     EXPECT_GT(platform::ReadWholeFile(file).size(), 200u);
     form->deleteLater();
+}
+
+TEST(Directory, WithNothingSelectedTheFirstEntryStandsForTheSelection)
+{
+    support::ScriptedDialogs dialogs;
+    MainWindow window(Folders());
+    const std::unique_ptr<modules::DirectoryWindow> made = window.CreateDirectoryWindow();
+    auto* form = dynamic_cast<DirectoryForm*>(made.get());
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->SelectedKind(), "EMPTY");
+    EXPECT_EQ(form->SelectedLocation(), 1);
+    // A mark with entries below it stands for the location after it.
+    form->AddEntry("1 Start (File Mark)", false);
+    form->AddEntry("2 Data", true);
+    EXPECT_EQ(form->SelectedKind(), "Start (File Mark)");
+    EXPECT_EQ(form->SelectedLocation(), 2);
 }
 
 } // namespace

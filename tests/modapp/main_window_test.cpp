@@ -358,7 +358,6 @@ TEST(MainWindow, AnAbortedGetNewFromACardLeavesNoPartAndComesAgainWholeAndGetOne
 TEST(MainWindow, AClosingInMidTransferWaitsForTheAbortAndTheNextRunBringsTheWholeSet)
 {
     SimulatedModule sim({"--words", "1000", "--baud", "38400"});
-    std::string whole;
     {
         support::ScriptedDialogs dialogs;
         MainWindow window(Folders());
@@ -503,6 +502,22 @@ TEST(MainWindow, WithoutTheQm3PageAQm3OnTheQmPageIsNoSwapAndTheTestStaysHidden)
     window.ShowTest();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     QTest::keyRelease(&window, Qt::Key_Control);
+}
+
+TEST(MainWindow, WithoutCardServicesTheCardPageSaysItIsNotConnectedAndTheCommandEnds)
+{
+    support::ScriptedDialogs dialogs;
+    MainWindow window(Folders());
+    ASSERT_TRUE(window.SelectModulePage(2));
+    window.ConnectClick();
+    EXPECT_FALSE(window.CurrentControl().Connected());
+    EXPECT_EQ(window.StatusText(), "Storage Module Not Connected.");
+    // A command that connects first goes no further.
+    const std::string name = window.Page(2).dataFileName->text().toStdString();
+    window.GetAllClick();
+    EXPECT_EQ(window.StatusText(), "Storage Module Not Connected.");
+    EXPECT_FALSE(platform::FileExists(Folders().workDir + name));
+    EXPECT_TRUE(dialogs.Texts().empty()) << testing::PrintToString(dialogs.Texts());
 }
 
 TEST(MainWindow, AQm3OnTheQmPageMovesToItsOwnPageAndConnects)

@@ -10,6 +10,7 @@
 #include "platform/text.h"
 #include "support/sandbox.h"
 
+#include <QTest>
 #include <gmock/gmock.h>
 
 namespace modapp {

@@ -22,6 +22,7 @@
 
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 namespace modapp {
 namespace {
@@ -29,7 +30,7 @@ namespace {
 using testing::Contains;
 
 /// A program as the loggers' editor saves it: its mark, lines of text, and the two closing bytes.
-const std::string Program("}PROGRAM 2\r\nSAMPLE 1,10 ; every ten seconds\r\nLOG 3,4\r\nEND\r\n\x05\x05");
+constexpr std::string_view Program = "}PROGRAM 2\r\nSAMPLE 1,10 ; every ten seconds\r\nLOG 3,4\r\nEND\r\n\x05\x05";
 
 /// What a slot of the module holds, as the module keeps it: empty when the slot is free.
 using SlotReader = std::function<std::string(int)>;
@@ -48,7 +49,7 @@ bool TickAndClick(FamilyPage& page, int program, QPushButton* button)
 /// On the page's Programs tab: Store puts the program into slot 2, Read brings `readBack` into a file, Clear empties
 /// the slot; the slot's label follows the module.
 void StoreReadAndClear(MainWindow& window, int page, support::ScriptedDialogs& dialogs, const SlotReader& slot,
-                       const std::string& readBack = Program)
+                       std::string_view readBack = Program)
 {
     FamilyPage& shown = window.Page(page);
     ClickTab(shown.pageTabs, 1);
