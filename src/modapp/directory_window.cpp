@@ -238,8 +238,10 @@ void DirectoryForm::ViewFile()
     const std::string fileName = temporary.Path();
     temporary.Close();
 
-    if (!services_.startViewer())
+    if (!services_.startViewer()) {
+        platform::DeleteFile(fileName);
         throw platform::Exception("The viewer Lumo could not be started.");
+    }
     if (choice.kind == EntryKind::Program) {
         modules::DldFileName name;
         name.SetFileName(fileName);

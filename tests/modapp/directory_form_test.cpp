@@ -7,6 +7,7 @@
 #include "module-sim/qc1_module.h"
 #include "module-sim/qm_module.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "support/checks.h"
 #include "support/sandbox.h"
 #include "support/scripted_dialogs.h"
@@ -19,6 +20,7 @@
 #include <QTreeWidgetItemIterator>
 #include <gmock/gmock.h>
 
+#include <filesystem>
 #include <optional>
 #include <string_view>
 
@@ -56,10 +58,7 @@ struct Connected {
     /// Stores the program into slot 2 as the Programs page does.
     void StoreProgram()
     {
-        dialogs.WillChooseFile(support::MakeFile("two.dld", Program));
-        window.Page(page).programs[1]->setChecked(true);
-        window.StoreProgramsClick();
-        EXPECT_TRUE(window.CurrentControl().ProgExist(2)) << testing::PrintToString(dialogs.Texts());
+        EXPECT_TRUE(StoreInSlot2(window, dialogs, page, Program)) << testing::PrintToString(dialogs.Texts());
     }
 
     /// The directory, read afresh, shown, with the entry whose text ends so selected.
@@ -223,6 +222,20 @@ TEST(Directory, AViewWhoseModuleIsUnpluggedSaysWhyAndKeepsWhatCameOnView)
     EXPECT_FALSE(qm.dialogs.Texts().empty());
     EXPECT_THAT(qm.dialogs.Texts(), testing::Not(Contains("Operation Aborted")));
     EXPECT_GT(platform::ReadWholeFile(file).size(), 200u);
+    form->deleteLater();
+}
+
+TEST(Directory, AViewerThatCannotStartIsReportedAndLeavesNoFile)
+{
+    ConnectedQm qm(40);
+    qm.window.SetViewerProgram(support::WorkPath("no-such-viewer"));
+    DirectoryForm* form = qm.DirectoryAt(" Data");
+    ASSERT_NE(form, nullptr);
+    Click(form->ViewButton());
+    EXPECT_THAT(qm.dialogs.Texts(), Contains("The viewer Lumo could not be started."));
+    EXPECT_FALSE(qm.window.CurrentControl().CheckBusy());
+    for (const auto& entry : std::filesystem::directory_iterator(platform::GetEnvironmentString("TMPDIR")))
+        EXPECT_FALSE(entry.path().filename().string().starts_with("modrex-view-")) << entry.path();
     form->deleteLater();
 }
 

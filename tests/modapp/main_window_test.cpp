@@ -56,10 +56,7 @@ TEST(MainWindow, ConnectsCollectsAndRefusesAnotherPageMeanwhile)
     SimulatedModule sim({"--words", "33", "--baud", "9600"});
     support::ScriptedDialogs dialogs;
     MainWindow window(Folders());
-    ChooseQmPage(window, "9600");
-
-    window.ConnectClick();
-    ASSERT_TRUE(window.CurrentControl().Connected()) << testing::PrintToString(dialogs.Texts());
+    ASSERT_TRUE(ConnectOn(window, 1, "9600")) << testing::PrintToString(dialogs.Texts());
     EXPECT_EQ(window.StatusText(), "Connection Established");
 
     EXPECT_FALSE(window.SelectModulePage(0));
@@ -212,13 +209,7 @@ TEST_P(FamilyPages, ConnectCollectEraseAndKeepAProgramOverTheirOwnController)
     SimulatedModule sim({"--family", c.family, "--words", "33", "--baud", c.baud});
     support::ScriptedDialogs dialogs;
     MainWindow window(Folders());
-    ASSERT_TRUE(window.SelectModulePage(c.page));
-    QComboBox* baud = window.Page(c.page).baud;
-    baud->setCurrentIndex(baud->findText(c.baud));
-    ASSERT_EQ(baud->currentText(), c.baud);
-
-    window.ConnectClick();
-    ASSERT_TRUE(window.CurrentControl().Connected()) << testing::PrintToString(dialogs.Texts());
+    ASSERT_TRUE(ConnectOn(window, c.page, c.baud)) << testing::PrintToString(dialogs.Texts());
     EXPECT_EQ(window.StatusText(), "Connection Established");
     EXPECT_EQ(window.CurrentPage(), c.page);
     // Every row of the status display belongs to this family and shows its value.
@@ -240,10 +231,7 @@ TEST_P(FamilyPages, ConnectCollectEraseAndKeepAProgramOverTheirOwnController)
 
     // A program goes into slot 2 and comes back byte for byte.
     const std::string program("}PROGRAM TWO\x05\x05");
-    dialogs.WillChooseFile(support::MakeFile("two.dld", program));
-    window.Page(c.page).programs[1]->setChecked(true);
-    window.StoreProgramsClick();
-    ASSERT_TRUE(window.CurrentControl().ProgExist(2)) << testing::PrintToString(dialogs.Texts());
+    ASSERT_TRUE(StoreInSlot2(window, dialogs, c.page, program)) << testing::PrintToString(dialogs.Texts());
 
     // Erasing the data frees its room and keeps the program.
     const int freeBefore = window.CurrentControl().Free();
@@ -310,9 +298,7 @@ TEST_P(AbortedTransfers, AnAbortedGetNewLeavesNoPartAndComesAgainWholeAndGetOneA
     SimulatedModule sim({"--family", c.family, "--words", "1000", "--baud", c.baud});
     support::ScriptedDialogs dialogs;
     MainWindow window(Folders());
-    ChoosePage(window, c.page, c.baud);
-    window.ConnectClick();
-    ASSERT_TRUE(window.CurrentControl().Connected()) << testing::PrintToString(dialogs.Texts());
+    ASSERT_TRUE(ConnectOn(window, c.page, c.baud)) << testing::PrintToString(dialogs.Texts());
 
     // Abort, pressed while the data set is on its way into the draft beside the file, ends Get New in
     // mid-transfer; the window repaints meanwhile.
@@ -362,9 +348,7 @@ TEST(MainWindow, AClosingInMidTransferWaitsForTheAbortAndTheNextRunBringsTheWhol
         support::ScriptedDialogs dialogs;
         MainWindow window(Folders());
         window.show();
-        ChooseQmPage(window, "38400");
-        window.ConnectClick();
-        ASSERT_TRUE(window.CurrentControl().Connected()) << testing::PrintToString(dialogs.Texts());
+        ASSERT_TRUE(ConnectOn(window, 1, "38400")) << testing::PrintToString(dialogs.Texts());
 
         // The close asks the running command to stop and waits for it; the window goes once it has unwound.
         bool stillOpen = false;
@@ -402,13 +386,8 @@ TEST(MainWindow, AnEraseCannotBeAborted)
     SimulatedModule sim({"--words", "40", "--baud", "38400"});
     support::ScriptedDialogs dialogs;
     MainWindow window(Folders());
-    ChooseQmPage(window, "38400");
-    window.ConnectClick();
-    ASSERT_TRUE(window.CurrentControl().Connected()) << testing::PrintToString(dialogs.Texts());
-    dialogs.WillChooseFile(support::MakeFile("two.dld", "}PROGRAM TWO\x05\x05"));
-    window.Page(1).programs[1]->setChecked(true);
-    window.StoreProgramsClick();
-    ASSERT_TRUE(window.CurrentControl().ProgExist(2)) << testing::PrintToString(dialogs.Texts());
+    ASSERT_TRUE(ConnectOn(window, 1, "38400")) << testing::PrintToString(dialogs.Texts());
+    ASSERT_TRUE(StoreInSlot2(window, dialogs, 1, "}PROGRAM TWO\x05\x05")) << testing::PrintToString(dialogs.Texts());
 
     struct Erase {
         void (MainWindow::*command)();
@@ -542,16 +521,11 @@ TEST(MainWindow, EraseDataKeepsTheProgramsInTheirSlots)
     SimulatedModule sim({"--words", "40", "--size", "400", "--baud", "38400"});
     support::ScriptedDialogs dialogs;
     MainWindow window(Folders());
-    ChooseQmPage(window, "38400");
-    window.ConnectClick();
-    ASSERT_TRUE(window.CurrentControl().Connected()) << testing::PrintToString(dialogs.Texts());
+    ASSERT_TRUE(ConnectOn(window, 1, "38400")) << testing::PrintToString(dialogs.Texts());
     const int freeBefore = window.CurrentControl().Free();
 
     const std::string program("}PROGRAM TWO\x05\x05");
-    dialogs.WillChooseFile(support::MakeFile("two.dld", program));
-    window.Page(1).programs[1]->setChecked(true);
-    window.StoreProgramsClick();
-    ASSERT_TRUE(window.CurrentControl().ProgExist(2)) << testing::PrintToString(dialogs.Texts());
+    ASSERT_TRUE(StoreInSlot2(window, dialogs, 1, program)) << testing::PrintToString(dialogs.Texts());
 
     dialogs.answers.push_back(gui::Answer::Yes);
     window.EraseDataClick();
@@ -572,9 +546,7 @@ TEST(MainWindow, ViewFileHandsTheDataSetToTheViewerWhileItIsRead)
     SimulatedModule sim({"--words", "33", "--size", "200", "--baud", "38400"});
     support::ScriptedDialogs dialogs;
     MainWindow window(Folders());
-    ChooseQmPage(window, "38400");
-    window.ConnectClick();
-    ASSERT_TRUE(window.CurrentControl().Connected()) << testing::PrintToString(dialogs.Texts());
+    ASSERT_TRUE(ConnectOn(window, 1, "38400")) << testing::PrintToString(dialogs.Texts());
 
     // A viewer that starts and leaves the link to the one in this process.
     const std::string viewer = support::MakeFile("viewer.sh", "#!/bin/sh\nexit 0\n");

@@ -80,6 +80,21 @@ void ChoosePage(MainWindow& window, int page, const QString& baud)
     ASSERT_EQ(combo->currentText(), baud);
 }
 
+bool ConnectOn(MainWindow& window, int page, const QString& baud)
+{
+    ChoosePage(window, page, baud);
+    window.ConnectClick();
+    return window.CurrentPage() == page && window.CurrentControl().Connected();
+}
+
+bool StoreInSlot2(MainWindow& window, support::ScriptedDialogs& dialogs, int page, std::string_view program)
+{
+    dialogs.WillChooseFile(support::MakeFile("two.dld", program));
+    window.Page(page).programs[1]->setChecked(true);
+    window.StoreProgramsClick();
+    return window.CurrentControl().ProgExist(2);
+}
+
 void Click(QWidget* widget)
 {
     ASSERT_NE(widget, nullptr);

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 
 class QTabBar;
 class QWidget;
@@ -53,6 +54,13 @@ private:
 
 /// Selects the page as the program would and chooses the baud rate in its list.
 void ChoosePage(MainWindow& window, int page, const QString& baud);
+
+/// Chooses the page and its baud rate, and connects; answers whether the page is connected.
+[[nodiscard]] bool ConnectOn(MainWindow& window, int page, const QString& baud);
+
+/// Stores `program` into slot 2 of the current page as its Programs page does; answers whether the slot holds one.
+[[nodiscard]] bool StoreInSlot2(MainWindow& window, support::ScriptedDialogs& dialogs, int page,
+                                std::string_view program);
 
 /// A left click in the middle of the widget, as the user gives it; fails the test when the widget is not there to
 /// take it.

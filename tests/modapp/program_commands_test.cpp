@@ -163,6 +163,16 @@ TEST(ProgramsOfTheCardPage, StoreReadAndClearByMouse)
     EXPECT_TRUE(TickAndClick(window.Page(2), 3, window.Page(2).storePrograms))
         << testing::PrintToString(dialogs.Texts());
     EXPECT_EQ(support::ToHex(slot(3)), support::ToHex(Program));
+
+    // Erase Data, from its tab, frees the data's room and keeps the program in its slot.
+    FamilyPage& card = window.Page(2);
+    ClickTab(card.pageTabs, 3);
+    const int freeBefore = window.CurrentControl().Free();
+    dialogs.answers.push_back(gui::Answer::Yes);
+    Click(card.eraseData);
+    EXPECT_EQ(window.StatusText(), "Programs Restored") << testing::PrintToString(dialogs.Texts());
+    EXPECT_GT(window.CurrentControl().Free(), freeBefore);
+    EXPECT_EQ(support::ToHex(slot(3)), support::ToHex(Program));
 }
 
 } // namespace
