@@ -13,6 +13,7 @@
 #include "support/scripted_dialogs.h"
 #include "viewerlink/lumo_map_server.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QTimer>
@@ -222,6 +223,46 @@ TEST(Directory, AViewWhoseModuleIsUnpluggedSaysWhyAndKeepsWhatCameOnView)
     EXPECT_FALSE(qm.dialogs.Texts().empty());
     EXPECT_THAT(qm.dialogs.Texts(), testing::Not(Contains("Operation Aborted")));
     EXPECT_GT(platform::ReadWholeFile(file).size(), 200u);
+    form->deleteLater();
+}
+
+TEST(Directory, AbortDuringAViewEndsThatViewer)
+{
+    ConnectedQm qm(1000);
+    const std::string viewer = support::MakeFile("viewer.sh", "#!/bin/sh\nexit 0\n");
+    ASSERT_EQ(::chmod(viewer.c_str(), 0700), 0);
+    qm.window.SetViewerProgram(viewer);
+    viewerlink::LumoMapServer server;
+    std::vector<std::string> calls;
+    std::string file;
+    server.OnOpenTempFile = [&](const std::string& name, std::uint8_t /*asText*/) { file = name; };
+    server.OnCompleteTempFile = [&](const std::string& /*name*/) { calls.push_back("complete"); };
+    server.OnQuit = [&] { calls.push_back("quit"); };
+
+    DirectoryForm* form = qm.DirectoryAt(" Data");
+    ASSERT_NE(form, nullptr);
+    // The collection runs under its small window, whose Abort is pressed once the view has begun to fill.
+    bool pressed = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (pressed || modal == nullptr || modal->windowTitle() != "View Data File" || file.empty() ||
+            !platform::FileExists(file) || platform::ReadWholeFile(file).size() < 200)
+            return;
+        for (QPushButton* button : modal->findChildren<QPushButton*>())
+            if (button->text() == "Abort") {
+                pressed = true;
+                Click(button);
+            }
+    });
+    poll.start();
+    Click(form->ViewButton());
+    poll.stop();
+    ASSERT_TRUE(pressed);
+    ASSERT_TRUE(support::Eventually([&] { return !calls.empty(); }));
+    EXPECT_EQ(calls, std::vector<std::string>{"quit"});
+    EXPECT_FALSE(qm.window.CurrentControl().CheckBusy());
     form->deleteLater();
 }
 

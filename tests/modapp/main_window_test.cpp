@@ -316,6 +316,20 @@ INSTANTIATE_TEST_SUITE_P(MainWindow, AbortedTransfers,
                          testing::Values(FamilyCase{"qc1", 0, "38400"}, FamilyCase{"qm2", 1, "38400"},
                                          FamilyCase{"qm3", 3, "38400"}));
 
+TEST(MainWindow, GetAllAndGetOneTakeAbortInMidTransferToo)
+{
+    SimulatedModule sim({"--words", "1000", "--baud", "38400"});
+    support::ScriptedDialogs dialogs;
+    MainWindow window(Folders());
+    ASSERT_TRUE(ConnectOn(window, 1, "38400")) << testing::PrintToString(dialogs.Texts());
+    for (void (MainWindow::*command)() : {&MainWindow::GetOneClick, &MainWindow::GetAllClick}) {
+        const std::string name = window.Page(1).dataFileName->text().toStdString();
+        const bool pressed = AbortWhen(window, 1, [&] { return DraftSize() > 200; }, 20, [&] { (window.*command)(); });
+        ASSERT_TRUE(pressed) << testing::PrintToString(dialogs.Texts());
+        ExpectNothingLeftOfTheAbortedSet(window, 1, name, dialogs);
+    }
+}
+
 TEST(MainWindow, AnAbortedGetNewFromACardLeavesNoPartAndComesAgainWholeAndGetOneAndTheDirectoryAgree)
 {
     std::string image;
