@@ -39,11 +39,10 @@ if(CCACHE)
         CCACHE_INODECACHE=1 CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${CCACHE})
 endif()
 
-find_program(MOLD mold)
-if(MOLD)
-    # mold 1.10 can lay a program's read-only-after-relocation segment out at an address that the loader cannot
-    # protect, and the program then fails to start; a segment of its own for the code avoids it.
-    add_link_options(-fuse-ld=mold -Wl,-z,separate-code)
+find_program(LLD ld.lld)
+if(LLD)
+    # A linker that uses every core; the system's own is far slower on the sanitizers' large programs.
+    add_link_options(-fuse-ld=lld)
 endif()
 
 find_package(Threads REQUIRED)
