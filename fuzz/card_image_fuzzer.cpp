@@ -20,6 +20,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -101,6 +102,43 @@ void WriteCard(int socket, std::string image)
         throw std::system_error(errno, std::generic_category(), "pwrite");
 }
 
+/// Copies that another program of the library might ask for: the last bytes of the input give the socket, the
+/// offset and the size of each, the card's own bytes and its end included. A copy that the library answers as done
+/// lies on a card, and a write to a protected card is never done.
+void CopyAsAnotherCaller(std::string_view input, int protectedSocket)
+{
+    constexpr std::size_t CopyBytes = 8;
+    constexpr int Copies = 2;
+    if (input.size() < 3 + CopyBytes * Copies)
+        return;
+    fuzz::Reader copies(input.substr(input.size() - CopyBytes * Copies));
+    modules::ClientRegistration client;
+    client.window = 12;
+    std::uint16_t handle = 0;
+    int code = 0;
+    if (!modules::Kardeo().RegisterClient(client, handle, code))
+        return;
+    for (int i = 0; i < Copies; ++i) {
+        const std::uint8_t how = copies.Byte();
+        const auto target = static_cast<std::uint16_t>(how & 7);
+        const std::uint32_t high = copies.Word();
+        const auto offset = static_cast<std::int32_t>(high << 16 | copies.Word());
+        const auto count = static_cast<std::int32_t>(copies.Word()) * ((how & 0x40) != 0 ? -1 : 1);
+        std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::abs(count)), 0x5A);
+        std::int32_t error = 0;
+        const bool done = (how & 0x80) != 0
+                              ? ::CopyToCard(handle, target, buffer.data(), offset, count, (how & 8) != 0, &error)
+                              : ::CopyFromCard(handle, target, buffer.data(), offset, count, &error);
+        if (!done)
+            continue;
+        const bool onCard = target < 4 && offset >= 0 && count >= 0 &&
+                            std::int64_t{offset} + count <= modules::CardPageSize * CardPages[target];
+        if (!onCard || ((how & 0x80) != 0 && target == protectedSocket && count > 0))
+            std::abort();
+    }
+    modules::Kardeo().DeRegisterClient(handle, code);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** argv)
@@ -132,7 +170,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t programs = input.Byte();
     const int socket = card & 3;
     WriteCard(socket, std::string(input.Rest()));
-    ::chmod(ImagePath(socket).c_str(), (card & 4) != 0 ? 0444 : 0644);
+    // Only this input's card may be protected: what another input did to the other sockets does not last.
+    for (int other = 0; other < 4; ++other)
+        ::chmod(ImagePath(other).c_str(), other == socket && (card & 4) != 0 ? 0444 : 0644);
     static const char* const Batteries[] = {"good", "low", "dead", "gone"};
     const char* battery = Batteries[card >> 3 & 3];
     if (battery == std::string_view("gone"))
@@ -168,5 +208,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::UserOperation(control, [&] { control.GetNew(); });
     fuzz::UserOperation(control, [&] { control.GetAll(); });
     fuzz::UserOperation(control, [&] { control.Disconnect(); });
+    CopyAsAnotherCaller(fuzz::Bytes(data, size), (card & 4) != 0 ? socket : -1);
     return 0;
 }
