@@ -302,10 +302,13 @@ TEST_P(AbortedTransfers, AnAbortedGetNewLeavesNoPartAndComesAgainWholeAndGetOneA
 
     // Abort, pressed while the data set is on its way into the draft beside the file, ends Get New in
     // mid-transfer; the window repaints meanwhile.
+    window.show();
     const std::string name = window.Page(c.page).dataFileName->text().toStdString();
+    const PaintCounter painted([&] { return window.CurrentControl().CheckBusy(); });
     const bool pressed =
         AbortWhen(window, c.page, [&] { return DraftSize() > 200; }, 20, [&] { window.GetNewClick(); });
     ASSERT_TRUE(pressed) << testing::PrintToString(dialogs.Texts());
+    EXPECT_GT(painted.Count(), 0);
     ExpectNothingLeftOfTheAbortedSet(window, c.page, name, dialogs);
 
     const std::string whole = ExpectTheNextGetNewBringsItWhole(window, c.page, dialogs);

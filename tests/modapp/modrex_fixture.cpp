@@ -10,6 +10,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTabBar>
@@ -21,6 +23,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include <unistd.h>
 
@@ -144,6 +147,23 @@ std::int64_t DraftSize()
         if (entry.path().filename().string().starts_with(".tarvex-"))
             size = std::max(size, static_cast<std::int64_t>(entry.file_size()));
     return size;
+}
+
+PaintCounter::PaintCounter(std::function<bool()> during) : during_(std::move(during))
+{
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+PaintCounter::~PaintCounter()
+{
+    QCoreApplication::instance()->removeEventFilter(this);
+}
+
+bool PaintCounter::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Paint && watched->isWidgetType() && during_())
+        ++count_;
+    return QObject::eventFilter(watched, event);
 }
 
 bool AbortWhen(MainWindow& window, int page, const std::function<bool()>& underWay, int pollMs,

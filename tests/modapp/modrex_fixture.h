@@ -7,6 +7,7 @@
 #include "modapp/main_window.h"
 #include "module-sim/pty_link.h"
 
+#include <QObject>
 #include <QProcess>
 #include <QStringList>
 
@@ -74,6 +75,21 @@ DirectoryForm* DirectoryAtFirstData(MainWindow& window);
 
 /// The size of the largest draft of a data file in the working folder; -1 when there is none.
 std::int64_t DraftSize();
+
+/// Counts the paint events that the program's widgets get while `during` holds.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(std::function<bool()> during);
+    ~PaintCounter() override;
+    int Count() const { return count_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    std::function<bool()> during_;
+    int count_ = 0;
+};
 
 /// Runs `command` and presses the page's Abort button once `underWay` holds, checking every `pollMs` milliseconds;
 /// answers whether it was pressed.
