@@ -600,7 +600,8 @@ TEST(MainWindow, ViewFileHandsTheDataSetToTheViewerWhileItIsRead)
 TEST(MainWindow, AMissingPortSaysSoAndStaysChosen)
 {
     platform::ForceFolders(Folders().iniDir);
-    platform::WriteFileAtomically(IniPath(), "[Options]\r\nModule=1\r\n[QM2/QM1]\r\nComPort=9\r\nBaud=9600\r\n");
+    platform::WriteFileAtomically(IniPath(),
+                                  "[Options]\r\nModule=1\r\nLogging=2\r\n[QM2/QM1]\r\nComPort=9\r\nBaud=9600\r\n");
     support::ScriptedDialogs dialogs;
     MainWindow window(Folders());
     EXPECT_EQ(window.CurrentPage(), 1);
@@ -608,6 +609,9 @@ TEST(MainWindow, AMissingPortSaysSoAndStaysChosen)
     window.ConnectClick();
     EXPECT_FALSE(window.CurrentControl().Connected());
     EXPECT_THAT(dialogs.Texts(), Contains(HasSubstr("Cannot open COM port, communications error.")));
+    // The log says why.
+    EXPECT_THAT(platform::ReadWholeFile(Folders().workDir + "Modrex.LOG"),
+                HasSubstr("Gencom: Specified device not found (/dev/ttyUSB4)."));
 }
 
 TEST(MainWindow, SettingsReturnAfterARestart)
