@@ -1,6 +1,7 @@
 // The card image: any bytes as a card image file of the card library, read through libkardeo.so as the programs
 // read it, from its exports through its packet driver to the image file. The user takes the card in, shows its
-// status, lists it and collects from it.
+// status, lists it and collects from it; then another caller of the library copies to and from the cards at
+// offsets and sizes of the input's choosing.
 //
 // The library takes its folder of images when it loads, before main, so the target starts itself again with a
 // folder of its own set. The four sockets hold cards of four sizes from the start, and each input is written into
