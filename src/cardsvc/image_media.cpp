@@ -18,6 +18,7 @@ namespace {
 
 /// The card header, whose writes reach the disk before the write is answered.
 constexpr std::int64_t HeaderSize = 256;
+constexpr const char* LockFileName = ".kardeo.lock";
 
 } // namespace
 
@@ -31,9 +32,15 @@ ImageMedia::ImageMedia(const std::string& folder) : folder_(folder)
         throw DriverOpenError(ENOENT);
     if (folder_.back() != '/')
         folder_ += '/';
-    lock_ = platform::Descriptor(::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!lock_)
+    platform::Descriptor entry(::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!entry)
         throw DriverOpenError(errno);
+    // One program at a time uses the folder. The lock lies on a file of its own: the folder itself is what the
+    // settings writer locks while it replaces a settings file that may stand in the same folder. A folder where no
+    // file can be made holds its own lock.
+    lock_ = platform::Descriptor(::open((folder_ + LockFileName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    if (!lock_)
+        lock_ = std::move(entry);
     if (platform::Uninterrupted([&] { return ::flock(lock_.Get(), LOCK_EX | LOCK_NB); }) != 0)
         throw DriverOpenError(errno);
     // The cards that stand there already were put in before the system started.

@@ -5,6 +5,7 @@
 #include "cardsvc/packet.h"
 #include "cardsvc/packet_driver.h"
 #include "platform/files.h"
+#include "platform/profile.h"
 #include "support/checks.h"
 #include "support/sandbox.h"
 
@@ -13,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -190,6 +193,25 @@ TEST(KardeoImages, ASecondProgramIsKeptOut)
               "Cannot load VXD: " + std::to_string(EWOULDBLOCK));
     EXPECT_EQ(support::ErrorOf([&] { ImageMedia missing(support::WorkPath("none")); }), "Cannot load VXD: 2");
     EXPECT_EQ(support::ErrorOf([&] { ImageMedia unnamed(""); }), "Cannot load VXD: 2");
+}
+
+TEST(KardeoImages, SettingsInTheCardFolderCanStillBeWritten)
+{
+    // The settings writer locks the folder of its file; the card folder's own lock must not stand in its way.
+    Rig rig;
+    std::promise<std::string> answer;
+    std::future<std::string> answered = answer.get_future();
+    std::thread writer([&answer, path = rig.folder + "kardeo.ini"] {
+        const platform::ProfileFile settings(path);
+        settings.WriteString("Card", "Copy", "Window");
+        answer.set_value(settings.ReadString("Card", "Copy"));
+    });
+    if (answered.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+        writer.detach(); // stuck on the lock: the test fails and its program ends with it
+        FAIL() << "the settings writer waits for the card folder's lock";
+    }
+    writer.join();
+    EXPECT_EQ(answered.get(), "Window");
 }
 
 TEST(KardeoImages, TheWatcherLooksByItself)
