@@ -83,9 +83,9 @@ public:
     virtual void SetSrp(int location);
     virtual void GotoStart();
     virtual int MustGetPrompt() { return -1; }
-    virtual bool AskChange() { return !connected_; }
+    virtual bool AskChange();
     virtual void SetAbort(bool abort) { abortFlag_ = abort; }
-    virtual bool CheckAbort() { return abortFlag_; }
+    virtual bool CheckAbort();
     virtual void EnableDisconnect();
     virtual void DisableDisconnect();
     [[noreturn]] virtual void AbortProc();
@@ -94,7 +94,7 @@ public:
     virtual void Terminal();
     virtual void NewTerminal();
     void MDirForm();
-    virtual void WakeUp() {}
+    virtual void WakeUp();
     virtual void MakeDir();
     /// Asks for a data file and stores it in the module.
     void Send();
@@ -120,7 +120,7 @@ public:
     virtual void ProgWrite(StreamFile& file, bool verifyFollows);
     virtual int BlockSize();
     virtual void GetFullStatus();
-    virtual bool CheckFormat() { return true; }
+    virtual bool CheckFormat();
     virtual void BlankStatus();
     virtual void GetProgramInfo();
     void EditDataFileName();
@@ -128,8 +128,8 @@ public:
     virtual void ProcessStatusLine(const std::string& text);
     virtual void StatusLineUpdate();
     virtual void Busy();
-    bool CheckBusy() const { return busyCount_ != 0; }
-    bool InStatus() const { return statusRunning_; }
+    bool CheckBusy() const;
+    bool InStatus() const;
     virtual void NotBusy();
     std::array<bool, 8> GetSelectedPrograms();
     std::string GetSelectedProgramsText();

@@ -273,17 +273,19 @@ TEST(Wire, TheSerialControllerTracesItsOperationsInTheOrderTheyRun)
                             "procedure tgenericcomcontrol.resetmodules Leaving",
                             "procedure tgenericcomcontrol.terminalkeypress Entering", "--> A",
                             "procedure tgenericcomcontrol.terminalkeypress Leaving"));
-    // A function says so; a failure leaves without the exit line.
-    EXPECT_THAT(TraceOf([&] {
-                    EXPECT_EQ(fixture.control.GetBaudRate(), 9600);
-                    EXPECT_THROW(fixture.control.GenericComControl::ReadStatus(), EGenericPlaceHolder);
-                    EXPECT_EQ(fixture.control.GenericComControl::BlockSize(), 1000);
-                }),
-                ElementsAre("function tgenericcomcontrol.getbaudrate Entering",
-                            "function tgenericcomcontrol.getbaudrate Leaving",
-                            "procedure tgenericcomcontrol.readstatus Entering",
-                            "function tgenericcomcontrol.blocksize Entering",
-                            "function tgenericcomcontrol.blocksize Leaving"));
+    // A function says so; a failure leaves without the exit line; the operations of every controller trace too.
+    EXPECT_THAT(
+        TraceOf([&] {
+            EXPECT_EQ(fixture.control.GetBaudRate(), 9600);
+            EXPECT_THROW(fixture.control.GenericComControl::ReadStatus(), EGenericPlaceHolder);
+            EXPECT_EQ(fixture.control.GenericComControl::BlockSize(), 1000);
+            EXPECT_FALSE(fixture.control.CheckBusy());
+        }),
+        ElementsAre("function tgenericcomcontrol.getbaudrate Entering",
+                    "function tgenericcomcontrol.getbaudrate Leaving",
+                    "procedure tgenericcomcontrol.readstatus Entering",
+                    "function tgenericcomcontrol.blocksize Entering", "function tgenericcomcontrol.blocksize Leaving",
+                    "function tgenericcontrol.checkbusy Entering", "function tgenericcontrol.checkbusy Leaving"));
 }
 
 TEST(Wire, NotBusyReportsAnAbortOnceTheOutermostOperationEnds)

@@ -97,6 +97,7 @@ std::int64_t GenericControl::MRead(StreamFile& file, std::int64_t count)
 
 std::int64_t GenericControl::CopyFormat(StreamState /*state*/, StreamFile& file, std::int64_t count)
 {
+    const OperationTrace trace(TraceId(), "function tgenericcontrol.copyformat");
     const std::string_view bytes = blockBuffer_.Unread();
     wordsRead_ += static_cast<std::int64_t>(bytes.size() / 2);
     if (converter_.Format() == DataOutputFormat::Raw) {
@@ -116,6 +117,7 @@ std::int64_t GenericControl::CopyFormat(StreamState /*state*/, StreamFile& file,
 
 void GenericControl::CopyFormatFlush(StreamState /*state*/, StreamFile& file)
 {
+    const OperationTrace trace(TraceId(), "procedure tgenericcontrol.copyformatflush");
     std::string text;
     converter_.FlushLine(text);
     file.Write(text);
@@ -408,6 +410,7 @@ bool GenericControl::View1(StreamFile& file, int format)
 
 void GenericControl::Send()
 {
+    const OperationTrace trace(TraceId(), "procedure tgenericcontrol.send");
     FileDialogRequest request;
     request.title = "Select File to Store in Module";
     request.filter = "Downloadable Program|*.DLD|Data Files|*.DAT|All Files|*.*";
