@@ -98,6 +98,32 @@ struct ConnectedQc1 : Connected<modulesim::Qc1Module> {
     ConnectedQc1() : Connected(1, 40, 0, "QC1/QR1") {}
 };
 
+/// A viewer that starts and leaves the link to the one in this process, which notes what the window tells it.
+struct ViewerStandIn {
+    explicit ViewerStandIn(MainWindow& window)
+    {
+        const std::string viewer = support::MakeFile("viewer.sh", "#!/bin/sh\nexit 0\n");
+        EXPECT_EQ(::chmod(viewer.c_str(), 0700), 0);
+        window.SetViewerProgram(viewer);
+        server.OnOpenTempFile = [this](const std::string& name, std::uint8_t asText) {
+            file = name;
+            calls.push_back("open " + name + " " + std::to_string(asText));
+        };
+        server.OnCompleteTempFile = [this](const std::string& name) { calls.push_back("complete " + name); };
+        server.OnQuit = [this] { calls.push_back("quit"); };
+    }
+
+    /// Whether the view's file holds more than `bytes` bytes.
+    bool Holds(std::size_t bytes) const
+    {
+        return !file.empty() && platform::FileExists(file) && platform::ReadWholeFile(file).size() > bytes;
+    }
+
+    viewerlink::LumoMapServer server;
+    std::vector<std::string> calls;
+    std::string file;
+};
+
 TEST(Directory, GoIsRefusedWhileSaveFileReadsTheDataSet)
 {
     ConnectedQm qm(1000);
@@ -164,52 +190,30 @@ TEST(Directory, ViewFileOfAProgramStartsTheViewerOnAFileByItsFullName)
 {
     ConnectedQc1 qc1;
     qc1.StoreProgram();
-    const std::string viewer = support::MakeFile("viewer.sh", "#!/bin/sh\nexit 0\n");
-    ASSERT_EQ(::chmod(viewer.c_str(), 0700), 0);
-    qc1.window.SetViewerProgram(viewer);
-    viewerlink::LumoMapServer server;
-    std::vector<std::string> calls;
-    server.OnOpenTempFile = [&](const std::string& name, std::uint8_t asText) {
-        calls.push_back("open " + name + " " + std::to_string(asText));
-    };
-    server.OnCompleteTempFile = [&](const std::string& name) { calls.push_back("complete " + name); };
+    ViewerStandIn viewer(qc1.window);
 
     DirectoryForm* form = qc1.DirectoryAt(" Program 2");
     ASSERT_NE(form, nullptr);
     Click(form->ViewButton());
-    ASSERT_TRUE(support::Eventually([&] { return calls.size() >= 2; })) << testing::PrintToString(calls);
-    ASSERT_THAT(calls[0], testing::StartsWith("open /"));
-    const std::string file = calls[0].substr(5, calls[0].size() - 7);
-    EXPECT_EQ(calls[0], "open " + file + " 1");
-    EXPECT_EQ(calls[1], "complete " + file);
-    EXPECT_THAT(file, testing::Not(HasSubstr("$$$")));
-    EXPECT_EQ(support::ToHex(platform::ReadWholeFile(file)), support::ToHex(Program));
+    ASSERT_TRUE(support::Eventually([&] { return viewer.calls.size() >= 2; })) << testing::PrintToString(viewer.calls);
+    EXPECT_THAT(viewer.file, testing::StartsWith("/"));
+    EXPECT_THAT(viewer.file, testing::Not(HasSubstr("$$$")));
+    EXPECT_EQ(viewer.calls, (std::vector<std::string>{"open " + viewer.file + " 1", "complete " + viewer.file}));
+    EXPECT_EQ(support::ToHex(platform::ReadWholeFile(viewer.file)), support::ToHex(Program));
     form->deleteLater();
 }
 
 TEST(Directory, AViewWhoseModuleIsUnpluggedSaysWhyAndKeepsWhatCameOnView)
 {
     ConnectedQm qm(1000);
-    const std::string viewer = support::MakeFile("viewer.sh", "#!/bin/sh\nexit 0\n");
-    ASSERT_EQ(::chmod(viewer.c_str(), 0700), 0);
-    qm.window.SetViewerProgram(viewer);
-    viewerlink::LumoMapServer server;
-    std::vector<std::string> calls;
-    std::string file;
-    server.OnOpenTempFile = [&](const std::string& name, std::uint8_t /*asText*/) {
-        file = name;
-        calls.push_back("open");
-    };
-    server.OnCompleteTempFile = [&](const std::string& name) { calls.push_back("complete " + name); };
-    server.OnQuit = [&] { calls.push_back("quit"); };
-
+    ViewerStandIn viewer(qm.window);
     DirectoryForm* form = qm.DirectoryAt(" Data");
     ASSERT_NE(form, nullptr);
     bool unplugged = false;
     QTimer poll;
     poll.setInterval(20);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!unplugged && !file.empty() && platform::FileExists(file) && platform::ReadWholeFile(file).size() > 200) {
+        if (!unplugged && viewer.Holds(200)) {
             unplugged = true;
             qm.line.reset();
         }
@@ -218,27 +222,18 @@ TEST(Directory, AViewWhoseModuleIsUnpluggedSaysWhyAndKeepsWhatCameOnView)
     Click(form->ViewButton());
     poll.stop();
     ASSERT_TRUE(unplugged);
-    ASSERT_TRUE(support::Eventually([&] { return calls.size() >= 2; })) << testing::PrintToString(calls);
-    EXPECT_EQ(calls[1], "complete " + file);
+    ASSERT_TRUE(support::Eventually([&] { return viewer.calls.size() >= 2; })) << testing::PrintToString(viewer.calls);
+    EXPECT_EQ(viewer.calls[1], "complete " + viewer.file);
     EXPECT_FALSE(qm.dialogs.Texts().empty());
     EXPECT_THAT(qm.dialogs.Texts(), testing::Not(Contains("Operation Aborted")));
-    EXPECT_GT(platform::ReadWholeFile(file).size(), 200u);
+    EXPECT_TRUE(viewer.Holds(200));
     form->deleteLater();
 }
 
 TEST(Directory, AbortDuringAViewEndsThatViewer)
 {
     ConnectedQm qm(1000);
-    const std::string viewer = support::MakeFile("viewer.sh", "#!/bin/sh\nexit 0\n");
-    ASSERT_EQ(::chmod(viewer.c_str(), 0700), 0);
-    qm.window.SetViewerProgram(viewer);
-    viewerlink::LumoMapServer server;
-    std::vector<std::string> calls;
-    std::string file;
-    server.OnOpenTempFile = [&](const std::string& name, std::uint8_t /*asText*/) { file = name; };
-    server.OnCompleteTempFile = [&](const std::string& /*name*/) { calls.push_back("complete"); };
-    server.OnQuit = [&] { calls.push_back("quit"); };
-
+    ViewerStandIn viewer(qm.window);
     DirectoryForm* form = qm.DirectoryAt(" Data");
     ASSERT_NE(form, nullptr);
     // The collection runs under its small window, whose Abort is pressed once the view has begun to fill.
@@ -247,8 +242,7 @@ TEST(Directory, AbortDuringAViewEndsThatViewer)
     poll.setInterval(20);
     QObject::connect(&poll, &QTimer::timeout, [&] {
         QWidget* modal = QApplication::activeModalWidget();
-        if (pressed || modal == nullptr || modal->windowTitle() != "View Data File" || file.empty() ||
-            !platform::FileExists(file) || platform::ReadWholeFile(file).size() < 200)
+        if (pressed || modal == nullptr || modal->windowTitle() != "View Data File" || !viewer.Holds(200))
             return;
         for (QPushButton* button : modal->findChildren<QPushButton*>())
             if (button->text() == "Abort") {
@@ -260,8 +254,8 @@ TEST(Directory, AbortDuringAViewEndsThatViewer)
     Click(form->ViewButton());
     poll.stop();
     ASSERT_TRUE(pressed);
-    ASSERT_TRUE(support::Eventually([&] { return !calls.empty(); }));
-    EXPECT_EQ(calls, std::vector<std::string>{"quit"});
+    ASSERT_TRUE(support::Eventually([&] { return viewer.calls.size() >= 2; }));
+    EXPECT_EQ(viewer.calls, (std::vector<std::string>{"open " + viewer.file + " 0", "quit"}));
     EXPECT_FALSE(qm.window.CurrentControl().CheckBusy());
     form->deleteLater();
 }
