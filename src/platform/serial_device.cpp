@@ -26,6 +26,13 @@ constexpr int WriteRoomMilliseconds = 1000;
     throw ESerialError(what + " " + path + ": " + SystemErrorText(errorNumber));
 }
 
+/// The open fails, the device standing there: in use by another program, or not this user's to open.
+[[noreturn]] void FailToOpen(const std::string& path, int errorNumber)
+{
+    throw ESerialError("Can't open specified device " + path + " (Error " + std::to_string(errorNumber) + ", " +
+                       SystemErrorText(errorNumber) + ")");
+}
+
 /// The slaves of Unix 98 pseudo-terminals; they have no handshake lines to set.
 bool IsPseudoTerminal(int descriptor)
 {
@@ -50,7 +57,7 @@ public:
     void Configure(int baud)
     {
         if (Uninterrupted([&] { return ::ioctl(Handle(), TIOCEXCL); }) != 0)
-            Fail("Cannot lock", path_, errno);
+            FailToOpen(path_, errno);
         termios2 settings{};
         if (::ioctl(Handle(), TCGETS2, &settings) != 0)
             Fail("Cannot read the settings of", path_, errno);
@@ -210,7 +217,7 @@ std::unique_ptr<SerialDevice> OpenSerialDevice(const std::string& path, int baud
     if (!descriptor) {
         if (errno == ENOENT)
             throw ESerialError("Specified device not found (" + path + ").");
-        Fail("Can't open specified device", path, errno);
+        FailToOpen(path, errno);
     }
     auto device = std::make_unique<PosixSerialDevice>(path, std::move(descriptor));
     device->Configure(baud);

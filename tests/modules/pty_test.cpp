@@ -59,7 +59,9 @@ TEST(Pty, CollectsThroughASerialDevice)
     // It refuses a second user while the first one has it.
     auto first = platform::OpenSerialDevice(sim.Device(), 9600);
     const support::Unprivileged user;
-    EXPECT_THROW(platform::OpenSerialDevice(sim.Device(), 9600), platform::ESerialError);
+    EXPECT_EQ(support::ErrorOf([&] { platform::OpenSerialDevice(sim.Device(), 9600); }),
+              "Can't open specified device " + sim.Device() + " (Error " + std::to_string(EBUSY) +
+                  ", Device or resource busy)");
 }
 
 } // namespace
