@@ -1000,7 +1000,7 @@ void MainWindow::EraseDataClick()
             if (!control.ProgExist(n))
                 continue;
             modules::DldFileName name;
-            name.SetFileName(folder + "/T1248K" + std::to_string(n) + ".$$$");
+            name.SetFileName(platform::WithTrailingSlash(folder) + "T1248K" + std::to_string(n) + ".$$$");
             control.ReadProgram(name, n);
             saved.emplace_back(n, name.FileName());
             ShowStatusMessage("Retrieved program " + std::to_string(n), -1);
