@@ -18,6 +18,7 @@
 #include "viewerlink/lumo_map_server.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTabBar>
@@ -27,6 +28,7 @@
 #include <QTreeWidget>
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -205,16 +207,16 @@ protected:
 struct ConnectedPage {
     explicit ConnectedPage(FailingQm& module) : line(module, 38400)
     {
-        WriteIni("[Options]\r\nModule=1\r\n[QM2/QM1]\r\nComPort=1\r\nBaud=38400\r\n");
-        window.emplace(Folders());
-        window->show();
-        Click(window->Page(1).connectButton);
-        EXPECT_TRUE(window->CurrentControl().Connected()) << testing::PrintToString(dialogs.Texts());
+        window.show();
+        Click(window.Page(1).connectButton);
+        EXPECT_TRUE(window.CurrentControl().Connected()) << testing::PrintToString(dialogs.Texts());
     }
 
     ModuleOnCom1 line;
+    /// The settings come before the window that reads them.
+    bool settings = (WriteIni("[Options]\r\nModule=1\r\n[QM2/QM1]\r\nComPort=1\r\nBaud=38400\r\n"), true);
     support::ScriptedDialogs dialogs;
-    std::optional<MainWindow> window;
+    MainWindow window{Folders()};
 };
 
 /// The files below the working folder's private folders of Erase Data.
@@ -245,7 +247,7 @@ TEST(EraseData, AProgramThatCannotBeStoredBackIsNamedAndKeptInItsOwnFolder)
         return erased && command.size() == 2 && command[1] == 'J';
     };
     ConnectedPage connected(module);
-    MainWindow& window = *connected.window;
+    MainWindow& window = connected.window;
     FamilyPage& page = window.Page(1);
 
     ClickTab(page.pageTabs, EraseTab);
@@ -304,7 +306,7 @@ TEST(Directory, SaveFileIsRefusedWhileAnotherCommandRuns)
     for (int index = 0; index < 40; ++index)
         module.StoreWord(PatternWord(index));
     ConnectedPage connected(module);
-    MainWindow& window = *connected.window;
+    MainWindow& window = connected.window;
     DirectoryForm* form = DirectoryAtFirstData(window);
     ASSERT_NE(form, nullptr);
     form->show();
@@ -332,7 +334,7 @@ TEST(Directory, ViewFileTalksToTheViewerItStartsNotToOneThatLeftTheEventSignalle
     for (int index = 0; index < 40; ++index)
         module.StoreWord(PatternWord(index));
     ConnectedPage connected(module);
-    MainWindow& window = *connected.window;
+    MainWindow& window = connected.window;
 
     // A viewer opened by hand: it has the link and left its start signalled.
     std::vector<std::string> toOld;
@@ -390,7 +392,7 @@ TEST(MainWindow, APointerOrAddressEditThatFailsLeavesTheNextCommandFree)
     for (int index = 0; index < 40; ++index)
         module.StoreWord(PatternWord(index));
     ConnectedPage connected(module);
-    MainWindow& window = *connected.window;
+    MainWindow& window = connected.window;
     FamilyPage& page = window.Page(1);
     modules::GenericControl& control = window.CurrentControl();
 
