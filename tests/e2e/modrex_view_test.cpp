@@ -20,6 +20,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
+/// A value that the assertion before its use has found there; the analysis cannot see through the assertion.
+template <typename T>
+T Shown(const std::optional<T>& value)
+{
+    return value.value_or(T{});
+}
+
 /// A window's place on the screen, from xdotool.
 QRect Geometry(Desktop& desktop, XWindow window)
 {
@@ -75,10 +82,10 @@ TEST(ModrexView, LumoShowsTheRecordsAsTheyArriveAndAbortEndsIt)
     ASSERT_TRUE(window);
 
     // The directory, once read, lists the data set under the start mark; View File is reached by the keys.
-    ASSERT_TRUE(KeysUntilWindow(desktop, *window, {"alt+f", "d"}, "^Directory$"));
+    ASSERT_TRUE(KeysUntilWindow(desktop, Shown(window), {"alt+f", "d"}, "^Directory$"));
     const auto directory = WaitForModalWindow(desktop, "^Directory$");
     ASSERT_TRUE(directory);
-    desktop.Activate(*directory);
+    desktop.Activate(Shown(directory));
     desktop.Key("Right");
     desktop.Key("Down");
     for (int i = 0; i < 5; ++i)
@@ -87,7 +94,7 @@ TEST(ModrexView, LumoShowsTheRecordsAsTheyArriveAndAbortEndsIt)
 
     const auto lumo = desktop.WaitForWindow("position 2\\)$");
     ASSERT_TRUE(lumo);
-    const std::optional<pid_t> lumoProcess = WindowProcess(desktop, *lumo);
+    const std::optional<pid_t> lumoProcess = WindowProcess(desktop, Shown(lumo));
     ASSERT_TRUE(lumoProcess);
     const auto collecting = desktop.WaitForWindow("^View Data File$");
     ASSERT_TRUE(collecting);
@@ -97,23 +104,23 @@ TEST(ModrexView, LumoShowsTheRecordsAsTheyArriveAndAbortEndsIt)
     const std::string picture = WorkPath("viewing.png");
     QImage first;
     ASSERT_TRUE(Eventually([&] {
-        first = Grab(desktop, *lumo, picture);
+        first = Grab(desktop, Shown(lumo), picture);
         return ViewFileSize() > 0 && DarkPixels(first) > 2000;
     }));
     const std::uintmax_t shownSize = ViewFileSize();
     ASSERT_TRUE(desktop.HasWindow("^View Data File$")) << "the transfer ended before the first records showed";
     ASSERT_TRUE(Eventually([&] { return ViewFileSize() > shownSize; }));
     ASSERT_TRUE(Eventually([&] {
-        const QImage later = Grab(desktop, *lumo, picture);
+        const QImage later = Grab(desktop, Shown(lumo), picture);
         return !later.isNull() && later != first;
     }));
     ASSERT_TRUE(desktop.HasWindow("^View Data File$")) << "the transfer ended before the abort";
 
     // Abort, at the right of the collecting window's buttons, by a click.
-    const QRect box = Geometry(desktop, *collecting);
-    desktop.Activate(*collecting);
-    desktop.ClickIn(*collecting, box.width() * 3 / 4, box.height() - 20);
-    EXPECT_TRUE(Eventually([&] { return ProcessEnded(*lumoProcess); }, 30s));
+    const QRect box = Geometry(desktop, Shown(collecting));
+    desktop.Activate(Shown(collecting));
+    desktop.ClickIn(Shown(collecting), box.width() * 3 / 4, box.height() - 20);
+    EXPECT_TRUE(Eventually([&] { return ProcessEnded(Shown(lumoProcess)); }, 30s));
     EXPECT_TRUE(Eventually([&] { return !desktop.HasWindow("^View Data File$"); }, 30s));
     EXPECT_FALSE(desktop.HasWindow("position 2\\)$"));
     ASSERT_TRUE(desktop.Screenshot(WorkPath("aborted.png")));
@@ -122,19 +129,19 @@ TEST(ModrexView, LumoShowsTheRecordsAsTheyArriveAndAbortEndsIt)
     // with the module's entries read afresh.
     const auto warning = desktop.WaitForWindow("^Warning$", 30s);
     ASSERT_TRUE(warning);
-    desktop.Activate(*warning);
+    desktop.Activate(Shown(warning));
     desktop.Key("Return");
     ASSERT_TRUE(Eventually([&] { return !desktop.HasWindow("^Warning$"); }, 30s));
-    desktop.Activate(*directory);
+    desktop.Activate(Shown(directory));
     desktop.Key("Escape");
     ASSERT_TRUE(Eventually([&] { return !desktop.HasWindow("^Directory$"); }, 30s));
-    ASSERT_TRUE(KeysUntilWindow(desktop, *window, {"alt+f", "d"}, "^Directory$"));
+    ASSERT_TRUE(KeysUntilWindow(desktop, Shown(window), {"alt+f", "d"}, "^Directory$"));
     const auto again = WaitForModalWindow(desktop, "^Directory$");
     ASSERT_TRUE(again);
-    desktop.Activate(*again);
+    desktop.Activate(Shown(again));
     desktop.Key("Escape");
     ASSERT_TRUE(Eventually([&] { return !desktop.HasWindow("^Directory$"); }, 30s));
-    ASSERT_TRUE(ExitModrex(desktop, *modrex, *window));
+    ASSERT_TRUE(ExitModrex(desktop, *modrex, Shown(window)));
     EXPECT_EQ(modrex->exitCode(), 0);
 }
 
