@@ -237,7 +237,12 @@ MainWindow::MainWindow(const StartOptions& options)
     }
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // A focused edit finishes its editing as the widgets go, and the window is no longer there to take it.
+    for (QSpinBox* edit : findChildren<QSpinBox*>())
+        edit->disconnect(this);
+}
 
 std::string MainWindow::TracerCallStack::GetCallStack() const
 {
