@@ -184,11 +184,12 @@ void DirectoryForm::Go()
 
 void DirectoryForm::SaveFile()
 {
+    // Before anything else, as Go: while another command reads from the module, nothing is asked or changed.
+    control_.CheckNotBusy();
     control_.DataFile().SetConfirm();
     EntryChoice choice;
     if (!CheckKind(choice))
         return;
-    control_.CheckNotBusy();
     saveAbort_->show();
     save_->hide();
     go_->setEnabled(false);
