@@ -11,6 +11,7 @@
 #include "platform/profile.h"
 #include "platform/text.h"
 #include "support/checks.h"
+#include "support/faults.h"
 #include "support/sandbox.h"
 #include "support/scripted_dialogs.h"
 #include "tvx/ipc_client.h"
@@ -612,6 +613,32 @@ TEST(MainWindow, AMissingPortSaysSoAndStaysChosen)
     // The log says why.
     EXPECT_THAT(platform::ReadWholeFile(Folders().workDir + "Modrex.LOG"),
                 HasSubstr("Gencom: Specified device not found (/dev/ttyUSB4)."));
+}
+
+TEST(MainWindow, AForbiddenPortSaysSoWithTheReasonInTheLog)
+{
+    platform::ForceFolders(Folders().iniDir);
+    platform::WriteFileAtomically(IniPath(),
+                                  "[Options]\r\nModule=1\r\nLogging=2\r\n[QM2/QM1]\r\nComPort=1\r\nBaud=9600\r\n");
+    // A line that this user may not open: the port's link leads to a device of no permissions at all.
+    const std::string line = support::WorkPath("forbidden-line");
+    platform::WriteFileAtomically(line, "");
+    ASSERT_EQ(::chmod(line.c_str(), 0), 0);
+    const std::string ports = platform::ConfigFolder() + "ports/";
+    platform::ForceFolders(ports);
+    ASSERT_EQ(::symlink(line.c_str(), (ports + "COM1").c_str()), 0);
+
+    support::ScriptedDialogs dialogs;
+    MainWindow window(Folders());
+    ASSERT_EQ(window.Page(1).comPort->currentText(), "COM1");
+    {
+        const support::Unprivileged user;
+        window.ConnectClick();
+    }
+    EXPECT_FALSE(window.CurrentControl().Connected());
+    EXPECT_THAT(dialogs.Texts(), Contains(HasSubstr("Cannot open COM port, communications error.")));
+    EXPECT_THAT(platform::ReadWholeFile(Folders().workDir + "Modrex.LOG"),
+                HasSubstr("Can't open specified device " + ports + "COM1 (Error 13, Permission denied)"));
 }
 
 TEST(MainWindow, SettingsReturnAfterARestart)
