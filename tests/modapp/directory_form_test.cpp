@@ -51,8 +51,7 @@ struct Connected {
 
     static bool WriteSettings(int page, const char* section)
     {
-        WriteIni("[Options]\r\nModule=" + std::to_string(page) + "\r\n[" + section +
-                 "]\r\nComPort=1\r\nBaud=38400\r\n");
+        WritePageIni(page, section);
         return true;
     }
 

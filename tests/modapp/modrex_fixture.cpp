@@ -47,6 +47,11 @@ void WriteIni(const std::string& text)
     platform::WriteFileAtomically(IniPath(), text);
 }
 
+void WritePageIni(int page, const std::string& section)
+{
+    WriteIni("[Options]\r\nModule=" + std::to_string(page) + "\r\n[" + section + "]\r\nComPort=1\r\nBaud=38400\r\n");
+}
+
 void LinkCom1(const std::string& device)
 {
     const std::string ports = platform::ConfigFolder() + "ports/";

@@ -28,6 +28,8 @@ StartOptions Folders();
 std::string IniPath();
 /// Writes Modrex.INI before a window reads it.
 void WriteIni(const std::string& text);
+/// Settings that open Modrex on `page`, its `section` on COM1 at 38400 baud.
+void WritePageIni(int page, const std::string& section);
 /// Makes `device` the port COM1.
 void LinkCom1(const std::string& device);
 

@@ -118,8 +118,7 @@ TEST_P(ProgramsOfASerialPage, StoreReadAndClearByMouse)
         module = std::move(qm);
     }
     const ModuleOnCom1 line(*module);
-    WriteIni(std::string("[Options]\r\nModule=") + std::to_string(c.page) + "\r\n[" + c.section +
-             "]\r\nComPort=1\r\nBaud=38400\r\n");
+    WritePageIni(c.page, c.section);
     support::ScriptedDialogs dialogs;
     MainWindow window(Folders());
     window.show();

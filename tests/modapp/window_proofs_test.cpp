@@ -129,8 +129,7 @@ TEST_P(EveryPage, ConnectGetAllAndEraseDataByMouse)
         }
         line.emplace(*module);
         expected = PatternFile(Words);
-        WriteIni(std::string("[Options]\r\nModule=") + std::to_string(c.page) + "\r\n[" + c.section +
-                 "]\r\nComPort=1\r\nBaud=38400\r\n");
+        WritePageIni(c.page, c.section);
     }
     support::ScriptedDialogs dialogs;
     MainWindow window(Folders());
@@ -203,6 +202,13 @@ protected:
     }
 };
 
+/// The first `words` words of the usual pattern, stored in the module.
+void StorePattern(modulesim::QmModule& module, int words)
+{
+    for (int index = 0; index < words; ++index)
+        module.StoreWord(PatternWord(index));
+}
+
 /// A QM1/QM2 page connected to `module` in this process at 38400 baud.
 struct ConnectedPage {
     explicit ConnectedPage(FailingQm& module) : line(module, 38400)
@@ -236,8 +242,7 @@ TEST(EraseData, AProgramThatCannotBeStoredBackIsNamedAndKeptInItsOwnFolder)
     const std::string two("}PROGRAM TWO\x05\x05");
     const std::string five("}PROGRAM FIVE\x05\x05");
     FailingQm module(4000);
-    for (int index = 0; index < 40; ++index)
-        module.StoreWord(PatternWord(index));
+    StorePattern(module, 40);
     module.Slot(2) = two;
     module.Slot(5) = five;
     // Once the module has been erased, it takes no program.
@@ -303,8 +308,7 @@ void StandInViewer(MainWindow& window, const std::string& startedMark)
 TEST(Directory, SaveFileIsRefusedWhileAnotherCommandRuns)
 {
     FailingQm module(4000);
-    for (int index = 0; index < 40; ++index)
-        module.StoreWord(PatternWord(index));
+    StorePattern(module, 40);
     ConnectedPage connected(module);
     MainWindow& window = connected.window;
     DirectoryForm* form = DirectoryAtFirstData(window);
@@ -331,8 +335,7 @@ TEST(Directory, SaveFileIsRefusedWhileAnotherCommandRuns)
 TEST(Directory, ViewFileTalksToTheViewerItStartsNotToOneThatLeftTheEventSignalled)
 {
     FailingQm module(4000);
-    for (int index = 0; index < 40; ++index)
-        module.StoreWord(PatternWord(index));
+    StorePattern(module, 40);
     ConnectedPage connected(module);
     MainWindow& window = connected.window;
 
@@ -389,8 +392,7 @@ void TypePointer(FamilyPage& page, int value)
 TEST(MainWindow, APointerOrAddressEditThatFailsLeavesTheNextCommandFree)
 {
     FailingQm module(4000);
-    for (int index = 0; index < 40; ++index)
-        module.StoreWord(PatternWord(index));
+    StorePattern(module, 40);
     ConnectedPage connected(module);
     MainWindow& window = connected.window;
     FamilyPage& page = window.Page(1);
