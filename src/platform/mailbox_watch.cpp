@@ -32,6 +32,7 @@ std::atomic<std::uint64_t> localChanges{0};
 struct FolderSource {
     std::string runtime;
     std::string temporary;
+    std::string home;
     bool seen = false;
 
     static const char* Value(const char* name)
@@ -39,11 +40,15 @@ struct FolderSource {
         const char* value = std::getenv(name); // NOLINT(concurrency-mt-unsafe): see GetEnvironmentString
         return value ? value : "";
     }
-    bool IsCurrent() const { return seen && runtime == Value("XDG_RUNTIME_DIR") && temporary == Value("TMPDIR"); }
+    bool IsCurrent() const
+    {
+        return seen && runtime == Value("XDG_RUNTIME_DIR") && temporary == Value("TMPDIR") && home == Value("HOME");
+    }
     void Take()
     {
         runtime = Value("XDG_RUNTIME_DIR");
         temporary = Value("TMPDIR");
+        home = Value("HOME");
         seen = true;
     }
 };

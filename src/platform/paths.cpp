@@ -99,13 +99,18 @@ std::string RuntimeFolderName()
     struct stat status{};
     if (::stat(base.c_str(), &status) == 0 && status.st_uid == ::geteuid())
         return base + "tarvex/";
-    return TemporaryFolder() + "tarvex-" + std::to_string(::geteuid()) + "/";
+    // Not in the temporary folder: anyone may make a name there first, and so keep the programs from starting.
+    return HomeFolder().append(PrivateRuntimeFolder);
 }
 
 std::string RuntimeFolder()
 {
     std::string folder = RuntimeFolderName();
     const std::string entry = folder.substr(0, folder.size() - 1); // with its slash, lstat would follow a link
+    // The folder above it may be missing too: ~/.cache, in a home that is new. It is made for this user alone.
+    const std::string above = ExtractFilePath(entry);
+    if (::mkdir(above.c_str(), 0700) != 0 && errno != EEXIST)
+        throw EFileError("create", above, errno);
     if (::mkdir(entry.c_str(), 0700) != 0 && errno != EEXIST)
         throw EFileError("create", entry, errno);
     struct stat status{};

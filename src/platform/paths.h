@@ -31,8 +31,11 @@ std::string ConfigFolder();
 /// ~/Tarvex/<program>/<version>/. Not created here.
 std::string DefaultWorkFolder(std::string_view program, std::string_view version);
 
-/// Where the user's processes meet: $XDG_RUNTIME_DIR/tarvex/, or else a folder in the temporary folder. It is created
-/// when missing, and refused with EFileError unless it is the user's own and closed to everyone else.
+/// Below the home folder, the meeting folder when the system gives the user no runtime folder of their own.
+inline constexpr std::string_view PrivateRuntimeFolder = ".cache/tarvex-runtime/";
+
+/// Where the user's processes meet: $XDG_RUNTIME_DIR/tarvex/, or else ~/.cache/tarvex-runtime/. It is created 0700
+/// when missing, and refused with EFileError unless it is the user's own folder, no link, and closed to everyone else.
 std::string RuntimeFolder();
 /// Its name alone, neither created nor checked.
 std::string RuntimeFolderName();

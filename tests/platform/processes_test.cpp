@@ -1,4 +1,5 @@
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/message_window.h"
 #include "platform/named_event.h"
 #include "platform/named_map.h"
@@ -12,6 +13,8 @@
 #include <unistd.h>
 
 #include <pwd.h>
+
+#include <filesystem>
 
 namespace platform {
 namespace {
@@ -108,6 +111,56 @@ TEST(Processes, AnotherUserReachesNoneOfThem)
     EXPECT_NE(RunPeer({"event", "private-event"}, nobody->pw_uid).exitCode, 0);
     EXPECT_EQ(map.Read(0, 6), "secret");
     QCoreApplication::processEvents();
+}
+
+TEST(Processes, WithoutARuntimeFolderTheyMeetInAPrivateFolderOfTheirOwnBelowHome)
+{
+    ::unsetenv("XDG_RUNTIME_DIR"); // NOLINT(concurrency-mt-unsafe): the next test's sandbox sets it again
+    const std::string cache = HomeFolder() + ".cache";
+    std::filesystem::remove_all(cache);
+    // Someone else was first with every name that the temporary folder might offer.
+    const std::string temporary = TemporaryFolder();
+    const passwd* nobody = ::getpwnam("nobody");
+    for (const std::string& name : {std::string("tarvex"), "tarvex-" + std::to_string(::geteuid())}) {
+        const std::string taken = temporary + name;
+        ASSERT_EQ(::mkdir(taken.c_str(), 0777), 0) << taken;
+        if (::geteuid() == 0 && nobody) {
+            ASSERT_EQ(::chown(taken.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+        }
+    }
+
+    const std::string folder = RuntimeFolder();
+    EXPECT_EQ(folder, HomeFolder() + ".cache/tarvex-runtime/");
+    struct stat status{};
+    for (const std::string& made : {cache, folder}) {
+        ASSERT_EQ(::lstat(made.c_str(), &status), 0) << made;
+        EXPECT_EQ(status.st_mode & 0777, 0700u) << made;
+        EXPECT_EQ(status.st_uid, ::geteuid()) << made;
+    }
+    // The programs start and meet there: a map, a window and an event, with a peer of the same user.
+    NamedMap map = NamedMap::OpenOrCreate("fallback", 16);
+    map.Write(0, "ours");
+    const PeerResult read = RunPeer({"read", "fallback", "0", "4"});
+    EXPECT_EQ(read.exitCode, 0);
+    EXPECT_EQ(read.output, "ours");
+    std::vector<WindowMessage> received;
+    const MessageWindow window([&](const WindowMessage& message) { received.push_back(message); });
+    EXPECT_EQ(RunPeer({"post", QString::number(window.Id()), "1024"}).exitCode, 0);
+    EXPECT_TRUE(support::Eventually([&] { return received.size() == 1; }));
+    EXPECT_TRUE(FileExists(folder + "fallback"));
+
+    // A link in its place, or a folder that others may enter, is refused rather than used.
+    const std::string entry = folder.substr(0, folder.size() - 1);
+    const std::string elsewhere = HomeFolder() + "elsewhere";
+    ASSERT_EQ(::rename(entry.c_str(), elsewhere.c_str()), 0);
+    ASSERT_EQ(::symlink(elsewhere.c_str(), entry.c_str()), 0);
+    EXPECT_THAT(support::ErrorOf<EFileError>([] { RuntimeFolder(); }), testing::HasSubstr("Operation not permitted"));
+    ASSERT_EQ(::unlink(entry.c_str()), 0);
+    ASSERT_EQ(::rename(elsewhere.c_str(), entry.c_str()), 0);
+    ::chmod(entry.c_str(), 0750);
+    EXPECT_THAT(support::ErrorOf<EFileError>([] { RuntimeFolder(); }), testing::HasSubstr("Operation not permitted"));
+    ::chmod(entry.c_str(), 0700);
+    EXPECT_EQ(RuntimeFolder(), folder);
 }
 
 } // namespace
