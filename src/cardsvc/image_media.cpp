@@ -7,6 +7,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -16,7 +17,7 @@ namespace cardsvc {
 
 namespace {
 
-/// The card header, whose writes reach the disk before the write is answered.
+/// The card header: the first 256 bytes, whose writes reach the disk before the write is answered.
 constexpr std::int64_t HeaderSize = 256;
 constexpr const char* LockFileName = ".kardeo.lock";
 
@@ -93,6 +94,7 @@ bool ImageMedia::Insert(int socket, Socket& card, const Identity& identity)
     card.file = std::move(file);
     card.writable = writable;
     card.settled = false;
+    card.unsynced = false;
     card.generation = ++insertions_;
     return true;
 }
@@ -253,16 +255,36 @@ int ImageMedia::Write(int socket, std::uint64_t generation, std::int64_t offset,
     if (WriteProtected(*card))
         return KardeoWriteProtected;
     const auto* bytes = static_cast<const char*>(buffer);
-    for (std::size_t done = 0; done < count;) {
-        const ssize_t put = platform::Uninterrupted(
-            [&] { return ::pwrite(card->file.Get(), bytes + done, count - done, offset + static_cast<off_t>(done)); });
-        if (put <= 0)
+    const int file = card->file.Get();
+    const auto put = [&](std::int64_t from, std::int64_t to) {
+        for (std::int64_t at = from; at < to;) {
+            const ssize_t done = platform::Uninterrupted([&] {
+                return ::pwrite(file, bytes + (at - offset), static_cast<std::size_t>(to - at), static_cast<off_t>(at));
+            });
+            if (done <= 0)
+                return false;
+            at += done;
+        }
+        return true;
+    };
+    const auto sync = [&] { return platform::Uninterrupted([&] { return ::fdatasync(file); }) == 0; };
+    const std::int64_t end = offset + static_cast<std::int64_t>(count);
+    const std::int64_t headerEnd = std::min(end, HeaderSize);
+    // The header holds the pointers to the data: it is written only once every byte that it may point to is on the
+    // disk, and reaches the disk itself before the write is answered. So a power cut at any moment leaves a header
+    // that points at data on the disk alone. A write that holds both puts its data down first.
+    if (end > headerEnd) {
+        if (!put(std::max(offset, HeaderSize), end))
             return KardeoGeneralFailure;
-        done += static_cast<std::size_t>(put);
+        card->unsynced = true;
     }
-    if (count != 0 && offset < HeaderSize &&
-        platform::Uninterrupted([&] { return ::fdatasync(card->file.Get()); }) != 0)
-        return KardeoGeneralFailure;
+    if (offset < headerEnd) {
+        if (card->unsynced && !sync())
+            return KardeoGeneralFailure;
+        card->unsynced = false;
+        if (!put(offset, headerEnd) || !sync())
+            return KardeoGeneralFailure;
+    }
     return KardeoSuccess;
 }
 

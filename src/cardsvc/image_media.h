@@ -64,6 +64,7 @@ private:
         bool writable = false;
         bool settled = false;
         std::uint64_t generation = 0;
+        bool unsynced = false; ///< Data was written since the last sync.
     };
     enum class Change { Inserted, Removed, Settled };
 

@@ -234,12 +234,12 @@ bool CardLayout::CheckCard(std::uint16_t client, int socket)
 
 void CardLayout::WriteFreshHeader(std::uint16_t client, int socket, int lastPage)
 {
-    std::array<std::uint8_t, CardHeaderSize + 2> image{};
+    // The first file mark goes down before the header that points past it: the library puts a header on the card
+    // only after what was written before it.
+    const std::uint8_t mark[2] = {FileMarkLow, FileMarkHigh};
+    Write(client, socket, mark, CardHeaderSize, 2);
     const CardHeader header = CardHeader::Fresh(lastPage);
-    std::copy(header.bytes.begin(), header.bytes.end(), image.begin());
-    image[256] = FileMarkLow;
-    image[257] = FileMarkHigh;
-    Write(client, socket, image.data(), 0, static_cast<std::int64_t>(image.size()));
+    Write(client, socket, header.bytes.data(), 0, CardHeaderSize);
     displayPointer_ = 2;
 }
 
@@ -635,10 +635,14 @@ void CardLayout::StoreProgram(std::uint16_t client, int socket, int program, con
     }
     if (abortRequested_)
         Abort();
+    // The storage pointer takes the record in before the slot names it: the first copy of a header write already
+    // holds the slots, while the storage pointer moves only with the second, so a cut between the two would leave
+    // the slot pointing at free memory. Cut between the two writes here, the record stands as a deleted program.
     header = ReadCardHeader(client, socket);
     header.SettleSrp();
-    SetProgramSlot(header, program, offset);
     header.SetSrp(endLocation);
+    WriteCardHeader(client, socket, header);
+    SetProgramSlot(header, program, offset);
     WriteCardHeader(client, socket, header);
 }
 
