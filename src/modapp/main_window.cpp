@@ -145,6 +145,7 @@ MainWindow::MainWindow(const StartOptions& options)
         // The client restores the window before it asks; closing is always allowed.
         socketClient_->OnCloseQuery = [](tvx::TIPCCloseResponse& response) { response = 0; };
         socketClient_->OnClose = [this] { close(); };
+        socketClient_->OnDisconnected = [this](std::int32_t, const std::string& why) { LogMessage("Server: " + why); };
         socketClient_->SetActive(true);
         if (!socketClient_->WorkingDirectory().empty()) {
             workDir_ = platform::WithTrailingSlash(socketClient_->WorkingDirectory());

@@ -2,6 +2,7 @@
 
 #include "tvx/one_shot.h"
 #include "tvx/router.h"
+#include "tvx/server_owner.h"
 #include "tvx/session.h"
 
 #include "platform/connect.h"
@@ -198,6 +199,15 @@ void TSockConnection::Lost(std::int32_t code, const std::string& reason)
 void TSockConnection::DoConnect()
 {
     TTvxOneShot::Cancel(this, &TSockConnection::ConnectTimedOut);
+    // A server on this host that another user runs could hide or close our windows: not a byte goes to it.
+    if (socket_->peerAddress().isLoopback()) {
+        if (const std::string why = ForeignServerReason(port_); !why.empty()) {
+            const std::string reason = "refused the server (" + host_ + "): " + why;
+            platform::SendDebugText(SocketTraceChannel, reason);
+            Lost(LossConnectFailed, reason);
+            return;
+        }
+    }
     connected_ = true;
     writable_ = true;
     Flush();

@@ -9,12 +9,14 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
+#include "platform/scope.h"
 #include "platform/text.h"
 #include "support/checks.h"
 #include "support/faults.h"
 #include "support/sandbox.h"
 #include "support/scripted_dialogs.h"
 #include "tvx/ipc_client.h"
+#include "tvx/server_owner.h"
 #include "viewerlink/lumo_map_server.h"
 
 #include <QApplication>
@@ -194,6 +196,28 @@ TEST(MainWindow, AServerCloseRequestRestoresTheWindowThenClosesIt)
     EXPECT_EQ(server.Received(), wire::Frame(1, 1506, wire::Int(0)));
     EXPECT_FALSE(window.windowState() & Qt::WindowMinimized);
     EXPECT_FALSE(window.isVisible());
+}
+
+TEST(MainWindow, AServerOfAnotherUserIsRefusedAndTheLogSaysSo)
+{
+    platform::ForceFolders(Folders().iniDir);
+    platform::WriteFileAtomically(IniPath(), "[Options]\r\nLogging=2\r\n");
+    TestServer server;
+    const uid_t stranger = ::getuid() + 1000;
+    tvx::SetListenerOwnerLookup([stranger](int) { return std::vector<uid_t>{stranger}; });
+    const platform::ScopeExit ours([] { tvx::SetListenerOwnerLookup({}); });
+    ::setenv("ToolbarPort", std::to_string(server.Port()).c_str(), 1);
+    MainWindow window(Folders());
+    ::unsetenv("ToolbarPort");
+    window.show();
+    ASSERT_TRUE(support::Eventually([&] { return !window.ToolbarClient()->Active(); }));
+    EXPECT_THAT(platform::ReadWholeFile(Folders().workDir + "Modrex.LOG"),
+                HasSubstr("Server: refused the server (LocalHost): port " + std::to_string(server.Port()) +
+                          " belongs to another user (uid " + std::to_string(stranger) + ")\r\n"));
+    // It never registered, so nothing that server sends can reach the window.
+    ASSERT_TRUE(server.WaitForClientGone());
+    EXPECT_EQ(server.Received(), "");
+    EXPECT_TRUE(window.isVisible());
 }
 
 struct FamilyCase {

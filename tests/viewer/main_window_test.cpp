@@ -3,9 +3,13 @@
 #include "controls/spin_edits.h"
 #include "platform/date_time.h"
 #include "platform/files.h"
+#include "platform/mailbox.h"
 #include "platform/paths.h"
+#include "platform/scope.h"
+#include "platform/trace.h"
 #include "platform/wait.h"
 #include "platform/window_message.h"
+#include "tvx/server_owner.h"
 #include "viewer/dialogs/convert_dialog.h"
 #include "viewer/dialogs/file_info_dialog.h"
 #include "viewer/dialogs/fsl_dialog.h"
@@ -31,6 +35,8 @@
 #include <QProgressBar>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -662,6 +668,35 @@ TEST_F(MainWindowTest, TheConversionRefusesTheSourceAsOutput)
         ASSERT_EQ(user.Texts().size(), 1u);
         EXPECT_EQ(user.Texts()[0], "Output file can't be named the same as the Source file");
     }
+}
+
+TEST_F(MainWindowTest, AServerOfAnotherUserIsRefusedAndTheTraceSaysSo)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    const auto trace = platform::Mailbox::Claim(platform::DebugMailboxName(platform::TraceChannel));
+    ASSERT_NE(trace, nullptr);
+    const uid_t stranger = ::getuid() + 1000;
+    tvx::SetListenerOwnerLookup([stranger](int) { return std::vector<uid_t>{stranger}; });
+    const platform::ScopeExit ours([] { tvx::SetListenerOwnerLookup({}); });
+    ::setenv("ToolbarPort", std::to_string(server.serverPort()).c_str(), 1); // NOLINT(concurrency-mt-unsafe)
+    const auto window = Make();
+    ::unsetenv("ToolbarPort"); // NOLINT(concurrency-mt-unsafe)
+    const std::string refusal = "Server: refused the server (LocalHost): port " + std::to_string(server.serverPort()) +
+                                " belongs to another user (uid " + std::to_string(stranger) + ")";
+    std::vector<std::string> lines;
+    ASSERT_TRUE(support::Eventually([&] {
+        while (auto line = trace->Receive())
+            lines.push_back(*line);
+        return std::ranges::count(lines, refusal) == 1;
+    }));
+    // The connection went without a byte: nothing was registered, and nothing can be obeyed.
+    ASSERT_TRUE(server.waitForNewConnection(0) || server.hasPendingConnections());
+    QTcpSocket* const connection = server.nextPendingConnection();
+    ASSERT_NE(connection, nullptr);
+    ASSERT_TRUE(support::Eventually([&] { return connection->state() == QAbstractSocket::UnconnectedState; }));
+    EXPECT_EQ(connection->readAll().size(), 0);
+    EXPECT_TRUE(window->isVisible());
 }
 
 } // namespace

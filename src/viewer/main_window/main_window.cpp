@@ -12,6 +12,7 @@
 #include "platform/paths.h"
 #include "platform/qt_text.h"
 #include "platform/text.h"
+#include "platform/trace.h"
 #include "platform/wait.h"
 #include "tvx/about_box.h"
 #include "tvx/about_box_form.h"
@@ -235,6 +236,7 @@ void MainWindow::StartToolbarClient()
     client.OnCloseQuery = [](tvx::TIPCCloseResponse& response) { response = 0; };
     client.OnClose = [this] { QTimer::singleShot(0, this, [this] { close(); }); };
     client.OnReceivedWorkingDirectory = [this] { serverWorkDir_ = toolbarClient_->WorkingDirectory(); };
+    client.OnDisconnected = [](std::int32_t, const std::string& why) { platform::Trace("Server: " + why); };
     platform::Guarded([&] { client.SetActive(true); });
 }
 
