@@ -14,6 +14,10 @@
 #include <QImage>
 #include <gmock/gmock.h>
 
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace support {
 namespace {
 
@@ -225,6 +229,48 @@ TEST(MainRoad, BothProgramsObeyTheServerThatStartedThem)
     EXPECT_EQ(modrex->exitCode(), 0);
     EXPECT_EQ(lumo.exitCode(), 0);
     EXPECT_EQ(platform::SplitLines(platform::ReadWholeFile(work + "DATA000.DAT")).size(), 3u);
+}
+
+TEST(MainRoad, BothProgramsStartWithoutARuntimeFolderWhateverAStrangerMadeInTheTemporaryFolder)
+{
+    Desktop desktop;
+    ASSERT_TRUE(desktop.IsUp());
+    // The names that a folder in the temporary folder would have, taken first by someone else.
+    const passwd* nobody = ::getpwnam("nobody");
+    for (const std::string& name : {std::string("tarvex"), "tarvex-" + std::to_string(::geteuid())}) {
+        const std::string taken = platform::TemporaryFolder() + name;
+        ASSERT_EQ(::mkdir(taken.c_str(), 0777), 0);
+        if (::geteuid() == 0 && nobody) {
+            ASSERT_EQ(::chown(taken.c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+        }
+    }
+    const QStringList noRuntimeFolder = {"XDG_RUNTIME_DIR="};
+    const std::string work = ModrexWorkFolder(QmSettings);
+    QProcess* modrex = nullptr;
+    const auto window = StartModrex(desktop, modrex, work, noRuntimeFolder);
+    ASSERT_TRUE(window);
+    const std::string table = MakeFile("table.dat", "101,1,2\r\n");
+    QProcess& lumo = desktop.Start(
+        BinaryPath("Lumo"), {"/workdir=" + QString::fromStdString(WorkPath("lumo")), QString::fromStdString(table)},
+        noRuntimeFolder);
+    const auto lumoWindow = desktop.WaitForWindow("table\\.dat$");
+    ASSERT_TRUE(lumoWindow);
+
+    // They meet in a folder of this user's own below the home folder, closed to everyone else.
+    const std::string folder = platform::HomeFolder() + ".cache/tarvex-runtime/";
+    ASSERT_TRUE(Eventually([&] { return platform::FileExists(folder + "TVXLumo"); }));
+    struct stat status{};
+    ASSERT_EQ(::lstat(folder.substr(0, folder.size() - 1).c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0700u);
+    EXPECT_EQ(status.st_uid, ::geteuid());
+
+    ASSERT_TRUE(ExitModrex(desktop, *modrex, *window));
+    EXPECT_EQ(modrex->exitCode(), 0);
+    desktop.Activate(*lumoWindow);
+    desktop.Key("alt+f");
+    desktop.Key("x");
+    ASSERT_TRUE(lumo.waitForFinished(30'000));
+    EXPECT_EQ(lumo.exitCode(), 0);
 }
 
 } // namespace
