@@ -23,6 +23,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/wait.h>
+
 namespace {
 
 using testing::ElementsAre;
@@ -196,6 +200,63 @@ TEST_F(ServerOwnerClient, NoListenerOfThisUserIsRefusedToo)
     EXPECT_EQ(losses_[0].second,
               "refused the server (LocalHost): nothing of this user listens on port " + std::to_string(server_.Port()));
     EXPECT_EQ(server_.Received(), "");
+}
+
+TEST_F(ServerOwnerClient, ARealServerOfAnotherUserIsRefused)
+{
+    const passwd* nobody = ::getpwnam("nobody");
+    if (::geteuid() != 0 || nobody == nullptr)
+        GTEST_SKIP() << "only root can listen as another user";
+    const uid_t stranger = nobody->pw_uid;
+    const gid_t group = nobody->pw_gid;
+    // A child that listens as that user until the test lets it go.
+    int report[2];
+    int release[2];
+    ASSERT_EQ(::pipe2(report, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(release, O_CLOEXEC), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(report[0]);
+        ::close(release[1]);
+        if (::setgid(group) != 0 || ::setuid(stranger) != 0)
+            ::_exit(2);
+        const int socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof address;
+        if (::bind(socket, reinterpret_cast<sockaddr*>(&address), size) != 0 || ::listen(socket, 4) != 0 ||
+            ::getsockname(socket, reinterpret_cast<sockaddr*>(&address), &size) != 0)
+            ::_exit(3);
+        const std::uint16_t port = ntohs(address.sin_port);
+        if (::write(report[1], &port, sizeof port) != sizeof port)
+            ::_exit(4);
+        char ignored = 0;
+        (void)!::read(release[0], &ignored, 1);
+        ::_exit(0);
+    }
+    ASSERT_GT(child, 0);
+    ::close(report[1]);
+    ::close(release[0]);
+    std::uint16_t port = 0;
+    const bool listening = ::read(report[0], &port, sizeof port) == sizeof port;
+    ::close(report[0]);
+    if (listening) {
+        EXPECT_THAT(tvx::LoopbackListenerOwners(port), ElementsAre(stranger));
+        client_.SetIpPort(port);
+        client_.OnDisconnected = [this](std::int32_t code, const std::string& reason) {
+            losses_.emplace_back(code, reason);
+        };
+        client_.SetActive(true);
+        EXPECT_TRUE(support::Eventually([&] { return !client_.Active(); }));
+    }
+    ::close(release[1]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(listening) << "the child ended with " << status;
+    EXPECT_THAT(losses_,
+                ElementsAre(std::pair{8, "refused the server (LocalHost): port " + std::to_string(port) +
+                                             " belongs to another user (uid " + std::to_string(stranger) + ")"}));
 }
 
 } // namespace
