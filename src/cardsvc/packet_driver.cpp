@@ -378,19 +378,20 @@ bool PacketDriver::Unmap(std::byte* address, std::uint32_t length)
     w.mapped = false;
     const CardCondition card = media_->Condition(w.socket);
     bool ok = true;
-    // Each run of changed bytes goes back in one write; nothing else is touched.
-    for (std::size_t at = 0; at < w.copy.size() && ok;) {
-        if (w.copy[at] == w.original[at]) {
-            ++at;
+    // Each run of changed bytes goes back in one write, and nothing else is touched. The last run goes first: a card's
+    // pointers stand at its start, so they reach it after the data that they point at.
+    for (std::size_t end = w.copy.size(); end > 0 && ok;) {
+        if (w.copy[end - 1] == w.original[end - 1]) {
+            --end;
             continue;
         }
-        std::size_t end = at;
-        while (end < w.copy.size() && w.copy[end] != w.original[end])
-            ++end;
+        std::size_t at = end;
+        while (at > 0 && w.copy[at - 1] != w.original[at - 1])
+            --at;
         const std::int64_t offset = std::int64_t{w.cardOffset} + static_cast<std::int64_t>(at);
         ok = offset + static_cast<std::int64_t>(end - at) <= card.size &&
              media_->Write(w.socket, w.generation, offset, w.copy.data() + at, end - at) == KardeoSuccess;
-        at = end;
+        end = at;
     }
     w.copy.clear();
     w.original.clear();

@@ -122,8 +122,17 @@ WriterRun TraceWriter(const std::string& folder, const std::string& output, int 
     const std::string image = folder + "socket" + std::to_string(Socket) + ".img";
     const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
     std::vector<std::string> environment;
-    for (char** variable = environ; *variable; ++variable)
+    // The leak checker cannot run in a traced process; the writer's leaks are the untraced tests' business.
+    bool sanitizerOptions = false;
+    for (char** variable = environ; *variable; ++variable) {
         environment.emplace_back(*variable);
+        if (environment.back().starts_with("ASAN_OPTIONS=")) {
+            environment.back().append(":detect_leaks=0");
+            sanitizerOptions = true;
+        }
+    }
+    if (!sanitizerOptions)
+        environment.emplace_back("ASAN_OPTIONS=detect_leaks=0");
     std::string cards = "KARDEO_CARDS=";
     environment.push_back(cards.append(folder));
     std::string marker = WriterVariable;

@@ -242,6 +242,24 @@ TEST(KardeoCopies, FailedMapOrWriteBackFailsTheWindowCopy)
     EXPECT_EQ(rig.Calls(0x21), rig.Calls(0x1D)) << "every window released";
 }
 
+TEST(KardeoCopies, AWindowPutsItsLaterBytesDownFirst)
+{
+    // A card's pointers stand at its start, before what they point at: cut after the first write-back of a window
+    // copy that changes both, the data is there and the header as it was.
+    Rig rig(2);
+    const std::string before = rig.cards->Bytes(0);
+    std::string bytes = before.substr(0, 300);
+    for (std::size_t at : {0u, 1u, 9u, 10u, 11u, 256u, 257u, 299u})
+        bytes[at] = static_cast<char>(~bytes[at]);
+    rig.cards->CutPowerAtWrite(3);
+    std::int32_t code = 0;
+    EXPECT_FALSE(rig.library->CopyToCard(rig.client, 0, bytes.data(), 0, 300, false, &code));
+    rig.cards->RestorePower();
+    const std::string after = rig.cards->Bytes(0);
+    EXPECT_EQ(after.substr(0, 12), before.substr(0, 12)) << "the header went down before the data";
+    EXPECT_EQ(after.substr(256, 44), bytes.substr(256, 44));
+}
+
 TEST(KardeoCopies, FailedReadLeavesZeros)
 {
     Rig rig(1);
