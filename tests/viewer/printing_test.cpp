@@ -48,11 +48,12 @@ TEST(TextLayout, LinesBreakAfterTheLastBlankOrCommaThatFits)
 std::vector<std::string> Texts(const printpreview::DocPage& page)
 {
     std::vector<std::string> texts;
-    for (const auto& object : page.Objects())
-        if (const auto* text = dynamic_cast<const printpreview::DocTextObject*>(object.get())) {
+    page.ForEachObject([&](const printpreview::DocObject& object) {
+        if (const auto* text = dynamic_cast<const printpreview::DocTextObject*>(&object)) {
             EXPECT_EQ(text->tokens, printpreview::TextTokens::Literal);
             texts.push_back(text->text.toStdString());
         }
+    });
     return texts;
 }
 

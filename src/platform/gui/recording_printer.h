@@ -51,6 +51,10 @@ public:
     /// When positive, asking for this sheet (counted from 1) raises, as a printer that jams.
     int failAtSheet = 0;
 
+    /// As a device that makes no copies of its own asks of each job.
+    int copies = 1;
+    bool collate = true;
+
     std::vector<RecordedJob> jobs;
 
     bool IsAvailable() const override { return available; }
@@ -60,6 +64,8 @@ public:
     void Apply(const PrinterSettings& settings) override { settings_ = settings; }
     PrinterSettings Settings() const override { return settings_; }
     PrinterMetrics Metrics() const override;
+    int JobCopies() const override { return copies; }
+    bool CollateCopies() const override { return collate; }
     QPainter& BeginDoc(const QString& title) override;
     void NewSheet() override;
     void EndDoc() override;
