@@ -2,6 +2,8 @@
 #include "viewer/printing/text_layout.h"
 
 #include "platform/gui/dialogs.h"
+#include "platform/numbers.h"
+#include "platform/gui/qt_printer.h"
 #include "platform/gui/recording_printer.h"
 #include "platform/wait.h"
 #include "printpreview/doc_objects.h"
@@ -14,8 +16,14 @@
 #include "support/virtual_clock.h"
 #include "window_rig.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -203,6 +211,211 @@ TEST_F(PrintingTest, AnExpandedLineLongerThanOneFetchPrintsEveryItem)
     EXPECT_EQ(texts[1], expected);
     EXPECT_EQ(texts[2], expected);
     preview.close();
+}
+
+/// What a tool of the PDF utilities writes for the arguments.
+QString Run(const QString& program, const QStringList& arguments)
+{
+    QProcess tool;
+    tool.start(program, arguments);
+    EXPECT_TRUE(tool.waitForFinished(30'000)) << program.toStdString();
+    return QString::fromUtf8(tool.readAllStandardOutput());
+}
+
+struct PdfWord {
+    QString text;
+    double xMin, yMin, xMax, yMax;
+};
+
+struct PdfPage {
+    double width = 0;
+    double height = 0;
+    std::vector<PdfWord> words;
+};
+
+/// The pages of a PDF file with the boxes of their words, in points from the top-left corner.
+std::vector<PdfPage> ReadPdf(const std::string& path)
+{
+    const QString html = Run("pdftotext", {"-bbox", QString::fromStdString(path), "-"});
+    static const QRegularExpression page(R"re(<page width="([\d.]+)" height="([\d.]+)">)re");
+    static const QRegularExpression word(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+    std::vector<PdfPage> pages;
+    for (const QString& line : html.split('\n')) {
+        if (const auto found = page.match(line); found.hasMatch())
+            pages.push_back({found.captured(1).toDouble(), found.captured(2).toDouble(), {}});
+        else if (const auto found = word.match(line); found.hasMatch() && !pages.empty())
+            pages.back().words.push_back({found.captured(5), found.captured(1).toDouble(), found.captured(2).toDouble(),
+                                          found.captured(3).toDouble(), found.captured(4).toDouble()});
+    }
+    return pages;
+}
+
+/// The x and y resolutions at which each picture of the file was placed, as pdfimages lists them.
+std::vector<std::pair<int, int>> PictureResolutions(const std::string& path)
+{
+    std::vector<std::pair<int, int>> found;
+    for (const QString& line : Run("pdfimages", {"-list", QString::fromStdString(path)}).split('\n').mid(2)) {
+        const QStringList columns = line.simplified().split(' ');
+        if (columns.size() >= 14)
+            found.emplace_back(columns[12].toInt(), columns[13].toInt());
+    }
+    return found;
+}
+
+constexpr double PointsPerMillimetre = 72 / 25.4;
+/// A pixel of the screen, and what the rounding of the PDF's own figures adds.
+constexpr double ScreenPixel = 72.0 / 96 + 0.25;
+
+class PaperTest : public PrintingTest {
+protected:
+    /// Prints the preview of the table file to a PDF file on the paper that the user picks in Qt's dialog.
+    std::string PrintOn(const QPageSize& paper, QPageLayout::Orientation orientation, const std::string& name)
+    {
+        const std::string path = support::WorkPath(name);
+        pdf.PrintToPdf(QString::fromStdString(path));
+        PrintPreviewWindow& preview = graph->Printing();
+        preview.ExecRange = [](PrintRangeDialog&) { return true; };
+        preview.ChoosePrinter = [&] {
+            pdf.Device().setPageSize(paper);
+            pdf.Device().setPageOrientation(orientation);
+            return true;
+        };
+        preview.OnPaginating = [](QDialog& dialog) { dialog.exec(); };
+        preview.Button("PrintAll")->click();
+        return path;
+    }
+
+    gui::QtPrinter pdf;
+};
+
+/// Distances on the first page, in points: the data's left edge, the header's top and the footer's foot from the
+/// sheet's edges, and how far the centred header stands from the middle of the sheet.
+struct Margins {
+    double left, top, bottom, centre;
+};
+
+Margins Measure(const PdfPage& page, const std::string& header)
+{
+    Margins margins{-1, -1, -1, 0};
+    for (const PdfWord& word : page.words) {
+        if (margins.left < 0 && word.text.startsWith("&quot;2024-"))
+            margins.left = word.xMin;
+        if (word.text.toStdString() == header) {
+            margins.top = word.yMin;
+            margins.centre = (word.xMin + word.xMax) / 2 - page.width / 2;
+        }
+        if (word.text == "Page")
+            margins.bottom = page.height - word.yMax;
+    }
+    return margins;
+}
+
+TEST_F(PaperTest, EveryPaperPrintsTheSameMarginsAndSquares)
+{
+    gui::SetCurrentPrinter(&pdf);
+    QImage square(64, 64, QImage::Format_RGB32);
+    square.fill(Qt::darkBlue);
+    const QIcon icon = QApplication::windowIcon();
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(square)));
+    const std::string file = MakeFile("paper.dat", TableFile);
+    Make(file);
+    PrintPreviewWindow& preview = graph->Printing();
+    preview.Open();
+
+    struct Case {
+        QPageSize::PageSizeId paper;
+        QPageLayout::Orientation orientation;
+        double width, height; // of the sheet as it lies, in millimetres
+    };
+    const Case cases[] = {
+        {QPageSize::A4, QPageLayout::Portrait, 210, 297},     {QPageSize::Letter, QPageLayout::Portrait, 215.9, 279.4},
+        {QPageSize::A3, QPageLayout::Portrait, 297, 420},     {QPageSize::A5, QPageLayout::Portrait, 148, 210},
+        {QPageSize::A4, QPageLayout::Landscape, 297, 210},    {QPageSize::Letter, QPageLayout::Landscape, 279.4, 215.9},
+    };
+    std::optional<Margins> reference;
+    std::optional<std::pair<int, int>> referencePicture;
+    for (const Case& c : cases) {
+        const std::string name = QPageSize::name(c.paper).toStdString() +
+                                 (c.orientation == QPageLayout::Landscape ? " landscape" : " portrait");
+        SCOPED_TRACE(name);
+        const std::string path = PrintOn(QPageSize(c.paper), c.orientation,
+                                         "paper" + std::to_string(&c - cases) + ".pdf");
+        // The preview shows the sheet that was printed.
+        EXPECT_EQ(preview.Preview().PageWidth().Value(), platform::Round(c.width * 100));
+        EXPECT_EQ(preview.Preview().PageHeight().Value(), platform::Round(c.height * 100));
+        EXPECT_EQ(preview.Preview().Orientation() == printpreview::DocOrientation::Landscape,
+                  c.orientation == QPageLayout::Landscape);
+
+        const std::vector<PdfPage> pages = ReadPdf(path);
+        ASSERT_EQ(pages.size(), 1u);
+        EXPECT_NEAR(pages[0].width, c.width * PointsPerMillimetre, 0.5);
+        EXPECT_NEAR(pages[0].height, c.height * PointsPerMillimetre, 0.5);
+        const Margins margins = Measure(pages[0], file);
+        ASSERT_GT(margins.left, 0);
+        ASSERT_GT(margins.top, 0);
+        ASSERT_GT(margins.bottom, 0);
+        // The 15 mm left margin and the 20 and 25 mm ones above and below, whatever the sheet.
+        EXPECT_NEAR(margins.left, 15 * PointsPerMillimetre, ScreenPixel);
+        EXPECT_NEAR(margins.centre, 0, 0.5);
+        const auto pictures = PictureResolutions(path);
+        ASSERT_EQ(pictures.size(), 1u) << "the icon";
+        // Resolutions are given in whole dots per inch, and the picture's edges rounded to the printer's dots.
+        EXPECT_NEAR(pictures[0].first, pictures[0].second, 1) << "a square stays square";
+        if (!reference) {
+            reference = margins;
+            referencePicture = pictures[0];
+            continue;
+        }
+        // Pages are placed to the pixel of the screen that they are laid out for: 1/96 inch, 0.75 points.
+        EXPECT_NEAR(margins.left, reference->left, ScreenPixel);
+        EXPECT_NEAR(margins.top, reference->top, ScreenPixel);
+        EXPECT_NEAR(margins.bottom, reference->bottom, ScreenPixel);
+        EXPECT_NEAR(pictures[0].first, referencePicture->first, 1) << "the icon is as large on every sheet";
+        EXPECT_NEAR(pictures[0].second, referencePicture->second, 1) << "the icon is as large on every sheet";
+    }
+    preview.close();
+    QApplication::setWindowIcon(icon);
+    gui::SetCurrentPrinter(nullptr);
+}
+
+TEST_F(PaperTest, CopiesChosenForAPdfFileAreInItCollatedOrNot)
+{
+    gui::SetCurrentPrinter(&pdf);
+    std::string text;
+    for (int i = 0; i < 200; ++i)
+        text += "line" + std::to_string(i) + "\r\n";
+    Make(MakeFile("copies.txt", text));
+    PrintPreviewWindow& preview = graph->Printing();
+    preview.Open();
+    const int pages = preview.Preview().GetPageCount();
+    ASSERT_GE(pages, 3);
+    struct Case {
+        int copies;
+        bool collate;
+    };
+    for (const Case c : {Case{1, true}, Case{3, true}, Case{2, false}}) {
+        SCOPED_TRACE(std::to_string(c.copies) + (c.collate ? " collated" : " not collated"));
+        pdf.Device().setCopyCount(c.copies);
+        pdf.Device().setCollateCopies(c.collate);
+        const std::string path = PrintOn(pdf.Device().pageLayout().pageSize(), QPageLayout::Portrait,
+                                         "copies" + std::to_string(c.copies) + ".pdf");
+        // The page numbers of the footers, in the order of the file's pages.
+        std::vector<int> order;
+        for (const PdfPage& page : ReadPdf(path)) {
+            for (std::size_t w = 0; w + 1 < page.words.size(); ++w)
+                if (page.words[w].text == "Page")
+                    order.push_back(page.words[w + 1].text.toInt());
+        }
+        std::vector<int> expected;
+        for (int copy = 0; copy < (c.collate ? c.copies : 1); ++copy)
+            for (int page = 1; page <= pages; ++page)
+                for (int repeat = 0; repeat < (c.collate ? 1 : c.copies); ++repeat)
+                    expected.push_back(page);
+        EXPECT_EQ(order, expected);
+    }
+    preview.close();
+    gui::SetCurrentPrinter(nullptr);
 }
 
 } // namespace
