@@ -414,12 +414,14 @@ void DocPreview::PrintRange(int first, int last)
                 const bool collate = printer.CollateCopies() || n != 1;
                 const int copies = printCopies_ * (collate ? deviceCopies : 1);
                 const int repeats = collate ? 1 : deviceCopies;
+                const bool reverse = printer.LastPageFirst();
                 int index = 0; // runs on across copies
                 for (int copy = 1; copy <= copies; ++copy) {
-                    for (int page = first; page <= last; ++page) {
+                    for (int k = first; k <= last; ++k) {
+                        const int page = reverse ? first + last - k : k;
                         for (int repeat = 1; repeat <= repeats; ++repeat) {
                             PrintToSlot(document_.Page(page), SlotOf(index, n), n, painter, metrics, orientation);
-                            if ((page < last || repeat < repeats) && FillsSheet(index, n))
+                            if ((k < last || repeat < repeats) && FillsSheet(index, n))
                                 printer.NewSheet();
                             ++index;
                         }

@@ -27,6 +27,9 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QLineEdit>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gmock/gmock.h>
 
@@ -213,6 +216,70 @@ TEST_F(PrintingTest, AnExpandedLineLongerThanOneFetchPrintsEveryItem)
     preview.close();
 }
 
+TEST_F(PrintingTest, QtsPrintDialogOffersNoPageRangeOfItsOwn)
+{
+    gui::QtPrinter pdf;
+    pdf.PrintToPdf(QString::fromStdString(support::WorkPath("dialog.pdf")));
+    gui::SetCurrentPrinter(&pdf);
+    Make(MakeFile("dialog.dat", TableFile));
+    PrintPreviewWindow& preview = graph->Printing();
+    std::vector<std::string> shown;
+    bool seen = false;
+    QTimer::singleShot(300, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        // The folded part of the dialog opened, as the user does.
+        for (QPushButton* button : dialog->findChildren<QPushButton*>())
+            if (button->text().contains("Options"))
+                QTest::mouseClick(button, Qt::LeftButton);
+        QApplication::processEvents();
+        for (QAbstractSpinBox* edit : dialog->findChildren<QAbstractSpinBox*>())
+            if (edit->isVisibleTo(dialog))
+                shown.push_back(edit->objectName().toStdString());
+        for (QRadioButton* button : dialog->findChildren<QRadioButton*>())
+            if (button->isVisibleTo(dialog) && button->text().contains("Pages"))
+                shown.push_back(button->text().toStdString());
+        seen = true;
+        dialog->close();
+    });
+    EXPECT_FALSE(preview.ChoosePrinter());
+    EXPECT_TRUE(seen);
+    // Of its numbers only the copies are left.
+    EXPECT_EQ(shown, std::vector<std::string>{"copies"});
+    gui::SetCurrentPrinter(nullptr);
+}
+
+TEST_F(PrintingTest, TheRangeDialogShowsFromAndToWithTheirAcceleratorsWorking)
+{
+    PrintRangeDialog dialog(7);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    std::vector<QLabel*> labels;
+    for (QLabel* label : dialog.findChildren<QLabel*>())
+        labels.push_back(label);
+    ASSERT_EQ(labels.size(), 2u);
+    for (QLabel* label : labels) {
+        // Drawn without its "&": as wide as the bare word, where a label that shows the "&" is wider.
+        QString bare = label->text();
+        bare.remove('&');
+        QLabel plain(bare);
+        plain.setFont(label->font());
+        EXPECT_EQ(label->sizeHint().width(), plain.sizeHint().width()) << label->text().toStdString();
+    }
+    EXPECT_EQ(labels[0]->buddy(), &dialog.First());
+    EXPECT_EQ(labels[1]->buddy(), &dialog.Last());
+    dialog.All().setFocus();
+    QTest::keyClick(&dialog, Qt::Key_T, Qt::AltModifier);
+    EXPECT_TRUE(dialog.Last().hasFocus());
+    QTest::keyClick(&dialog, Qt::Key_F, Qt::AltModifier);
+    EXPECT_TRUE(dialog.First().hasFocus());
+    // Typing a number there picks "Pages".
+    QTest::keyClick(dialog.First().findChild<QLineEdit*>(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(dialog.First().findChild<QLineEdit*>(), "3");
+    EXPECT_TRUE(dialog.Pages().isChecked());
+    EXPECT_EQ(dialog.Range(), std::make_pair(1, 3));
+}
+
 /// What a tool of the PDF utilities writes for the arguments.
 QString Run(const QString& program, const QStringList& arguments)
 {
@@ -379,7 +446,7 @@ TEST_F(PaperTest, EveryPaperPrintsTheSameMarginsAndSquares)
     gui::SetCurrentPrinter(nullptr);
 }
 
-TEST_F(PaperTest, CopiesChosenForAPdfFileAreInItCollatedOrNot)
+TEST_F(PaperTest, CopiesAndPageOrderChosenForAPdfFileAreInIt)
 {
     gui::SetCurrentPrinter(&pdf);
     std::string text;
@@ -393,11 +460,14 @@ TEST_F(PaperTest, CopiesChosenForAPdfFileAreInItCollatedOrNot)
     struct Case {
         int copies;
         bool collate;
+        bool reverse;
     };
-    for (const Case c : {Case{1, true}, Case{3, true}, Case{2, false}}) {
-        SCOPED_TRACE(std::to_string(c.copies) + (c.collate ? " collated" : " not collated"));
+    for (const Case c : {Case{1, true, false}, Case{3, true, false}, Case{2, false, false}, Case{2, true, true}}) {
+        SCOPED_TRACE(std::to_string(c.copies) + (c.collate ? " collated" : " not collated") +
+                     (c.reverse ? ", last page first" : ""));
         pdf.Device().setCopyCount(c.copies);
         pdf.Device().setCollateCopies(c.collate);
+        pdf.Device().setPageOrder(c.reverse ? QPrinter::LastPageFirst : QPrinter::FirstPageFirst);
         const std::string path = PrintOn(pdf.Device().pageLayout().pageSize(), QPageLayout::Portrait,
                                          "copies" + std::to_string(c.copies) + ".pdf");
         // The page numbers of the footers, in the order of the file's pages.
@@ -409,9 +479,9 @@ TEST_F(PaperTest, CopiesChosenForAPdfFileAreInItCollatedOrNot)
         }
         std::vector<int> expected;
         for (int copy = 0; copy < (c.collate ? c.copies : 1); ++copy)
-            for (int page = 1; page <= pages; ++page)
+            for (int k = 1; k <= pages; ++k)
                 for (int repeat = 0; repeat < (c.collate ? 1 : c.copies); ++repeat)
-                    expected.push_back(page);
+                    expected.push_back(c.reverse ? pages + 1 - k : k);
         EXPECT_EQ(order, expected);
     }
     preview.close();

@@ -62,6 +62,8 @@ public:
     /// whether they are collated (1, 2, 3, 1, 2, 3) or not (1, 1, 2, 2, 3, 3).
     virtual int JobCopies() const { return 1; }
     virtual bool CollateCopies() const { return true; }
+    /// Whether the pages of each copy go from the last to the first.
+    virtual bool LastPageFirst() const { return false; }
 
     /// Raises ENoPrinter, or the reason why the job could not begin. The painter lives until EndDoc or AbortDoc.
     virtual QPainter& BeginDoc(const QString& title) = 0;

@@ -100,6 +100,11 @@ bool QtPrinter::CollateCopies() const
     return printer_->collateCopies();
 }
 
+bool QtPrinter::LastPageFirst() const
+{
+    return printer_->pageOrder() == QPrinter::LastPageFirst;
+}
+
 QPainter& QtPrinter::BeginDoc(const QString& title)
 {
     if (!IsAvailable())

@@ -36,6 +36,7 @@ public:
     QSizeF PaperMillimetres() const override;
     int JobCopies() const override;
     bool CollateCopies() const override;
+    bool LastPageFirst() const override;
     QPainter& BeginDoc(const QString& title) override;
     void NewSheet() override;
     void EndDoc() override;

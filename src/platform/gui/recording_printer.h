@@ -54,6 +54,7 @@ public:
     /// As a device that makes no copies of its own asks of each job.
     int copies = 1;
     bool collate = true;
+    bool lastPageFirst = false;
 
     std::vector<RecordedJob> jobs;
 
@@ -66,6 +67,7 @@ public:
     PrinterMetrics Metrics() const override;
     int JobCopies() const override { return copies; }
     bool CollateCopies() const override { return collate; }
+    bool LastPageFirst() const override { return lastPageFirst; }
     QPainter& BeginDoc(const QString& title) override;
     void NewSheet() override;
     void EndDoc() override;

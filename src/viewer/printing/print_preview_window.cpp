@@ -174,6 +174,12 @@ PrintPreviewWindow::PrintPreviewWindow(MainWindow& main, QWidget* parent) : QWid
         // The pages were chosen in "Print..." already: the dialog offers printer, paper and copies alone.
         dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintCollateCopies |
                           QAbstractPrintDialog::PrintShowPageSize);
+        // Qt's dialog on this platform shows its range group all the same, with its own "Pages from ... to": it is
+        // hidden once the dialog is up, so that the user meets one page range only.
+        QTimer::singleShot(0, &dialog, [&dialog] {
+            if (auto* range = dialog.findChild<QWidget*>("gbPrintRange"))
+                range->hide();
+        });
         return dialog.exec() == QDialog::Accepted;
     };
 }
