@@ -17,6 +17,7 @@
 #include "window_rig.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QPageSize>
 #include <QPainter>
@@ -484,6 +485,57 @@ TEST_F(PaperTest, CopiesAndPageOrderChosenForAPdfFileAreInIt)
                     expected.push_back(c.reverse ? pages + 1 - k : k);
         EXPECT_EQ(order, expected);
     }
+    preview.close();
+    gui::SetCurrentPrinter(nullptr);
+}
+
+TEST_F(PaperTest, TheHeaderHasNoRuleAndNoTitleRunsPastTheRightMargin)
+{
+    gui::SetCurrentPrinter(&pdf);
+    // A heading of many columns, one of them a long name without a blank, in a file whose path is wider than the
+    // page.
+    std::string names = "\"TIMESTAMP\"";
+    for (int i = 0; i < 40; ++i)
+        names += ",\"Column_" + std::to_string(i) + "\"";
+    names += ",\"" + std::string(150, 'W') + "\"";
+    std::string record = "\"2024-03-01 00:00:00\"";
+    for (int i = 0; i < 41; ++i)
+        record += "," + std::to_string(i);
+    const std::string head = "\"TOA5\",\"Station1\",\"CR1000\",\"1234\",\"OS\",\"CPU:prog.CR1\",\"4321\",\"Table1\"\r\n" +
+                             names + "\r\n\"TS\"\r\n\"\"\r\n" + record + "\r\n";
+    const std::string folder = support::WorkPath(std::string(120, 'f') + "/" + std::string(120, 'g'));
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+    const std::string file = MakeFile(std::string(120, 'f') + "/" + std::string(120, 'g') + "/wide.dat", head);
+    Make(file);
+    PrintPreviewWindow& preview = graph->Printing();
+    preview.Open();
+    EXPECT_FALSE(preview.Preview().Header().ShowLine());
+    const std::string path = PrintOn(QPageSize(QPageSize::A4), QPageLayout::Portrait, "wide.pdf");
+    const std::vector<PdfPage> pages = ReadPdf(path);
+    ASSERT_EQ(pages.size(), 1u);
+    const double left = 15 * PointsPerMillimetre;
+    const double right = pages[0].width - 15 * PointsPerMillimetre;
+    int titleWords = 0;
+    QString all;
+    for (const PdfWord& word : pages[0].words) {
+        all += word.text + " ";
+        // The data line may run on, as the file has it; the header and the title may not.
+        if (word.text.contains("2024-"))
+            break;
+        EXPECT_GE(word.xMin, left - ScreenPixel) << word.text.toStdString();
+        EXPECT_LE(word.xMax, right + ScreenPixel) << word.text.toStdString();
+        titleWords += word.text.startsWith("Column_") || word.text.startsWith("WWW") ? 1 : 0;
+    }
+    EXPECT_GE(titleWords, 42) << "the whole title is printed, the long name in pieces: " << all.toStdString();
+
+    // Under the header no rule: the footer's is the one line of the page.
+    gui::RecordingPrinter recording;
+    gui::SetCurrentPrinter(&recording);
+    preview.ChoosePrinter = [] { return true; };
+    preview.Button("PrintAll")->click();
+    ASSERT_EQ(recording.jobs.size(), 1u);
+    ASSERT_EQ(recording.jobs[0].sheets.size(), 1u);
+    EXPECT_EQ(recording.jobs[0].sheets[0].lines, 1);
     preview.close();
     gui::SetCurrentPrinter(nullptr);
 }

@@ -107,9 +107,10 @@ public:
         for (int lines = 0; lines < maxLines && !IsDroppedRest(rest); ++lines) {
             // Every segment of the title stays within the margins: one without a blank or a comma is cut.
             const int limit = first ? m_.n : m_.n - 1;
+            const int x = first ? left : left + m_.charW;
             int k = first && static_cast<int>(rest.size()) <= m_.n ? static_cast<int>(rest.size()) : WrapPos(rest, limit);
-            k = std::min(k, limit);
-            Write(rest.substr(0, static_cast<std::size_t>(k)), first ? left : left + m_.charW);
+            k = Fit(rest, std::min(k, limit), x);
+            Write(rest.substr(0, static_cast<std::size_t>(k)), x);
             rest = rest.substr(static_cast<std::size_t>(k));
             first = false;
             y_ += m_.lineH;
@@ -144,6 +145,23 @@ public:
     }
 
 private:
+    /// The first `k` characters, or fewer, so that they end within the right margin also in a font whose letters
+    /// are wider than "A": broken after a blank or a comma where one is left, else cut.
+    int Fit(const std::string& text, int k, int x)
+    {
+        const int room = settings_.pageWidth - settings_.right - x;
+        const auto width = [&](int length) {
+            return canvas_.TextWidth(platform::FromUtf8(text.substr(0, static_cast<std::size_t>(length))),
+                                     TextTokens::Literal)
+                .value;
+        };
+        while (k > 1 && width(k) > room) {
+            const int shorter = WrapPos(text, k - 1);
+            k = shorter < k ? shorter : k - 1;
+        }
+        return k;
+    }
+
     void Write(const std::string& text, int x)
     {
         if (drawing_)
