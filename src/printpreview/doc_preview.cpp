@@ -312,8 +312,13 @@ void DocPreview::PaintPage(QPainter& painter, QSize size)
         QRect(QPoint(SheetBorder, SheetBorder), QPoint(width - SheetBorder - 1, height - SheetBorder - 1)));
 
     const QRect sheet(QPoint(SheetBorder, SheetBorder), QPoint(width - SheetBorder - 1, height - SheetBorder - 1));
-    if (document_.PageCount() > 0)
-        PlayPage(document_.Page(document_.CurrentPageNumber()), painter, QRectF(sheet), SettingForPainting());
+    if (document_.PageCount() > 0) {
+        // A page made from lines that can no longer be read shows as far as it was made; printing it says why.
+        try {
+            PlayPage(document_.Page(document_.CurrentPageNumber()), painter, QRectF(sheet), SettingForPainting());
+        } catch (const std::exception&) { // NOLINT(bugprone-empty-catch): a paint must not raise, and asks nothing
+        }
+    }
 
     if (margins_.visible) {
         const int pixelsPerInch = ScreenPixelsPerInch();

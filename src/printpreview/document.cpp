@@ -30,12 +30,8 @@ void DocPage::ForEachObject(const std::function<void(const DocObject&)>& visit) 
 {
     for (const auto& object : objects_)
         visit(*object);
-    if (source_) {
-        Document scratch;
-        source_->FillPage(sourceIndex_, scratch);
-        for (const auto& object : scratch.CurrentPage().Objects())
-            visit(*object);
-    }
+    if (source_)
+        source_->ForEachObject(sourceIndex_, visit);
 }
 
 Document::Document()

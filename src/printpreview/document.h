@@ -18,12 +18,12 @@ class Document;
 
 /// Makes the objects of pages that keep only a short description of themselves, so that a document of a great many
 /// pages costs little memory: each page is made again whenever it is drawn or printed. It must make the same objects
-/// each time; it is called on the main thread.
+/// each time.
 class PageSource {
 public:
     virtual ~PageSource() = default;
-    /// Draws the objects of its page `index` (from 0) onto the current page of `scratch`, which is empty.
-    virtual void FillPage(int index, Document& scratch) const = 0;
+    /// Each object of its page `index` (from 0), in drawing order.
+    virtual void ForEachObject(int index, const std::function<void(const DocObject&)>& visit) const = 0;
 };
 
 class DocPage {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <limits>
+#include <mutex>
 #include <thread>
 
 namespace viewer {
@@ -191,20 +192,34 @@ public:
     std::vector<LayoutState> starts;
     LayoutState end;
 
-    void FillPage(int index, Document& scratch) const override
+    void ForEachObject(int index, const std::function<void(const printpreview::DocObject&)>& visit) const override
     {
         const auto at = static_cast<std::size_t>(index);
         if (at >= starts.size() || (source_.valid && !source_.valid()))
             return;
-        const LayoutState& until = at + 1 < starts.size() ? starts[at + 1] : end;
-        Layout layout(settings_, source_, scratch, true);
-        layout.Use(measures);
-        layout.Resume(starts[at]);
-        layout.StartPage();
-        // The page ends where the next one begins; lines that changed since cannot make it run past its foot.
-        while (!(layout.State() == until) && !layout.PageFull())
-            layout.Step();
+        // The page last made is kept: the preview paints it again and again while it is scrolled and zoomed.
+        const std::lock_guard lock(madeLock_);
+        if (madeIndex_ != index) {
+            madeIndex_ = -1;
+            made_.Clear();
+            const LayoutState& until = at + 1 < starts.size() ? starts[at + 1] : end;
+            Layout layout(settings_, source_, made_, true);
+            layout.Use(measures);
+            layout.Resume(starts[at]);
+            layout.StartPage();
+            // The page ends where the next one begins; lines that changed since cannot make it run past its foot.
+            while (!(layout.State() == until) && !layout.PageFull())
+                layout.Step();
+            madeIndex_ = index;
+        }
+        for (const auto& object : made_.CurrentPage().Objects())
+            visit(*object);
     }
+
+private:
+    mutable std::mutex madeLock_;
+    mutable Document made_;
+    mutable int madeIndex_ = -1;
 };
 
 LayoutResult Run(const LayoutSettings& settings, const LineSource& source, std::stop_token stop,
