@@ -331,6 +331,27 @@ TEST(PrintOnAnySheet, APageKeepsItsProportionsOnASheetOfOtherPaper)
     }
 }
 
+TEST(PrintOnAnySheet, ABitmapMadeAtTwiceTheScaleFillsItsRectangle)
+{
+    gui::RecordingPrinter printer;
+    DocPreview preview;
+    preview.SetPrinter(&printer);
+    preview.Header().SetVisible(false);
+    preview.Footer().SetVisible(false);
+    // An icon taken from a screen at a scale of 2: 128 pixels that draw as 64.
+    QImage icon(128, 128, QImage::Format_RGB32);
+    icon.fill(Qt::black);
+    icon.setDevicePixelRatio(2);
+    preview.Canvas().Draw(icon, Units::Millimetres, 15, 15, 65, 65);
+    preview.Print();
+    ASSERT_EQ(printer.jobs.size(), 1u);
+    ASSERT_EQ(printer.jobs[0].sheets[0].images.size(), 1u);
+    const QRectF placed = printer.jobs[0].sheets[0].images[0];
+    const double side = 50 / 25.4 * 300;
+    EXPECT_NEAR(placed.width(), side, 300.0 / 96 + 1);
+    EXPECT_NEAR(placed.height(), side, 300.0 / 96 + 1);
+}
+
 TEST(PrintToPdf, WithoutAFileOrWhereItCannotBeWrittenPrintingFails)
 {
     gui::QtPrinter printer;
