@@ -281,6 +281,30 @@ TEST_F(PrintingTest, TheRangeDialogShowsFromAndToWithTheirAcceleratorsWorking)
     EXPECT_EQ(dialog.Range(), std::make_pair(1, 3));
 }
 
+TEST_F(PrintingTest, PagesOfAFileThatIsNoLongerOpenAreLaidOutAgainBeforeTheyPrint)
+{
+    gui::SetCurrentPrinter(&printer);
+    Make(MakeFile("first.txt", "first 1\r\nfirst 2\r\n"));
+    PrintPreviewWindow& preview = graph->Printing();
+    preview.Open();
+    EXPECT_THAT(Texts(preview.Preview().Pages().Page(1)), testing::Contains("first 1"));
+    // Another file opened while the preview stays open: its pages read lines no longer there.
+    const std::string second = MakeFile("second.txt", "second 1\r\nsecond 2\r\nsecond 3\r\n");
+    window->FilenameChange(second, {});
+    ASSERT_TRUE(Eventually([&] { return Settled(*window) && window->DataFile().Filename() == second; }));
+    EXPECT_TRUE(Texts(preview.Preview().Pages().Page(1)).empty());
+    preview.ExecRange = [](PrintRangeDialog&) { return true; };
+    preview.ChoosePrinter = [] { return true; };
+    preview.OnPaginating = [](QDialog& dialog) { dialog.exec(); };
+    preview.PrintAll();
+    ASSERT_EQ(printer.jobs.size(), 1u);
+    const std::vector<QString> printed = printer.jobs[0].sheets.at(0).Texts();
+    EXPECT_THAT(printed, testing::Contains(QString("second 3")));
+    EXPECT_THAT(printed, testing::Not(testing::Contains(QString("first 1"))));
+    preview.close();
+    gui::SetCurrentPrinter(nullptr);
+}
+
 /// What a tool of the PDF utilities writes for the arguments.
 QString Run(const QString& program, const QStringList& arguments)
 {
