@@ -402,7 +402,8 @@ std::optional<QPoint> WindowCorner(Desktop& desktop, XWindow window)
     const QString info = QString::fromUtf8(xwininfo.readAllStandardOutput());
     if (!info.contains("IsViewable"))
         return std::nullopt;
-    static const QRegularExpression corner(R"re(Absolute upper-left X:\s+(-?\d+)\s+Absolute upper-left Y:\s+(-?\d+))re");
+    static const QRegularExpression corner(
+        R"re(Absolute upper-left X:\s+(-?\d+)\s+Absolute upper-left Y:\s+(-?\d+))re");
     const auto found = corner.match(info);
     if (!found.hasMatch())
         return std::nullopt;
@@ -463,8 +464,8 @@ TEST(Lumo, TheGraphAndThePreviewComeBackWhereTheUserLeftThem)
     struct Case {
         const char* title;
         const char* section;
-        QStringList open;  // keys in the main window
-        QString close;     // keys in the window itself
+        QStringList open; // keys in the main window
+        QString close;    // keys in the window itself
     };
     const Case cases[] = {
         {"^Print Preview$", "TPreviewForm", {"ctrl+p"}, "alt+c"},

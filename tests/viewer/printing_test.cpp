@@ -2,9 +2,9 @@
 #include "viewer/printing/text_layout.h"
 
 #include "platform/gui/dialogs.h"
-#include "platform/numbers.h"
 #include "platform/gui/qt_printer.h"
 #include "platform/gui/recording_printer.h"
+#include "platform/numbers.h"
 #include "platform/wait.h"
 #include "printpreview/doc_objects.h"
 #include "viewer/graph/graph_controller.h"
@@ -19,16 +19,16 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QStatusBar>
-#include <QLineEdit>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -421,9 +421,9 @@ TEST_F(PaperTest, EveryPaperPrintsTheSameMarginsAndSquares)
         double width, height; // of the sheet as it lies, in millimetres
     };
     const Case cases[] = {
-        {QPageSize::A4, QPageLayout::Portrait, 210, 297},     {QPageSize::Letter, QPageLayout::Portrait, 215.9, 279.4},
-        {QPageSize::A3, QPageLayout::Portrait, 297, 420},     {QPageSize::A5, QPageLayout::Portrait, 148, 210},
-        {QPageSize::A4, QPageLayout::Landscape, 297, 210},    {QPageSize::Letter, QPageLayout::Landscape, 279.4, 215.9},
+        {QPageSize::A4, QPageLayout::Portrait, 210, 297},  {QPageSize::Letter, QPageLayout::Portrait, 215.9, 279.4},
+        {QPageSize::A3, QPageLayout::Portrait, 297, 420},  {QPageSize::A5, QPageLayout::Portrait, 148, 210},
+        {QPageSize::A4, QPageLayout::Landscape, 297, 210}, {QPageSize::Letter, QPageLayout::Landscape, 279.4, 215.9},
     };
     std::optional<Margins> reference;
     std::optional<std::pair<int, int>> referencePicture;
@@ -431,8 +431,8 @@ TEST_F(PaperTest, EveryPaperPrintsTheSameMarginsAndSquares)
         const std::string name = QPageSize::name(c.paper).toStdString() +
                                  (c.orientation == QPageLayout::Landscape ? " landscape" : " portrait");
         SCOPED_TRACE(name);
-        const std::string path = PrintOn(QPageSize(c.paper), c.orientation,
-                                         "paper" + std::to_string(&c - cases) + ".pdf");
+        const std::string path =
+            PrintOn(QPageSize(c.paper), c.orientation, "paper" + std::to_string(&c - cases) + ".pdf");
         // The preview shows the sheet that was printed.
         EXPECT_EQ(preview.Preview().PageWidth().Value(), platform::Round(c.width * 100));
         EXPECT_EQ(preview.Preview().PageHeight().Value(), platform::Round(c.height * 100));
@@ -525,8 +525,9 @@ TEST_F(PaperTest, TheHeaderHasNoRuleAndNoTitleRunsPastTheRightMargin)
     std::string record = "\"2024-03-01 00:00:00\"";
     for (int i = 0; i < 41; ++i)
         record += "," + std::to_string(i);
-    const std::string head = "\"TOA5\",\"Station1\",\"CR1000\",\"1234\",\"OS\",\"CPU:prog.CR1\",\"4321\",\"Table1\"\r\n" +
-                             names + "\r\n\"TS\"\r\n\"\"\r\n" + record + "\r\n";
+    const std::string head =
+        "\"TOA5\",\"Station1\",\"CR1000\",\"1234\",\"OS\",\"CPU:prog.CR1\",\"4321\",\"Table1\"\r\n" + names +
+        "\r\n\"TS\"\r\n\"\"\r\n" + record + "\r\n";
     const std::string folder = support::WorkPath(std::string(120, 'f') + "/" + std::string(120, 'g'));
     ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
     const std::string file = MakeFile(std::string(120, 'f') + "/" + std::string(120, 'g') + "/wide.dat", head);

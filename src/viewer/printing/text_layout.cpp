@@ -109,7 +109,8 @@ public:
             // Every segment of the title stays within the margins: one without a blank or a comma is cut.
             const int limit = first ? m_.n : m_.n - 1;
             const int x = first ? left : left + m_.charW;
-            int k = first && static_cast<int>(rest.size()) <= m_.n ? static_cast<int>(rest.size()) : WrapPos(rest, limit);
+            int k =
+                first && static_cast<int>(rest.size()) <= m_.n ? static_cast<int>(rest.size()) : WrapPos(rest, limit);
             k = Fit(rest, std::min(k, limit), x);
             Write(rest.substr(0, static_cast<std::size_t>(k)), x);
             rest = rest.substr(static_cast<std::size_t>(k));
@@ -152,8 +153,8 @@ private:
     {
         const int room = settings_.pageWidth - settings_.right - x;
         const auto width = [&](int length) {
-            return canvas_.TextWidth(platform::FromUtf8(text.substr(0, static_cast<std::size_t>(length))),
-                                     TextTokens::Literal)
+            return canvas_
+                .TextWidth(platform::FromUtf8(text.substr(0, static_cast<std::size_t>(length))), TextTokens::Literal)
                 .value;
         };
         while (k > 1 && width(k) > room) {
@@ -182,8 +183,7 @@ private:
 /// The pages of one layout: where each begins, and what it needs to be drawn again.
 class TextPages : public printpreview::PageSource {
 public:
-    TextPages(LayoutSettings settings, LineSource source)
-        : settings_(std::move(settings)), source_(std::move(source))
+    TextPages(LayoutSettings settings, LineSource source) : settings_(std::move(settings)), source_(std::move(source))
     {}
 
     LayoutSettings settings_;
