@@ -14,6 +14,7 @@
 #include <QScreen>
 #include <QShowEvent>
 #include <QTimer>
+#include <QWindow>
 
 #include <cxxabi.h>
 
@@ -392,8 +393,13 @@ void TFormPlacement::RestorePlacementKeys()
             if (!sizeable)
                 stored.setSize(now.size());
             if (left < right) {
-                if (const QRect placed = PlaceOnScreen(stored); placed.isValid())
+                if (const QRect placed = PlaceOnScreen(stored); placed.isValid()) {
                     form_->setGeometry(placed);
+                    // A window shown again gets a new native window, which the widget's unchanged geometry does
+                    // not reach: without a position of its own, the window manager would place it as a new one.
+                    if (QWindow* window = form_->windowHandle())
+                        window->setGeometry(placed);
+                }
             }
         }
     }

@@ -97,7 +97,8 @@ void DocGraphicObject::Draw(DrawContext& context) const
     QPainter& painter = context.painter;
     QRectF source;
     if (const auto* image = std::get_if<QImage>(&picture))
-        source = QRectF(image->rect());
+        // A bitmap made at a scale of 2 draws at half its pixels: its size is the one it draws at.
+        source = QRectF(QPointF(0, 0), image->deviceIndependentSize());
     else if (const auto* vector = std::get_if<QPicture>(&picture))
         source = QRectF(vector->boundingRect());
     if (source.isEmpty())

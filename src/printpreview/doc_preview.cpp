@@ -312,8 +312,13 @@ void DocPreview::PaintPage(QPainter& painter, QSize size)
         QRect(QPoint(SheetBorder, SheetBorder), QPoint(width - SheetBorder - 1, height - SheetBorder - 1)));
 
     const QRect sheet(QPoint(SheetBorder, SheetBorder), QPoint(width - SheetBorder - 1, height - SheetBorder - 1));
-    if (document_.PageCount() > 0)
-        PlayPage(document_.Page(document_.CurrentPageNumber()), painter, QRectF(sheet), SettingForPainting());
+    if (document_.PageCount() > 0) {
+        // A page made from lines that can no longer be read shows as far as it was made; printing it says why.
+        try {
+            PlayPage(document_.Page(document_.CurrentPageNumber()), painter, QRectF(sheet), SettingForPainting());
+        } catch (const std::exception&) { // NOLINT(bugprone-empty-catch): a paint must not raise, and asks nothing
+        }
+    }
 
     if (margins_.visible) {
         const int pixelsPerInch = ScreenPixelsPerInch();
@@ -380,7 +385,8 @@ void DocPreview::PrintToSlot(const DocPage& page, int slot, int pagesPerSheet, Q
         SlotRectangle(slot, pagesPerSheet, metrics, orientation, {pageWidth_, pageHeight_, sheetBorder_});
     if (target.isEmpty())
         return;
-    PlayPage(page, painter, QRectF(target), SettingForPainting());
+    // The page keeps its proportions on any sheet. Laid out on the sheet's own paper it fills it at its own size.
+    PlayPage(page, painter, FitPaper(QRectF(target), pageWidth_, pageHeight_), SettingForPainting());
 }
 
 void DocPreview::PrintRange(int first, int last)
@@ -407,15 +413,25 @@ void DocPreview::PrintRange(int first, int last)
             QPainter& painter = printer.BeginDoc(title_);
             try {
                 const gui::PrinterMetrics metrics = printer.Metrics();
+                // The copies that the device cannot make are printed here too: collated, as further copies of
+                // the whole range; otherwise each sheet as often as asked before the next one.
+                const int deviceCopies = std::max(1, printer.JobCopies());
+                const bool collate = printer.CollateCopies() || n != 1;
+                const int copies = printCopies_ * (collate ? deviceCopies : 1);
+                const int repeats = collate ? 1 : deviceCopies;
+                const bool reverse = printer.LastPageFirst();
                 int index = 0; // runs on across copies
-                for (int copy = 1; copy <= printCopies_; ++copy) {
-                    for (int page = first; page <= last; ++page) {
-                        PrintToSlot(document_.Page(page), SlotOf(index, n), n, painter, metrics, orientation);
-                        if (page < last && FillsSheet(index, n))
-                            printer.NewSheet();
-                        ++index;
+                for (int copy = 1; copy <= copies; ++copy) {
+                    for (int k = first; k <= last; ++k) {
+                        const int page = reverse ? first + last - k : k;
+                        for (int repeat = 1; repeat <= repeats; ++repeat) {
+                            PrintToSlot(document_.Page(page), SlotOf(index, n), n, painter, metrics, orientation);
+                            if ((k < last || repeat < repeats) && FillsSheet(index, n))
+                                printer.NewSheet();
+                            ++index;
+                        }
                     }
-                    if (copy < printCopies_)
+                    if (copy < copies)
                         printer.NewSheet();
                 }
             } catch (...) {

@@ -4,11 +4,34 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace printpreview {
 
 void DocPage::AddObject(std::unique_ptr<DocObject> object)
 {
     objects_.push_back(std::move(object));
+}
+
+void DocPage::FreeObjects()
+{
+    objects_.clear();
+    source_.reset();
+}
+
+void DocPage::SetSource(std::shared_ptr<const PageSource> source, int index)
+{
+    objects_.clear();
+    source_ = std::move(source);
+    sourceIndex_ = index;
+}
+
+void DocPage::ForEachObject(const std::function<void(const DocObject&)>& visit) const
+{
+    for (const auto& object : objects_)
+        visit(*object);
+    if (source_)
+        source_->ForEachObject(sourceIndex_, visit);
 }
 
 Document::Document()
@@ -71,6 +94,16 @@ QSize PageSizeInPixels(const DocValue& width, const DocValue& height, int pixels
     return {RoundChecked(width.AsInch() * pixelsPerInch), RoundChecked(height.AsInch() * pixelsPerInch)};
 }
 
+QRectF FitPaper(const QRectF& slot, const DocValue& width, const DocValue& height)
+{
+    if (width.Value() <= 0 || height.Value() <= 0 || slot.isEmpty())
+        return {};
+    const double scale = std::min(slot.width() / width.Value(), slot.height() / height.Value());
+    const QSizeF size(width.Value() * scale, height.Value() * scale);
+    return {QPointF(slot.left() + (slot.width() - size.width()) / 2, slot.top() + (slot.height() - size.height()) / 2),
+            size};
+}
+
 void PlayPage(const DocPage& page, QPainter& painter, const QRectF& target, const PageSetting& setting)
 {
     const int pixelsPerInch = ScreenPixelsPerInch();
@@ -86,8 +119,7 @@ void PlayPage(const DocPage& page, QPainter& painter, const QRectF& target, cons
 
     DrawContext context{
         painter, pixelsPerInch, pixelsPerInch, {0, 0}, PageTokens{page.Number(), setting.pageCount, setting.now}};
-    for (const auto& object : page.Objects())
-        object->Draw(context);
+    page.ForEachObject([&](const DocObject& object) { object.Draw(context); });
     const PaperFrame paper{setting.paperWidth, setting.paperHeight, setting.margins};
     if (setting.header.Visible())
         setting.header.Draw(context, paper);

@@ -6,12 +6,25 @@
 
 #include <QRectF>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 class QPainter;
 
 namespace printpreview {
+
+class Document;
+
+/// Makes the objects of pages that keep only a short description of themselves, so that a document of a great many
+/// pages costs little memory: each page is made again whenever it is drawn or printed. It must make the same objects
+/// each time.
+class PageSource {
+public:
+    virtual ~PageSource() = default;
+    /// Each object of its page `index` (from 0), in drawing order.
+    virtual void ForEachObject(int index, const std::function<void(const DocObject&)>& visit) const = 0;
+};
 
 class DocPage {
 public:
@@ -23,13 +36,22 @@ public:
 
     /// The page owns the object from now on.
     void AddObject(std::unique_ptr<DocObject> object);
-    void FreeObjects() { objects_.clear(); }
+    void FreeObjects();
+    /// The objects that the page holds itself; none for a page that its source makes.
     const std::vector<std::unique_ptr<DocObject>>& Objects() const { return objects_; }
-    bool IsEmpty() const { return objects_.empty(); }
+    bool IsEmpty() const { return objects_.empty() && !source_; }
+
+    /// Makes the page the `index`th of `source`: its objects are made whenever it is drawn.
+    void SetSource(std::shared_ptr<const PageSource> source, int index);
+    bool IsMadeBySource() const { return source_ != nullptr; }
+    /// Each object in drawing order, held or made for the call.
+    void ForEachObject(const std::function<void(const DocObject&)>& visit) const;
 
 private:
     int number_;
+    int sourceIndex_ = 0;
     std::vector<std::unique_ptr<DocObject>> objects_;
+    std::shared_ptr<const PageSource> source_;
 };
 
 /// Always holds at least one page; drawing goes to the current one.
@@ -51,6 +73,8 @@ public:
 
     /// Appends an empty page and makes it current.
     DocPage& NewPage();
+    /// Room for that many pages in all, for one who knows.
+    void Reserve(int pages) { pages_.reserve(static_cast<std::size_t>(pages)); }
     /// Back to one empty page.
     void Clear();
 
@@ -80,6 +104,10 @@ struct PageSetting {
 
 /// The size of a page in pixels at `pixelsPerInch`.
 QSize PageSizeInPixels(const DocValue& width, const DocValue& height, int pixelsPerInch);
+
+/// The largest rectangle of the paper's proportions that fits `slot`, centred in it: one scale for both directions,
+/// so that a square stays square and margins keep their ratio on any sheet.
+QRectF FitPaper(const QRectF& slot, const DocValue& width, const DocValue& height);
 
 /// Replays the page, then the header and the footer when they are visible, stretched into `target` of the
 /// painter's device, as a picture of the page at the screen's resolution would be. Nothing strays out of `target`.

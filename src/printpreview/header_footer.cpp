@@ -5,6 +5,8 @@
 #include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace printpreview {
 
 QString ExpandHeaderTokens(const PageTokens& tokens, const QString& text)
@@ -126,14 +128,19 @@ void DocHeaderFooter::Draw(DrawContext& context, const PaperFrame& paper) const
     const FontInUse& font = context.UseFont(font_);
     painter.setBackgroundMode(Qt::TransparentMode);
 
-    const QString text = TextFor(context.tokens);
-    const int h = font.height;
-    const int w = painter.fontMetrics().horizontalAdvance(text);
-
     const int ppiX = context.pixelsPerInchX;
     const int ppiY = context.pixelsPerInchY;
     const int left = context.origin.x() + RoundChecked(paper.margins.left.AsInch() * ppiX);
     const int right = RoundChecked(ppiX * (paper.width.AsInch() - paper.margins.right.AsInch()) + context.origin.x());
+
+    // A caption wider than the room between the margins (a long path) loses its middle rather than running
+    // past them.
+    QString text = TextFor(context.tokens);
+    const QFontMetrics metrics = painter.fontMetrics();
+    if (metrics.horizontalAdvance(text) > right - left)
+        text = metrics.elidedText(text, Qt::ElideMiddle, std::max(0, right - left));
+    const int h = font.height;
+    const int w = metrics.horizontalAdvance(text);
 
     int top = 0;
     int lineY = 0;

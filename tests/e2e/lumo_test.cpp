@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QThread>
 #include <gmock/gmock.h>
 
 #include <cstdio>
@@ -381,6 +383,142 @@ TEST(Lumo, KeepsTheGraphOrTheDataAboveTheOtherWindow)
 
     window = desktop.WaitForWindow(main);
     ASSERT_TRUE(window);
+    desktop.Activate(*window);
+    desktop.Key("alt+f");
+    desktop.Key("x");
+    ASSERT_TRUE(lumo.waitForFinished(30'000));
+}
+
+/// Where the window's client area stands on the screen, as the X server tells; null when it is not mapped.
+std::optional<QPoint> WindowCorner(Desktop& desktop, XWindow window)
+{
+    QProcess xwininfo;
+    QProcessEnvironment variables = QProcessEnvironment::systemEnvironment();
+    variables.insert("DISPLAY", desktop.Display());
+    xwininfo.setProcessEnvironment(variables);
+    xwininfo.start("xwininfo", {"-id", QString::number(window)});
+    if (!xwininfo.waitForFinished(30'000))
+        return std::nullopt;
+    const QString info = QString::fromUtf8(xwininfo.readAllStandardOutput());
+    if (!info.contains("IsViewable"))
+        return std::nullopt;
+    static const QRegularExpression corner(
+        R"re(Absolute upper-left X:\s+(-?\d+)\s+Absolute upper-left Y:\s+(-?\d+))re");
+    const auto found = corner.match(info);
+    if (!found.hasMatch())
+        return std::nullopt;
+    return QPoint(found.captured(1).toInt(), found.captured(2).toInt());
+}
+
+std::string PointText(QPoint point)
+{
+    return std::to_string(point.x()) + "," + std::to_string(point.y());
+}
+
+/// Drags the window by its title bar, as the user does, by `by`; returns where it stands then.
+std::optional<QPoint> DragWindow(Desktop& desktop, XWindow window, QPoint by)
+{
+    const auto from = WindowCorner(desktop, window);
+    if (!from)
+        return std::nullopt;
+    // The window manager's title bar lies just above the client area.
+    const QPoint grip = *from + QPoint(120, -8);
+    const auto at = [](QPoint point) { return QStringList{QString::number(point.x()), QString::number(point.y())}; };
+    desktop.Tool(QStringList{"mousemove"} + at(grip));
+    desktop.Tool({"mousedown", "1"});
+    for (int step = 1; step <= 4; ++step) {
+        desktop.Tool(QStringList{"mousemove"} + at(grip + by * step / 4));
+        QThread::msleep(100);
+    }
+    desktop.Tool({"mouseup", "1"});
+    std::optional<QPoint> moved;
+    (void)Eventually([&] { return (moved = WindowCorner(desktop, window)) && *moved == *from + by; });
+    return moved;
+}
+
+/// The "NormPos" of a section of the settings file, once Lumo has written it.
+std::string StoredPosition(const std::string& section)
+{
+    const std::string ini = platform::FileExists(IniPath()) ? platform::ReadWholeFile(IniPath()) : std::string();
+    const std::size_t start = ini.find("[" + section + "]");
+    if (start == std::string::npos)
+        return {};
+    const std::size_t key = ini.find("\nNormPos=", start);
+    const std::size_t next = ini.find("\n[", start + 1);
+    if (key == std::string::npos || (next != std::string::npos && key > next))
+        return {};
+    const std::size_t end = ini.find_first_of("\r\n", key + 1);
+    return ini.substr(key + 9, end - key - 9);
+}
+
+TEST(Lumo, TheGraphAndThePreviewComeBackWhereTheUserLeftThem)
+{
+    Desktop desktop;
+    ASSERT_TRUE(desktop.IsUp());
+    const std::string file = MakeFile("placed.dat", TableFile);
+    QProcess& lumo = desktop.Start(
+        BinaryPath("Lumo"), {"/workdir=" + QString::fromStdString(WorkPath("work")), QString::fromStdString(file)});
+    const auto window = desktop.WaitForWindow("placed\\.dat$");
+    ASSERT_TRUE(window);
+
+    struct Case {
+        const char* title;
+        const char* section;
+        QStringList open; // keys in the main window
+        QString close;    // keys in the window itself
+    };
+    const Case cases[] = {
+        {"^Print Preview$", "TPreviewForm", {"ctrl+p"}, "alt+c"},
+        {"^Lumo32 - Graph$", "TChartFormDlg", {"alt+v", "Return"}, "alt+F4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        const auto open = [&]() -> std::optional<XWindow> {
+            desktop.Activate(*window);
+            for (const QString& keys : c.open)
+                desktop.Key(keys);
+            const auto shown = desktop.WaitForWindow(c.title);
+            if (shown)
+                (void)Eventually([&] { return !desktop.HasWindow("^Paginating$"); });
+            return shown;
+        };
+        const auto closeIt = [&](XWindow shown) {
+            desktop.Activate(shown);
+            desktop.Key(c.close);
+            return Eventually([&] { return !desktop.HasWindow(c.title); });
+        };
+        auto shown = open();
+        ASSERT_TRUE(shown);
+        ASSERT_TRUE(Eventually([&] { return WindowCorner(desktop, *shown).has_value(); }));
+        const QPoint first = *WindowCorner(desktop, *shown);
+        // Up and to the right, to a place that the window manager would not choose for a new window.
+        const QPoint by(300 - first.x(), 150 - first.y());
+        const auto moved = DragWindow(desktop, *shown, by);
+        ASSERT_TRUE(moved);
+        ASSERT_EQ(PointText(*moved), PointText(first + by)) << "the drag moved the window";
+        ASSERT_TRUE(closeIt(*shown));
+        const std::string stored = StoredPosition(c.section);
+        EXPECT_THAT(stored, testing::StartsWith(std::to_string(moved->x()) + "," + std::to_string(moved->y()) + ","));
+
+        // Twice again in the same run: each time where it was left, and that place stays stored.
+        for (int again = 0; again < 2; ++again) {
+            shown = open();
+            ASSERT_TRUE(shown);
+            std::optional<QPoint> back;
+            ASSERT_TRUE(Eventually([&] { return (back = WindowCorner(desktop, *shown)).has_value(); }));
+            // Given a moment, as the window manager may still move it.
+            QThread::msleep(500);
+            back = WindowCorner(desktop, *shown);
+            ASSERT_TRUE(back);
+            EXPECT_EQ(PointText(*back), PointText(*moved)) << "shown again, it comes back where the user left it";
+            if (again == 0) {
+                ASSERT_TRUE(desktop.Screenshot(WorkPath(std::string(c.section) + "-again.png")));
+            }
+            ASSERT_TRUE(closeIt(*shown));
+            EXPECT_EQ(StoredPosition(c.section), stored);
+        }
+    }
+
     desktop.Activate(*window);
     desktop.Key("alt+f");
     desktop.Key("x");

@@ -285,6 +285,73 @@ TEST(PrintLayout, SlotRectangles)
     EXPECT_EQ(SlotOf(3, 1), 0);
 }
 
+TEST(PrintOnAnySheet, APageKeepsItsProportionsOnASheetOfOtherPaper)
+{
+    // An A4 page with a square of 50 mm, 15 mm from the top-left corner, printed on sheets of other paper at 300
+    // dots per inch: scaled by one factor and centred, never stretched in one direction alone.
+    struct Case {
+        const char* paper;
+        QSize sheet; // in printer dots
+        double scale;
+    };
+    const Case cases[] = {
+        {"A4", {2480, 3508}, 1.0},
+        {"Letter", {2550, 3300}, 3300.0 / 3508},
+        {"A3", {3508, 4961}, 3508.0 / 2480},
+        {"A5", {1748, 2480}, 1748.0 / 2480},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.paper);
+        gui::RecordingPrinter printer;
+        printer.portrait = {300, 300, {50, 50}, c.sheet};
+        DocPreview preview;
+        preview.SetPrinter(&printer);
+        preview.Header().SetVisible(false);
+        preview.Footer().SetVisible(false);
+        QImage square(20, 20, QImage::Format_RGB32);
+        square.fill(Qt::black);
+        preview.Canvas().Draw(square, Units::Millimetres, 15, 15, 65, 65);
+        preview.Print();
+        ASSERT_EQ(printer.jobs.size(), 1u);
+        ASSERT_EQ(printer.jobs[0].sheets.size(), 1u);
+        ASSERT_EQ(printer.jobs[0].sheets[0].images.size(), 1u);
+        const QRectF placed = printer.jobs[0].sheets[0].images[0];
+        const double side = 50 / 25.4 * 300 * c.scale;
+        // The screen's pixel that the page is drawn in, seen at the printer's resolution.
+        const double pixel = 300.0 / 96 * c.scale + 1;
+        EXPECT_NEAR(placed.width(), side, pixel);
+        EXPECT_NEAR(placed.height(), side, pixel);
+        EXPECT_NEAR(placed.width(), placed.height(), 1);
+        // Centred on the sheet: what the page leaves free is shared between both sides.
+        const double pageWidth = 2480 * c.scale;
+        const double pageHeight = 3508 * c.scale;
+        const QPointF corner((c.sheet.width() - pageWidth) / 2 - 50, (c.sheet.height() - pageHeight) / 2 - 50);
+        EXPECT_NEAR(placed.left(), corner.x() + 15 / 25.4 * 300 * c.scale, pixel);
+        EXPECT_NEAR(placed.top(), corner.y() + 15 / 25.4 * 300 * c.scale, pixel);
+    }
+}
+
+TEST(PrintOnAnySheet, ABitmapMadeAtTwiceTheScaleFillsItsRectangle)
+{
+    gui::RecordingPrinter printer;
+    DocPreview preview;
+    preview.SetPrinter(&printer);
+    preview.Header().SetVisible(false);
+    preview.Footer().SetVisible(false);
+    // An icon taken from a screen at a scale of 2: 128 pixels that draw as 64.
+    QImage icon(128, 128, QImage::Format_RGB32);
+    icon.fill(Qt::black);
+    icon.setDevicePixelRatio(2);
+    preview.Canvas().Draw(icon, Units::Millimetres, 15, 15, 65, 65);
+    preview.Print();
+    ASSERT_EQ(printer.jobs.size(), 1u);
+    ASSERT_EQ(printer.jobs[0].sheets[0].images.size(), 1u);
+    const QRectF placed = printer.jobs[0].sheets[0].images[0];
+    const double side = 50 / 25.4 * 300;
+    EXPECT_NEAR(placed.width(), side, 300.0 / 96 + 1);
+    EXPECT_NEAR(placed.height(), side, 300.0 / 96 + 1);
+}
+
 TEST(PrintToPdf, WithoutAFileOrWhereItCannotBeWrittenPrintingFails)
 {
     gui::QtPrinter printer;

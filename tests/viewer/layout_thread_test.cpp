@@ -59,9 +59,10 @@ TEST(LayoutThread, AFollowedFileIsLaidOutWhileItGrowsAndEndsAfterItsLastLine)
     EXPECT_EQ(pages.load(), result.pages.PageCount());
     std::vector<std::string> printed;
     for (int page = 1; page <= result.pages.PageCount(); ++page)
-        for (const auto& object : result.pages.Page(page).Objects())
-            if (const auto* text = dynamic_cast<const printpreview::DocTextObject*>(object.get()))
+        result.pages.Page(page).ForEachObject([&](const printpreview::DocObject& object) {
+            if (const auto* text = dynamic_cast<const printpreview::DocTextObject*>(&object))
                 printed.push_back(text->text.toStdString());
+        });
     std::vector<std::string> expected;
     for (int i = 0; i < 3000; ++i)
         expected.push_back("line " + std::to_string(i));

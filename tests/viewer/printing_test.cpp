@@ -2,7 +2,9 @@
 #include "viewer/printing/text_layout.h"
 
 #include "platform/gui/dialogs.h"
+#include "platform/gui/qt_printer.h"
 #include "platform/gui/recording_printer.h"
+#include "platform/numbers.h"
 #include "platform/wait.h"
 #include "printpreview/doc_objects.h"
 #include "viewer/graph/graph_controller.h"
@@ -14,11 +16,21 @@
 #include "support/virtual_clock.h"
 #include "window_rig.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPageSize>
+#include <QPainter>
+#include <QPrinter>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QStatusBar>
+#include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <gmock/gmock.h>
 
@@ -48,11 +60,12 @@ TEST(TextLayout, LinesBreakAfterTheLastBlankOrCommaThatFits)
 std::vector<std::string> Texts(const printpreview::DocPage& page)
 {
     std::vector<std::string> texts;
-    for (const auto& object : page.Objects())
-        if (const auto* text = dynamic_cast<const printpreview::DocTextObject*>(object.get())) {
+    page.ForEachObject([&](const printpreview::DocObject& object) {
+        if (const auto* text = dynamic_cast<const printpreview::DocTextObject*>(&object)) {
             EXPECT_EQ(text->tokens, printpreview::TextTokens::Literal);
             texts.push_back(text->text.toStdString());
         }
+    });
     return texts;
 }
 
@@ -202,6 +215,354 @@ TEST_F(PrintingTest, AnExpandedLineLongerThanOneFetchPrintsEveryItem)
     EXPECT_EQ(texts[1], expected);
     EXPECT_EQ(texts[2], expected);
     preview.close();
+}
+
+TEST_F(PrintingTest, QtsPrintDialogOffersNoPageRangeOfItsOwn)
+{
+    gui::QtPrinter pdf;
+    pdf.PrintToPdf(QString::fromStdString(support::WorkPath("dialog.pdf")));
+    gui::SetCurrentPrinter(&pdf);
+    Make(MakeFile("dialog.dat", TableFile));
+    PrintPreviewWindow& preview = graph->Printing();
+    std::vector<std::string> shown;
+    bool seen = false;
+    QTimer::singleShot(300, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr);
+        // The folded part of the dialog opened, as the user does.
+        for (QPushButton* button : dialog->findChildren<QPushButton*>())
+            if (button->text().contains("Options"))
+                QTest::mouseClick(button, Qt::LeftButton);
+        QApplication::processEvents();
+        for (QAbstractSpinBox* edit : dialog->findChildren<QAbstractSpinBox*>())
+            if (edit->isVisibleTo(dialog))
+                shown.push_back(edit->objectName().toStdString());
+        for (QRadioButton* button : dialog->findChildren<QRadioButton*>())
+            if (button->isVisibleTo(dialog) && button->text().contains("Pages"))
+                shown.push_back(button->text().toStdString());
+        seen = true;
+        dialog->close();
+    });
+    EXPECT_FALSE(preview.ChoosePrinter());
+    EXPECT_TRUE(seen);
+    // Of its numbers only the copies are left.
+    EXPECT_EQ(shown, std::vector<std::string>{"copies"});
+    gui::SetCurrentPrinter(nullptr);
+}
+
+TEST_F(PrintingTest, TheRangeDialogShowsFromAndToWithTheirAcceleratorsWorking)
+{
+    PrintRangeDialog dialog(7);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    std::vector<QLabel*> labels;
+    for (QLabel* label : dialog.findChildren<QLabel*>())
+        labels.push_back(label);
+    ASSERT_EQ(labels.size(), 2u);
+    for (QLabel* label : labels) {
+        // Drawn without its "&": as wide as the bare word, where a label that shows the "&" is wider.
+        QString bare = label->text();
+        bare.remove('&');
+        QLabel plain(bare);
+        plain.setFont(label->font());
+        EXPECT_EQ(label->sizeHint().width(), plain.sizeHint().width()) << label->text().toStdString();
+    }
+    EXPECT_EQ(labels[0]->buddy(), &dialog.First());
+    EXPECT_EQ(labels[1]->buddy(), &dialog.Last());
+    dialog.All().setFocus();
+    QTest::keyClick(&dialog, Qt::Key_T, Qt::AltModifier);
+    EXPECT_TRUE(dialog.Last().hasFocus());
+    QTest::keyClick(&dialog, Qt::Key_F, Qt::AltModifier);
+    EXPECT_TRUE(dialog.First().hasFocus());
+    // Typing a number there picks "Pages".
+    QTest::keyClick(dialog.First().findChild<QLineEdit*>(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(dialog.First().findChild<QLineEdit*>(), "3");
+    EXPECT_TRUE(dialog.Pages().isChecked());
+    EXPECT_EQ(dialog.Range(), std::make_pair(1, 3));
+}
+
+TEST_F(PrintingTest, PagesOfAFileThatIsNoLongerOpenAreLaidOutAgainBeforeTheyPrint)
+{
+    gui::SetCurrentPrinter(&printer);
+    Make(MakeFile("first.txt", "first 1\r\nfirst 2\r\n"));
+    PrintPreviewWindow& preview = graph->Printing();
+    preview.Open();
+    EXPECT_THAT(Texts(preview.Preview().Pages().Page(1)), testing::Contains("first 1"));
+    // Another file opened while the preview stays open: its pages read lines no longer there.
+    const std::string second = MakeFile("second.txt", "second 1\r\nsecond 2\r\nsecond 3\r\n");
+    window->FilenameChange(second, {});
+    ASSERT_TRUE(Eventually([&] { return Settled(*window) && window->DataFile().Filename() == second; }));
+    EXPECT_TRUE(Texts(preview.Preview().Pages().Page(1)).empty());
+    preview.ExecRange = [](PrintRangeDialog&) { return true; };
+    preview.ChoosePrinter = [] { return true; };
+    preview.OnPaginating = [](QDialog& dialog) { dialog.exec(); };
+    preview.PrintAll();
+    ASSERT_EQ(printer.jobs.size(), 1u);
+    const std::vector<QString> printed = printer.jobs[0].sheets.at(0).Texts();
+    EXPECT_THAT(printed, testing::Contains(QString("second 3")));
+    EXPECT_THAT(printed, testing::Not(testing::Contains(QString("first 1"))));
+    preview.close();
+    gui::SetCurrentPrinter(nullptr);
+}
+
+/// What a tool of the PDF utilities writes for the arguments.
+QString Run(const QString& program, const QStringList& arguments)
+{
+    QProcess tool;
+    tool.start(program, arguments);
+    EXPECT_TRUE(tool.waitForFinished(30'000)) << program.toStdString();
+    return QString::fromUtf8(tool.readAllStandardOutput());
+}
+
+struct PdfWord {
+    QString text;
+    double xMin, yMin, xMax, yMax;
+};
+
+struct PdfPage {
+    double width = 0;
+    double height = 0;
+    std::vector<PdfWord> words;
+};
+
+/// The pages of a PDF file with the boxes of their words, in points from the top-left corner.
+std::vector<PdfPage> ReadPdf(const std::string& path)
+{
+    const QString html = Run("pdftotext", {"-bbox", QString::fromStdString(path), "-"});
+    static const QRegularExpression page(R"re(<page width="([\d.]+)" height="([\d.]+)">)re");
+    static const QRegularExpression word(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+    std::vector<PdfPage> pages;
+    for (const QString& line : html.split('\n')) {
+        if (const auto found = page.match(line); found.hasMatch())
+            pages.push_back({found.captured(1).toDouble(), found.captured(2).toDouble(), {}});
+        else if (const auto found = word.match(line); found.hasMatch() && !pages.empty())
+            pages.back().words.push_back({found.captured(5), found.captured(1).toDouble(), found.captured(2).toDouble(),
+                                          found.captured(3).toDouble(), found.captured(4).toDouble()});
+    }
+    return pages;
+}
+
+/// The x and y resolutions at which each picture of the file was placed, as pdfimages lists them.
+std::vector<std::pair<int, int>> PictureResolutions(const std::string& path)
+{
+    std::vector<std::pair<int, int>> found;
+    for (const QString& line : Run("pdfimages", {"-list", QString::fromStdString(path)}).split('\n').mid(2)) {
+        const QStringList columns = line.simplified().split(' ');
+        if (columns.size() >= 14)
+            found.emplace_back(columns[12].toInt(), columns[13].toInt());
+    }
+    return found;
+}
+
+constexpr double PointsPerMillimetre = 72 / 25.4;
+/// A pixel of the screen, and what the rounding of the PDF's own figures adds.
+constexpr double ScreenPixel = 72.0 / 96 + 0.25;
+
+class PaperTest : public PrintingTest {
+protected:
+    /// Prints the preview of the table file to a PDF file on the paper that the user picks in Qt's dialog.
+    std::string PrintOn(const QPageSize& paper, QPageLayout::Orientation orientation, const std::string& name)
+    {
+        const std::string path = support::WorkPath(name);
+        pdf.PrintToPdf(QString::fromStdString(path));
+        PrintPreviewWindow& preview = graph->Printing();
+        preview.ExecRange = [](PrintRangeDialog&) { return true; };
+        preview.ChoosePrinter = [&] {
+            pdf.Device().setPageSize(paper);
+            pdf.Device().setPageOrientation(orientation);
+            return true;
+        };
+        preview.OnPaginating = [](QDialog& dialog) { dialog.exec(); };
+        preview.Button("PrintAll")->click();
+        return path;
+    }
+
+    gui::QtPrinter pdf;
+};
+
+/// Distances on the first page, in points: the data's left edge, the header's top and the footer's foot from the
+/// sheet's edges, and how far the centred header stands from the middle of the sheet.
+struct Margins {
+    double left, top, bottom, centre;
+};
+
+Margins Measure(const PdfPage& page, const std::string& header)
+{
+    Margins margins{-1, -1, -1, 0};
+    for (const PdfWord& word : page.words) {
+        if (margins.left < 0 && word.text.startsWith("&quot;2024-"))
+            margins.left = word.xMin;
+        if (word.text.toStdString() == header) {
+            margins.top = word.yMin;
+            margins.centre = (word.xMin + word.xMax) / 2 - page.width / 2;
+        }
+        if (word.text == "Page")
+            margins.bottom = page.height - word.yMax;
+    }
+    return margins;
+}
+
+TEST_F(PaperTest, EveryPaperPrintsTheSameMarginsAndSquares)
+{
+    gui::SetCurrentPrinter(&pdf);
+    QImage square(64, 64, QImage::Format_RGB32);
+    square.fill(Qt::darkBlue);
+    const QIcon icon = QApplication::windowIcon();
+    QApplication::setWindowIcon(QIcon(QPixmap::fromImage(square)));
+    const std::string file = MakeFile("paper.dat", TableFile);
+    Make(file);
+    PrintPreviewWindow& preview = graph->Printing();
+    preview.Open();
+
+    struct Case {
+        QPageSize::PageSizeId paper;
+        QPageLayout::Orientation orientation;
+        double width, height; // of the sheet as it lies, in millimetres
+    };
+    const Case cases[] = {
+        {QPageSize::A4, QPageLayout::Portrait, 210, 297},  {QPageSize::Letter, QPageLayout::Portrait, 215.9, 279.4},
+        {QPageSize::A3, QPageLayout::Portrait, 297, 420},  {QPageSize::A5, QPageLayout::Portrait, 148, 210},
+        {QPageSize::A4, QPageLayout::Landscape, 297, 210}, {QPageSize::Letter, QPageLayout::Landscape, 279.4, 215.9},
+    };
+    std::optional<Margins> reference;
+    std::optional<std::pair<int, int>> referencePicture;
+    for (const Case& c : cases) {
+        const std::string name = QPageSize::name(c.paper).toStdString() +
+                                 (c.orientation == QPageLayout::Landscape ? " landscape" : " portrait");
+        SCOPED_TRACE(name);
+        const std::string path =
+            PrintOn(QPageSize(c.paper), c.orientation, "paper" + std::to_string(&c - cases) + ".pdf");
+        // The preview shows the sheet that was printed.
+        EXPECT_EQ(preview.Preview().PageWidth().Value(), platform::Round(c.width * 100));
+        EXPECT_EQ(preview.Preview().PageHeight().Value(), platform::Round(c.height * 100));
+        EXPECT_EQ(preview.Preview().Orientation() == printpreview::DocOrientation::Landscape,
+                  c.orientation == QPageLayout::Landscape);
+
+        const std::vector<PdfPage> pages = ReadPdf(path);
+        ASSERT_EQ(pages.size(), 1u);
+        EXPECT_NEAR(pages[0].width, c.width * PointsPerMillimetre, 0.5);
+        EXPECT_NEAR(pages[0].height, c.height * PointsPerMillimetre, 0.5);
+        const Margins margins = Measure(pages[0], file);
+        ASSERT_GT(margins.left, 0);
+        ASSERT_GT(margins.top, 0);
+        ASSERT_GT(margins.bottom, 0);
+        // The 15 mm left margin and the 20 and 25 mm ones above and below, whatever the sheet.
+        EXPECT_NEAR(margins.left, 15 * PointsPerMillimetre, ScreenPixel);
+        EXPECT_NEAR(margins.centre, 0, 0.5);
+        const auto pictures = PictureResolutions(path);
+        ASSERT_EQ(pictures.size(), 1u) << "the icon";
+        // Resolutions are given in whole dots per inch, and the picture's edges rounded to the printer's dots.
+        EXPECT_NEAR(pictures[0].first, pictures[0].second, 1) << "a square stays square";
+        if (!reference) {
+            reference = margins;
+            referencePicture = pictures[0];
+            continue;
+        }
+        // Pages are placed to the pixel of the screen that they are laid out for: 1/96 inch, 0.75 points.
+        EXPECT_NEAR(margins.left, reference->left, ScreenPixel);
+        EXPECT_NEAR(margins.top, reference->top, ScreenPixel);
+        EXPECT_NEAR(margins.bottom, reference->bottom, ScreenPixel);
+        EXPECT_NEAR(pictures[0].first, referencePicture->first, 1) << "the icon is as large on every sheet";
+        EXPECT_NEAR(pictures[0].second, referencePicture->second, 1) << "the icon is as large on every sheet";
+    }
+    preview.close();
+    QApplication::setWindowIcon(icon);
+    gui::SetCurrentPrinter(nullptr);
+}
+
+TEST_F(PaperTest, CopiesAndPageOrderChosenForAPdfFileAreInIt)
+{
+    gui::SetCurrentPrinter(&pdf);
+    std::string text;
+    for (int i = 0; i < 200; ++i)
+        text += "line" + std::to_string(i) + "\r\n";
+    Make(MakeFile("copies.txt", text));
+    PrintPreviewWindow& preview = graph->Printing();
+    preview.Open();
+    const int pages = preview.Preview().GetPageCount();
+    ASSERT_GE(pages, 3);
+    struct Case {
+        int copies;
+        bool collate;
+        bool reverse;
+    };
+    for (const Case c : {Case{1, true, false}, Case{3, true, false}, Case{2, false, false}, Case{2, true, true}}) {
+        SCOPED_TRACE(std::to_string(c.copies) + (c.collate ? " collated" : " not collated") +
+                     (c.reverse ? ", last page first" : ""));
+        pdf.Device().setCopyCount(c.copies);
+        pdf.Device().setCollateCopies(c.collate);
+        pdf.Device().setPageOrder(c.reverse ? QPrinter::LastPageFirst : QPrinter::FirstPageFirst);
+        const std::string path = PrintOn(pdf.Device().pageLayout().pageSize(), QPageLayout::Portrait,
+                                         "copies" + std::to_string(c.copies) + ".pdf");
+        // The page numbers of the footers, in the order of the file's pages.
+        std::vector<int> order;
+        for (const PdfPage& page : ReadPdf(path)) {
+            for (std::size_t w = 0; w + 1 < page.words.size(); ++w)
+                if (page.words[w].text == "Page")
+                    order.push_back(page.words[w + 1].text.toInt());
+        }
+        std::vector<int> expected;
+        for (int copy = 0; copy < (c.collate ? c.copies : 1); ++copy)
+            for (int k = 1; k <= pages; ++k)
+                for (int repeat = 0; repeat < (c.collate ? 1 : c.copies); ++repeat)
+                    expected.push_back(c.reverse ? pages + 1 - k : k);
+        EXPECT_EQ(order, expected);
+    }
+    preview.close();
+    gui::SetCurrentPrinter(nullptr);
+}
+
+TEST_F(PaperTest, TheHeaderHasNoRuleAndNoTitleRunsPastTheRightMargin)
+{
+    gui::SetCurrentPrinter(&pdf);
+    // A heading of many columns, one of them a long name without a blank, in a file whose path is wider than the
+    // page.
+    std::string names = "\"TIMESTAMP\"";
+    for (int i = 0; i < 40; ++i)
+        names += ",\"Column_" + std::to_string(i) + "\"";
+    names += ",\"" + std::string(150, 'W') + "\"";
+    std::string record = "\"2024-03-01 00:00:00\"";
+    for (int i = 0; i < 41; ++i)
+        record += "," + std::to_string(i);
+    const std::string head =
+        "\"TOA5\",\"Station1\",\"CR1000\",\"1234\",\"OS\",\"CPU:prog.CR1\",\"4321\",\"Table1\"\r\n" + names +
+        "\r\n\"TS\"\r\n\"\"\r\n" + record + "\r\n";
+    const std::string folder = support::WorkPath(std::string(120, 'f') + "/" + std::string(120, 'g'));
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(folder)));
+    const std::string file = MakeFile(std::string(120, 'f') + "/" + std::string(120, 'g') + "/wide.dat", head);
+    Make(file);
+    PrintPreviewWindow& preview = graph->Printing();
+    preview.Open();
+    EXPECT_FALSE(preview.Preview().Header().ShowLine());
+    const std::string path = PrintOn(QPageSize(QPageSize::A4), QPageLayout::Portrait, "wide.pdf");
+    const std::vector<PdfPage> pages = ReadPdf(path);
+    ASSERT_EQ(pages.size(), 1u);
+    const double left = 15 * PointsPerMillimetre;
+    const double right = pages[0].width - 15 * PointsPerMillimetre;
+    int titleWords = 0;
+    QString all;
+    for (const PdfWord& word : pages[0].words) {
+        all += word.text + " ";
+        // The data line may run on, as the file has it; the header and the title may not.
+        if (word.text.contains("2024-"))
+            break;
+        EXPECT_GE(word.xMin, left - ScreenPixel) << word.text.toStdString();
+        EXPECT_LE(word.xMax, right + ScreenPixel) << word.text.toStdString();
+        titleWords += word.text.startsWith("Column_") || word.text.startsWith("WWW") ? 1 : 0;
+    }
+    EXPECT_GE(titleWords, 42) << "the whole title is printed, the long name in pieces: " << all.toStdString();
+
+    // Under the header no rule: the footer's is the one line of the page.
+    gui::RecordingPrinter recording;
+    gui::SetCurrentPrinter(&recording);
+    preview.ChoosePrinter = [] { return true; };
+    preview.Button("PrintAll")->click();
+    ASSERT_EQ(recording.jobs.size(), 1u);
+    ASSERT_EQ(recording.jobs[0].sheets.size(), 1u);
+    EXPECT_EQ(recording.jobs[0].sheets[0].lines, 1);
+    preview.close();
+    gui::SetCurrentPrinter(nullptr);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include <QPoint>
 #include <QSize>
+#include <QSizeF>
 #include <QString>
 
 class QPainter;
@@ -55,6 +56,14 @@ public:
 
     /// Of the job that is about to begin, or that runs.
     virtual PrinterMetrics Metrics() const = 0;
+    /// The sheet chosen, in millimetres, as it lies in the printer's orientation.
+    virtual QSizeF PaperMillimetres() const;
+    /// The copies that a job must print itself, since the device makes no copies of its own (a PDF file); and
+    /// whether they are collated (1, 2, 3, 1, 2, 3) or not (1, 1, 2, 2, 3, 3).
+    virtual int JobCopies() const { return 1; }
+    virtual bool CollateCopies() const { return true; }
+    /// Whether the pages of each copy go from the last to the first.
+    virtual bool LastPageFirst() const { return false; }
 
     /// Raises ENoPrinter, or the reason why the job could not begin. The painter lives until EndDoc or AbortDoc.
     virtual QPainter& BeginDoc(const QString& title) = 0;

@@ -4,6 +4,8 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
+#include <algorithm>
+
 namespace gui {
 
 QtPrinter::QtPrinter() : printer_(std::make_unique<QPrinter>(QPrinter::HighResolution)) {}
@@ -80,6 +82,27 @@ PrinterMetrics QtPrinter::Metrics() const
     const QRect sheet = layout.fullRectPixels(resolution);
     const QRect printable = layout.paintRectPixels(resolution);
     return {resolution, resolution, printable.topLeft() - sheet.topLeft(), sheet.size()};
+}
+
+QSizeF QtPrinter::PaperMillimetres() const
+{
+    return printer_->pageLayout().fullRect(QPageLayout::Millimeter).size();
+}
+
+int QtPrinter::JobCopies() const
+{
+    // A printer driver makes the copies itself; a PDF file holds the pages as often as they are printed.
+    return printer_->supportsMultipleCopies() ? 1 : std::max(1, printer_->copyCount());
+}
+
+bool QtPrinter::CollateCopies() const
+{
+    return printer_->collateCopies();
+}
+
+bool QtPrinter::LastPageFirst() const
+{
+    return printer_->pageOrder() == QPrinter::LastPageFirst;
 }
 
 QPainter& QtPrinter::BeginDoc(const QString& title)

@@ -33,6 +33,10 @@ public:
     void Apply(const PrinterSettings& settings) override;
     PrinterSettings Settings() const override;
     PrinterMetrics Metrics() const override;
+    QSizeF PaperMillimetres() const override;
+    int JobCopies() const override;
+    bool CollateCopies() const override;
+    bool LastPageFirst() const override;
     QPainter& BeginDoc(const QString& title) override;
     void NewSheet() override;
     void EndDoc() override;

@@ -51,6 +51,11 @@ public:
     /// When positive, asking for this sheet (counted from 1) raises, as a printer that jams.
     int failAtSheet = 0;
 
+    /// As a device that makes no copies of its own asks of each job.
+    int copies = 1;
+    bool collate = true;
+    bool lastPageFirst = false;
+
     std::vector<RecordedJob> jobs;
 
     bool IsAvailable() const override { return available; }
@@ -60,6 +65,9 @@ public:
     void Apply(const PrinterSettings& settings) override { settings_ = settings; }
     PrinterSettings Settings() const override { return settings_; }
     PrinterMetrics Metrics() const override;
+    int JobCopies() const override { return copies; }
+    bool CollateCopies() const override { return collate; }
+    bool LastPageFirst() const override { return lastPageFirst; }
     QPainter& BeginDoc(const QString& title) override;
     void NewSheet() override;
     void EndDoc() override;

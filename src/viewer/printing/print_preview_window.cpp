@@ -26,6 +26,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace viewer {
 
 namespace {
@@ -61,9 +63,14 @@ PrintRangeDialog::PrintRangeDialog(int pageCount, QWidget* parent) : QDialog(par
     }
     grid->addWidget(all_, 0, 0);
     grid->addWidget(pages_, 1, 0);
-    grid->addWidget(new QLabel("&from", group), 1, 1);
+    // A label shows its "&" as the underline of its accelerator only when it has a buddy to give the focus to.
+    auto* from = new QLabel("&from", group);
+    from->setBuddy(first_);
+    auto* to = new QLabel("&to", group);
+    to->setBuddy(last_);
+    grid->addWidget(from, 1, 1);
     grid->addWidget(first_, 1, 2);
-    grid->addWidget(new QLabel("&to", group), 1, 3);
+    grid->addWidget(to, 1, 3);
     grid->addWidget(last_, 1, 4);
     layout->addWidget(group);
     auto* buttons = new QDialogButtonBox(this);
@@ -132,6 +139,10 @@ PrintPreviewWindow::PrintPreviewWindow(MainWindow& main, QWidget* parent) : QWid
 
     preview_->Header().SetAlignment(printpreview::Alignment::Center);
     preview_->Header().SetFont(ArialPixels(13));
+    preview_->Header().SetShowLine(false);
+    printpreview::DocPen headerPen = preview_->Header().Pen();
+    headerPen.width = 2;
+    preview_->Header().SetPen(headerPen);
     preview_->Footer().SetAlignment(printpreview::Alignment::Left);
     preview_->Footer().SetFont(ArialPixels(13));
     preview_->Footer().SetCaption(FooterCaption);
@@ -160,10 +171,15 @@ PrintPreviewWindow::PrintPreviewWindow(MainWindow& main, QWidget* parent) : QWid
         if (!printer)
             return true;
         QPrintDialog dialog(&printer->Device(), this);
-        dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
-        dialog.setOption(QAbstractPrintDialog::PrintCollateCopies, false);
-        dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-        dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+        // The pages were chosen in "Print..." already: the dialog offers printer, paper and copies alone.
+        dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintCollateCopies |
+                          QAbstractPrintDialog::PrintShowPageSize);
+        // Qt's dialog on this platform shows its range group all the same, with its own "Pages from ... to": it is
+        // hidden once the dialog is up, so that the user meets one page range only.
+        QTimer::singleShot(0, &dialog, [&dialog] {
+            if (auto* range = dialog.findChild<QWidget*>("gbPrintRange"))
+                range->hide();
+        });
         return dialog.exec() == QDialog::Accepted;
     };
 }
@@ -233,9 +249,46 @@ void PrintPreviewWindow::Open()
     Paginate();
 }
 
+void PrintPreviewWindow::TakePrinterPaper()
+{
+    // To a tenth of a millimetre, as paper sizes are given, whatever the printer's pixels round them to.
+    const QSizeF paper = preview_->Printer().PaperMillimetres();
+    const auto tenths = [](double millimetres) { return std::round(millimetres * 10) / 10; };
+    if (paper.width() > 0 && paper.height() > 0)
+        preview_->SetPaperDimensions(printpreview::Units::Millimetres, tenths(paper.width()), tenths(paper.height()));
+}
+
+bool PrintPreviewWindow::ChooseSheet()
+{
+    gui::Printer& printer = preview_->Printer();
+    const bool landscape = preview_->Orientation() == printpreview::DocOrientation::Landscape;
+    printer.SetOrientation(landscape ? gui::PrinterOrientation::Landscape : gui::PrinterOrientation::Portrait);
+    if (!ChoosePrinter())
+        return false;
+    // Another paper or the other orientation chosen for the printer: the pages are laid out again on the sheet that
+    // will print, and the preview shows it.
+    const auto orientation = printer.Orientation() == gui::PrinterOrientation::Landscape
+                                 ? printpreview::DocOrientation::Landscape
+                                 : printpreview::DocOrientation::Portrait;
+    const std::int32_t width = preview_->PageWidth().Value();
+    const std::int32_t height = preview_->PageHeight().Value();
+    if (orientation != preview_->Orientation()) {
+        preview_->Clear();
+        preview_->SetOrientation(orientation);
+    }
+    TakePrinterPaper();
+    if (orientation != laidOutOrientation_ || width != preview_->PageWidth().Value() ||
+        height != preview_->PageHeight().Value() || laidOutFile_ != main_.DataFile().Filename())
+        Paginate();
+    return true;
+}
+
 int PrintPreviewWindow::Paginate()
 {
     StopWork();
+    TakePrinterPaper();
+    laidOutOrientation_ = preview_->Orientation();
+    laidOutFile_ = main_.DataFile().Filename();
     const LayoutSettings settings = Settings();
     preview_->Header().SetLiteralCaption(Title());
     engine::DataFile& file = main_.DataFile();
@@ -322,21 +375,25 @@ void PrintPreviewWindow::SetOrientation(printpreview::DocOrientation orientation
 void PrintPreviewWindow::PrintAll()
 {
     PrintRangeDialog dialog(preview_->GetPageCount(), this);
-    if (!ExecRange(dialog) || !ChoosePrinter())
+    if (!ExecRange(dialog) || !ChooseSheet())
         return;
     if (dialog.All().isChecked()) {
         preview_->Print();
     } else {
+        // A layout on another paper may have fewer pages.
         const auto [first, last] = dialog.Range();
-        preview_->PrintRange(first, last);
+        const int count = preview_->GetPageCount();
+        preview_->PrintRange(std::min(first, count), std::min(last, count));
     }
 }
 
 void PrintPreviewWindow::PrintThisOne()
 {
-    if (!ChoosePrinter())
+    const int page = preview_->CurrentPage();
+    if (!ChooseSheet())
         return;
-    preview_->PrintRange(preview_->CurrentPage(), preview_->CurrentPage());
+    const int shown = std::min(page, preview_->GetPageCount());
+    preview_->PrintRange(shown, shown);
 }
 
 void PrintPreviewWindow::closeEvent(QCloseEvent* event)

@@ -62,7 +62,7 @@ public:
     void StopWork();
     bool Paginating() const { return worker_.joinable(); }
     void SetOrientation(printpreview::DocOrientation orientation);
-    /// "Print": the range dialog, then the printer, then the job.
+    /// "Print": the range dialog, then the printer and its paper, then the job.
     void PrintAll();
     /// "Print Page" (hidden): the page on view, on the printer chosen.
     void PrintThisOne();
@@ -84,12 +84,18 @@ protected:
 private:
     QToolButton* AddButton(const QString& name, const QString& text, const QString& hint);
     void PageChanged();
+    /// The paper of the pages is the printer's.
+    void TakePrinterPaper();
+    /// Qt's dialog; then the pages are laid out again when the sheet to print on is not theirs. False cancels.
+    bool ChooseSheet();
 
     MainWindow& main_;
     printpreview::DocPreview* preview_ = nullptr;
     QStatusBar* status_ = nullptr;
     QLabel* pageText_ = nullptr;
     std::jthread worker_;
+    printpreview::DocOrientation laidOutOrientation_ = printpreview::DocOrientation::Portrait;
+    std::string laidOutFile_;
 };
 
 } // namespace viewer

@@ -8,12 +8,14 @@
 #include <algorithm>
 #include <chrono>
 #include <limits>
+#include <mutex>
 #include <thread>
 
 namespace viewer {
 
 namespace {
 
+using printpreview::Document;
 using printpreview::TextTokens;
 using printpreview::Units;
 
@@ -35,133 +37,237 @@ std::string Slice(const std::string& text, std::int64_t start, std::int64_t leng
     return text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(length));
 }
 
+/// Where a page begins in the lines: the next line to fetch, and the rest of the line before it that waits.
+struct LayoutState {
+    std::int64_t line = 0;
+    std::int64_t restOffset = 0;
+    bool pending = false;
+    bool operator==(const LayoutState&) const = default;
+};
+
+/// The measures of a layout, the same for every page of it.
+struct LayoutMeasures {
+    int headerHeight = 0;
+    int charW = 1;
+    int lineH = 1;
+    int n = 80;
+    int bottomLimit = 0;
+};
+
+/// Lays lines out one segment at a time. Counting, it only moves on, as pages are found; drawing, it writes the
+/// same segments of one page onto a canvas. Both take the same steps, so a page drawn again is the page counted.
 class Layout {
 public:
-    Layout(const LayoutSettings& settings, const LineSource& source, std::stop_token stop,
-           const std::function<void(int)>& onPage)
-        : settings_(settings), source_(source), stop_(std::move(stop)), onPage_(onPage), canvas_(result_.pages)
+    Layout(const LayoutSettings& settings, const LineSource& source, Document& target, bool drawing)
+        : settings_(settings), source_(source), canvas_(target), drawing_(drawing)
     {}
 
-    LayoutResult Run()
+    LayoutMeasures Measure()
     {
-        try {
-            Measure();
-            StartPage(false);
-            Lines();
-        } catch (const std::exception& error) {
-            result_.code = 2;
-            result_.error = error.what();
+        canvas_.font = settings_.headerFont;
+        m_.headerHeight = canvas_.TextHeight("A").value;
+        canvas_.font = settings_.textFont;
+        m_.charW = std::max(1, canvas_.TextWidth("A").value);
+        m_.lineH = std::max(1, canvas_.TextHeight("A").value);
+        m_.n = std::max(2, (settings_.pageWidth - settings_.left - settings_.right) / m_.charW);
+        m_.bottomLimit = settings_.pageHeight - settings_.bottom - m_.headerHeight - m_.lineH - 50;
+        return m_;
+    }
+
+    void Use(const LayoutMeasures& measures)
+    {
+        m_ = measures;
+        canvas_.font = settings_.textFont;
+    }
+
+    const LayoutState& State() const { return state_; }
+    bool PageFull() const { return y_ > m_.bottomLimit; }
+
+    /// Takes up the layout where a page begins.
+    void Resume(const LayoutState& state)
+    {
+        state_ = state;
+        rest_.clear();
+        if (state.pending && state.line > 0)
+            rest_ = Slice(StripLineBreaks(source_.fetch(state.line - 1).text), state.restOffset,
+                          std::numeric_limits<std::int64_t>::max());
+    }
+
+    void StartPage()
+    {
+        const int left = settings_.left;
+        const int top = settings_.top;
+        if (drawing_ && !settings_.icon.isNull() && m_.headerHeight > 100)
+            canvas_.Draw(settings_.icon, Units::Hundredths, left, top, left + 2 * m_.headerHeight - 200,
+                         top + 2 * m_.headerHeight - 200);
+        y_ = top + 2 * m_.headerHeight;
+        std::string rest = platform::ToUtf8(settings_.pageTitle);
+        // A title taller than the page (hundreds of columns) is cut to half of the page's lines.
+        const int maxLines = std::max(1, (m_.bottomLimit - y_) / m_.lineH / 2);
+        bool first = true;
+        for (int lines = 0; lines < maxLines && !IsDroppedRest(rest); ++lines) {
+            // Every segment of the title stays within the margins: one without a blank or a comma is cut.
+            const int limit = first ? m_.n : m_.n - 1;
+            const int x = first ? left : left + m_.charW;
+            int k =
+                first && static_cast<int>(rest.size()) <= m_.n ? static_cast<int>(rest.size()) : WrapPos(rest, limit);
+            k = Fit(rest, std::min(k, limit), x);
+            Write(rest.substr(0, static_cast<std::size_t>(k)), x);
+            rest = rest.substr(static_cast<std::size_t>(k));
+            first = false;
+            y_ += m_.lineH;
         }
-        if (result_.pages.PageCount() > 0)
-            result_.pages.SetCurrentPage(1);
-        return std::move(result_);
+    }
+
+    /// One segment: a line, or a further piece of the line that waits.
+    void Step()
+    {
+        if (settings_.tabbed) {
+            const engine::LineText line = source_.fetch(state_.line++);
+            Write(TabbedLine(line, settings_.tabWidth), settings_.left);
+        } else {
+            if (!state_.pending) {
+                rest_ = StripLineBreaks(source_.fetch(state_.line++).text);
+                state_.restOffset = 0;
+            }
+            const int limit = state_.pending ? m_.n - 1 : m_.n;
+            const int x = state_.pending ? settings_.left + m_.charW : settings_.left;
+            if (static_cast<int>(rest_.size()) <= limit) {
+                Write(rest_, x);
+                state_.pending = false;
+            } else {
+                const int k = WrapPos(rest_, limit);
+                Write(rest_.substr(0, static_cast<std::size_t>(k)), x);
+                rest_ = rest_.substr(static_cast<std::size_t>(k));
+                state_.restOffset += k;
+                state_.pending = !IsDroppedRest(rest_);
+            }
+        }
+        y_ += m_.lineH;
     }
 
 private:
-    void Measure()
+    /// The first `k` characters, or fewer, so that they end within the right margin also in a font whose letters
+    /// are wider than "A": broken after a blank or a comma where one is left, else cut.
+    int Fit(const std::string& text, int k, int x)
     {
-        canvas_.font = settings_.headerFont;
-        headerHeight_ = canvas_.TextHeight("A").value;
-        canvas_.font = settings_.textFont;
-        charW_ = std::max(1, canvas_.TextWidth("A").value);
-        lineH_ = std::max(1, canvas_.TextHeight("A").value);
-        n_ = std::max(2, (settings_.pageWidth - settings_.left - settings_.right) / charW_);
-        bottomLimit_ = settings_.pageHeight - settings_.bottom - headerHeight_ - lineH_ - 50;
+        const int room = settings_.pageWidth - settings_.right - x;
+        const auto width = [&](int length) {
+            return canvas_
+                .TextWidth(platform::FromUtf8(text.substr(0, static_cast<std::size_t>(length))), TextTokens::Literal)
+                .value;
+        };
+        while (k > 1 && width(k) > room) {
+            const int shorter = WrapPos(text, k - 1);
+            k = shorter < k ? shorter : k - 1;
+        }
+        return k;
     }
 
     void Write(const std::string& text, int x)
     {
-        canvas_.TextOut(platform::FromUtf8(text), Units::Hundredths, x, y_, TextTokens::Literal);
-    }
-
-    void StartPage(bool newPage)
-    {
-        if (newPage)
-            result_.pages.NewPage();
-        if (onPage_)
-            onPage_(result_.pages.CurrentPageNumber());
-        const int left = settings_.left;
-        const int top = settings_.top;
-        if (!settings_.icon.isNull() && headerHeight_ > 100)
-            canvas_.Draw(settings_.icon, Units::Hundredths, left, top, left + 2 * headerHeight_ - 200,
-                         top + 2 * headerHeight_ - 200);
-        y_ = top + 2 * headerHeight_;
-        const std::string title = platform::ToUtf8(settings_.pageTitle);
-        if (title.empty())
-            return;
-        // A title taller than the page (hundreds of columns) is cut to half of the page's lines.
-        const int maxLines = std::max(1, (bottomLimit_ - y_) / lineH_ / 2);
-        if (settings_.tabbed) {
-            Write(title, left);
-            y_ += lineH_;
-            return;
-        }
-        std::string rest = title;
-        bool first = true;
-        for (int lines = 0; lines < maxLines && !IsDroppedRest(rest); ++lines) {
-            const int limit = first ? n_ : n_ - 1;
-            const int k =
-                first && static_cast<int>(rest.size()) <= n_ ? static_cast<int>(rest.size()) : WrapPos(rest, limit);
-            Write(rest.substr(0, static_cast<std::size_t>(k)), first ? left : left + charW_);
-            rest = rest.substr(static_cast<std::size_t>(k));
-            first = false;
-            y_ += lineH_;
-        }
-    }
-
-    void Lines()
-    {
-        std::int64_t i = 0;
-        std::string rest;
-        bool pending = false;
-        while (!stop_.stop_requested()) {
-            const std::int64_t count = source_.count();
-            if (source_.indexing && source_.indexing()) {
-                // The last known line may still grow: wait for the index to move on.
-                if (i >= count - 1) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(i > count ? 250 : 100));
-                    continue;
-                }
-            } else if (i > count || (i == count && !pending)) {
-                break;
-            }
-            if (y_ > bottomLimit_)
-                StartPage(true);
-            if (settings_.tabbed) {
-                const engine::LineText line = source_.fetch(i++);
-                Write(TabbedLine(line, settings_.tabWidth), settings_.left);
-            } else {
-                if (!pending)
-                    rest = StripLineBreaks(source_.fetch(i++).text);
-                const int limit = pending ? n_ - 1 : n_;
-                const int x = pending ? settings_.left + charW_ : settings_.left;
-                if (static_cast<int>(rest.size()) <= limit) {
-                    Write(rest, x);
-                    pending = false;
-                } else {
-                    const int k = WrapPos(rest, limit);
-                    Write(rest.substr(0, static_cast<std::size_t>(k)), x);
-                    rest = rest.substr(static_cast<std::size_t>(k));
-                    pending = !IsDroppedRest(rest);
-                }
-            }
-            y_ += lineH_;
-        }
+        if (drawing_)
+            canvas_.TextOut(platform::FromUtf8(text), Units::Hundredths, x, y_, TextTokens::Literal);
     }
 
     const LayoutSettings& settings_;
     const LineSource& source_;
-    std::stop_token stop_;
-    const std::function<void(int)>& onPage_;
-    LayoutResult result_;
     printpreview::DocCanvas canvas_;
-    int headerHeight_ = 0;
-    int charW_ = 1;
-    int lineH_ = 1;
-    int n_ = 80;
-    int bottomLimit_ = 0;
+    bool drawing_;
+    LayoutMeasures m_;
+    LayoutState state_;
+    std::string rest_;
     int y_ = 0;
 };
+
+/// The pages of one layout: where each begins, and what it needs to be drawn again.
+class TextPages : public printpreview::PageSource {
+public:
+    TextPages(LayoutSettings settings, LineSource source) : settings_(std::move(settings)), source_(std::move(source))
+    {}
+
+    LayoutSettings settings_;
+    LineSource source_;
+    LayoutMeasures measures;
+    std::vector<LayoutState> starts;
+    LayoutState end;
+
+    void ForEachObject(int index, const std::function<void(const printpreview::DocObject&)>& visit) const override
+    {
+        const auto at = static_cast<std::size_t>(index);
+        if (at >= starts.size() || (source_.valid && !source_.valid()))
+            return;
+        // The page last made is kept: the preview paints it again and again while it is scrolled and zoomed.
+        const std::lock_guard lock(madeLock_);
+        if (madeIndex_ != index) {
+            madeIndex_ = -1;
+            made_.Clear();
+            const LayoutState& until = at + 1 < starts.size() ? starts[at + 1] : end;
+            Layout layout(settings_, source_, made_, true);
+            layout.Use(measures);
+            layout.Resume(starts[at]);
+            layout.StartPage();
+            // The page ends where the next one begins; lines that changed since cannot make it run past its foot.
+            while (!(layout.State() == until) && !layout.PageFull())
+                layout.Step();
+            madeIndex_ = index;
+        }
+        for (const auto& object : made_.CurrentPage().Objects())
+            visit(*object);
+    }
+
+private:
+    mutable std::mutex madeLock_;
+    mutable Document made_;
+    mutable int madeIndex_ = -1;
+};
+
+LayoutResult Run(const LayoutSettings& settings, const LineSource& source, std::stop_token stop,
+                 const std::function<void(int)>& onPage)
+{
+    LayoutResult result;
+    auto pages = std::make_shared<TextPages>(settings, source);
+    Document counting;
+    Layout layout(pages->settings_, pages->source_, counting, false);
+    const auto newPage = [&] {
+        pages->starts.push_back(layout.State());
+        if (onPage)
+            onPage(static_cast<int>(pages->starts.size()));
+        layout.StartPage();
+    };
+    try {
+        pages->measures = layout.Measure();
+        newPage();
+        while (!stop.stop_requested()) {
+            const std::int64_t count = source.count();
+            const LayoutState& state = layout.State();
+            if (source.indexing && source.indexing()) {
+                // The last known line may still grow: wait for the index to move on.
+                if (state.line >= count - 1) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(state.line > count ? 250 : 100));
+                    continue;
+                }
+            } else if (state.line > count || (state.line == count && !state.pending)) {
+                break;
+            }
+            if (layout.PageFull())
+                newPage();
+            layout.Step();
+        }
+    } catch (const std::exception& error) {
+        result.code = 2;
+        result.error = error.what();
+    }
+    pages->end = layout.State();
+    const int count = static_cast<int>(pages->starts.size());
+    result.pages.Reserve(count);
+    for (int index = 0; index < count; ++index) {
+        printpreview::DocPage& page = index == 0 ? result.pages.CurrentPage() : result.pages.NewPage();
+        page.SetSource(pages, index);
+    }
+    result.pages.SetCurrentPage(1);
+    return result;
+}
 
 } // namespace
 
@@ -215,6 +321,7 @@ LineSource FileLines(engine::DataFile& file, int listIndex)
         const engine::DataState state = file.State();
         return state == engine::DataState::Analysing || state == engine::DataState::Indexing || file.Update();
     };
+    source.valid = [&file, name = file.Filename()] { return file.Filename() == name; };
     source.fetch = [&file, listIndex](std::int64_t i) {
         // A line longer than one fetch is asked for again, piece by piece, with its items mapped throughout.
         return FetchRange([&file](const engine::TextRequest& request) { return file.GetText(request); },
@@ -226,7 +333,7 @@ LineSource FileLines(engine::DataFile& file, int listIndex)
 LayoutResult LayOutText(const LayoutSettings& settings, const LineSource& source, std::stop_token stop,
                         const std::function<void(int page)>& onPage)
 {
-    return Layout(settings, source, std::move(stop), onPage).Run();
+    return Run(settings, source, std::move(stop), onPage);
 }
 
 } // namespace viewer

@@ -1,5 +1,7 @@
-// The layout of the viewed lines into pages: plain data, made on a worker thread and handed to the preview. Data
-// lines, the title line and the file name are written literally, so that {PAGE} in a file prints as it stands.
+// The layout of the viewed lines into pages, made on a worker thread and handed to the preview. A page keeps only
+// where it begins in the lines and is laid out again from them whenever it is drawn, so that the preview of a file of
+// gigabytes costs a few bytes a page. Data lines, the title line and the file name are written literally, so that
+// {PAGE} in a file prints as it stands.
 #pragma once
 
 #include "engine/data_file.h"
@@ -35,9 +37,12 @@ struct LineSource {
     std::function<bool()> indexing;
     /// The whole text of line `i` of the view, with its item map.
     std::function<engine::LineText(std::int64_t i)> fetch;
+    /// False once the lines are no longer there to be read again (another file is open): pages stay blank.
+    std::function<bool()> valid;
 };
 
-/// The lines of list entry `listIndex` of the file, each read whole, with the engine's own locking.
+/// The lines of list entry `listIndex` of the file, each read whole, with the engine's own locking. They stay valid
+/// while the file that is open now stays open.
 LineSource FileLines(engine::DataFile& file, int listIndex);
 
 struct LayoutResult {
@@ -54,7 +59,8 @@ std::string StripLineBreaks(std::string text);
 /// A line as Expand Tabs prints it: every item right-aligned in `tabWidth` characters, a quoted time stamp in 27.
 std::string TabbedLine(const engine::LineText& line, int tabWidth);
 
-/// Lays the lines out until they end or `stop` is asked; `onPage` hears the number of each page begun.
+/// Lays the lines out until they end or `stop` is asked; `onPage` hears the number of each page begun. The pages
+/// read their lines again from `source` when they are drawn, on the main thread, for as long as they live.
 LayoutResult LayOutText(const LayoutSettings& settings, const LineSource& source, std::stop_token stop,
                         const std::function<void(int page)>& onPage = {});
 
