@@ -8,6 +8,7 @@
 #include "chart/editors/view3d_page.h"
 #include "chart/editors/wall_page.h"
 #include "chart/export/export_dialog.h"
+#include "chart/export/native_stream.h"
 #include "chart/series/line_series.h"
 #include "chart_editors/reveal.h"
 #include "support/scripted_dialogs.h"
@@ -28,7 +29,6 @@
 #include <gmock/gmock.h>
 
 #include <memory>
-#include <sstream>
 
 using ::testing::Contains;
 using ::testing::ElementsAre;
@@ -36,60 +36,12 @@ using ::testing::ElementsAre;
 namespace chart::editors {
 namespace {
 
-/// The chart's published properties as text, one line each, for telling whether anything changed.
-class TextSink : public PropertySink {
-public:
-    std::ostringstream out;
-    void Boolean(std::string_view name, bool value) override { out << name << '=' << value << '\n'; }
-    void Integer(std::string_view name, std::int64_t value) override { out << name << '=' << value << '\n'; }
-    void Float(std::string_view name, double value) override { out << name << '=' << value << '\n'; }
-    void Text(std::string_view name, std::string_view value) override { out << name << "='" << value << "'\n"; }
-    void Identifier(std::string_view name, std::string_view value) override { out << name << '=' << value << '\n'; }
-    void Begin(std::string_view name) override { out << name << " {\n"; }
-    void End() override { out << "}\n"; }
-};
-
+/// The chart's own stream, taken just after a paint: the chart lays itself out as it paints, and what the pages
+/// may read must be there first.
 std::string Stream(ChartWidget& widget)
 {
-    // The chart lays itself out as it paints; what the pages may read must be there first.
     widget.grab();
-    TextSink sink;
-    Chart& chart = widget.Chart();
-    chart.Describe(sink);
-    // What the chart's own description leaves to others.
-    for (ChartTitle* title : {&chart.SubTitle(), &chart.SubFoot()}) {
-        sink.Begin("Title");
-        title->Describe(sink);
-        sink.End();
-    }
-    for (ChartWall* wall : {&chart.LeftWall(), &chart.RightWall(), &chart.BottomWall(), &chart.BackWall()}) {
-        sink.Begin("Wall");
-        wall->Describe(sink);
-        sink.End();
-    }
-    sink.Begin("Gradient");
-    chart.Gradient().Describe(sink);
-    sink.End();
-    for (const auto& axis : chart.Axes()) {
-        sink.Boolean("TitleVisible", axis->Title().Visible());
-        sink.Begin("TitleFont");
-        axis->Title().Font().Describe(sink);
-        sink.End();
-        sink.Integer("LabelsAlign", static_cast<int>(axis->LabelsAlign()));
-        sink.Boolean("LabelsExponent", axis->LabelsExponent());
-    }
-    sink.Boolean("LegendCustomPosition", chart.Legend().CustomPosition());
-    sink.Integer("AllowPanning", static_cast<int>(chart.allowPanning));
-    sink.Integer("ScrollMouseButton", static_cast<int>(chart.scrollMouseButton));
-    sink.Integer("BackImageMode", static_cast<int>(chart.backImageMode));
-    sink.Boolean("BackImageInside", chart.backImageInside);
-    sink.Integer("BorderWidth", chart.BorderWidth());
-    const LegendSymbol& symbol = chart.Legend().Symbol();
-    sink.Integer("Symbol", symbol.width * 100 + static_cast<int>(symbol.widthUnits) * 10 +
-                               static_cast<int>(symbol.position) * 2 + symbol.continuous);
-    for (ChartSeries* series : widget.Chart().SeriesList())
-        series->Describe(sink);
-    return sink.out.str();
+    return SaveChartToBytes(widget.Chart(), true);
 }
 
 struct Editor : ::testing::Test {

@@ -1215,7 +1215,9 @@ void ChartAxis::Describe(PropertySink& sink) const
     sink.Float("Increment", increment_);
     sink.Boolean("Inverted", inverted_);
     sink.Boolean("Labels", labels_);
+    sink.Integer("LabelsAlign", static_cast<int>(labelsAlign_));
     sink.Integer("LabelsAngle", labelsAngle_);
+    sink.Boolean("LabelsExponent", labelsExponent_);
     sink.Nested("LabelsFont", labelsFont_);
     sink.Boolean("LabelsMultiLine", labelsMultiLine_);
     sink.Boolean("LabelsOnAxis", labelsOnAxis_);
@@ -1229,18 +1231,24 @@ void ChartAxis::Describe(PropertySink& sink) const
         sink.Float("Maximum", maximum_);
     if (!automatic_ && !automaticMinimum_)
         sink.Float("Minimum", minimum_);
+    sink.Nested("MinorGrid", minorGrid_);
     sink.Integer("MinorTickCount", minorTickCount_);
     sink.Integer("MinorTickLength", minorTickLength_);
+    sink.Nested("MinorTicks", minorTicks_);
     sink.Float("StartPosition", startPosition_);
     sink.Float("EndPosition", endPosition_);
     sink.Float("PositionPercent", positionPercent_);
     sink.Boolean("RoundFirstLabel", roundFirstLabel_);
     sink.Integer("TickInnerLength", tickInnerLength_);
     sink.Integer("TickLength", tickLength_);
+    sink.Nested("Ticks", ticks_);
+    sink.Nested("TicksInner", ticksInner_);
     sink.Boolean("TickOnLabelsOnly", tickOnLabelsOnly_);
+    // The title is a shape too: its font, frame, fill and visibility go with its angle and caption.
     sink.Begin("Title");
     sink.Integer("Angle", title_.Angle());
     sink.Text("Caption", title_.Caption().toStdString());
+    title_.PlotCustomShape::Describe(sink);
     sink.End();
     sink.Integer("TitleSize", titleSize_);
     sink.Boolean("Visible", visible_);
