@@ -4,6 +4,7 @@
 
 #include "platform/date_time.h"
 #include "platform/files.h"
+#include "platform/numbers.h"
 #include "platform/profile.h"
 #include "platform/wait.h"
 #include "viewer/dialogs/fsl_dialog.h"
@@ -12,6 +13,7 @@
 #include "viewer/start_up.h"
 
 #include "chart/chart_preview.h"
+#include "chart/recording_canvas.h"
 #include "platform/gui/recording_printer.h"
 
 #include "support/checks.h"
@@ -104,6 +106,32 @@ TEST_F(GraphTest, TwoAxesGiveTheSecondColumnItsOwnRedSeriesWithEachLinesTime)
         EXPECT_NEAR(battV.XValueAt(i), start + i / (24.0 * 60), 1e-9);
         EXPECT_DOUBLE_EQ(battV.YValueAt(i), i == 0 ? 12.5 : 10 + i + 0.5);
     }
+}
+
+TEST_F(GraphTest, ABatteryColumnBelowOneVoltOfRangeHasSeveralLabelsOnTheLeft)
+{
+    std::string text = TableHead;
+    for (int i = 0; i < 60; ++i)
+        text += "\"2024-03-01 00:" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ":00\"," + std::to_string(i) +
+                "," + platform::FormatFixed(12.11 + 0.94 * (i % 7) / 6.0, 2) + ",20\r\n";
+    Make(MakeFile("battery.dat", text));
+    window->Button("Graph1YButton")->click();
+    ClickCell(24, 0); // BattV
+    ASSERT_TRUE(Eventually([&] { return FillEnded() && graph->FillsDone() > 0; }));
+    chart::Chart& chart = graph->Window().Chart();
+    ASSERT_EQ(chart.LeftAxis().Minimum(), 12.11);
+    ASSERT_EQ(chart.LeftAxis().Maximum(), 13.05);
+    graph->Window().grab();
+    chart::testing::RecordingCanvas canvas;
+    chart.Draw(canvas, chart.GetRectangle());
+    std::vector<std::string> left;
+    for (const chart::testing::Drawn& d : canvas.drawn)
+        // Wholly left of the chart and above the bottom axis: the first point's mark straddles the edge.
+        if (d.kind == chart::testing::Drawn::Text &&
+            d.points[0].x() + chart::testing::RecordingCanvas::CharWidth * d.text.size() <= chart.chartRect.left &&
+            d.points[0].y() < chart.chartRect.bottom)
+            left.push_back(d.text.toStdString());
+    EXPECT_THAT(left, ::testing::ElementsAre("13", "12.5"));
 }
 
 TEST_F(GraphTest, AnArrayItemFillsUpToTheChosenPointsAndAPointClickSelectsItsLine)
