@@ -13,7 +13,9 @@
 #include "viewer/start_up.h"
 
 #include "chart/chart_preview.h"
+#include "chart/editors/chart_edit_form.h"
 #include "chart/recording_canvas.h"
+#include "platform/gui/help_window.h"
 #include "platform/gui/recording_printer.h"
 
 #include "support/checks.h"
@@ -273,6 +275,53 @@ TEST_F(GraphTest, KeepOnTopButtonsOfBothWindowsMakeOneChoiceThatTheWindowsFollow
     window->Button("ViewOnTop")->click();
     EXPECT_EQ(window->OnTopChoice(), 0);
     EXPECT_FALSE(onTop(*window));
+}
+
+TEST_F(GraphTest, AdvancedChartEditOpensTheFullEditorWhoseHelpIsAboutIt)
+{
+    Make(MakeFile("table.dat", TableFile));
+    window->Button("Graph1YButton")->click();
+    int axisDialogs = 0;
+    graph->OnAxisDialog = [&](AxisDialog&) { ++axisDialogs; };
+    QString helpTopic;
+    const auto customise = [&] {
+        bool editor = false;
+        helpTopic.clear();
+        QTimer::singleShot(0, [&] {
+            auto* form = qobject_cast<chart::editors::ChartEditForm*>(QApplication::activeModalWidget());
+            if (!form)
+                return;
+            editor = true;
+            for (QPushButton* button : form->findChildren<QPushButton*>())
+                if (button->text() == "&Help...")
+                    QTest::mouseClick(button, Qt::LeftButton);
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* help = qobject_cast<gui::HelpWindow*>(top); help && help->isVisible())
+                    helpTopic = help->CurrentTopic();
+            gui::CloseHelp();
+            form->reject();
+        });
+        QTest::mouseClick(graph->Window().Button("Customise"), Qt::LeftButton);
+        platform::ProcessMessages();
+        return editor;
+    };
+
+    // The first use writes the switch, off.
+    EXPECT_FALSE(customise());
+    EXPECT_EQ(axisDialogs, 1);
+    EXPECT_EQ(window->Settings().File().ReadString("Options", "AdvancedChartEdit", {}), "False");
+    const std::pair<const char*, bool> cases[] = {{"True", true},   {"true", true}, {"1", true},    {"-1", true},
+                                                  {"False", false}, {"0", false},   {"yes", false}, {"", false}};
+    for (const auto& [text, full] : cases) {
+        SCOPED_TRACE(text);
+        window->Settings().File().WriteString("Options", "AdvancedChartEdit", text);
+        axisDialogs = 0;
+        EXPECT_EQ(customise(), full);
+        EXPECT_EQ(axisDialogs, full ? 0 : 1);
+        if (full) {
+            EXPECT_EQ(helpTopic, "Chart Editor") << "the guide has a topic of that name";
+        }
+    }
 }
 
 TEST_F(GraphTest, TheGraphAndThePreviewKeepTheirPlacesInTheSettings)
