@@ -15,6 +15,7 @@
 #include "chart/chart_preview.h"
 #include "chart/editors/chart_edit_form.h"
 #include "chart/recording_canvas.h"
+#include "platform/gui/dialogs.h"
 #include "platform/gui/help_window.h"
 #include "platform/gui/recording_printer.h"
 
@@ -30,6 +31,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -450,6 +454,53 @@ TEST(GraphPicture, TheChosenTypeReplacesOrAddsOnlyTheFinalExtension)
     };
     for (const Case& c : cases)
         EXPECT_EQ(PictureFileName(c.chosen, c.filter), c.saved) << c.chosen;
+}
+
+TEST(GraphPicture, TheRealDialogGivesAnyNameTheChosenTypesExtensionOnce)
+{
+    // The dialog itself, driven by keys: what it adds to a name counts as much as what the window does.
+    const gui::Dialogs* scripted = gui::SetCurrentDialogs(nullptr);
+    GraphWindow window;
+    window.resize(400, 300);
+    auto* series = new chart::LineSeries();
+    window.Chart().AddSeries(std::unique_ptr<chart::ChartSeries>(series));
+    series->AddXY(1, 2);
+    series->AddXY(2, 3);
+    struct Case {
+        const char* typed;
+        int filterSteps; ///< Down presses in the type list from "Bitmaps"
+        const char* saved;
+    };
+    const Case cases[] = {
+        {"pic", 0, "pic.BMP"},         {"meta", 1, "meta.WMF"},     {"two.wmf", 0, "two.BMP"},
+        {"three.bmp", 2, "three.EMF"}, {"four.emf", 2, "four.emf"}, {"a.b.c", 1, "a.b.WMF"},
+    };
+    const QString folder = QString::fromStdString(WorkPath("pictures"));
+    QDir().mkpath(folder);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->setDirectory(folder);
+            auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
+            ASSERT_NE(types, nullptr);
+            for (int i = 0; i < c.filterSteps; ++i)
+                QTest::keyClick(types, Qt::Key_Down);
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(name, nullptr);
+            QTest::keyClicks(name, c.typed);
+            QTest::keyClick(name, Qt::Key_Return);
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        window.Button("SpeedButton1")->click();
+        const QStringList files = QDir(folder).entryList(QDir::Files);
+        EXPECT_EQ(files, QStringList{QString(c.saved)});
+        for (const QString& file : files)
+            QFile::remove(folder + "/" + file);
+    }
+    gui::SetCurrentDialogs(const_cast<gui::Dialogs*>(scripted));
 }
 
 TEST(GraphPicture, SavingAsksBeforeReplacingAFile)
