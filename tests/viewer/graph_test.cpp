@@ -371,11 +371,10 @@ TEST_F(GraphTest, TheChartPreviewPrintsWithoutTheGradientAndAlwaysGivesItBack)
         EXPECT_EQ(chart.printResolution, -12);
         EXPECT_EQ(chart.printMargins, (chart::Rect{5, 5, 5, 5}));
         QTimer::singleShot(0, &preview, [&preview] {
-            // Without a printer chosen there is nothing to print on, set up or turn.
-            EXPECT_EQ(preview.PrinterList().currentIndex(), -1);
-            EXPECT_FALSE(preview.PrintButton().isEnabled());
+            // Without a printer the preview prints to a PDF file, which has nothing to set up.
+            EXPECT_EQ(preview.PrinterList().currentText(), chart::PdfFilePrinter);
+            EXPECT_TRUE(preview.PrintButton().isEnabled());
             EXPECT_FALSE(preview.SetupButton().isEnabled());
-            EXPECT_FALSE(preview.OrientationGroup().isEnabled());
             preview.reject();
         });
     };
