@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <gmock/gmock.h>
 
@@ -455,18 +456,36 @@ TEST_F(Pages, ClearingThePointsPerPageTurnsPagingOff)
     EXPECT_EQ(page.PageLabel().text(), "Page 1 of 1");
 }
 
-TEST_F(Pages, Without3DOnlyTheSwitchStays)
+TEST_F(Pages, Without3DOnlyTheSwitchStaysAndTheLabelsGreyWithTheirControls)
 {
     auto& page = PageOf<FormPlot3D>(form, cet3D);
     ASSERT_TRUE(widget->Chart().View3D());
-    page.View3DBox().click();
+    QCheckBox& view3D = page.View3DBox();
+    const auto clickTheSwitch = [&] { QTest::mouseClick(&view3D, Qt::LeftButton, {}, QPoint(8, view3D.height() / 2)); };
+    clickTheSwitch();
     EXPECT_FALSE(widget->Chart().View3D());
-    EXPECT_TRUE(page.View3DBox().isEnabled());
+    EXPECT_TRUE(view3D.isEnabled());
+    // Every control but the switch greys, and so does every label with it: the slider's names and values too.
+    int labels = 0;
     for (QWidget* child : page.findChildren<QWidget*>()) {
-        if (child == &page.View3DBox() || qobject_cast<QLabel*>(child))
+        if (child == &view3D)
             continue;
-        EXPECT_FALSE(child->isEnabled()) << child->metaObject()->className();
+        labels += qobject_cast<QLabel*>(child) ? 1 : 0;
+        EXPECT_FALSE(child->isEnabled())
+            << child->metaObject()->className() << " "
+            << (qobject_cast<QLabel*>(child) ? qobject_cast<QLabel*>(child)->text() : QString()).toStdString();
     }
+    EXPECT_GE(labels, 6 + 6 + 2) << "six sliders' names and values, and the 3D % and angle";
+    // Back on, each label is as its control is: Rotation stays grey while the view is orthogonal.
+    clickTheSwitch();
+    ASSERT_TRUE(widget->Chart().View3D());
+    for (int i = 0; i < 6; ++i) {
+        for (QLabel* label : page.findChildren<QLabel*>())
+            if (label->buddy() == &page.Bar(i)) {
+                EXPECT_EQ(label->isEnabled(), page.Bar(i).isEnabled()) << label->text().toStdString();
+            }
+    }
+    EXPECT_FALSE(page.Bar(1).isEnabled());
 }
 
 TEST_F(Pages, WithoutFullRotationElevationComesBackWithTheSwitch)
