@@ -283,7 +283,11 @@ void ChartPreview::LoadPrinters()
     printers_->clear();
     printers_->addItems(printerChoice_.installed());
     printers_->addItem(tr(PdfFilePrinter));
-    printers_->setCurrentIndex(printerChoice_.current());
+    // The preview opens on a printer that can print: the current one, else the first installed, else a PDF file.
+    int current = printerChoice_.current();
+    if (current < 0 || current >= printers_->count())
+        current = printers_->count() > 1 ? 0 : printers_->count() - 1;
+    printers_->setCurrentIndex(current);
 }
 
 void ChartPreview::EnablePrinting()

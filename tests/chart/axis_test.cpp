@@ -62,6 +62,36 @@ TEST(AxisIncrement, StepsGrowUntilTheLabelsFit)
     EXPECT_EQ(axis.DateTimeIncrement(4), 5000);
 }
 
+TEST(AxisIncrement, ARangeJustOverOneThatHoldsOneWholeNumberGetsTwoLabels)
+{
+    // The rule starts at 1 on a range of 1 or more, and 12.09 to 13.1 holds one whole number only.
+    Fixture f;
+    ChartAxis& axis = f.chart.LeftAxis();
+    axis.rangeMinimum = 12.09;
+    axis.rangeMaximum = 13.1;
+    axis.UpdateScale();
+    EXPECT_EQ(axis.NumericIncrement(17), 0.5);
+    EXPECT_EQ(axis.NumericIncrement(1), 1) << "no room for a second label";
+    axis.SetRoundFirstLabel(false);
+    EXPECT_EQ(axis.NumericIncrement(17), 1) << "counted from the top, 13.1 and 12.1 are two";
+    axis.SetRoundFirstLabel(true);
+    axis.SetIncrement(1);
+    EXPECT_EQ(axis.NumericIncrement(17), 1) << "a stated increment is the smallest step";
+    axis.SetIncrement(0);
+    axis.rangeMinimum = 0;
+    axis.rangeMaximum = 1000;
+    axis.UpdateScale();
+    EXPECT_EQ(axis.NumericIncrement(6), 200) << "where the rule gives two or more, it stands";
+
+    // Drawn: a battery between 12.11 and 13.05, whose markers widen the range past 1.
+    Fixture battery;
+    battery.chart.BottomAxis().SetVisible(false);
+    battery.series.Pointer().SetVisible(true);
+    battery.series.AddXY(0, 12.11);
+    battery.series.AddXY(1, 13.05);
+    EXPECT_THAT(battery.Draw(400, 150), ::testing::ElementsAre("13", "12.5"));
+}
+
 TEST(AxisIncrement, WidthsThatAreNoNumberLeaveTheAxisFlat)
 {
     Fixture f;

@@ -1,12 +1,16 @@
 #include "awkward_values.h"
 #include "chart/axes/axis.h"
+#include "chart/canvas/painter_canvas.h"
 #include "chart/panel/chart.h"
 #include "chart/series/bar_series.h"
 #include "chart/series/fast_line_series.h"
 #include "chart/series/line_series.h"
 #include "chart/series/registry.h"
 #include "plain_chart.h"
+#include "platform/gui/colors.h"
 #include "recording_canvas.h"
+
+#include <QPainter>
 
 #include <gmock/gmock.h>
 
@@ -179,13 +183,59 @@ TEST(BarSeries, GalleryStylesAddASecondSeriesForTheMultiBarKinds)
     EXPECT_FALSE(second.Marks().Visible());
 }
 
-TEST(FastLine, PenAndSeriesColourFollowEachOther)
+/// The chart drawn on a white picture by the painter canvas that windows use.
+QImage Rendered(Chart& chart)
 {
-    FastLineSeries line;
-    line.LinePen().SetColor(clRed);
-    EXPECT_EQ(line.SeriesColor(), clRed);
-    line.SetSeriesColor(clBlue);
-    EXPECT_EQ(line.LinePen().Color(), clBlue);
+    QImage out(400, 250, QImage::Format_RGB32);
+    out.fill(Qt::white);
+    QPainter painter(&out);
+    PainterCanvas canvas(painter);
+    chart.Draw(canvas, chart.GetRectangle());
+    return out;
+}
+
+/// The colour on the picture halfway along each segment of the series, one per segment.
+std::vector<QRgb> ColoursAlong(const QImage& picture, const ChartSeries& series)
+{
+    std::vector<QRgb> result;
+    for (int i = 1; i < series.Count(); ++i)
+        result.push_back(picture.pixel((series.PointX(i - 1) + series.PointX(i)) / 2,
+                                       (series.PointY(i - 1) + series.PointY(i)) / 2));
+    return result;
+}
+
+QRgb Rgb(TColor color)
+{
+    return gui::ToQColor(gui::ColorToRgb(color)).rgb();
+}
+
+TEST(FastLine, EachLineDrawsInItsSeriesColour)
+{
+    Chart chart;
+    Plain(chart);
+    chart.BottomAxis().SetRange(0, 10);
+    chart.LeftAxis().SetRange(0, 10);
+    FastLineSeries low, high;
+    chart.AddSeries(low);
+    chart.AddSeries(high);
+    for (int x = 0; x <= 10; x += 5) {
+        low.AddXY(x, 2);
+        high.AddXY(x, 8);
+    }
+    ASSERT_NE(low.SeriesColor(), high.SeriesColor()) << "the chart gives each its own palette colour";
+    EXPECT_EQ(low.LinePen().Color(), low.SeriesColor());
+    QImage picture = Rendered(chart);
+    EXPECT_THAT(ColoursAlong(picture, low), ::testing::Each(Rgb(low.SeriesColor())));
+    EXPECT_THAT(ColoursAlong(picture, high), ::testing::Each(Rgb(high.SeriesColor())));
+
+    // Either side of the pair sets both.
+    low.SetSeriesColor(clGreen);
+    high.LinePen().SetColor(clFuchsia);
+    EXPECT_EQ(low.LinePen().Color(), clGreen);
+    EXPECT_EQ(high.SeriesColor(), clFuchsia);
+    picture = Rendered(chart);
+    EXPECT_THAT(ColoursAlong(picture, low), ::testing::Each(Rgb(clGreen)));
+    EXPECT_THAT(ColoursAlong(picture, high), ::testing::Each(Rgb(clFuchsia)));
 }
 
 std::size_t SegmentsOf(const RecordingCanvas& canvas, TColor color)

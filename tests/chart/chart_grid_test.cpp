@@ -302,6 +302,53 @@ TEST(ChartGrid, HeaderRowsStayWhileThePointRowsScroll)
     EXPECT_TRUE(f.grid.isRowHidden(0));
 }
 
+TEST(ChartGrid, ColumnsStartWideEnoughForTheirTextsAndTheUserWidensThem)
+{
+    GridFixture f;
+    LineSeries times;
+    times.SetTitle("A series with a long title");
+    times.XValues().SetDateTime(true);
+    f.chart.AddSeries(times);
+    times.AddXY(platform::EncodeDate(2024, 3, 1) + 0.5, 1);
+    times.AddXY(platform::EncodeDate(2024, 12, 31) + 0.75, 2);
+    f.grid.Refill(); // and counts its own X values now
+    QApplication::processEvents();
+    const int x = 3; // times' X column: after the index, the labels and the first series' Y
+    ASSERT_EQ(f.model().GetEditText(x, f.pointRow(1)).toStdString(), "31/12/2024 18:00:00");
+    const QFontMetrics metrics = f.grid.fontMetrics();
+    for (int c = 0; c < f.model().ColCount(); ++c) {
+        for (int r = 0; r < f.model().RowCount(); ++r) {
+            const QString text = f.model().GetEditText(c, r);
+            // The series' title sits after its legend symbol.
+            const int room = f.grid.columnWidth(c) - (r == 0 && !text.isEmpty() ? 18 : 0);
+            EXPECT_GT(room, metrics.horizontalAdvance(text)) << c << ", " << r << ": " << text.toStdString();
+        }
+        EXPECT_EQ(f.grid.FixedRows().columnWidth(c), f.grid.columnWidth(c)) << c;
+    }
+
+    // A drag on the line at the right of a column in the header widens it, in the header and the points alike.
+    QWidget* header = f.grid.FixedRows().viewport();
+    const int first = f.grid.columnWidth(1);
+    const int edge = f.grid.FixedRows().columnViewportPosition(1) + first;
+    QTest::mousePress(header, Qt::LeftButton, {}, QPoint(edge, 10));
+    QTest::mouseMove(header, QPoint(edge + 25, 12));
+    QTest::mouseRelease(header, Qt::LeftButton, {}, QPoint(edge + 25, 12));
+    EXPECT_EQ(f.grid.columnWidth(1), first + 25);
+    EXPECT_EQ(f.grid.FixedRows().columnWidth(1), first + 25);
+    EXPECT_EQ(f.grid.FixedRows().columnViewportPosition(2), f.grid.columnViewportPosition(2));
+    // A press away from an edge drags nothing.
+    const int second = f.grid.columnWidth(2);
+    const int middle = f.grid.FixedRows().columnViewportPosition(2) + second / 2;
+    QTest::mousePress(header, Qt::LeftButton, {}, QPoint(middle, 10));
+    QTest::mouseMove(header, QPoint(middle + 30, 10));
+    QTest::mouseRelease(header, Qt::LeftButton, {}, QPoint(middle + 30, 10));
+    EXPECT_EQ(f.grid.columnWidth(2), second);
+    // The width the user chose stays when the grid refills with the same columns.
+    times.AddXY(platform::EncodeDate(2025, 1, 1), 3);
+    f.grid.Refill();
+    EXPECT_EQ(f.grid.columnWidth(1), first + 25);
+}
+
 TEST(ChartGrid, Picture)
 {
     const char* folder = std::getenv("CHART_PICTURES");

@@ -614,6 +614,7 @@ TEST(Describe, StoredOnlyWhereTheyCount)
         void Float(std::string_view name, double) override { names.emplace_back(name); }
         void Text(std::string_view name, std::string_view) override { names.emplace_back(name); }
         void Identifier(std::string_view name, std::string_view) override { names.emplace_back(name); }
+        void Data(std::string_view name, std::string_view) override { names.emplace_back(name); }
         void Begin(std::string_view name) override { names.emplace_back(name); }
         void End() override {}
     };

@@ -1,13 +1,16 @@
+#include "chart/axes/axis.h"
 #include "chart/export/native_stream.h"
 #include "chart/series/line_series.h"
 #include "platform/files.h"
 
-#include <gtest/gtest.h>
+#include <gmock/gmock.h>
 
 #include <QTemporaryDir>
 
 #include <cstring>
+#include <functional>
 #include <stdexcept>
+#include <vector>
 
 namespace chart {
 namespace {
@@ -83,6 +86,216 @@ TEST(NativeStream, SignatureComponentsAndPoints)
                                              "ab") +
                                  std::string("\x00\x00\x00\x00\x00", 5);
     EXPECT_EQ(more.substr(SkipComponents(more, 4)), expected);
+}
+
+/// One record of the component block as read back: an object with its records, or a value in its own bytes.
+struct Record {
+    std::uint8_t tag = 0;
+    std::string name;
+    std::string value;
+    std::vector<Record> children;
+
+    /// The record at a path of names ("LeftAxis/Title/Font/Name"); the first of that name at each step.
+    const Record* At(std::string_view path) const
+    {
+        const Record* at = this;
+        while (!path.empty()) {
+            const std::size_t slash = path.find('/');
+            const std::string_view step = path.substr(0, slash);
+            const Record* next = nullptr;
+            for (const Record& child : at->children)
+                if (child.name == step) {
+                    next = &child;
+                    break;
+                }
+            if (!next)
+                return nullptr;
+            at = next;
+            path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+        }
+        return at;
+    }
+    std::int64_t Integer() const
+    {
+        std::int64_t v = 0;
+        std::memcpy(&v, value.data(), 8);
+        return v;
+    }
+};
+
+/// Reads the component block at `at` by its tags alone and moves `at` past it; throws on anything malformed.
+class StreamReader {
+public:
+    explicit StreamReader(const std::string& bytes) : s_(bytes) {}
+    Record Object(std::size_t& at)
+    {
+        Record object;
+        object.tag = Byte(at);
+        if (object.tag != 1)
+            throw std::runtime_error("not an object");
+        object.name = Sized(at);
+        for (;;) {
+            if (static_cast<std::uint8_t>(s_.at(at)) == 0) {
+                ++at;
+                return object;
+            }
+            if (static_cast<std::uint8_t>(s_.at(at)) == 1) {
+                object.children.push_back(Object(at));
+                continue;
+            }
+            Record value;
+            value.tag = Byte(at);
+            value.name = Sized(at);
+            switch (value.tag) {
+            case 2: value.value = Take(at, 1); break;
+            case 3:
+            case 4: value.value = Take(at, 8); break;
+            case 5:
+            case 6:
+            case 7: value.value = Sized(at); break;
+            default: throw std::runtime_error("unknown tag");
+            }
+            object.children.push_back(std::move(value));
+        }
+    }
+
+private:
+    std::uint8_t Byte(std::size_t& at) { return static_cast<std::uint8_t>(Take(at, 1)[0]); }
+    std::string Take(std::size_t& at, std::size_t n)
+    {
+        if (at + n > s_.size())
+            throw std::runtime_error("cut short");
+        std::string out = s_.substr(at, n);
+        at += n;
+        return out;
+    }
+    std::string Sized(std::size_t& at)
+    {
+        std::uint32_t n = 0;
+        std::memcpy(&n, Take(at, 4).data(), 4);
+        return Take(at, n);
+    }
+    const std::string& s_;
+};
+
+/// Writes a record back as the stream has it.
+void Write(const Record& r, std::string& out)
+{
+    const auto sized = [&](const std::string& text) {
+        const auto n = static_cast<std::uint32_t>(text.size());
+        out.append(reinterpret_cast<const char*>(&n), 4);
+        out += text;
+    };
+    out += static_cast<char>(r.tag);
+    sized(r.name);
+    if (r.tag == 1) {
+        for (const Record& child : r.children)
+            Write(child, out);
+        out += '\0';
+    } else if (r.tag >= 5) {
+        sized(r.value);
+    } else {
+        out += r.value;
+    }
+}
+
+Record ReadChart(const std::string& bytes, std::size_t* end = nullptr)
+{
+    std::size_t at = 4;
+    Record chart = StreamReader(bytes).Object(at);
+    if (end)
+        *end = at;
+    return chart;
+}
+
+TEST(NativeStream, EveryListedPropertyComesBackChanged)
+{
+    struct Case {
+        const char* path;
+        std::function<void(Chart&)> change;
+        std::int64_t expected; ///< For a boolean 0 or 1, for a colour its value.
+    };
+    const auto integer = [](const Record& r) { return r.tag == 2 ? std::int64_t{r.value[0]} : r.Integer(); };
+    const std::vector<Case> cases = {
+        {"BackWall/Color", [](Chart& c) { c.BackWall().SetColor(clTeal); }, clTeal},
+        {"BottomWall/Size", [](Chart& c) { c.BottomWall().SetSize(4); }, 4},
+        {"LeftWall/Frame/Width", [](Chart& c) { c.LeftWall().Frame().SetWidth(3); }, 3},
+        {"RightWall/Visible", [](Chart& c) { c.RightWall().SetVisible(true); }, 1},
+        {"SubTitle/Visible", [](Chart& c) { c.SubTitle().SetVisible(false); }, 0},
+        {"SubTitle/Font/Color", [](Chart& c) { c.SubTitle().Font().SetColor(clGreen); }, clGreen},
+        {"SubFoot/Alignment", [](Chart& c) { c.SubFoot().SetAlignment(Alignment::taLeftJustify); },
+         static_cast<int>(Alignment::taLeftJustify)},
+        {"Gradient/Visible", [](Chart& c) { c.Gradient().SetVisible(true); }, 1},
+        {"Gradient/StartColor", [](Chart& c) { c.Gradient().SetStartColor(clNavy); }, clNavy},
+        {"BackImageInside", [](Chart& c) { c.backImageInside = true; }, 1},
+        {"BackImageMode", [](Chart& c) { c.backImageMode = BackImageMode::pbmTile; }, 1},
+        {"AllowPanning", [](Chart& c) { c.allowPanning = PanningMode::pmNone; }, 0},
+        {"ScrollMouseButton", [](Chart& c) { c.scrollMouseButton = MouseButton::mbMiddle; }, 2},
+        {"PrintMargins/Left", [](Chart& c) { c.printMargins.left = 7; }, 7},
+        {"PrintMargins/Bottom", [](Chart& c) { c.printMargins.bottom = 9; }, 9},
+        {"LeftAxis/Axis/Color", [](Chart& c) { c.LeftAxis().Axis().SetColor(clRed); }, clRed},
+        {"LeftAxis/Grid/Visible", [](Chart& c) { c.LeftAxis().Grid().SetVisible(false); }, 0},
+        {"LeftAxis/MinorGrid/Visible", [](Chart& c) { c.LeftAxis().MinorGrid().SetVisible(true); }, 1},
+        {"LeftAxis/MinorTicks/Width", [](Chart& c) { c.LeftAxis().MinorTicks().SetWidth(2); }, 2},
+        {"LeftAxis/Ticks/Color", [](Chart& c) { c.LeftAxis().Ticks().SetColor(clBlue); }, clBlue},
+        {"LeftAxis/TicksInner/Visible", [](Chart& c) { c.LeftAxis().TicksInner().SetVisible(false); }, 0},
+        {"LeftAxis/LabelsAlign", [](Chart& c) { c.LeftAxis().SetLabelsAlign(AxisLabelAlign::alOpposite); }, 1},
+        {"LeftAxis/LabelsExponent", [](Chart& c) { c.LeftAxis().SetLabelsExponent(true); }, 1},
+        {"BottomAxis/Title/Font/Color", [](Chart& c) { c.BottomAxis().Title().Font().SetColor(clMaroon); }, clMaroon},
+        {"BottomAxis/Title/Visible", [](Chart& c) { c.BottomAxis().Title().SetVisible(false); }, 0},
+        {"CustomAxes/Axis/Horizontal", [](Chart& c) { c.AddCustomAxis(true, false); }, 1},
+        {"CustomAxes/Axis/OtherSide", [](Chart& c) { c.AddCustomAxis(false, true); }, 1},
+        {"Legend/Symbol/Width", [](Chart& c) { c.Legend().Symbol().width = 31; }, 31},
+        {"Legend/Symbol/Continuous", [](Chart& c) { c.Legend().Symbol().continuous = true; }, 1},
+        {"Legend/DividingLines/Visible", [](Chart& c) { c.Legend().DividingLines().SetVisible(true); }, 1},
+        {"Legend/Left", [](Chart& c) { c.Legend().SetLeft(12); }, 12},
+        {"Title/Top", [](Chart& c) { c.Title().SetTop(5); }, 5},
+    };
+    Chart plain;
+    const Record defaults = ReadChart(SaveChartToBytes(plain, false));
+    for (const Case& c : cases) {
+        Chart chart;
+        c.change(chart);
+        const std::string bytes = SaveChartToBytes(chart, false);
+        std::size_t end = 0;
+        const Record read = ReadChart(bytes, &end);
+        EXPECT_EQ(end, bytes.size()) << c.path;
+        std::string again(bytes, 0, 4);
+        Write(read, again);
+        EXPECT_EQ(again, bytes) << c.path << ": read and written again";
+        const Record* value = read.At(c.path);
+        ASSERT_NE(value, nullptr) << c.path;
+        EXPECT_EQ(integer(*value), c.expected) << c.path;
+        if (const Record* before = defaults.At(c.path)) {
+            EXPECT_NE(integer(*before), c.expected) << c.path << " was already so";
+        }
+    }
+}
+
+TEST(NativeStream, TheBackImageAndASeriesOnACustomAxisComeBack)
+{
+    Chart chart;
+    QImage picture(3, 2, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    picture.setPixel(1, 1, qRgb(10, 200, 30));
+    chart.backImage = picture;
+    chart.SetBackImageTransp(true);
+    chart.AddCustomAxis(false, false);
+    ChartAxis& custom = chart.AddCustomAxis(false, true);
+    LineSeries line;
+    chart.AddSeries(line);
+    line.SetCustomVertAxis(&custom);
+    const Record read = ReadChart(SaveChartToBytes(chart, false));
+    const Record* image = read.At("BackImage");
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->tag, 7);
+    QImage back;
+    ASSERT_TRUE(
+        back.loadFromData(reinterpret_cast<const uchar*>(image->value.data()), static_cast<int>(image->value.size())));
+    EXPECT_EQ(back.convertToFormat(QImage::Format_ARGB32), picture);
+    EXPECT_EQ(read.At("BackImageTransp")->value, std::string(1, '\1'));
+    EXPECT_EQ(read.At("TLineSeries/CustomVertAxis")->Integer(), 1) << "the second custom axis";
+    EXPECT_EQ(read.At("TLineSeries/CustomHorizAxis"), nullptr);
 }
 
 TEST(NativeStream, FilesGetTheirExtensionAndFailuresKeepTheOldFile)

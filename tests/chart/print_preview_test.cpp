@@ -1,3 +1,4 @@
+#include "chart/canvas/painter_canvas.h"
 #include "chart/chart_preview.h"
 #include "chart/series/line_series.h"
 #include "platform/files.h"
@@ -13,6 +14,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTransform>
 #include <gmock/gmock.h>
 
 namespace chart {
@@ -191,23 +193,70 @@ TEST_F(Preview, OpensInLandscapeWithThePrinterChosen)
     EXPECT_EQ(printer.Orientation(), gui::PrinterOrientation::Portrait);
 }
 
-TEST_F(Preview, WithoutPrinterOnlyAPdfFileCanPrint)
+TEST_F(Preview, WithoutAPrinterItOpensOnAPdfFile)
 {
     printer.available = false;
     ChartPreview preview;
     preview.SetChart(&chart);
     preview.show();
-    EXPECT_FALSE(preview.PrintButton().isEnabled());
-    EXPECT_FALSE(preview.SetupButton().isEnabled());
-    EXPECT_FALSE(preview.OrientationGroup().isEnabled());
-    EXPECT_EQ(preview.PrinterList().count(), 1);
-    EXPECT_EQ(preview.PrinterList().currentIndex(), -1);
-    EXPECT_ANY_THROW(preview.PrintChart());
-
-    preview.PrinterList().setCurrentIndex(0);
-    emit preview.PrinterList().activated(0);
+    ASSERT_EQ(preview.PrinterList().count(), 1);
+    EXPECT_EQ(preview.PrinterList().currentIndex(), 0);
+    EXPECT_EQ(preview.PrinterList().currentText(), PdfFilePrinter);
     EXPECT_TRUE(preview.PrintButton().isEnabled());
-    EXPECT_FALSE(preview.SetupButton().isEnabled());
+    EXPECT_FALSE(preview.SetupButton().isEnabled()) << "a PDF file has no setup";
+}
+
+TEST_F(Preview, OpensOnTheFirstPrinterWhenTheCurrentOneIsNoneOfThem)
+{
+    PreviewPrinters printers;
+    printers.installed = [] { return QStringList{"Office", "Lab"}; };
+    printers.current = [] { return -1; };
+    printers.select = [](int) {};
+    printers.printToPdf = [](const QString&) {};
+    printers.setup = [](QWidget*) { return false; };
+    ChartPreview preview(nullptr, printers);
+    preview.SetChart(&chart);
+    preview.show();
+    EXPECT_EQ(preview.PrinterList().currentText(), "Office");
+    EXPECT_TRUE(preview.PrintButton().isEnabled());
+}
+
+TEST_F(Preview, PrintedTextsKeepTheirShapeOnUprightAndLyingPaper)
+{
+    // The graph's own settings: not proportional, 5 % all round, so the paper's shape is not the chart's.
+    chart.printMargins = {5, 5, 5, 5};
+    series.SetTitle("Battery voltage");
+    chart.Legend().SetStyle(LegendStyle::lsSeries);
+    std::vector<QTransform> drawnWith;
+    chart.OnAfterDraw = [&] {
+        if (chart.printing)
+            drawnWith.push_back(static_cast<PainterCanvas&>(chart.Canvas()).Painter().worldTransform());
+    };
+    ChartPreview preview;
+    preview.SetChart(&chart);
+    preview.show();
+    for (QRadioButton* orientation : {&preview.PortraitButton(), &preview.LandscapeButton()}) {
+        SCOPED_TRACE(orientation->text().toStdString());
+        // On its round box: the button is wider than its box and text, and the rest takes no click.
+        QTest::mouseClick(orientation, Qt::LeftButton, {}, QPoint(8, orientation->height() / 2));
+        ASSERT_TRUE(orientation->isChecked());
+        drawnWith.clear();
+        const std::size_t jobs = printer.jobs.size();
+        QTest::mouseClick(&preview.PrintButton(), Qt::LeftButton);
+        ASSERT_EQ(printer.jobs.size(), jobs + 1);
+        EXPECT_EQ(printer.jobs.back().settings.orientation, orientation == &preview.PortraitButton()
+                                                                ? gui::PrinterOrientation::Portrait
+                                                                : gui::PrinterOrientation::Landscape);
+        ASSERT_EQ(drawnWith.size(), 1u);
+        const QTransform& t = drawnWith.front();
+        EXPECT_NEAR(t.m11() / t.m22(), 1, 0.01) << "as wide as high, like the screen's";
+        EXPECT_EQ(t.m12(), 0);
+        // And the chart fills the rectangle within its margins.
+        const gui::PrinterMetrics m = printer.Metrics();
+        const int paperWidth = m.physicalSize.width() - 2 * m.offset.x();
+        EXPECT_NEAR(t.m11() * chart.chartBounds.Width(), paperWidth * 0.9, paperWidth * 0.01);
+        EXPECT_THAT(printer.jobs.back().sheets.at(0).Texts(), ::testing::Contains("Battery voltage"));
+    }
 }
 
 TEST_F(Preview, RefusesMarginsThatMeet)

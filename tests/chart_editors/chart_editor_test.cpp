@@ -8,6 +8,7 @@
 #include "chart/editors/view3d_page.h"
 #include "chart/editors/wall_page.h"
 #include "chart/export/export_dialog.h"
+#include "chart/export/native_stream.h"
 #include "chart/series/line_series.h"
 #include "chart_editors/reveal.h"
 #include "support/scripted_dialogs.h"
@@ -24,11 +25,11 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <gmock/gmock.h>
 
 #include <memory>
-#include <sstream>
 
 using ::testing::Contains;
 using ::testing::ElementsAre;
@@ -36,60 +37,12 @@ using ::testing::ElementsAre;
 namespace chart::editors {
 namespace {
 
-/// The chart's published properties as text, one line each, for telling whether anything changed.
-class TextSink : public PropertySink {
-public:
-    std::ostringstream out;
-    void Boolean(std::string_view name, bool value) override { out << name << '=' << value << '\n'; }
-    void Integer(std::string_view name, std::int64_t value) override { out << name << '=' << value << '\n'; }
-    void Float(std::string_view name, double value) override { out << name << '=' << value << '\n'; }
-    void Text(std::string_view name, std::string_view value) override { out << name << "='" << value << "'\n"; }
-    void Identifier(std::string_view name, std::string_view value) override { out << name << '=' << value << '\n'; }
-    void Begin(std::string_view name) override { out << name << " {\n"; }
-    void End() override { out << "}\n"; }
-};
-
+/// The chart's own stream, taken just after a paint: the chart lays itself out as it paints, and what the pages
+/// may read must be there first.
 std::string Stream(ChartWidget& widget)
 {
-    // The chart lays itself out as it paints; what the pages may read must be there first.
     widget.grab();
-    TextSink sink;
-    Chart& chart = widget.Chart();
-    chart.Describe(sink);
-    // What the chart's own description leaves to others.
-    for (ChartTitle* title : {&chart.SubTitle(), &chart.SubFoot()}) {
-        sink.Begin("Title");
-        title->Describe(sink);
-        sink.End();
-    }
-    for (ChartWall* wall : {&chart.LeftWall(), &chart.RightWall(), &chart.BottomWall(), &chart.BackWall()}) {
-        sink.Begin("Wall");
-        wall->Describe(sink);
-        sink.End();
-    }
-    sink.Begin("Gradient");
-    chart.Gradient().Describe(sink);
-    sink.End();
-    for (const auto& axis : chart.Axes()) {
-        sink.Boolean("TitleVisible", axis->Title().Visible());
-        sink.Begin("TitleFont");
-        axis->Title().Font().Describe(sink);
-        sink.End();
-        sink.Integer("LabelsAlign", static_cast<int>(axis->LabelsAlign()));
-        sink.Boolean("LabelsExponent", axis->LabelsExponent());
-    }
-    sink.Boolean("LegendCustomPosition", chart.Legend().CustomPosition());
-    sink.Integer("AllowPanning", static_cast<int>(chart.allowPanning));
-    sink.Integer("ScrollMouseButton", static_cast<int>(chart.scrollMouseButton));
-    sink.Integer("BackImageMode", static_cast<int>(chart.backImageMode));
-    sink.Boolean("BackImageInside", chart.backImageInside);
-    sink.Integer("BorderWidth", chart.BorderWidth());
-    const LegendSymbol& symbol = chart.Legend().Symbol();
-    sink.Integer("Symbol", symbol.width * 100 + static_cast<int>(symbol.widthUnits) * 10 +
-                               static_cast<int>(symbol.position) * 2 + symbol.continuous);
-    for (ChartSeries* series : widget.Chart().SeriesList())
-        series->Describe(sink);
-    return sink.out.str();
+    return SaveChartToBytes(widget.Chart(), true);
 }
 
 struct Editor : ::testing::Test {
@@ -503,18 +456,36 @@ TEST_F(Pages, ClearingThePointsPerPageTurnsPagingOff)
     EXPECT_EQ(page.PageLabel().text(), "Page 1 of 1");
 }
 
-TEST_F(Pages, Without3DOnlyTheSwitchStays)
+TEST_F(Pages, Without3DOnlyTheSwitchStaysAndTheLabelsGreyWithTheirControls)
 {
     auto& page = PageOf<FormPlot3D>(form, cet3D);
     ASSERT_TRUE(widget->Chart().View3D());
-    page.View3DBox().click();
+    QCheckBox& view3D = page.View3DBox();
+    const auto clickTheSwitch = [&] { QTest::mouseClick(&view3D, Qt::LeftButton, {}, QPoint(8, view3D.height() / 2)); };
+    clickTheSwitch();
     EXPECT_FALSE(widget->Chart().View3D());
-    EXPECT_TRUE(page.View3DBox().isEnabled());
+    EXPECT_TRUE(view3D.isEnabled());
+    // Every control but the switch greys, and so does every label with it: the slider's names and values too.
+    int labels = 0;
     for (QWidget* child : page.findChildren<QWidget*>()) {
-        if (child == &page.View3DBox() || qobject_cast<QLabel*>(child))
+        if (child == &view3D)
             continue;
-        EXPECT_FALSE(child->isEnabled()) << child->metaObject()->className();
+        labels += qobject_cast<QLabel*>(child) ? 1 : 0;
+        EXPECT_FALSE(child->isEnabled())
+            << child->metaObject()->className() << " "
+            << (qobject_cast<QLabel*>(child) ? qobject_cast<QLabel*>(child)->text() : QString()).toStdString();
     }
+    EXPECT_GE(labels, 6 + 6 + 2) << "six sliders' names and values, and the 3D % and angle";
+    // Back on, each label is as its control is: Rotation stays grey while the view is orthogonal.
+    clickTheSwitch();
+    ASSERT_TRUE(widget->Chart().View3D());
+    for (int i = 0; i < 6; ++i) {
+        for (QLabel* label : page.findChildren<QLabel*>())
+            if (label->buddy() == &page.Bar(i)) {
+                EXPECT_EQ(label->isEnabled(), page.Bar(i).isEnabled()) << label->text().toStdString();
+            }
+    }
+    EXPECT_FALSE(page.Bar(1).isEnabled());
 }
 
 TEST_F(Pages, WithoutFullRotationElevationComesBackWithTheSwitch)

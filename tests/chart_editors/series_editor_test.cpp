@@ -9,12 +9,14 @@
 #include "chart/export/native_stream.h"
 #include "chart/grid/chart_grid.h"
 #include "chart/series/bar_series.h"
+#include "chart/series/fast_line_series.h"
 #include "chart/series/gantt_series.h"
 #include "chart/series/line_series.h"
 #include "chart/series/pie_series.h"
 #include "chart/series/registry.h"
 #include "chart/series/shape_series.h"
 #include "chart_editors/reveal.h"
+#include "platform/gui/colors.h"
 #include "support/scripted_dialogs.h"
 
 #include <QApplication>
@@ -820,6 +822,37 @@ TEST_F(Operations, InCheckModeTheTypesThatCannotTakeThePlaceGreyOut)
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
     QApplication::sendEvent(grey, &enter);
     EXPECT_EQ(grey->HoverFrame(), GalleryChart::Hover::None);
+}
+
+TEST_F(Operations, RetypedAsAFastLineItDrawsInTheColourItShows)
+{
+    // A bar's pen is its black outline and a line's pen is black whatever its colour: neither may draw the
+    // fast line that takes its place.
+    TheChart().SetView3D(false);
+    bar->SetSeriesColor(clGreen);
+    // Two level lines, apart, so that each segment's middle is the series' own pixel.
+    for (ChartSeries* series : {bar, line})
+        series->Clear();
+    for (int i = 0; i < 6; ++i) {
+        bar->AddXY(i, 2);
+        line->AddXY(i, 8);
+    }
+    TheChart().LeftAxis().SetRange(0, 10);
+    ASSERT_EQ(line->Pen().Color(), clBlack);
+    auto& fromBar = static_cast<FastLineSeries&>(ChangeSeriesType(*bar, FastLineSeries::Descriptor()));
+    auto& fromLine = static_cast<FastLineSeries&>(ChangeSeriesType(*line, FastLineSeries::Descriptor()));
+    EXPECT_EQ(fromBar.SeriesColor(), clGreen);
+    EXPECT_EQ(fromLine.SeriesColor(), clRed);
+    const QImage picture = widget->grab().toImage();
+    for (const FastLineSeries* fast : {&fromBar, &fromLine}) {
+        EXPECT_EQ(fast->LinePen().Color(), fast->SeriesColor());
+        const QRgb colour = gui::ToQColor(gui::ColorToRgb(fast->SeriesColor())).rgb();
+        for (int i = 1; i < fast->Count(); ++i) {
+            const QPoint middle((fast->PointX(i - 1) + fast->PointX(i)) / 2,
+                                (fast->PointY(i - 1) + fast->PointY(i)) / 2);
+            EXPECT_EQ(picture.pixel(middle), colour) << fast->Title().toStdString() << " segment " << i;
+        }
+    }
 }
 
 TEST_F(Operations, ReplacingMovesTheDependents)

@@ -4,6 +4,7 @@
 
 #include "platform/date_time.h"
 #include "platform/files.h"
+#include "platform/numbers.h"
 #include "platform/profile.h"
 #include "platform/wait.h"
 #include "viewer/dialogs/fsl_dialog.h"
@@ -12,6 +13,10 @@
 #include "viewer/start_up.h"
 
 #include "chart/chart_preview.h"
+#include "chart/editors/chart_edit_form.h"
+#include "chart/recording_canvas.h"
+#include "platform/gui/dialogs.h"
+#include "platform/gui/help_window.h"
 #include "platform/gui/recording_printer.h"
 
 #include "support/checks.h"
@@ -26,6 +31,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -104,6 +112,32 @@ TEST_F(GraphTest, TwoAxesGiveTheSecondColumnItsOwnRedSeriesWithEachLinesTime)
         EXPECT_NEAR(battV.XValueAt(i), start + i / (24.0 * 60), 1e-9);
         EXPECT_DOUBLE_EQ(battV.YValueAt(i), i == 0 ? 12.5 : 10 + i + 0.5);
     }
+}
+
+TEST_F(GraphTest, ABatteryColumnBelowOneVoltOfRangeHasSeveralLabelsOnTheLeft)
+{
+    std::string text = TableHead;
+    for (int i = 0; i < 60; ++i)
+        text += "\"2024-03-01 00:" + std::string(i < 10 ? "0" : "") + std::to_string(i) + ":00\"," + std::to_string(i) +
+                "," + platform::FormatFixed(12.11 + 0.94 * (i % 7) / 6.0, 2) + ",20\r\n";
+    Make(MakeFile("battery.dat", text));
+    window->Button("Graph1YButton")->click();
+    ClickCell(24, 0); // BattV
+    ASSERT_TRUE(Eventually([&] { return FillEnded() && graph->FillsDone() > 0; }));
+    chart::Chart& chart = graph->Window().Chart();
+    ASSERT_EQ(chart.LeftAxis().Minimum(), 12.11);
+    ASSERT_EQ(chart.LeftAxis().Maximum(), 13.05);
+    graph->Window().grab();
+    chart::testing::RecordingCanvas canvas;
+    chart.Draw(canvas, chart.GetRectangle());
+    std::vector<std::string> left;
+    for (const chart::testing::Drawn& d : canvas.drawn)
+        // Wholly left of the chart and above the bottom axis: the first point's mark straddles the edge.
+        if (d.kind == chart::testing::Drawn::Text &&
+            d.points[0].x() + chart::testing::RecordingCanvas::CharWidth * d.text.size() <= chart.chartRect.left &&
+            d.points[0].y() < chart.chartRect.bottom)
+            left.push_back(d.text.toStdString());
+    EXPECT_THAT(left, ::testing::ElementsAre("13", "12.5"));
 }
 
 TEST_F(GraphTest, AnArrayItemFillsUpToTheChosenPointsAndAPointClickSelectsItsLine)
@@ -247,6 +281,53 @@ TEST_F(GraphTest, KeepOnTopButtonsOfBothWindowsMakeOneChoiceThatTheWindowsFollow
     EXPECT_FALSE(onTop(*window));
 }
 
+TEST_F(GraphTest, AdvancedChartEditOpensTheFullEditorWhoseHelpIsAboutIt)
+{
+    Make(MakeFile("table.dat", TableFile));
+    window->Button("Graph1YButton")->click();
+    int axisDialogs = 0;
+    graph->OnAxisDialog = [&](AxisDialog&) { ++axisDialogs; };
+    QString helpTopic;
+    const auto customise = [&] {
+        bool editor = false;
+        helpTopic.clear();
+        QTimer::singleShot(0, [&] {
+            auto* form = qobject_cast<chart::editors::ChartEditForm*>(QApplication::activeModalWidget());
+            if (!form)
+                return;
+            editor = true;
+            for (QPushButton* button : form->findChildren<QPushButton*>())
+                if (button->text() == "&Help...")
+                    QTest::mouseClick(button, Qt::LeftButton);
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* help = qobject_cast<gui::HelpWindow*>(top); help && help->isVisible())
+                    helpTopic = help->CurrentTopic();
+            gui::CloseHelp();
+            form->reject();
+        });
+        QTest::mouseClick(graph->Window().Button("Customise"), Qt::LeftButton);
+        platform::ProcessMessages();
+        return editor;
+    };
+
+    // The first use writes the switch, off.
+    EXPECT_FALSE(customise());
+    EXPECT_EQ(axisDialogs, 1);
+    EXPECT_EQ(window->Settings().File().ReadString("Options", "AdvancedChartEdit", {}), "False");
+    const std::pair<const char*, bool> cases[] = {{"True", true},   {"true", true}, {"1", true},    {"-1", true},
+                                                  {"False", false}, {"0", false},   {"yes", false}, {"", false}};
+    for (const auto& [text, full] : cases) {
+        SCOPED_TRACE(text);
+        window->Settings().File().WriteString("Options", "AdvancedChartEdit", text);
+        axisDialogs = 0;
+        EXPECT_EQ(customise(), full);
+        EXPECT_EQ(axisDialogs, full ? 0 : 1);
+        if (full) {
+            EXPECT_EQ(helpTopic, "Chart Editor") << "the guide has a topic of that name";
+        }
+    }
+}
+
 TEST_F(GraphTest, TheGraphAndThePreviewKeepTheirPlacesInTheSettings)
 {
     Make(MakeFile("array.dat", Records(20)));
@@ -290,11 +371,10 @@ TEST_F(GraphTest, TheChartPreviewPrintsWithoutTheGradientAndAlwaysGivesItBack)
         EXPECT_EQ(chart.printResolution, -12);
         EXPECT_EQ(chart.printMargins, (chart::Rect{5, 5, 5, 5}));
         QTimer::singleShot(0, &preview, [&preview] {
-            // Without a printer chosen there is nothing to print on, set up or turn.
-            EXPECT_EQ(preview.PrinterList().currentIndex(), -1);
-            EXPECT_FALSE(preview.PrintButton().isEnabled());
+            // Without a printer the preview prints to a PDF file, which has nothing to set up.
+            EXPECT_EQ(preview.PrinterList().currentText(), chart::PdfFilePrinter);
+            EXPECT_TRUE(preview.PrintButton().isEnabled());
             EXPECT_FALSE(preview.SetupButton().isEnabled());
-            EXPECT_FALSE(preview.OrientationGroup().isEnabled());
             preview.reject();
         });
     };
@@ -373,6 +453,53 @@ TEST(GraphPicture, TheChosenTypeReplacesOrAddsOnlyTheFinalExtension)
     };
     for (const Case& c : cases)
         EXPECT_EQ(PictureFileName(c.chosen, c.filter), c.saved) << c.chosen;
+}
+
+TEST(GraphPicture, TheRealDialogGivesAnyNameTheChosenTypesExtensionOnce)
+{
+    // The dialog itself, driven by keys: what it adds to a name counts as much as what the window does.
+    const gui::Dialogs* scripted = gui::SetCurrentDialogs(nullptr);
+    GraphWindow window;
+    window.resize(400, 300);
+    auto* series = new chart::LineSeries();
+    window.Chart().AddSeries(std::unique_ptr<chart::ChartSeries>(series));
+    series->AddXY(1, 2);
+    series->AddXY(2, 3);
+    struct Case {
+        const char* typed;
+        int filterSteps; ///< Down presses in the type list from "Bitmaps"
+        const char* saved;
+    };
+    const Case cases[] = {
+        {"pic", 0, "pic.BMP"},         {"meta", 1, "meta.WMF"},     {"two.wmf", 0, "two.BMP"},
+        {"three.bmp", 2, "three.EMF"}, {"four.emf", 2, "four.emf"}, {"a.b.c", 1, "a.b.WMF"},
+    };
+    const QString folder = QString::fromStdString(WorkPath("pictures"));
+    QDir().mkpath(folder);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            dialog->setDirectory(folder);
+            auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
+            ASSERT_NE(types, nullptr);
+            for (int i = 0; i < c.filterSteps; ++i)
+                QTest::keyClick(types, Qt::Key_Down);
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            ASSERT_NE(name, nullptr);
+            QTest::keyClicks(name, c.typed);
+            QTest::keyClick(name, Qt::Key_Return);
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        window.Button("SpeedButton1")->click();
+        const QStringList files = QDir(folder).entryList(QDir::Files);
+        EXPECT_EQ(files, QStringList{QString(c.saved)});
+        for (const QString& file : files)
+            QFile::remove(folder + "/" + file);
+    }
+    gui::SetCurrentDialogs(const_cast<gui::Dialogs*>(scripted));
 }
 
 TEST(GraphPicture, SavingAsksBeforeReplacingAFile)

@@ -38,6 +38,17 @@ double NextNiceStep(double x)
     return result;
 }
 
+/// The step of the 1-2-5 series below x: 1 -> 0.5 -> 0.2 -> 0.1.
+double PreviousNiceStep(double x)
+{
+    if (!(x > 0) || !std::isfinite(x))
+        return x;
+    const double decade = std::pow(10.0, std::floor(std::log10(x)));
+    const double m = x / decade;
+    constexpr double slack = 1 + 1e-9; // x is itself a step of the series, give or take its last bit
+    return m > 5 * slack ? 5 * decade : m > 2 * slack ? 2 * decade : m > slack ? decade : 0.5 * decade;
+}
+
 int NormalAngle(int angle)
 {
     return ((angle % 360) + 360) % 360;
@@ -451,7 +462,26 @@ double ChartAxis::NumericIncrement(std::int64_t count) const
             }
         }
     }
+    // The rule starts at 1 for any range of 1 or more, so a range just over 1 that holds one whole number gets
+    // one label. Where the labels have room for two, the step goes down the series until two are drawn.
+    if (increment_ <= 0 && count >= 2 && std::isfinite(rangeWidth) && rangeWidth > 0) {
+        for (int round = 0; round < MaxRounds && step > 1e-12 && NumericLabelCount(step) < 2; ++round)
+            step = PreviousNiceStep(step);
+    }
     return std::max(1e-12, step);
+}
+
+std::int64_t ChartAxis::NumericLabelCount(double step) const
+{
+    // As SteppedLabels places them: from the top, at a multiple of the step when the first label is rounded.
+    double first = roundFirstLabel_ ? std::trunc(rangeMaximum / step) * step : rangeMaximum;
+    if (first > rangeMaximum)
+        first -= step;
+    const double limit = (rangeMinimum - 1e-12) / (1 + 1e-12);
+    if (first < limit)
+        return 0;
+    const double n = std::floor((first - limit) / step) + 1;
+    return n < 1e9 ? static_cast<std::int64_t>(n) : std::int64_t{1'000'000'000};
 }
 
 void ChartAxis::StepLabelValue(bool up, double& value, int stepIndex, double step) const
@@ -1215,7 +1245,9 @@ void ChartAxis::Describe(PropertySink& sink) const
     sink.Float("Increment", increment_);
     sink.Boolean("Inverted", inverted_);
     sink.Boolean("Labels", labels_);
+    sink.Integer("LabelsAlign", static_cast<int>(labelsAlign_));
     sink.Integer("LabelsAngle", labelsAngle_);
+    sink.Boolean("LabelsExponent", labelsExponent_);
     sink.Nested("LabelsFont", labelsFont_);
     sink.Boolean("LabelsMultiLine", labelsMultiLine_);
     sink.Boolean("LabelsOnAxis", labelsOnAxis_);
@@ -1229,18 +1261,24 @@ void ChartAxis::Describe(PropertySink& sink) const
         sink.Float("Maximum", maximum_);
     if (!automatic_ && !automaticMinimum_)
         sink.Float("Minimum", minimum_);
+    sink.Nested("MinorGrid", minorGrid_);
     sink.Integer("MinorTickCount", minorTickCount_);
     sink.Integer("MinorTickLength", minorTickLength_);
+    sink.Nested("MinorTicks", minorTicks_);
     sink.Float("StartPosition", startPosition_);
     sink.Float("EndPosition", endPosition_);
     sink.Float("PositionPercent", positionPercent_);
     sink.Boolean("RoundFirstLabel", roundFirstLabel_);
     sink.Integer("TickInnerLength", tickInnerLength_);
     sink.Integer("TickLength", tickLength_);
+    sink.Nested("Ticks", ticks_);
+    sink.Nested("TicksInner", ticksInner_);
     sink.Boolean("TickOnLabelsOnly", tickOnLabelsOnly_);
+    // The title is a shape too: its font, frame, fill and visibility go with its angle and caption.
     sink.Begin("Title");
     sink.Integer("Angle", title_.Angle());
     sink.Text("Caption", title_.Caption().toStdString());
+    title_.PlotCustomShape::Describe(sink);
     sink.End();
     sink.Integer("TitleSize", titleSize_);
     sink.Boolean("Visible", visible_);

@@ -153,6 +153,8 @@ public:
     double IncrementForLabelCount(std::int64_t count) const;
     double DateTimeIncrement(std::int64_t count) const;
     double NumericIncrement(std::int64_t count) const;
+    /// How many labels a numeric step puts on the working range.
+    std::int64_t NumericLabelCount(double step) const;
     void StepLabelValue(bool up, double& value, int stepIndex, double step) const;
 
     // Layout and drawing.

@@ -17,6 +17,8 @@ public:
     virtual void Text(std::string_view name, std::string_view value) = 0;
     /// An enumeration by the name of its value.
     virtual void Identifier(std::string_view name, std::string_view value) = 0;
+    /// Bytes of their own format, such as a picture's.
+    virtual void Data(std::string_view name, std::string_view value) = 0;
     /// The properties of an owned object follow until End.
     virtual void Begin(std::string_view name) = 0;
     virtual void End() = 0;

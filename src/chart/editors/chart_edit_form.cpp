@@ -1,4 +1,5 @@
 #include "chart/editors/chart_edit_form.h"
+#include "chart/editors/page_bindings.h"
 
 #include "chart/chart_preview.h"
 #include "chart/editors/axis_page.h"
@@ -229,6 +230,7 @@ void ChartEditForm::SubPageChanged(int index)
         }
         sheets_[index]->layout()->addWidget(page);
         made_.emplace_back(page);
+        LabelsFollowTheirControls(*page);
         page->show();
     }
     if (index == cet3D)
@@ -295,6 +297,8 @@ void ChartEditForm::ShowSeriesPage()
         made_.emplace_back(seriesPage_);
     }
     seriesPage_->SetSeries(list_->CurrentSeries());
+    // The series type's own pages come and go with the series.
+    LabelsFollowTheirControls(*seriesPage_);
     seriesPage_->show();
 }
 

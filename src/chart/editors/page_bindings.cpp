@@ -6,9 +6,12 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -144,6 +147,45 @@ void PageBindings::Lines(QPlainTextEdit& memo, const std::function<QString()>& g
     Add(show);
     platform::Connect(&memo, &QPlainTextEdit::textChanged, &memo,
                       [this, &memo, set, show] { Write<const QString&>(set, memo.toPlainText(), show); });
+}
+
+namespace {
+
+/// Lives with the control it watches; the follower may go first.
+class EnabledFollower : public QObject {
+public:
+    EnabledFollower(QWidget& follower, QWidget& control) : QObject(&control), follower_(&follower) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::EnabledChange && follower_)
+            follower_->setEnabled(static_cast<QWidget*>(watched)->isEnabled());
+        return false;
+    }
+
+private:
+    QPointer<QWidget> follower_;
+};
+
+constexpr char FollowsProperty[] = "followsItsControl";
+
+} // namespace
+
+void FollowEnabled(QWidget& follower, QWidget& control)
+{
+    if (follower.property(FollowsProperty).toBool())
+        return;
+    follower.setProperty(FollowsProperty, true);
+    control.installEventFilter(new EnabledFollower(follower, control));
+    follower.setEnabled(control.isEnabled());
+}
+
+void LabelsFollowTheirControls(QWidget& page)
+{
+    for (QLabel* label : page.findChildren<QLabel*>())
+        if (QWidget* control = label->buddy())
+            FollowEnabled(*label, *control);
 }
 
 QSpinBox* MakeSpin(int minimum, int maximum, int step)

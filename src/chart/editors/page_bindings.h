@@ -17,6 +17,7 @@ class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
 class QSlider;
+class QWidget;
 
 namespace chart::editors {
 
@@ -63,6 +64,12 @@ private:
     std::vector<Binding> bindings_;
     int filling_ = 0;
 };
+
+/// Draws `follower` (a control's label, the value shown beside it) enabled exactly while `control` is.
+void FollowEnabled(QWidget& follower, QWidget& control);
+/// Every label of the page that names a control, its buddy, follows that control's enabled state. Labels that
+/// already follow are left as they are, so a page that grows is swept again.
+void LabelsFollowTheirControls(QWidget& page);
 
 /// An up-down edit of the given range.
 QSpinBox* MakeSpin(int minimum, int maximum, int step = 1);

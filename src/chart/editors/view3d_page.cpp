@@ -71,6 +71,7 @@ FormPlot3D::FormPlot3D(QWidget* parent, Chart& chart) : QWidget(parent), chart_(
         grid->addWidget(label, i, 1);
         grid->addWidget(bars_[i], i, 2);
         grid->addWidget(barLabels_[i], i, 3);
+        FollowEnabled(*barLabels_[i], *bars_[i]);
     }
     grid->setRowStretch(6, 1);
     grid->setColumnStretch(2, 1);

@@ -21,6 +21,7 @@ enum Tag : std::uint8_t {
     tagFloat = 0x04,
     tagText = 0x05,
     tagIdentifier = 0x06,
+    tagData = 0x07,
 };
 
 class Writer {
@@ -78,6 +79,11 @@ public:
     void Identifier(std::string_view name, std::string_view value) override
     {
         Head(tagIdentifier, name);
+        w_.Bytes(value);
+    }
+    void Data(std::string_view name, std::string_view value) override
+    {
+        Head(tagData, name);
         w_.Bytes(value);
     }
     void Begin(std::string_view name) override { Head(tagBegin, name); }

@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QPicture>
 
+#include <cmath>
+
 namespace chart {
 
 namespace {
@@ -118,16 +120,22 @@ void PrintPartialCanvas(Chart& chart, QPainter& painter, const Rect& printerRect
     const int lh = ch - platform::MulDiv(ch, chart.printResolution, 100);
     if (lw <= 0 || lh <= 0)
         return;
+    // The chart is laid out at about its screen size and scaled onto the paper alike in both directions: a scale of
+    // its own for each would squeeze or stretch every text. So the layout takes the shape of the paper's rectangle,
+    // with the area that the screen gives it.
+    const double scale = std::sqrt(double(pw) * ph / (double(lw) * lh));
+    const int layoutWidth = std::max(1, platform::Round(pw / scale));
+    const int layoutHeight = std::max(1, platform::Round(ph / scale));
     painter.save();
     platform::WithCleanUp(
         [&] {
             painter.translate(r.left, r.top);
-            painter.scale(double(pw) / lw, double(ph) / lh);
-            painter.setClipRect(QRect(0, 0, lw, lh));
+            painter.scale(double(pw) / layoutWidth, double(ph) / layoutHeight);
+            painter.setClipRect(QRect(0, 0, layoutWidth, layoutHeight));
             chart.printing = true;
             PainterCanvas canvas(painter);
             canvas.SetMetafiling(true);
-            chart.Draw(canvas, {0, 0, lw, lh});
+            chart.Draw(canvas, {0, 0, layoutWidth, layoutHeight});
         },
         [&] {
             chart.printing = false;

@@ -7,11 +7,14 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <cstdlib>
+#include <functional>
 
 namespace chart {
 
@@ -30,14 +33,73 @@ protected:
     }
 };
 
-/// The header rows: never scrolled up or down, never focused; the wheel goes on to the grid.
+/// The header rows: never scrolled up or down, never focused; the wheel goes on to the grid. They stand where the
+/// column header would, so a column is widened here: by dragging the line at its right edge.
 class FixedRowsView : public QTableView {
 public:
     using QTableView::QTableView;
+    /// A column dragged to a new width.
+    std::function<void(int column, int width)> OnResize;
 
 protected:
     void wheelEvent(QWheelEvent* event) override { event->ignore(); }
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        const int edge = EdgeAt(event->position().toPoint().x());
+        if (event->button() != Qt::LeftButton || edge < 0)
+            return QTableView::mousePressEvent(event);
+        dragged_ = edge;
+        dragStart_ = event->position().toPoint().x() - columnWidth(edge);
+    }
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        const int x = event->position().toPoint().x();
+        if (dragged_ >= 0) {
+            if (OnResize)
+                OnResize(dragged_, std::max(MinimumWidth, x - dragStart_));
+            return;
+        }
+        if (EdgeAt(x) >= 0)
+            viewport()->setCursor(Qt::SplitHCursor);
+        else
+            viewport()->unsetCursor();
+        QTableView::mouseMoveEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (dragged_ < 0)
+            return QTableView::mouseReleaseEvent(event);
+        dragged_ = -1;
+    }
+    void leaveEvent(QEvent* event) override
+    {
+        if (dragged_ < 0)
+            viewport()->unsetCursor();
+        QTableView::leaveEvent(event);
+    }
+
+private:
+    static constexpr int MinimumWidth = 8;
+    static constexpr int Grip = 3;
+
+    /// The column whose right edge lies within a few pixels of x, or -1.
+    int EdgeAt(int x) const
+    {
+        for (int c = 0; c < model()->columnCount(); ++c) {
+            const int right = columnViewportPosition(c) + columnWidth(c);
+            if (std::abs(x - right) <= Grip)
+                return c;
+        }
+        return -1;
+    }
+
+    int dragged_ = -1;
+    int dragStart_ = 0;
 };
+
+/// The point rows measured for a column's width: the first and the last, where the widest texts of a series lie
+/// (the earliest and latest times, the labels), without formatting every point of a long series.
+constexpr int MeasuredRows = 100;
 
 } // namespace
 
@@ -50,7 +112,13 @@ ChartGrid::ChartGrid(QWidget* parent) : QTableView(parent)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
                     QAbstractItemView::DoubleClicked);
-    fixedRows_ = new FixedRowsView(this);
+    auto* fixedRows = new FixedRowsView(this);
+    fixedRows->OnResize = [this](int column, int width) {
+        userWidths_[column] = width;
+        for (QTableView* view : {static_cast<QTableView*>(this), fixedRows_})
+            view->setColumnWidth(column, width);
+    };
+    fixedRows_ = fixedRows;
     fixedRows_->setModel(&model_);
     fixedRows_->setItemDelegate(new GridDelegate(fixedRows_));
     fixedRows_->horizontalHeader()->hide();
@@ -91,14 +159,40 @@ void ChartGrid::SetSeries(ChartSeries* series)
     Refill();
 }
 
+int ChartGrid::FittingWidth(int column) const
+{
+    const int rows = model_.RowCount();
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    int width = 0;
+    const auto measure = [&](int row) {
+        const QModelIndex index = model_.index(row, column);
+        width = std::max(width, itemDelegate()->sizeHint(option, index).width());
+    };
+    for (int r = 0; r < rows && r < model_.HeaderRows() + MeasuredRows; ++r)
+        measure(r);
+    for (int r = std::max(model_.HeaderRows() + MeasuredRows, rows - MeasuredRows); r < rows; ++r)
+        measure(r);
+    return width + 2 * GridLineWidth;
+}
+
 void ChartGrid::FitColumns()
 {
-    for (QTableView* view : {static_cast<QTableView*>(this), fixedRows_}) {
-        view->setColumnWidth(0, 30);
-        for (int c = 1; c < model_.ColCount(); ++c)
-            view->setColumnWidth(c, c == model_.ColorsColumn() ? 40 : 64);
-        view->setRowHeight(0, 20);
+    // Widths that the user dragged stay while the columns stay the same.
+    if (model_.ColCount() != fittedColumns_)
+        userWidths_.clear();
+    fittedColumns_ = model_.ColCount();
+    for (int c = 0; c < model_.ColCount(); ++c) {
+        const int least = c == 0 ? 30 : c == model_.ColorsColumn() ? 40 : 64;
+        const auto user = userWidths_.find(c);
+        const int width = user != userWidths_.end()    ? user->second
+                          : c == model_.ColorsColumn() ? least
+                                                       : std::max(least, FittingWidth(c));
+        for (QTableView* view : {static_cast<QTableView*>(this), fixedRows_})
+            view->setColumnWidth(c, width);
     }
+    for (QTableView* view : {static_cast<QTableView*>(this), fixedRows_})
+        view->setRowHeight(0, 20);
 }
 
 void ChartGrid::FixHeaderRows()
@@ -135,6 +229,8 @@ void ChartGrid::updateGeometries()
 
 void ChartGrid::Refill()
 {
+    // The points may have changed since the columns were counted: a series may have X values of its own now.
+    model_.Reset();
     MoveTo(model_.ColCount() > 1 ? 1 : 0, model_.HeaderRows());
     Changed();
 }

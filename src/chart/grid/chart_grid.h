@@ -8,6 +8,7 @@
 #include <QTableView>
 
 #include <functional>
+#include <map>
 
 namespace chart {
 
@@ -60,13 +61,18 @@ protected:
 
 private:
     void Changed();
+    /// Starts each column wide enough for its texts; a width the user dragged stays.
     void FitColumns();
+    int FittingWidth(int column) const;
     /// Hides the header rows here, shows them in the fixed view and makes room for it.
     void FixHeaderRows();
 
     ChartGridModel model_;
     QTableView* fixedRows_ = nullptr;
     bool editing_ = true;
+    std::map<int, int> userWidths_;
+    int fittedColumns_ = -1;
+    static constexpr int GridLineWidth = 1;
 };
 
 } // namespace chart

@@ -85,6 +85,8 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
     void PlotEvent(chart::Chart& sender, const chart::PlotEvent& event) override;
+    /// Counts the columns and rows again, from the points as they are now.
+    void Reset();
 
 private:
     std::vector<ChartSeries*> ShownSeries() const;
@@ -95,7 +97,6 @@ private:
     int IndexOf(const ChartSeries& series) const;
     QString PointLabelText(int index) const;
     void AppendNull(ChartSeries& series) const;
-    void Reset();
 
     chart::Chart* chart_ = nullptr;
     std::weak_ptr<ChartSeries* const> series_;

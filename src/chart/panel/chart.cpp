@@ -6,6 +6,8 @@
 #include "platform/errors.h"
 #include "platform/numbers.h"
 
+#include <QBuffer>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -1235,8 +1237,20 @@ QString Chart::ValueLegendText(ChartSeries* series, int valueIndex) const
 
 void Chart::Describe(PropertySink& sink) const
 {
+    sink.Integer("AllowPanning", static_cast<int>(allowPanning));
     sink.Boolean("AxisBehind", axisBehind);
     sink.Boolean("AxisVisible", axisVisible_);
+    if (!backImage.isNull()) {
+        // The picture as PNG: lossless, and the transparency that BackImageTransp takes from it stays.
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        backImage.save(&buffer, "PNG");
+        sink.Data("BackImage", std::string_view(png.constData(), static_cast<std::size_t>(png.size())));
+    }
+    sink.Boolean("BackImageInside", backImageInside);
+    sink.Integer("BackImageMode", static_cast<int>(backImageMode));
+    sink.Boolean("BackImageTransp", BackImageTransp());
     sink.Integer("BevelInner", static_cast<int>(bevelInner_));
     sink.Integer("BevelOuter", static_cast<int>(bevelOuter_));
     sink.Integer("BevelWidth", bevelWidth_);
@@ -1245,6 +1259,7 @@ void Chart::Describe(PropertySink& sink) const
     sink.Integer("Chart3DPercent", chart3DPercent_);
     sink.Boolean("ClipPoints", clipPoints);
     sink.Integer("Color", color_);
+    sink.Nested("Gradient", gradient_);
     sink.Integer("MarginLeft", margins_[0]);
     sink.Integer("MarginTop", margins_[1]);
     sink.Integer("MarginRight", margins_[2]);
@@ -1252,17 +1267,42 @@ void Chart::Describe(PropertySink& sink) const
     sink.Integer("MaxPointsPerPage", maxPointsPerPage_);
     sink.Boolean("Monochrome", monochrome_);
     sink.Integer("Page", page_);
+    sink.Begin("PrintMargins");
+    sink.Integer("Left", printMargins.left);
+    sink.Integer("Top", printMargins.top);
+    sink.Integer("Right", printMargins.right);
+    sink.Integer("Bottom", printMargins.bottom);
+    sink.End();
     sink.Boolean("PrintProportional", printProportional);
     sink.Boolean("ScaleLastPage", scaleLastPage_);
+    sink.Integer("ScrollMouseButton", static_cast<int>(scrollMouseButton));
     sink.Boolean("View3D", view3D_);
     sink.Nested("View3DOptions", view3DOptions_);
     sink.Boolean("View3DWalls", view3DWalls);
     static constexpr const char* AxisNames[] = {"BottomAxis", "TopAxis", "LeftAxis", "RightAxis", "DepthAxis"};
     for (std::size_t i = 0; i < 5; ++i)
         sink.Nested(AxisNames[i], *axes_[i]);
+    if (axes_.size() > 5) {
+        // A custom axis says which way it runs and on which side, which the standard ones have by name.
+        sink.Begin("CustomAxes");
+        for (std::size_t i = 5; i < axes_.size(); ++i) {
+            sink.Begin("Axis");
+            sink.Boolean("Horizontal", axes_[i]->Horizontal());
+            sink.Boolean("OtherSide", axes_[i]->OtherSide());
+            axes_[i]->Describe(sink);
+            sink.End();
+        }
+        sink.End();
+    }
+    sink.Nested("BackWall", backWall_);
+    sink.Nested("BottomWall", bottomWall_);
+    sink.Nested("LeftWall", leftWall_);
+    sink.Nested("RightWall", rightWall_);
     sink.Nested("Legend", legend_);
     sink.Nested("Title", title_);
+    sink.Nested("SubTitle", subTitle_);
     sink.Nested("Foot", foot_);
+    sink.Nested("SubFoot", subFoot_);
     sink.Nested("Zoom", zoom_);
 }
 

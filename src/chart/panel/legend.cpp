@@ -379,6 +379,8 @@ void ChartLegend::Describe(PropertySink& sink) const
     sink.Integer("Alignment", static_cast<int>(alignment_));
     sink.Boolean("CheckBoxes", checkBoxes_);
     sink.Boolean("CurrentPage", currentPage_);
+    DescribePosition(sink);
+    sink.Nested("DividingLines", dividingLines_);
     sink.Integer("FirstValue", firstValue_);
     sink.Boolean("FontSeriesColor", fontSeriesColor_);
     sink.Integer("HorizMargin", horizMargin_);
@@ -386,6 +388,12 @@ void ChartLegend::Describe(PropertySink& sink) const
     sink.Integer("LegendStyle", static_cast<int>(legendStyle_));
     sink.Integer("MaxNumRows", maxNumRows_);
     sink.Boolean("ResizeChart", resizeChart_);
+    sink.Begin("Symbol");
+    sink.Boolean("Continuous", symbol_.continuous);
+    sink.Integer("Position", static_cast<int>(symbol_.position));
+    sink.Integer("Width", symbol_.width);
+    sink.Integer("WidthUnits", static_cast<int>(symbol_.widthUnits));
+    sink.End();
     sink.Integer("TextStyle", static_cast<int>(textStyle_));
     sink.Integer("TopPos", topPos_);
     sink.Integer("VertMargin", vertMargin_);

@@ -56,7 +56,17 @@ void ChartTitle::Describe(PropertySink& sink) const
     sink.Boolean("AdjustFrame", adjustFrame_);
     sink.Integer("Alignment", static_cast<int>(alignment_));
     sink.Text("Text", text_.join(QChar('\n')).toStdString());
+    DescribePosition(sink);
+}
+
+void PlotShapePosition::DescribePosition(PropertySink& sink) const
+{
     sink.Boolean("CustomPosition", CustomPosition());
+    // Otherwise the place is the layout's, worked out anew at every paint.
+    if (CustomPosition()) {
+        sink.Integer("Left", Left());
+        sink.Integer("Top", Top());
+    }
 }
 
 ChartWall::ChartWall(const ChangeHandler& onChange, TColor color) : PlotCustomShape(onChange)

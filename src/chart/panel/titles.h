@@ -19,6 +19,8 @@ public:
     void SetLeft(int value);
     int Top() const { return shapeRect.top; }
     void SetTop(int value);
+    /// CustomPosition, and Left and Top when it is on.
+    void DescribePosition(PropertySink& sink) const;
     void Assign(const PlotShapePosition& source);
 
 private:

@@ -31,6 +31,19 @@ void FastLineSeries::SetSeriesColor(TColor value)
     Pen().SetColor(value);
 }
 
+void FastLineSeries::PenTakesSeriesColor()
+{
+    if (Pen().Color() != SeriesColor())
+        Pen().SetColor(SeriesColor());
+}
+
+void FastLineSeries::AddedToChart()
+{
+    // The chart hands out a palette colour to a series that has none: the pen draws in it.
+    ChartSeries::AddedToChart();
+    PenTakesSeriesColor();
+}
+
 bool FastLineSeries::Is3D() const
 {
     return ParentChart() && ParentChart()->View3D();
@@ -143,6 +156,8 @@ void FastLineSeries::Assign(const ChartSeries& source)
         drawAllPoints_ = fast->drawAllPoints_;
     }
     ChartSeries::Assign(source);
+    // Another type's pen (a bar's black outline, a line's own pen) gives way to the colour the series shows.
+    PenTakesSeriesColor();
 }
 
 void FastLineSeries::Describe(PropertySink& sink) const

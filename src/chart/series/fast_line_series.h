@@ -20,6 +20,7 @@ public:
     void SetDrawAllPoints(bool value) { Change(drawAllPoints_, value); }
 
     void SetSeriesColor(TColor value) override;
+    void AddedToChart() override;
     void DrawPoints() override;
     void DrawPoint(int index) override;
     void DrawLegendShape(PlotCanvas& canvas, int index, const Rect& rect) override;
@@ -35,6 +36,7 @@ protected:
 
 private:
     void PrepareCanvas(PlotCanvas& canvas) const;
+    void PenTakesSeriesColor();
     bool Is3D() const;
 
     bool drawAllPoints_ = true;

@@ -1101,6 +1101,20 @@ void ChartSeries::Describe(PropertySink& sink) const
     sink.Integer("Depth", depth_);
     sink.Integer("HorizAxis", static_cast<int>(horizAxis_));
     sink.Integer("VertAxis", static_cast<int>(vertAxis_));
+    // A custom axis by its place among the chart's custom axes, as the chart writes them.
+    const auto customIndex = [this](const ChartAxis* axis) -> std::int64_t {
+        if (chart_) {
+            const auto& axes = chart_->Axes();
+            for (std::size_t i = 5; i < axes.size(); ++i)
+                if (axes[i].get() == axis)
+                    return static_cast<std::int64_t>(i - 5);
+        }
+        return -1;
+    };
+    if (customHorizAxis_)
+        sink.Integer("CustomHorizAxis", customIndex(customHorizAxis_));
+    if (customVertAxis_)
+        sink.Integer("CustomVertAxis", customIndex(customVertAxis_));
     sink.Begin("Marks");
     marks_.Describe(sink);
     sink.End();

@@ -9,6 +9,7 @@
 #include "platform/date_time.h"
 #include "platform/errors.h"
 #include "platform/qt_text.h"
+#include "platform/text.h"
 #include "viewer/dialogs/times_form.h"
 #include "viewer/graph/axis_dialog.h"
 #include "viewer/graph/graph_window.h"
@@ -35,6 +36,18 @@ constexpr gui::TColor Blue = 0xFF0000;
 constexpr double OneMinute = 1.0 / (24 * 60);
 /// How long one slice of the fill may keep the event loop waiting.
 constexpr auto SliceTime = std::chrono::milliseconds(15);
+
+/// A switch of the settings file as a user writes it: "True" or "False" in any case, as the file's other switches
+/// are written; else a number, as the INI reader reads flags, where anything but 0 is on. Off when neither.
+bool ReadOption(const controls::TLargeIniBase& ini, std::string_view section, std::string_view key)
+{
+    const std::string text(platform::Trim(ini.ReadString(section, key, {})));
+    if (platform::SameText(text, "True"))
+        return true;
+    if (platform::SameText(text, "False"))
+        return false;
+    return ini.ReadBool(section, key, false);
+}
 
 } // namespace
 
@@ -692,7 +705,7 @@ void GraphController::CustomiseClick()
     controls::TLargeIniFile& ini = main_.Settings().File();
     if (ini.ReadString("Options", "AdvancedChartEdit", "\x01") == "\x01")
         ini.WriteString("Options", "AdvancedChartEdit", "False");
-    if (ini.ReadBool("Options", "AdvancedChartEdit", false)) {
+    if (ReadOption(ini, "Options", "AdvancedChartEdit")) {
         // The whole chart, opened on its axes; the series list and all that only it reaches stay out of sight.
         chart::editors::ChartEditor editor;
         editor.SetChart(&window_->ChartView());

@@ -227,7 +227,8 @@ void GraphWindow::SaveAsPicture()
     gui::FileRequest request;
     request.purpose = gui::FileRequest::Purpose::Save;
     request.filter = PictureFilter;
-    request.defaultExtension = "bmp";
+    // No default extension for the dialog to add: it would add "bmp" whatever the type chosen, and in lower
+    // case. PictureFileName gives a bare name the chosen type's extension itself.
     // The name is settled below; replacing a file is confirmed for that name.
     request.confirmOverwrite = false;
     const auto choice = gui::ChooseFile(request);
