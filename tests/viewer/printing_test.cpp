@@ -449,7 +449,7 @@ TEST_F(PaperTest, EveryPaperPrintsTheSameMarginsAndSquares)
         ASSERT_GT(margins.bottom, 0);
         // The 15 mm left margin and the 20 and 25 mm ones above and below, whatever the sheet.
         EXPECT_NEAR(margins.left, 15 * PointsPerMillimetre, ScreenPixel);
-        EXPECT_NEAR(margins.centre, 0, 0.5);
+        EXPECT_NEAR(margins.centre, 0, ScreenPixel) << "centred to the pixel of the screen it is laid out for";
         const auto pictures = PictureResolutions(path);
         ASSERT_EQ(pictures.size(), 1u) << "the icon";
         // Resolutions are given in whole dots per inch, and the picture's edges rounded to the printer's dots.
