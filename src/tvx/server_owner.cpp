@@ -13,6 +13,8 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tvx {
 
@@ -59,7 +61,7 @@ bool TakesLoopback(const std::vector<std::uint8_t>& address)
         return std::ranges::equal(address, Loopback) || std::ranges::all_of(address, [](auto b) { return b == 0; });
     if (address.size() != 16)
         return false;
-    if (std::all_of(address.begin(), address.end(), [](auto b) { return b == 0; }))
+    if (std::ranges::all_of(address, [](auto b) { return b == 0; }))
         return true; // "::" takes IPv4 connections too, unless the socket is IPv6 only, which the table does not say
     static constexpr std::array<std::uint8_t, 12> Mapped = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF};
     return std::equal(Mapped.begin(), Mapped.end(), address.begin()) &&
