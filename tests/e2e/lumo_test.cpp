@@ -464,15 +464,18 @@ TEST(Lumo, TheGraphAndThePreviewComeBackWhereTheUserLeftThem)
     struct Case {
         const char* title;
         const char* section;
-        QStringList open; // keys in the main window
-        QString close;    // keys in the window itself
+        QStringList open;   // keys in the main window
+        QStringList close;  // keys in the window itself, or in the main window
+        bool closeFromMain; // the keys that close it go to the main window
     };
     const Case cases[] = {
-        {"^Print Preview$", "TPreviewForm", {"ctrl+p"}, "alt+c"},
-        {"^Lumo32 - Graph$", "TChartFormDlg", {"alt+v", "Return"}, "alt+F4"},
+        {"^Print Preview$", "TPreviewForm", {"ctrl+p"}, {"alt+c"}, false},
+        {"^Lumo32 - Graph$", "TChartFormDlg", {"alt+v", "Return"}, {"alt+F4"}, false},
+        // View > Graph hides it again.
+        {"^Lumo32 - Graph$", "TChartFormDlg", {"alt+v", "Return"}, {"alt+v", "Return"}, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.title);
+        SCOPED_TRACE(std::string(c.title) + " closed by " + c.close.join(" ").toStdString());
         const auto open = [&]() -> std::optional<XWindow> {
             desktop.Activate(*window);
             for (const QString& keys : c.open)
@@ -483,16 +486,18 @@ TEST(Lumo, TheGraphAndThePreviewComeBackWhereTheUserLeftThem)
             return shown;
         };
         const auto closeIt = [&](XWindow shown) {
-            desktop.Activate(shown);
-            desktop.Key(c.close);
+            desktop.Activate(c.closeFromMain ? *window : shown);
+            for (const QString& keys : c.close)
+                desktop.Key(keys);
             return Eventually([&] { return !desktop.HasWindow(c.title); });
         };
         auto shown = open();
         ASSERT_TRUE(shown);
         ASSERT_TRUE(Eventually([&] { return WindowCorner(desktop, *shown).has_value(); }));
         const QPoint first = *WindowCorner(desktop, *shown);
-        // Up and to the right, to a place that the window manager would not choose for a new window.
-        const QPoint by(300 - first.x(), 150 - first.y());
+        // Up and to the right, to a place that the window manager would not choose for a new window, and another
+        // one for each case.
+        const QPoint by(300 + 40 * static_cast<int>(&c - cases) - first.x(), 150 - first.y());
         const auto moved = DragWindow(desktop, *shown, by);
         ASSERT_TRUE(moved);
         ASSERT_EQ(PointText(*moved), PointText(first + by)) << "the drag moved the window";

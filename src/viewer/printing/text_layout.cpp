@@ -222,7 +222,7 @@ private:
     mutable int madeIndex_ = -1;
 };
 
-LayoutResult Run(const LayoutSettings& settings, const LineSource& source, std::stop_token stop,
+LayoutResult Run(const LayoutSettings& settings, const LineSource& source, const std::stop_token& stop,
                  const std::function<void(int)>& onPage)
 {
     LayoutResult result;
@@ -333,7 +333,7 @@ LineSource FileLines(engine::DataFile& file, int listIndex)
 LayoutResult LayOutText(const LayoutSettings& settings, const LineSource& source, std::stop_token stop,
                         const std::function<void(int page)>& onPage)
 {
-    return Run(settings, source, std::move(stop), onPage);
+    return Run(settings, source, stop, onPage);
 }
 
 } // namespace viewer
