@@ -1,6 +1,7 @@
 #include "chart/panel/chart.h"
 #include "chart/series/line_series.h"
 #include "chart/series/registry.h"
+#include "chart/series/series_source.h"
 #include "plain_chart.h"
 #include "recording_canvas.h"
 #include "support/checks.h"
@@ -95,6 +96,98 @@ TEST(Series, ColoursLabelsAndNulls)
     series.Delete(0);
     series.Delete(0);
     EXPECT_EQ(series.Count(), 0);
+}
+
+/// A source that is not a series: it fills its series with `points` points on every load.
+class CountingSource : public SeriesSource {
+public:
+    int points = 3;
+    int loads = 0;
+    void Load() override
+    {
+        ++loads;
+        Series()->Clear();
+        for (int i = 0; i < points; ++i)
+            Series()->AddXY(i, i * 10);
+    }
+};
+class OtherSource : public CountingSource {};
+
+TEST(SeriesSource, FillsItsSeriesWhileActiveAndGivesWayToASeriesSource)
+{
+    Chart chart;
+    LineSeries series, feeder;
+    chart.AddSeries(series);
+    chart.AddSeries(feeder);
+    feeder.AddXY(0, 1);
+    CountingSource source;
+    EXPECT_FALSE(source.Active());
+    source.SetSeries(&series);
+    EXPECT_EQ(series.SeriesSourceOf(), &source);
+    EXPECT_EQ(source.loads, 0) << "an inactive source loads nothing";
+    source.Open();
+    EXPECT_EQ(source.loads, 1);
+    EXPECT_EQ(series.Count(), 3);
+    source.Open();
+    EXPECT_EQ(source.loads, 1) << "an unchanged state does nothing";
+    // The chart asks an active source to load again, as it copies a series source.
+    source.points = 4;
+    series.CheckDataSource();
+    EXPECT_EQ(series.Count(), 4);
+    EXPECT_TRUE(source.IsSourceOf(series));
+    EXPECT_FALSE(OtherSource().IsSourceOf(series)) << "another kind";
+    EXPECT_TRUE(source.IsAvailable(chart));
+
+    source.Close();
+    EXPECT_EQ(series.Count(), 0) << "closing empties the series";
+    source.Open();
+    ASSERT_EQ(series.Count(), 4);
+    // A series as the source takes the place of this one, which closes and lets go.
+    series.SetDataSource(&feeder);
+    EXPECT_EQ(series.SeriesSourceOf(), nullptr);
+    EXPECT_EQ(source.Series(), nullptr);
+    EXPECT_FALSE(source.Active());
+    EXPECT_EQ(series.DataSource(), &feeder);
+    EXPECT_EQ(series.Count(), 1);
+    // And the other way round.
+    source.SetSeries(&series);
+    EXPECT_EQ(series.DataSource(), nullptr);
+    EXPECT_EQ(series.SeriesSourceOf(), &source);
+    EXPECT_THAT(feeder.LinkedSeries(), ::testing::IsEmpty());
+}
+
+TEST(SeriesSource, WhicheverGoesFirstTheOtherLetsGo)
+{
+    LineSeries kept;
+    {
+        CountingSource source;
+        source.SetSeries(&kept);
+        source.Open();
+    }
+    EXPECT_EQ(kept.SeriesSourceOf(), nullptr);
+    EXPECT_EQ(kept.Count(), 3) << "a source that goes takes no points with it";
+
+    CountingSource source;
+    {
+        LineSeries gone;
+        source.SetSeries(&gone);
+        source.Open();
+    }
+    EXPECT_EQ(source.Series(), nullptr);
+    source.Close();
+    source.Open();
+    EXPECT_EQ(source.loads, 1) << "nothing to load into";
+
+    // Binding another series closes the source and unbinds the first.
+    LineSeries first, second;
+    source.SetSeries(&first);
+    source.Open();
+    source.SetSeries(&second);
+    EXPECT_FALSE(source.Active());
+    EXPECT_EQ(first.SeriesSourceOf(), nullptr);
+    EXPECT_EQ(first.Count(), 0);
+    EXPECT_EQ(second.SeriesSourceOf(), &source);
+    EXPECT_THAT(SeriesSourceClasses(), ::testing::IsEmpty());
 }
 
 TEST(Series, DependentsRefreshOnceAfterAnUpdate)

@@ -272,6 +272,50 @@ TEST_F(SeriesEditing, TheCursorGoesByTheChartsNamesAndTheHeaderShowsTheSeries)
     EXPECT_FALSE(page.Icon().isVisibleTo(&page));
 }
 
+TEST_F(SeriesEditing, TheHeaderAndTheListShowTheSeriesAsTheLegendDoes)
+{
+    // Flat, a line shows a line through the middle of its symbol; a bar a block of its colour.
+    TheChart().SetView3D(false);
+    ChartSeries& line = Add(LineSeries::Descriptor());
+    ChartSeries& bar = Add(BarSeries::Descriptor());
+    line.SetSeriesColor(clRed);
+    bar.SetSeriesColor(clBlue);
+    Open();
+    // Rows of a picture that hold the colour, counted over a stretch of its width: by default the middle third.
+    const auto rowsOf = [](const QImage& picture, TColor color, int from = -1, int to = -1) {
+        const QRgb rgb = gui::ToQColor(gui::ColorToRgb(color)).rgb();
+        if (from < 0) {
+            from = picture.width() / 3;
+            to = 2 * picture.width() / 3;
+        }
+        std::vector<int> rows;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = from; x < to; ++x)
+                if (picture.pixel(x, y) == rgb) {
+                    rows.push_back(y);
+                    break;
+                }
+        return rows;
+    };
+    for (ChartSeries* series : {&line, &bar}) {
+        FormPlotSeries& page = SeriesPage(*series);
+        const QImage swatch = page.Swatch().grab().toImage();
+        const std::vector<int> rows = rowsOf(swatch, series->SeriesColor());
+        ASSERT_FALSE(rows.empty());
+        if (series == &line) {
+            EXPECT_LE(rows.size(), 2u) << "a line, one pen wide";
+        } else {
+            EXPECT_GE(rows.size(), 6u) << "a block";
+        }
+    }
+    // The series list's colour column draws the same symbols.
+    ChartListBox& list = form->SeriesList();
+    const QImage rows = list.grab().toImage();
+    const int column = list.ColumnX(ListColumn::Color);
+    EXPECT_LE(rowsOf(rows, clRed, column, column + 10).size(), 2u);
+    EXPECT_GE(rowsOf(rows, clBlue, column, column + 10).size(), 6u);
+}
+
 TEST_F(SeriesEditing, APieHasNoAxesAndThreeListsHideSortAndDepth)
 {
     ChartSeries& pie = Add(PieSeries::Descriptor());

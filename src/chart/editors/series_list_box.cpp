@@ -1,4 +1,5 @@
 #include "chart/editors/series_list_box.h"
+#include "chart/series/registry.h"
 
 #include "chart/canvas/painter_canvas.h"
 #include "chart/editors/editor_routines.h"
@@ -99,7 +100,7 @@ void ChartListBox::PaintRow(QPainter& painter, const QRect& rect, int row, bool 
         const QRect symbol = QRect(x, rect.top(), columns_[2].width, RowHeight).adjusted(4, 4, -4, -4);
         painter.save();
         PainterCanvas canvas(painter);
-        series->PaintLegendItem(canvas, -1, {symbol.left(), symbol.top(), symbol.right() + 1, symbol.bottom() + 1});
+        PaintSeriesLegend(*series, canvas, {symbol.left(), symbol.top(), symbol.right() + 1, symbol.bottom() + 1});
         painter.restore();
     }
     if (ColumnVisible(ListColumn::Active)) {

@@ -1,6 +1,7 @@
 #include "chart/editors/series_page.h"
 
 #include "chart/axes/axis.h"
+#include "chart/canvas/painter_canvas.h"
 #include "chart/editors/editor_routines.h"
 #include "chart/editors/function_editor.h"
 #include "chart/editors/pen_dialog.h"
@@ -19,6 +20,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -29,6 +31,32 @@ namespace chart::editors {
 namespace {
 
 enum DataStyle { dsManual, dsRandom, dsFunction };
+
+/// The header's colour button shows the series as the legend does: its line, its marker or its fill.
+class SeriesSwatch : public ValueColorButton {
+public:
+    SeriesSwatch(std::function<ChartSeries*()> series, std::function<void(TColor)> set)
+        : ValueColorButton(
+              "", [series] { return series() ? series()->SeriesColor() : clNone; }, std::move(set)),
+          series_(std::move(series))
+    {}
+
+protected:
+    void DrawSymbol(QPainter& painter) override
+    {
+        ChartSeries* series = series_();
+        if (!series)
+            return;
+        const QRect symbol = rect().adjusted(7, 6, -7, -6);
+        painter.save();
+        PainterCanvas canvas(painter);
+        PaintSeriesLegend(*series, canvas, {symbol.left(), symbol.top(), symbol.right() + 1, symbol.bottom() + 1});
+        painter.restore();
+    }
+
+private:
+    std::function<ChartSeries*()> series_;
+};
 
 /// The multi-line switch makes sense only for the styles that join two texts.
 bool JoinsTexts(SeriesMarksStyle style)
@@ -64,14 +92,13 @@ FormPlotSeries::FormPlotSeries(QWidget* parent, Chart& chart) : QWidget(parent),
     marks_.active = false;
     auto* layout = new QVBoxLayout(this);
     auto* header = new QHBoxLayout;
-    swatch_ = new ValueColorButton(
-        "", [this] { return series_ ? series_->SeriesColor() : clNone; },
-        [this](TColor value) {
-            if (series_) {
-                series_->SetSeriesColor(value);
-                ShowIcon();
-            }
-        });
+    swatch_ = new SeriesSwatch([this] { return series_; },
+                               [this](TColor value) {
+                                   if (series_) {
+                                       series_->SetSeriesColor(value);
+                                       ShowIcon();
+                                   }
+                               });
     swatch_->setCursor(Qt::PointingHandCursor);
     swatch_->setFixedWidth(40);
     title_ = new QLabel;

@@ -47,6 +47,8 @@ public:
     QLabel& TitleLabel() { return *title_; }
     /// Where the series type's picture would stand.
     QLabel& Icon() { return *icon_; }
+    /// The header's colour button, which shows the series' legend symbol.
+    ValueColorButton& Swatch() { return *swatch_; }
     QTabWidget& Pages() { return *pages_; }
     /// The page with the caption, or null.
     QWidget* Page(const QString& caption) const;

@@ -3,6 +3,7 @@
 #include "chart/canvas/painter_canvas.h"
 #include "chart/chart_texts.h"
 #include "chart/export/series_data.h"
+#include "chart/series/registry.h"
 #include "platform/date_time.h"
 #include "platform/gui/colors.h"
 #include "platform/numbers.h"
@@ -463,7 +464,7 @@ QVariant ChartGridModel::data(const QModelIndex& index, int role) const
         QPainter painter(&symbol);
         PainterCanvas canvas(painter);
         canvas.BeginDraw(nullptr, false, Rect{0, 0, 12, 12});
-        c.series->PaintLegendItem(canvas, -1, Rect{0, 0, 12, 12});
+        PaintSeriesLegend(*c.series, canvas, Rect{0, 0, 12, 12});
         return symbol;
     }
     default: return {};

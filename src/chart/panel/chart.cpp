@@ -3,6 +3,7 @@
 #include "chart/canvas/painter_canvas.h"
 #include "chart/chart_texts.h"
 #include "chart/panel/routines.h"
+#include "chart/series/series_source.h"
 #include "platform/errors.h"
 #include "platform/numbers.h"
 
@@ -146,6 +147,13 @@ void Chart::Draw(PlotCanvas& canvas, const Rect& rect)
             measure_->CopyProjection(canvas);
         },
         [&] { canvas_ = previous; });
+}
+
+void Chart::WithCanvas(PlotCanvas& canvas, const std::function<void()>& draw)
+{
+    PlotCanvas* const previous = canvas_;
+    canvas_ = &canvas;
+    platform::WithCleanUp(draw, [&] { canvas_ = previous; });
 }
 
 void Chart::InternalDraw(const Rect& rect)
@@ -1200,6 +1208,11 @@ bool Chart::IsValidDataSource(const ChartSeries& series, const ChartSeries& sour
 
 void Chart::CheckDataSource(ChartSeries& series)
 {
+    if (SeriesSource* source = series.SeriesSourceOf()) {
+        if (source->Active())
+            source->Load();
+        return;
+    }
     if (ChartSeries* source = series.DataSource())
         series.AddValuesFrom(*source);
 }

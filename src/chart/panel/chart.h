@@ -137,6 +137,8 @@ public:
 
     /// Lays out and draws one frame onto `canvas` within `rect`.
     void Draw(PlotCanvas& canvas, const Rect& rect);
+    /// Runs `draw` with `canvas` as the chart's canvas, and puts the former one back, also when it fails.
+    void WithCanvas(PlotCanvas& canvas, const std::function<void()>& draw);
     /// The canvas of the frame being drawn; between frames one that measures with the screen's fonts.
     PlotCanvas& Canvas();
     TColor BackgroundColor() const;

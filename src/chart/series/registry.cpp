@@ -1,6 +1,8 @@
 #include "chart/series/registry.h"
 
+#include "chart/canvas/canvas.h"
 #include "chart/chart_texts.h"
+#include "chart/panel/chart.h"
 #include "chart/series/bar_series.h"
 #include "chart/series/fast_line_series.h"
 #include "chart/series/gantt_series.h"
@@ -69,6 +71,24 @@ void RegisterStandardSeries()
     RegisterSeriesClass(GanttSeries::Descriptor(), texts::GalleryGantt, texts::GalleryStandard, 1);
     RegisterSeriesClass(ArrowSeries::Descriptor(), texts::GalleryArrow, texts::GalleryStandard, 2);
     RegisterSeriesClass(BubbleSeries::Descriptor(), texts::GalleryBubble, texts::GalleryStandard, 1);
+}
+
+} // namespace chart
+
+namespace chart {
+
+void PaintSeriesLegend(ChartSeries& series, PlotCanvas& canvas, const Rect& rect)
+{
+    canvas.SetBrushStyle(BrushStyle::bsSolid);
+    Chart* chart = series.ParentChart();
+    if (!chart) {
+        // Nothing of a chart is needed for the symbol: the series draws it with its own pen and colour on white.
+        canvas.SetBrushColor(clWhite);
+        series.PaintLegendItem(canvas, -1, rect);
+        return;
+    }
+    canvas.SetBrushColor(chart->Legend().Color());
+    chart->WithCanvas(canvas, [&] { series.PaintLegendItem(canvas, -1, rect); });
 }
 
 } // namespace chart

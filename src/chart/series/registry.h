@@ -32,6 +32,9 @@ void RegisterSeriesClass(const SeriesDescriptor& seriesClass, const char* descri
                          int numGallerySeries);
 /// The gallery text of the series' class, else its class name.
 std::string GetSeriesDescription(const ChartSeries& series);
+/// Draws the series' legend symbol, as the legend draws it, into any canvas: a list's row, a page's header.
+void PaintSeriesLegend(ChartSeries& series, PlotCanvas& canvas, const Rect& rect);
+
 /// The line, horizontal line, point and area series.
 void RegisterLineFamily();
 /// The standard series types in their gallery order: line, bar, horizontal bar, area, point, pie, fast line and

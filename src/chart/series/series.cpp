@@ -4,6 +4,7 @@
 #include "chart/chart_texts.h"
 #include "chart/panel/chart.h"
 #include "chart/panel/routines.h"
+#include "chart/series/series_source.h"
 #include "platform/clock.h"
 #include "platform/date_time.h"
 #include "platform/numbers.h"
@@ -66,6 +67,8 @@ ChartSeries::~ChartSeries()
     if (chart_)
         chart_->DetachSeries(*this);
     function_.reset();
+    if (seriesSource_)
+        seriesSource_->SeriesGone();
     RemoveAllLinks();
     sources_.clear();
     DetachDependents();
@@ -561,6 +564,9 @@ std::vector<ChartSeries*> ChartSeries::DataSources() const
 
 void ChartSeries::SetDataSource(ChartSeries* source)
 {
+    // A series as the source, or none, takes the place of a source that is not a series.
+    if (SeriesSource* former = seriesSource_)
+        former->SetSeries(nullptr);
     if (!source) {
         RemoveAllLinks();
         sources_.clear();
@@ -580,8 +586,30 @@ void ChartSeries::SetDataSource(ChartSeries* source)
     AddDataSource(source);
 }
 
+void ChartSeries::SetSeriesSource(SeriesSource* source)
+{
+    if (source == seriesSource_)
+        return;
+    if (SeriesSource* former = seriesSource_) {
+        seriesSource_ = nullptr;
+        former->SetSeries(nullptr);
+    }
+    RemoveAllLinks();
+    sources_.clear();
+    seriesSource_ = source;
+    CheckDataSource();
+}
+
+void ChartSeries::SourceGone(const SeriesSource& source)
+{
+    if (seriesSource_ == &source)
+        seriesSource_ = nullptr;
+}
+
 void ChartSeries::AddDataSource(ChartSeries* source)
 {
+    if (SeriesSource* former = seriesSource_)
+        former->SetSeries(nullptr);
     sources_.push_back(source->self_);
     if (std::find(source->linked_.begin(), source->linked_.end(), this) == source->linked_.end())
         source->linked_.push_back(this);

@@ -19,6 +19,7 @@ class Chart;
 class ChartAxis;
 class ChartSeries;
 class PlotCanvas;
+class SeriesSource;
 
 enum class HorizAxis { aTopAxis, aBottomAxis, aBothHorizAxis, aCustomHorizAxis };
 enum class VertAxis { aLeftAxis, aRightAxis, aBothVertAxis, aCustomVertAxis };
@@ -187,6 +188,10 @@ public:
     std::function<void(ChartSeries&)> AfterDrawValues;
 
     // Sources.
+    /// The source that is not a series, when one is bound (SeriesSource::SetSeries); it excludes series sources.
+    SeriesSource* SeriesSourceOf() const { return seriesSource_; }
+    /// True while the series is being destroyed.
+    bool Dying() const { return dying_; }
     ChartSeries* DataSource() const;
     std::vector<ChartSeries*> DataSources() const;
     void SetDataSource(ChartSeries* source);
@@ -297,6 +302,11 @@ protected:
     SampleRange SampleRangeOf(int count) const;
 
 private:
+    friend class SeriesSource;
+    /// Bound by the source itself; the series sources give way to it.
+    void SetSeriesSource(SeriesSource* source);
+    /// The source is going or binds another series.
+    void SourceGone(const SeriesSource& source);
     void AllocateColors();
     virtual void AddSampleValues(int count);
     void InsertLabel(int index, const QString& text);
@@ -320,6 +330,7 @@ private:
     ChartBrush brush_;
     ChartPen pen_;
     Chart* chart_ = nullptr;
+    SeriesSource* seriesSource_ = nullptr;
     QString title_;
     std::vector<std::unique_ptr<ChartValueList>> lists_;
     std::vector<TColor> colors_;
