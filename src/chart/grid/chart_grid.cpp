@@ -30,6 +30,13 @@ protected:
     {
         QStyledItemDelegate::initStyleOption(option, index);
         option->state |= QStyle::State_Enabled;
+        // The index column and the value-list header take the button colours of the view itself, text and ground
+        // alike, so that they read under a dark palette too.
+        const auto* model = qobject_cast<const ChartGridModel*>(index.model());
+        if (model && (index.column() == 0 || index.row() == model->HeaderRows() - 1)) {
+            option->backgroundBrush = option->palette.button();
+            option->palette.setBrush(QPalette::Text, option->palette.buttonText());
+        }
     }
 };
 
