@@ -272,6 +272,19 @@ TEST(NativeStream, EveryListedPropertyComesBackChanged)
     }
 }
 
+TEST(NativeStream, ALineWritesItsFill)
+{
+    Chart chart;
+    LineSeries line;
+    chart.AddSeries(line);
+    line.Brush().SetColor(clOlive);
+    const Record read = ReadChart(SaveChartToBytes(chart, false));
+    ASSERT_NE(read.At("TLineSeries/Brush/Color"), nullptr);
+    EXPECT_EQ(read.At("TLineSeries/Brush/Color")->Integer(), clOlive);
+    ASSERT_NE(read.At("TLineSeries/LineBrush"), nullptr);
+    EXPECT_EQ(read.At("TLineSeries/LineBrush")->value, "bsSolid");
+}
+
 TEST(NativeStream, TheBackImageAndASeriesOnACustomAxisComeBack)
 {
     Chart chart;

@@ -63,6 +63,11 @@ void ChartBrush::Assign(const ChartBrush& source)
         onChange_();
 }
 
+const char* BrushStyleName(BrushStyle style)
+{
+    return BrushStyleNames[static_cast<std::size_t>(style)];
+}
+
 void ChartBrush::Describe(PropertySink& sink) const
 {
     sink.Integer("Color", color_);

@@ -24,6 +24,8 @@ enum class PenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear, 
 enum class PenMode { pmCopy, pmNotXor, pmXor };
 enum class PenEndStyle { esRound, esSquare, esFlat };
 enum class BrushStyle { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross };
+/// The name that the chart stream gives a brush style.
+const char* BrushStyleName(BrushStyle style);
 
 /// Stores `value` in `field` when it differs and then calls `handler`; true when it changed.
 template <typename T>

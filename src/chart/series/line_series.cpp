@@ -644,6 +644,14 @@ void CustomSeries::Assign(const ChartSeries& other)
     ChartSeries::Assign(source);
 }
 
+void LineSeries::Describe(PropertySink& sink) const
+{
+    CustomSeries::Describe(sink);
+    // The fill under a line in 3D, and its style once more by the name that the line's editor gives it.
+    sink.Nested("Brush", Brush());
+    sink.Identifier("LineBrush", BrushStyleName(LineBrush()));
+}
+
 void CustomSeries::Describe(PropertySink& sink) const
 {
     ChartSeries::Describe(sink);

@@ -169,6 +169,7 @@ public:
     const SeriesDescriptor& Type() const override { return Descriptor(); }
     void PrepareLegendCanvas(PlotCanvas& canvas, int index, TColor& backColor, BrushStyle& style) override;
     void Assign(const ChartSeries& source) override;
+    void Describe(PropertySink& sink) const override;
     void ApplySubStyle(int index);
     static std::vector<const char*> SubStyles();
 };
