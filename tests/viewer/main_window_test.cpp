@@ -3,6 +3,7 @@
 #include "controls/spin_edits.h"
 #include "platform/date_time.h"
 #include "platform/files.h"
+#include "platform/gui/help_window.h"
 #include "platform/mailbox.h"
 #include "platform/paths.h"
 #include "platform/scope.h"
@@ -33,6 +34,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTcpServer>
@@ -282,6 +284,111 @@ TEST_F(MainWindowTest, ArrayDefinitionsAreStoredAndApplyAtTheNextOpening)
     ASSERT_TRUE(array);
     EXPECT_EQ(array->Info().GetTimeField(engine::TimePart::Seconds).Use(), engine::FieldUse::None);
     EXPECT_EQ(array->Info().GetTimeField(engine::TimePart::HourMinute).Index(), 3);
+}
+
+TEST_F(MainWindowTest, DefinitionsEditedWhileFollowingOutliveTheTransferAndTheTimeCheck)
+{
+    // What an earlier session stored, and what the guess would find: the user changes both while the file grows.
+    const std::string temporary = MakeFile("module.tmp", Records(40));
+    MakeFile("work/sys/inifiles/Lumo.ini", "[Manual_Definitions]\r\n" + temporary + ";101=I2;I3;I4;I5;\r\n");
+    auto window = Make();
+    viewerlink::LumoMapClient client;
+    client.TimeCheck(0);
+    client.OpenTempFile(temporary, 0);
+    ASSERT_TRUE(Eventually([&] { return window->DataFile().Filename() == temporary && !window->IsOpening(); }));
+    ASSERT_TRUE(Eventually([&] { return window->Viewer().LineCount() == 40; }));
+    window->Viewer().SetColumnsInView(80);
+    QTest::mouseClick(window->Button("TimesButton"), Qt::LeftButton);
+    ASSERT_TRUE(window->Times().isVisible());
+    ASSERT_TRUE(Eventually([&] { return window->Viewer().HasSelection(); }));
+    TimesForm& times = window->Times();
+    const auto array = window->DataFile().FindArrayIndex(101);
+    ASSERT_TRUE(array);
+    const auto click = [](QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(6, 6)); };
+    // Seconds from no field, by a click on its description; the year a fixed one.
+    click(times.PartInfo(3));
+    ASSERT_EQ(times.PartButton(3)->isChecked(), true);
+    click(times.NoValue());
+    click(times.PartButton(0));
+    click(times.FixedValue());
+    times.FixValue()->selectAll();
+    QTest::keyClicks(times.FixValue(), "1998");
+    EXPECT_TRUE(array->Info().Resolved());
+    EXPECT_EQ(times.PartInfo(0)->text(), "1998 (Value)");
+    EXPECT_EQ(times.PartInfo(3)->text(), "(Not Used)");
+
+    for (int i = 0; i < 130; ++i)
+        support::AppendToFile(temporary, Records(1));
+    client.CompleteTempFile(temporary);
+    ASSERT_TRUE(Eventually([&] {
+        return window->Viewer().LineCount() == 170 && !window->DataFile().Update() && !window->DataFile().Indexing() &&
+               !window->DataFile().CheckingTimes();
+    }));
+    platform::ProcessMessages();
+    const engine::ArrayInfo& info = array->Info();
+    EXPECT_EQ(info.GetTimeField(engine::TimePart::Seconds).Use(), engine::FieldUse::None);
+    EXPECT_EQ(info.GetTimeField(engine::TimePart::Year).Use(), engine::FieldUse::Value);
+    EXPECT_EQ(info.GetTimeField(engine::TimePart::Year).Value(), 1998);
+    EXPECT_EQ(DefinitionText(info), "V1998;I3;I4;N;");
+    EXPECT_EQ(times.PartInfo(3)->text(), "(Not Used)");
+    // Nothing reached the file before the window closed.
+    EXPECT_THAT(IniText(), HasSubstr(temporary + ";101=I2;I3;I4;I5;"));
+    QTest::mouseClick(window->Times().findChild<QWidget*>("CloseButton"), Qt::LeftButton);
+    EXPECT_FALSE(times.isVisible());
+    EXPECT_THAT(IniText(), HasSubstr(temporary + ";101=V1998;I3;I4;N;"));
+    EXPECT_THAT(IniText(), testing::Not(HasSubstr("I5;")));
+}
+
+TEST_F(MainWindowTest, TheFieldListNumbersItsEntriesAndF1OpensTheTopic)
+{
+    MakeFile("site.fsl",
+             "h\r\n\r\n101 Output_Table 60.00 Min\r\n1 ID\r\n2 Year\r\n3 Day\r\n4 Hour_Minute\r\n5 Seconds\r\n\r\n");
+    const std::string file = MakeFile("site.dat", Records(5));
+    auto window = Make({.fileName = file});
+    ASSERT_TRUE(Eventually([&] { return Settled(*window); }));
+    window->Viewer().SetColumnsInView(80);
+    QTest::mouseClick(window->Button("TimesButton"), Qt::LeftButton);
+    ASSERT_TRUE(Eventually([&] { return window->Viewer().HasSelection(); }));
+    TimesForm& times = window->Times();
+    QTest::mouseClick(times.PartInfo(1), Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_TRUE(times.PartButton(1)->isChecked());
+    EXPECT_FALSE(times.PartButton(2)->isChecked());
+    QTest::mouseClick(times.FromFile(), Qt::LeftButton, {}, QPoint(6, 6));
+    QListWidget* list = times.FieldNames();
+    ASSERT_EQ(list->count(), 5);
+    platform::ProcessMessages();
+    // Each entry shows its number at the left, and its name starts under the name edit.
+    const QImage image = list->viewport()->grab().toImage();
+    const QColor base = list->palette().color(QPalette::Base);
+    const int nameLeft =
+        times.FieldName()->mapTo(&times, QPoint(0, 0)).x() - list->viewport()->mapTo(&times, QPoint(0, 0)).x();
+    ASSERT_GT(nameLeft, 20);
+    for (int row = 0; row < list->count(); ++row) {
+        const QRect rect = list->visualItemRect(list->item(row));
+        const auto inked = [&](int from, int to) {
+            for (int x = from; x < to; ++x)
+                for (int y = rect.top(); y <= rect.bottom(); ++y)
+                    if (image.pixelColor(x * image.width() / list->viewport()->width(),
+                                         y * image.height() / list->viewport()->height()) != base)
+                        return true;
+            return false;
+        };
+        if (row == list->currentRow())
+            continue; // drawn on the highlight
+        EXPECT_TRUE(inked(0, 14)) << row;
+        EXPECT_FALSE(inked(16, nameLeft)) << row;
+        EXPECT_TRUE(inked(nameLeft, nameLeft + 30)) << row;
+    }
+    QTest::keyClick(&times, Qt::Key_F1);
+    const auto help = [] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* window = qobject_cast<gui::HelpWindow*>(widget); window && window->isVisible())
+                return window;
+        return static_cast<gui::HelpWindow*>(nullptr);
+    };
+    ASSERT_TRUE(help());
+    EXPECT_EQ(help()->CurrentTopic(), "Array definitions");
+    gui::CloseHelp();
 }
 
 TEST_F(MainWindowTest, ArrayDefinitionsMarkTheirPartAndCollapseWithoutFullDefinitions)
