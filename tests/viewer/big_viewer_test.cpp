@@ -228,9 +228,10 @@ TEST_F(BigViewerTest, TabbedColumnsSelectTheItemUnderThem)
     EXPECT_EQ(viewer.PositionToAddress(0, 0).item, 0);
     EXPECT_EQ(viewer.PositionToAddress(9, 0).item, 1);
     EXPECT_EQ(viewer.PositionToAddress(40, 0).item, 4);
-    // Past the last field there is nothing to select.
+    // Past the last field the column means the last value, as a click right of an untabbed line does.
     Address beyond = viewer.PositionToAddress(70, 0);
-    EXPECT_FALSE(viewer.ValidateAddress(beyond, false));
+    EXPECT_EQ(beyond.item, 4);
+    EXPECT_TRUE(viewer.ValidateAddress(beyond, false));
 }
 
 TEST_F(BigViewerTest, HomeAndTabWidthWithoutASelectionAskForNothing)

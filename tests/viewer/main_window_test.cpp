@@ -498,6 +498,46 @@ TEST_F(MainWindowTest, TypingAFieldNameCompletesIt)
     EXPECT_EQ(times.FieldName()->text(), "");
 }
 
+TEST_F(MainWindowTest, NoFieldPastALineEndCanBeSelected)
+{
+    // The engine gives a line that ends in CR LF or LF an empty field of those bytes; the last line has none.
+    const std::string file = MakeFile("ends.dat", "101,11,22\r\n101,33,44\n101,55,66");
+    auto window = Make({.fileName = file});
+    ASSERT_TRUE(Eventually([&] { return Settled(*window); }));
+    BigViewer& view = window->Viewer();
+    ASSERT_EQ(view.LineCount(), 3);
+    const auto cell = [&](int column, int line) {
+        return QPoint(column * view.CharWidth() + view.CharWidth() / 2, line * view.LineHeight() + 2);
+    };
+    for (const bool tabs : {false, true}) {
+        window->SetExpandTabs(tabs);
+        platform::ProcessMessages();
+        for (int line = 0; line < 3; ++line) {
+            SCOPED_TRACE(testing::Message() << "tabs " << tabs << " line " << line);
+            // Right of the line, and in the line-end bytes themselves: the last value.
+            const int tab = view.TabWidth();
+            for (const int column : tabs ? std::vector<int>{2 * tab, 3 * tab, 3 * tab + 4, 7 * tab}
+                                         : std::vector<int>{9, 10, 11, 30, 60}) {
+                QTest::mouseClick(&view, Qt::LeftButton, {}, cell(column, line));
+                EXPECT_EQ(view.GetCurrentSelection().item, 2) << column;
+                EXPECT_EQ(view.GetCurrentSelection().arrayLine, line) << column;
+            }
+            QTest::keyClick(&view, Qt::Key_Right);
+            EXPECT_EQ(view.GetCurrentSelection().item, 2);
+            QTest::keyClick(&view, Qt::Key_Left);
+            EXPECT_EQ(view.GetCurrentSelection().item, 1);
+            QTest::keyClick(&view, Qt::Key_Right);
+            QTest::keyClick(&view, Qt::Key_Right);
+            EXPECT_EQ(view.GetCurrentSelection().item, 2);
+            ASSERT_EQ(view.Selections().size(), 1u);
+        }
+        // Up and down keep to the fields each line has.
+        QTest::keyClick(&view, Qt::Key_Up);
+        EXPECT_EQ(view.GetCurrentSelection().arrayLine, 1);
+        EXPECT_EQ(view.GetCurrentSelection().item, 2);
+    }
+}
+
 TEST_F(MainWindowTest, TwelveFilesLeaveTenRecentEntries)
 {
     auto window = Make();
