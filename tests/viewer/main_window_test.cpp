@@ -538,6 +538,29 @@ TEST_F(MainWindowTest, NoFieldPastALineEndCanBeSelected)
     }
 }
 
+TEST_F(MainWindowTest, TheHexViewGoesToItsEndsWithoutAWord)
+{
+    const std::string file = MakeFile("site.dat", Records(300));
+    auto window = Make({.fileName = file});
+    ASSERT_TRUE(Eventually([&] { return Settled(*window); }));
+    BigViewer& view = window->Viewer();
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(5 * view.CharWidth(), 2));
+    ASSERT_TRUE(view.HasSelection());
+    QTest::mouseClick(window->Button("HexMode"), Qt::LeftButton);
+    ASSERT_TRUE(window->DataFile().HexMode());
+    ASSERT_TRUE(Eventually([&] { return view.LineCount() > 300; }));
+    // Any message box would fail the test: none is scripted.
+    QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_GE(view.BottomIndex(), view.LineCount() - 1);
+    EXPECT_FALSE(view.HasSelection());
+    QTest::keyClick(&view, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(view.Topindex(), 0);
+    QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(5 * view.CharWidth(), 2));
+    EXPECT_FALSE(view.HasSelection());
+    EXPECT_TRUE(user.Texts().empty());
+}
+
 TEST_F(MainWindowTest, TwelveFilesLeaveTenRecentEntries)
 {
     auto window = Make();

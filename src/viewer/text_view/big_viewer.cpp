@@ -966,7 +966,7 @@ void BigViewer::keyPressEvent(QKeyEvent* event)
                 if (lineCount_ > 0) {
                     Address first = PositionToAddress(0, 0);
                     first.item = current.item;
-                    if (first.arrayId >= 0 && !simple && ValidateAddress(first, true))
+                    if (first.arrayId >= 0 && !simple && enableSelection_ && ValidateAddress(first, true))
                         SelectAddress(first);
                 }
                 vert_->setValue(0);
@@ -985,11 +985,12 @@ void BigViewer::keyPressEvent(QKeyEvent* event)
             if (ctrl) {
                 if (selections_.size() == 1)
                     ClearSelections();
-                // Only lines that exist: a short file ends at its own last line.
-                if (lineCount_ > 0 && !simple) {
+                // Only lines that exist: a short file ends at its own last line. A line of no array (the hex
+                // dump's, a bad line) has no field to select, and the engine cannot look one up.
+                if (lineCount_ > 0 && !simple && enableSelection_) {
                     Address last = PositionToAddress(0, lineCount_ - 1);
                     last.item = current.item;
-                    if (ValidateAddress(last, true))
+                    if (last.arrayId >= 0 && ValidateAddress(last, true))
                         SelectAddress(last);
                 }
                 vert_->setValue(vert_->maximum());
