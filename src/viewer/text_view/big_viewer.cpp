@@ -1108,7 +1108,13 @@ void BigViewer::HideHint()
 
 void BigViewer::wheelEvent(QWheelEvent* event)
 {
-    const int steps = event->angleDelta().y() / 120;
+    // A touchpad turns the wheel in small steps: they add up to notches, a turn the other way starts afresh.
+    const int delta = event->angleDelta().y();
+    if ((delta > 0 && wheelRest_ < 0) || (delta < 0 && wheelRest_ > 0))
+        wheelRest_ = 0;
+    wheelRest_ += delta;
+    const int steps = wheelRest_ / WheelNotch;
+    wheelRest_ -= steps * WheelNotch;
     if (steps != 0)
         ScrollBy(steps * QApplication::wheelScrollLines());
     event->accept();
