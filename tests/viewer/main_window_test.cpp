@@ -30,7 +30,10 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDate>
+#include <QFontDatabase>
+#include <QFontDialog>
 #include <QLabel>
+#include <QListView>
 #include <QListWidget>
 #include <QMenu>
 #include <QProgressBar>
@@ -192,6 +195,54 @@ TEST_F(MainWindowTest, TheArraysBoxShowsOneArrayAlone)
     EXPECT_EQ(window->Viewer().Tag(), 0);
     EXPECT_FALSE(window->ArraysBox().isEnabled());
     EXPECT_EQ(window->Viewer().LineCount(), 3);
+}
+
+TEST_F(MainWindowTest, TheArraysBoxGoesSilverWhenNoArrayWasFound)
+{
+    const auto silverShare = [](QWidget& box) {
+        const QImage image = box.grab().toImage();
+        int silver = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                silver += std::abs(qGray(image.pixel(x, y)) - 0xC0) < 20 &&
+                          qAbs(qRed(image.pixel(x, y)) - qBlue(image.pixel(x, y))) < 8;
+        return silver * 100 / (image.width() * image.height());
+    };
+    auto window = Make({.fileName = MakeFile("none.dat", "0,1,2\r\n0,3,4\r\n")});
+    ASSERT_TRUE(Eventually([&] { return Settled(*window) && window->ArraysBox().count() == 2; }));
+    ASSERT_EQ(window->ArraysBox().itemText(1), "0");
+    EXPECT_FALSE(window->ArraysBox().isEnabled());
+    EXPECT_GT(silverShare(window->ArraysBox()), 30);
+    // A file with arrays gives the box its own colours back.
+    Open(*window, MakeFile("two.dat", "101,1,2\r\n102,5\r\n"));
+    ASSERT_TRUE(Eventually([&] { return Settled(*window) && window->ArraysBox().count() == 3; }));
+    EXPECT_TRUE(window->ArraysBox().isEnabled());
+    EXPECT_LT(silverShare(window->ArraysBox()), 5);
+}
+
+TEST_F(MainWindowTest, TheFontDialogListsFixedPitchFontsAlone)
+{
+    auto window = Make({.fileName = MakeFile("two.dat", "101,1,2\r\n102,5\r\n")});
+    ASSERT_TRUE(Eventually([&] { return Settled(*window); }));
+    gui::Dialogs* scripted = gui::SetCurrentDialogs(nullptr);
+    QStringList families;
+    bool monospaced = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        monospaced = dialog->testOption(QFontDialog::MonospacedFonts);
+        if (auto* list = dialog->findChild<QListView*>()) // the first list is the families'
+            for (int row = 0; row < list->model()->rowCount(); ++row)
+                families << list->model()->index(row, 0).data().toString();
+        dialog->reject();
+    });
+    QTest::mouseClick(window->Button("FontButton"), Qt::LeftButton);
+    gui::SetCurrentDialogs(scripted);
+    EXPECT_TRUE(monospaced);
+    ASSERT_FALSE(families.isEmpty());
+    for (const QString& family : families)
+        EXPECT_TRUE(QFontDatabase::isFixedPitch(family)) << family.toStdString();
 }
 
 TEST_F(MainWindowTest, ExpandTabsRightAlignsEveryValue)

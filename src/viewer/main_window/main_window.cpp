@@ -905,8 +905,9 @@ void MainWindow::SetEnableArraysBox(bool enable)
 {
     const bool on = enable && fileActive_ && !textMode_ && !dataFile_->HexMode();
     arraysBox_->setEnabled(on);
-    if (on && arraysBox_->count() > 1 && arraysBox_->itemText(1) == "0")
-        arraysBox_->setEnabled(false);
+    arraysBox_->setPalette(QPalette());
+    if (on)
+        CheckArraysFound();
 }
 
 void MainWindow::SetHexMode(bool hex)
@@ -1038,7 +1039,8 @@ void MainWindow::SelectAll()
 
 void MainWindow::ChooseFont()
 {
-    const auto font = gui::CurrentDialogs().ChooseFont(viewer_->font());
+    // The viewer lays its text out in columns of one character each.
+    const auto font = gui::CurrentDialogs().ChooseFixedPitchFont(viewer_->font());
     if (!font)
         return;
     viewer_->setFont(*font);
@@ -1115,8 +1117,18 @@ void MainWindow::HeaderSniffed(bool valid)
 
 void MainWindow::CheckArraysFound()
 {
-    if (arraysBox_->count() > 1 && arraysBox_->itemText(1) == "0")
+    if (arraysBox_->count() > 1 && arraysBox_->itemText(1) == "0") {
+        // No array was found: the box goes grey, silver in every palette, with its text still readable on it.
         arraysBox_->setEnabled(false);
+        QPalette silver = arraysBox_->palette();
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            for (const QPalette::ColorRole role : {QPalette::Button, QPalette::Base, QPalette::Window})
+                silver.setColor(group, role, QColor(0xC0, 0xC0, 0xC0));
+            for (const QPalette::ColorRole role : {QPalette::ButtonText, QPalette::Text, QPalette::WindowText})
+                silver.setColor(group, role, QColor(0x60, 0x60, 0x60));
+        }
+        arraysBox_->setPalette(silver);
+    }
 }
 
 void MainWindow::WorkerFailed(const std::string& message)
