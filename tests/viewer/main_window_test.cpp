@@ -1,5 +1,7 @@
 #include "viewer/main_window/main_window.h"
 
+#include "controls/gradient_caption.h"
+#include "controls/speed_button.h"
 #include "controls/spin_edits.h"
 #include "platform/date_time.h"
 #include "platform/files.h"
@@ -610,6 +612,38 @@ TEST_F(MainWindowTest, TheHexViewGoesToItsEndsWithoutAWord)
     QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(5 * view.CharWidth(), 2));
     EXPECT_FALSE(view.HasSelection());
     EXPECT_TRUE(user.Texts().empty());
+}
+
+TEST_F(MainWindowTest, TheWindowsUseTheirOwnControls)
+{
+    auto window = Make({.fileName = MakeFile("two.dat", "101,1,2\r\n102,5\r\n")});
+    ASSERT_TRUE(Eventually([&] { return Settled(*window); }));
+    for (const char* name :
+         {"Open2", "QuickOpenButton", "RefreshButton", "PrintButton", "FontButton", "HexMode", "ShowTabbed",
+          "Graph1YButton", "Graph2YButton", "ChartOnTop", "ViewOnTop", "TimesButton"}) {
+        auto* button = dynamic_cast<controls::TExtSpeedButton*>(window->Button(name));
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_TRUE(button->Flat()) << name;
+    }
+    EXPECT_NE(window->findChild<controls::TSpinEditNew*>(), nullptr);
+    // A button that stays down comes up again with the next click.
+    QToolButton* hex = window->Button("HexMode");
+    QTest::mouseClick(hex, Qt::LeftButton);
+    EXPECT_TRUE(hex->isChecked());
+    QTest::mouseClick(hex, Qt::LeftButton);
+    EXPECT_FALSE(hex->isChecked());
+    EXPECT_FALSE(window->DataFile().HexMode());
+
+    TimesForm& times = window->Times();
+    for (const char* name : {"CloseButton", "HelpButton"})
+        EXPECT_NE(dynamic_cast<controls::TExtSpeedButton*>(times.findChild<QWidget*>(name)), nullptr) << name;
+    for (int part = 0; part < 4; ++part) {
+        auto* button = dynamic_cast<controls::TExtSpeedButton*>(times.PartButton(part));
+        ASSERT_NE(button, nullptr) << part;
+        EXPECT_EQ(button->GroupIndex(), 1);
+        EXPECT_TRUE(button->AllowAllUp());
+    }
+    EXPECT_NE(times.FslEdit(), nullptr);
 }
 
 TEST_F(MainWindowTest, TwelveFilesLeaveTenRecentEntries)

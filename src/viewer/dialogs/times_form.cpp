@@ -2,6 +2,7 @@
 
 #include "controls/file_name_edit.h"
 #include "controls/gradient_caption.h"
+#include "controls/speed_button.h"
 #include "controls/spin_edits.h"
 #include "platform/connect.h"
 #include "platform/date_time.h"
@@ -128,7 +129,6 @@ TimesForm::TimesForm(engine::DataFile& dataFile, ManualDefinitionsStore& store, 
 {
     caption_ = std::make_unique<controls::TExtGradientCaption>(this);
     caption_->SetFormCaption("Tarvex - Lumo - Array Definitions");
-    setMinimumSize(500, 413);
     auto* outer = new QVBoxLayout(this);
     group_ = new QGroupBox("Array Setup", this);
     outer->addWidget(group_);
@@ -154,11 +154,12 @@ TimesForm::TimesForm(engine::DataFile& dataFile, ManualDefinitionsStore& store, 
         row->setContentsMargins(2, 1, 2, 1);
         auto* image = new QLabel(strip);
         image->setFixedSize(16, 16);
-        auto* button = new QToolButton(strip);
+        // Flat speed buttons of one group, all of which may be up.
+        auto* button = new controls::TExtSpeedButton(strip);
         button->setText(PartCaptions[at]);
-        button->setCheckable(true);
-        button->setAutoRaise(true);
-        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        button->SetFlat(true);
+        button->SetGroupIndex(1);
+        button->SetAllowAllUp(true);
         button->setMinimumWidth(70);
         button->installEventFilter(this);
         buttons_[at] = button;
@@ -241,13 +242,20 @@ TimesForm::TimesForm(engine::DataFile& dataFile, ManualDefinitionsStore& store, 
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto* close = new QPushButton("&Close", this);
+    auto* close = new controls::TExtSpeedButton(this);
+    close->setText("&Close");
     close->setObjectName("CloseButton");
-    auto* help = new QPushButton("Help", this);
+    close->setMinimumWidth(75);
+    auto* help = new controls::TExtSpeedButton(this);
+    help->setText("Help");
+    help->setObjectName("HelpButton");
+    help->setMinimumWidth(75);
     buttons->addWidget(close);
     buttons->addWidget(help);
     outer->addLayout(buttons);
-    resize(640, 460);
+    // The window is at least as large as its contents need, whatever the font and the scale.
+    setMinimumSize(minimumSizeHint().expandedTo(QSize(500, 413)));
+    resize(sizeHint().expandedTo(QSize(640, 460)));
 
     for (auto* radio : {noValue_, fromFile_, fixedValue_})
         platform::Connect(radio, &QRadioButton::clicked, this, [this] { ValueClick(); });
@@ -261,8 +269,8 @@ TimesForm::TimesForm(engine::DataFile& dataFile, ManualDefinitionsStore& store, 
     });
     QObject::connect(fieldName_, &QLineEdit::textEdited, this,
                      [this] { platform::Guarded([this] { FieldNameChange(false); }); });
-    platform::Connect(close, &QPushButton::clicked, this, [this] { this->close(); });
-    platform::Connect(help, &QPushButton::clicked, this, [] { gui::ShowHelp("Array definitions"); });
+    platform::Connect(close, &QToolButton::clicked, this, [this] { this->close(); });
+    platform::Connect(help, &QToolButton::clicked, this, [] { gui::ShowHelp("Array definitions"); });
     auto* helpKey = new QShortcut(QKeySequence::HelpContents, this);
     helpKey->setContext(Qt::WindowShortcut);
     platform::Connect(helpKey, &QShortcut::activated, this, [] { gui::ShowHelp("Array definitions"); });
@@ -311,6 +319,10 @@ void TimesForm::SetStripColor(int part, const QColor& color)
     QWidget* strip = strips_[static_cast<std::size_t>(part)];
     QPalette palette = strip->palette();
     palette.setColor(QPalette::Window, color);
+    // The light grey of the marked part stays light in every palette; what is written on it is dark there.
+    const QColor text = color.lightness() >= 128 ? QColor(Qt::black) : this->palette().color(QPalette::WindowText);
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        palette.setColor(QPalette::Active, role, text), palette.setColor(QPalette::Inactive, role, text);
     strip->setPalette(palette);
 }
 

@@ -2,6 +2,7 @@
 
 #include "controls/form_placement.h"
 #include "controls/gradient_caption.h"
+#include "controls/speed_button.h"
 #include "controls/spin_edits.h"
 #include "platform/connect.h"
 #include "platform/date_time.h"
@@ -278,13 +279,16 @@ QToolButton* MainWindow::Button(const QString& name) const
 QToolButton* MainWindow::AddButton(const QString& name, const QIcon& icon, const QString& hint,
                                    std::function<void()> handler, bool checkable)
 {
-    auto* button = new QToolButton(this);
+    // The tool bar's flat speed buttons; one that stays down is a group of its own in which it may come up again.
+    auto* button = new controls::TExtSpeedButton(this);
     button->setObjectName(name);
-    button->setIcon(icon);
-    button->setIconSize({20, 20});
+    button->SetGlyph(icon.pixmap(QSize(20, 20), qApp->devicePixelRatio()));
     button->setToolTip(hint);
-    button->setAutoRaise(true);
-    button->setCheckable(checkable);
+    button->SetFlat(true);
+    if (checkable) {
+        button->SetGroupIndex(++buttonGroups_);
+        button->SetAllowAllUp(true);
+    }
     button->setFocusPolicy(Qt::NoFocus);
     platform::Connect(button, &QToolButton::clicked, this, std::move(handler));
     return button;
