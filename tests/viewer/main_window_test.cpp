@@ -646,6 +646,45 @@ TEST_F(MainWindowTest, TheWindowsUseTheirOwnControls)
     EXPECT_NE(times.FslEdit(), nullptr);
 }
 
+TEST_F(MainWindowTest, WithExpandedTabsTheHeadingEndsWhereItsColumnsEnd)
+{
+    MakeFile("site.fsl",
+             "h\r\n\r\n101 Output_Table 60.00 Min\r\n1 ID\r\n2 Year\r\n3 Day\r\n4 Hour_Minute\r\n5 Battery\r\n\r\n");
+    for (const auto& [name, text] : std::vector<std::pair<std::string, std::string>>{
+             {"table.dat", TableFile}, {"site.dat", "101,2024,155,1200,12.5\r\n101,2024,155,1300,12.25\r\n"}}) {
+        SCOPED_TRACE(name);
+        auto window = Make({.fileName = MakeFile(name, text)});
+        ASSERT_TRUE(Eventually([&] { return Settled(*window); }));
+        window->SetExpandTabs(true);
+        platform::ProcessMessages();
+        ColumnHeading& heading = window->Heading();
+        BigViewer& view = window->Viewer();
+        const QImage top = heading.grab().toImage();
+        const QImage lines = view.grab().toImage();
+        const int shift = heading.mapTo(window.get(), QPoint()).x() - view.mapTo(window.get(), QPoint()).x();
+        // The rightmost ink of a stretch of a picture's rows.
+        const auto inkEnd = [](const QImage& image, int from, int to, int rowTop, int rowBottom) {
+            const QRgb background = image.pixel(std::max(0, to - 1), rowTop);
+            int end = -1;
+            for (int x = std::max(0, from); x < std::min(image.width(), to); ++x)
+                for (int y = rowTop; y < rowBottom; ++y)
+                    if (image.pixel(x, y) != background && qGray(image.pixel(x, y)) < 128)
+                        end = x;
+            return end;
+        };
+        ASSERT_GE(heading.Labels().size(), 3u);
+        for (const HeadingLabel& label : heading.Labels()) {
+            const int from = static_cast<int>(label.left);
+            const int to = static_cast<int>(label.right) + 1;
+            const int labelEnd = inkEnd(top, from, to, 0, top.height());
+            const int valueEnd = inkEnd(lines, from + shift, to + shift, 0, view.LineHeight()) - shift;
+            ASSERT_GE(labelEnd, 0) << label.index;
+            ASSERT_GE(valueEnd, 0) << label.index;
+            EXPECT_LE(std::abs(labelEnd - valueEnd), view.CharWidth() / 2) << label.index;
+        }
+    }
+}
+
 TEST_F(MainWindowTest, TwelveFilesLeaveTenRecentEntries)
 {
     auto window = Make();
