@@ -98,6 +98,9 @@ protected:
                    : std::string();
     }
 
+    /// With expanded tabs each heading label ends where the values of its column end.
+    static void CheckHeadingAligned(MainWindow& main);
+
     support::ScriptedDialogs user;
 };
 
@@ -476,6 +479,25 @@ TEST_F(MainWindowTest, ArrayDefinitionsMarkTheirPartAndCollapseWithoutFullDefini
         times.close();
     }
     EXPECT_THAT(IniText(), HasSubstr("FullDetails_Checked=True"));
+    {
+        // Under a dark palette the marked part's strip stays light grey, and its description dark on it.
+        const QPalette before = QApplication::palette();
+        QPalette dark = before;
+        for (const auto role : {QPalette::Window, QPalette::Button, QPalette::Base})
+            dark.setColor(role, QColor(0x35, 0x35, 0x35));
+        for (const auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+            dark.setColor(role, QColor(0xEE, 0xEE, 0xEE));
+        QApplication::setPalette(dark);
+        auto window = open();
+        TimesForm& times = window->Times();
+        QTest::mouseClick(times.PartInfo(1), Qt::LeftButton, {}, QPoint(4, 4));
+        EXPECT_EQ(times.StripColor(1), QColor(0xDDDDDD));
+        EXPECT_LT(times.PartInfo(1)->palette().color(QPalette::WindowText).lightness(), 100);
+        EXPECT_GT(times.PartInfo(0)->palette().color(QPalette::WindowText).lightness(), 150);
+        times.close();
+        window.reset();
+        QApplication::setPalette(before);
+    }
 
     std::string ini = IniText();
     ini.replace(ini.find("FullDetails_Checked=True"), 24, "FullDetails_Checked=False");
@@ -656,32 +678,48 @@ TEST_F(MainWindowTest, WithExpandedTabsTheHeadingEndsWhereItsColumnsEnd)
         auto window = Make({.fileName = MakeFile(name, text)});
         ASSERT_TRUE(Eventually([&] { return Settled(*window); }));
         window->SetExpandTabs(true);
-        platform::ProcessMessages();
-        ColumnHeading& heading = window->Heading();
-        BigViewer& view = window->Viewer();
-        const QImage top = heading.grab().toImage();
-        const QImage lines = view.grab().toImage();
-        const int shift = heading.mapTo(window.get(), QPoint()).x() - view.mapTo(window.get(), QPoint()).x();
-        // The rightmost ink of a stretch of a picture's rows.
-        const auto inkEnd = [](const QImage& image, int from, int to, int rowTop, int rowBottom) {
-            const QRgb background = image.pixel(std::max(0, to - 1), rowTop);
-            int end = -1;
-            for (int x = std::max(0, from); x < std::min(image.width(), to); ++x)
-                for (int y = rowTop; y < rowBottom; ++y)
-                    if (image.pixel(x, y) != background && qGray(image.pixel(x, y)) < 128)
-                        end = x;
-            return end;
-        };
-        ASSERT_GE(heading.Labels().size(), 3u);
-        for (const HeadingLabel& label : heading.Labels()) {
-            const int from = static_cast<int>(label.left);
-            const int to = static_cast<int>(label.right) + 1;
-            const int labelEnd = inkEnd(top, from, to, 0, top.height());
-            const int valueEnd = inkEnd(lines, from + shift, to + shift, 0, view.LineHeight()) - shift;
-            ASSERT_GE(labelEnd, 0) << label.index;
-            ASSERT_GE(valueEnd, 0) << label.index;
-            EXPECT_LE(std::abs(labelEnd - valueEnd), view.CharWidth() / 2) << label.index;
-        }
+        CheckHeadingAligned(*window);
+    }
+    // A file that Modrex fills and Lumo follows, named by no label file.
+    const std::string temporary = MakeFile("module.tmp", Records(40));
+    auto window = Make();
+    viewerlink::LumoMapClient client;
+    client.OpenTempFile(temporary, 0);
+    ASSERT_TRUE(Eventually([&] { return window->DataFile().Filename() == temporary && !window->IsOpening(); }));
+    ASSERT_TRUE(Eventually([&] { return window->Viewer().LineCount() == 40; }));
+    window->SetExpandTabs(true);
+    CheckHeadingAligned(*window);
+    client.CompleteTempFile(temporary);
+    ASSERT_TRUE(Eventually([&] { return !window->DataFile().Update() && !window->DataFile().Indexing(); }));
+}
+
+void MainWindowTest::CheckHeadingAligned(MainWindow& window)
+{
+    platform::ProcessMessages();
+    ColumnHeading& heading = window.Heading();
+    BigViewer& view = window.Viewer();
+    const QImage top = heading.grab().toImage();
+    const QImage lines = view.grab().toImage();
+    const int shift = heading.mapTo(&window, QPoint()).x() - view.mapTo(&window, QPoint()).x();
+    // The rightmost dark ink of a stretch of a picture.
+    const auto inkEnd = [](const QImage& image, int from, int to, int rowBottom) {
+        const QRgb background = image.pixel(std::max(0, to - 1), 0);
+        int end = -1;
+        for (int x = std::max(0, from); x < std::min(image.width(), to); ++x)
+            for (int y = 0; y < rowBottom; ++y)
+                if (image.pixel(x, y) != background && qGray(image.pixel(x, y)) < 128)
+                    end = x;
+        return end;
+    };
+    ASSERT_GE(heading.Labels().size(), 3u);
+    for (const HeadingLabel& label : heading.Labels()) {
+        const int from = static_cast<int>(label.left);
+        const int to = static_cast<int>(label.right) + 1;
+        const int labelEnd = inkEnd(top, from, to, top.height());
+        const int valueEnd = inkEnd(lines, from + shift, to + shift, view.LineHeight()) - shift;
+        ASSERT_GE(labelEnd, 0) << label.index;
+        ASSERT_GE(valueEnd, 0) << label.index;
+        EXPECT_LE(std::abs(labelEnd - valueEnd), view.CharWidth() / 2) << label.index;
     }
 }
 
