@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPalette>
@@ -15,6 +16,25 @@
 #include <cstring>
 
 namespace controls {
+
+void FitTitle(QWidget& window)
+{
+    QFont font = QApplication::font();
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    const int needed = metrics.horizontalAdvance(window.windowTitle()) + 5 * metrics.height() + 16;
+    QLayout* layout = window.layout();
+    if (layout && layout->sizeConstraint() == QLayout::SetFixedSize) {
+        // A layout that fixes the size would undo a wider minimum: the size is fixed here instead.
+        const QSize hint = window.sizeHint();
+        layout->setSizeConstraint(QLayout::SetDefaultConstraint);
+        window.setFixedSize(std::max(hint.width(), needed), hint.height());
+        return;
+    }
+    window.setMinimumWidth(std::max(window.minimumWidth(), needed));
+    if (window.width() < needed)
+        window.resize(needed, window.height());
+}
 
 void FillGradient(QPainter& painter, const QRect& rect, const QColor& startColor, const QColor& endColor,
                   TFillDirection direction, int colors)

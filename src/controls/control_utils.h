@@ -26,6 +26,10 @@ enum class TFillDirection { TopToBottom, BottomToTop, LeftToRight, RightToLeft }
 void FillGradient(QPainter& painter, const QRect& rect, const QColor& startColor, const QColor& endColor,
                   TFillDirection direction, int colors);
 
+/// Makes a window at least as wide as its title needs beside the window manager's icon and buttons, which take
+/// some five title heights; a small dialog would otherwise show its title cut.
+void FitTitle(QWidget& window);
+
 /// The text when it fits in `maxWidth`; else as much of its start as fits with "...", at the least "..." alone.
 QString EllipsizeText(const QString& text, const QFontMetrics& metrics, int maxWidth);
 

@@ -6,6 +6,7 @@
 #include "tvx/app_info.h"
 #include "viewer/main_window/command_line.h"
 #include "viewer/main_window/main_window.h"
+#include "viewer/quit_signals.h"
 #include "viewer/start_up.h"
 
 TARVEX_VERSION_BLOCK("Lumo", "Lumo", "Tarvex data-file viewer");
@@ -22,6 +23,9 @@ int main(int argc, char** argv)
                 : platform::WithTrailingSlash(platform::ExpandFileName(commandLine.workFolder));
         platform::ForceFolders(workFolder);
         const std::unique_ptr<viewer::MainWindow> window = viewer::StartViewer(commandLine, workFolder);
+        // Asked to end by the session or by `kill`, the viewer ends as the link's Quit ends it: the workers stop and a
+        // temporary file that it shows is deleted.
+        const viewer::QuitSignals quitSignals([&window] { window->IpcQuit(); });
         window->show();
         return QApplication::exec();
     });

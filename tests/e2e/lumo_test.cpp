@@ -8,12 +8,14 @@
 #include "support/sandbox.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
 #include <gmock/gmock.h>
 
+#include <csignal>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -74,6 +76,33 @@ TEST(Lumo, ShowsATableFileAndEndsCleanly)
     EXPECT_THAT(ini, HasSubstr("ShowTabbed_Down="));
     EXPECT_THAT(ini, HasSubstr("F=" + file));
     EXPECT_TRUE(platform::FileExists(file));
+}
+
+TEST(Lumo, EndsOnTermOrHangUpAsOnQuit)
+{
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        Desktop desktop;
+        ASSERT_TRUE(desktop.IsUp());
+        // A temporary file, as Modrex hands one over: the viewer deletes it when it ends.
+        const std::string file = MakeFile("module" + std::to_string(signal) + ".tmp", TableFile);
+        QProcess& lumo = desktop.Start(BinaryPath("Lumo"), {"/workdir=" + QString::fromStdString(WorkPath("work")),
+                                                            "/D", QString::fromStdString(file)});
+        ASSERT_TRUE(desktop.WaitForWindow("^Tarvex - Lumo32 - Data Panel$"));
+        // The file is open once the viewer holds it.
+        const QString fds = QString("/proc/%1/fd").arg(lumo.processId());
+        ASSERT_TRUE(Eventually([&] {
+            for (const QFileInfo& fd : QDir(fds).entryInfoList(QDir::Files | QDir::System))
+                if (fd.symLinkTarget().toStdString() == file)
+                    return true;
+            return false;
+        }));
+        ASSERT_EQ(::kill(static_cast<pid_t>(lumo.processId()), signal), 0);
+        ASSERT_TRUE(lumo.waitForFinished(30'000));
+        EXPECT_EQ(lumo.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(lumo.exitCode(), 0);
+        EXPECT_FALSE(platform::FileExists(file));
+    }
 }
 
 TEST(Lumo, FollowsTheFileThatAnotherProgramFills)

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QWheelEvent>
 #include <gmock/gmock.h>
 
 #include <map>
@@ -228,9 +229,10 @@ TEST_F(BigViewerTest, TabbedColumnsSelectTheItemUnderThem)
     EXPECT_EQ(viewer.PositionToAddress(0, 0).item, 0);
     EXPECT_EQ(viewer.PositionToAddress(9, 0).item, 1);
     EXPECT_EQ(viewer.PositionToAddress(40, 0).item, 4);
-    // Past the last field there is nothing to select.
+    // Past the last field the column means the last value, as a click right of an untabbed line does.
     Address beyond = viewer.PositionToAddress(70, 0);
-    EXPECT_FALSE(viewer.ValidateAddress(beyond, false));
+    EXPECT_EQ(beyond.item, 4);
+    EXPECT_TRUE(viewer.ValidateAddress(beyond, false));
 }
 
 TEST_F(BigViewerTest, HomeAndTabWidthWithoutASelectionAskForNothing)
@@ -263,6 +265,34 @@ TEST_F(BigViewerTest, AWideWindowAsksAgainForTheRestOfALine)
     EXPECT_LE(provider.widest, 255);
     // The second field, at column 301, is found on the same line.
     EXPECT_EQ(viewer.PositionToAddress(301, 0).item, 1);
+}
+
+TEST(BigViewerAlone, SmallWheelStepsAddUpToNotches)
+{
+    BigViewer viewer;
+    viewer.SetStyle(ViewerStyle::Simple);
+    viewer.resize(400, 300);
+    viewer.SetLineCount(2000);
+    viewer.SetTopindex(100);
+    const int lines = QApplication::wheelScrollLines();
+    const auto turn = [&](int delta) {
+        const QPointF at(10, 10);
+        QWheelEvent wheel(at, viewer.mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&viewer, &wheel);
+        return viewer.Topindex();
+    };
+    // A touchpad's steps of 30 (towards the user): the fourth completes a notch.
+    EXPECT_EQ(turn(-30), 100);
+    EXPECT_EQ(turn(-30), 100);
+    EXPECT_EQ(turn(-30), 100);
+    EXPECT_EQ(turn(-30), 100 + lines);
+    // What is left over after a notch counts on; a turn back starts from nothing.
+    EXPECT_EQ(turn(-90), 100 + lines);
+    EXPECT_EQ(turn(50), 100 + lines);
+    EXPECT_EQ(turn(70), 100);
+    // A mouse's whole notches scroll at once.
+    EXPECT_EQ(turn(-240), 100 + 2 * lines);
 }
 
 TEST(BigViewerAlone, TellsEachLineItsNumber)

@@ -12,9 +12,11 @@
 #include "viewer/printing/print_preview_window.h"
 #include "viewer/start_up.h"
 
+#include "chart/canvas/painter_canvas.h"
 #include "chart/chart_preview.h"
 #include "chart/editors/chart_edit_form.h"
 #include "chart/recording_canvas.h"
+#include "platform/gui/colors.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/help_window.h"
 #include "platform/gui/recording_printer.h"
@@ -38,6 +40,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
+#include <QPainter>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
@@ -138,6 +142,103 @@ TEST_F(GraphTest, ABatteryColumnBelowOneVoltOfRangeHasSeveralLabelsOnTheLeft)
             d.points[0].y() < chart.chartRect.bottom)
             left.push_back(d.text.toStdString());
     EXPECT_THAT(left, ::testing::ElementsAre("13", "12.5"));
+}
+
+TEST_F(GraphTest, TheLegendShowsAnUnderscoreAtTwiceTheScale)
+{
+    // The scale is the program's from its start: at 1x this test runs itself again at 2x.
+    if (qApp->devicePixelRatio() < 2) {
+        QProcess child;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_SCALE_FACTOR", "2");
+        // The child's sandbox goes beside this one's, not inside it, where its socket names would grow too long.
+        environment.insert("TMPDIR", "/tmp");
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"--gtest_filter=GraphTest.TheLegendShowsAnUnderscoreAtTwiceTheScale"});
+        ASSERT_TRUE(child.waitForFinished(120'000));
+        const std::string output = child.readAll().toStdString();
+        EXPECT_EQ(child.exitCode(), 0) << output;
+        EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+        return;
+    }
+    std::string text =
+        "\"TOA5\",\"s\",\"l\",\"1\",\"o\",\"p\",\"2\",\"t\"\r\n\"TIMESTAMP\",\"RECORD\",\"Batt_Volt\"\r\n"
+        "\"TS\",\"RN\",\"V\"\r\n\"\",\"\",\"Smp\"\r\n";
+    for (int i = 0; i < 6; ++i)
+        text += "\"2024-03-01 00:0" + std::to_string(i) + ":00\"," + std::to_string(i) + ",12." + std::to_string(i) +
+                "\r\n";
+    Make(MakeFile("table.dat", text));
+    window->Button("Graph1YButton")->click();
+    ClickCell(24, 0);
+    ASSERT_EQ(graph->SeriesCount(), 1);
+    ASSERT_TRUE(Eventually([&] { return FillEnded() && graph->FillsDone() > 0; }));
+    ASSERT_EQ(Series(0).Title(), "Batt_Volt");
+    GraphWindow& graphWindow = graph->Window();
+    chart::Chart& chart = graphWindow.Chart();
+    // The legend's text in black and in the legend's own white: the letters are what differs.
+    const auto grab = [&](gui::TColor ink) {
+        chart.Legend().Font().SetColor(ink);
+        platform::ProcessMessages();
+        return graphWindow.grab().toImage();
+    };
+    const QImage black = grab(gui::clBlack);
+    const QImage white = grab(gui::clWhite);
+    ASSERT_EQ(black.devicePixelRatio(), 2);
+    const auto dark = [&](int x, int y) { return qGray(black.pixel(x, y)) < 100; };
+    int top = -1;
+    int bottom = -1;
+    int left = black.width();
+    int right = -1;
+    for (int y = 0; y < black.height() && (top < 0 || y == bottom + 1); ++y)
+        for (int x = 0; x < black.width(); ++x)
+            if (dark(x, y) && black.pixel(x, y) != white.pixel(x, y)) {
+                top = top < 0 ? y : top;
+                bottom = y;
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    ASSERT_GE(top, 0);
+    // Below the letters (none of the title's descends) the legend's frame runs under all of them; the underscore
+    // must show between the two, not sink into the frame.
+    int frame = bottom + 1;
+    const auto darkRun = [&](int y) {
+        int count = 0;
+        for (int x = left; x <= right; ++x)
+            count += dark(x, y);
+        return count;
+    };
+    while (frame < black.height() && darkRun(frame) < right - left)
+        ++frame;
+    ASSERT_LT(frame, black.height());
+    int underscore = 0;
+    for (int y = bottom + 1; y < frame; ++y)
+        underscore += darkRun(y);
+    // Two device rows of an underscore some 6 device pixels wide at the least.
+    EXPECT_GE(underscore, 12);
+}
+
+TEST_F(GraphTest, TheTagsOfTheGraphStayReadableUnderADarkPalette)
+{
+    Make(MakeFile("table.dat", TableFile));
+    window->Button("Graph1YButton")->click();
+    ClickCell(24, 0);
+    ASSERT_EQ(graph->SeriesCount(), 1);
+    const QPalette before = QApplication::palette();
+    QPalette dark = before;
+    dark.setColor(QPalette::ToolTipBase, QColor(0x35, 0x35, 0x35));
+    dark.setColor(QPalette::ToolTipText, QColor(0xEE, 0xEE, 0xEE));
+    dark.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
+    for (const QPalette& palette : {before, dark}) {
+        QApplication::setPalette(palette);
+        const chart::SeriesMarks& marks = Series(0).Marks();
+        const QColor text = gui::ToQColor(marks.Font().Color());
+        const QColor back = gui::ToQColor(marks.Color());
+        EXPECT_GT(std::abs(text.lightness() - back.lightness()), 120)
+            << text.name().toStdString() << " on " << back.name().toStdString();
+    }
+    QApplication::setPalette(before);
 }
 
 TEST_F(GraphTest, AnArrayItemFillsUpToTheChosenPointsAndAPointClickSelectsItsLine)

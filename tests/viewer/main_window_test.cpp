@@ -1,8 +1,11 @@
 #include "viewer/main_window/main_window.h"
 
+#include "controls/gradient_caption.h"
+#include "controls/speed_button.h"
 #include "controls/spin_edits.h"
 #include "platform/date_time.h"
 #include "platform/files.h"
+#include "platform/gui/help_window.h"
 #include "platform/mailbox.h"
 #include "platform/paths.h"
 #include "platform/scope.h"
@@ -29,10 +32,14 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDate>
+#include <QFontDatabase>
+#include <QFontDialog>
 #include <QLabel>
+#include <QListView>
 #include <QListWidget>
 #include <QMenu>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTcpServer>
@@ -90,6 +97,9 @@ protected:
                    ? platform::ReadWholeFile(WorkPath("work/sys/inifiles/Lumo.ini"))
                    : std::string();
     }
+
+    /// With expanded tabs each heading label ends where the values of its column end.
+    static void CheckHeadingAligned(MainWindow& main);
 
     support::ScriptedDialogs user;
 };
@@ -192,6 +202,54 @@ TEST_F(MainWindowTest, TheArraysBoxShowsOneArrayAlone)
     EXPECT_EQ(window->Viewer().LineCount(), 3);
 }
 
+TEST_F(MainWindowTest, TheArraysBoxGoesSilverWhenNoArrayWasFound)
+{
+    const auto silverShare = [](QWidget& box) {
+        const QImage image = box.grab().toImage();
+        int silver = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                silver += std::abs(qGray(image.pixel(x, y)) - 0xC0) < 20 &&
+                          qAbs(qRed(image.pixel(x, y)) - qBlue(image.pixel(x, y))) < 8;
+        return silver * 100 / (image.width() * image.height());
+    };
+    auto window = Make({.fileName = MakeFile("none.dat", "0,1,2\r\n0,3,4\r\n")});
+    ASSERT_TRUE(Eventually([&] { return Settled(*window) && window->ArraysBox().count() == 2; }));
+    ASSERT_EQ(window->ArraysBox().itemText(1), "0");
+    EXPECT_FALSE(window->ArraysBox().isEnabled());
+    EXPECT_GT(silverShare(window->ArraysBox()), 30);
+    // A file with arrays gives the box its own colours back.
+    Open(*window, MakeFile("two.dat", "101,1,2\r\n102,5\r\n"));
+    ASSERT_TRUE(Eventually([&] { return Settled(*window) && window->ArraysBox().count() == 3; }));
+    EXPECT_TRUE(window->ArraysBox().isEnabled());
+    EXPECT_LT(silverShare(window->ArraysBox()), 5);
+}
+
+TEST_F(MainWindowTest, TheFontDialogListsFixedPitchFontsAlone)
+{
+    auto window = Make({.fileName = MakeFile("two.dat", "101,1,2\r\n102,5\r\n")});
+    ASSERT_TRUE(Eventually([&] { return Settled(*window); }));
+    gui::Dialogs* scripted = gui::SetCurrentDialogs(nullptr);
+    QStringList families;
+    bool monospaced = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        monospaced = dialog->testOption(QFontDialog::MonospacedFonts);
+        if (auto* list = dialog->findChild<QListView*>()) // the first list is the families'
+            for (int row = 0; row < list->model()->rowCount(); ++row)
+                families << list->model()->index(row, 0).data().toString();
+        dialog->reject();
+    });
+    QTest::mouseClick(window->Button("FontButton"), Qt::LeftButton);
+    gui::SetCurrentDialogs(scripted);
+    EXPECT_TRUE(monospaced);
+    ASSERT_FALSE(families.isEmpty());
+    for (const QString& family : families)
+        EXPECT_TRUE(QFontDatabase::isFixedPitch(family)) << family.toStdString();
+}
+
 TEST_F(MainWindowTest, ExpandTabsRightAlignsEveryValue)
 {
     const std::string file = MakeFile("tabs.dat", "101,12.5,-3,1E-05,123456789\r\n101,1,2,3,4\r\n");
@@ -284,6 +342,111 @@ TEST_F(MainWindowTest, ArrayDefinitionsAreStoredAndApplyAtTheNextOpening)
     EXPECT_EQ(array->Info().GetTimeField(engine::TimePart::HourMinute).Index(), 3);
 }
 
+TEST_F(MainWindowTest, DefinitionsEditedWhileFollowingOutliveTheTransferAndTheTimeCheck)
+{
+    // What an earlier session stored, and what the guess would find: the user changes both while the file grows.
+    const std::string temporary = MakeFile("module.tmp", Records(40));
+    MakeFile("work/sys/inifiles/Lumo.ini", "[Manual_Definitions]\r\n" + temporary + ";101=I2;I3;I4;I5;\r\n");
+    auto window = Make();
+    viewerlink::LumoMapClient client;
+    client.TimeCheck(0);
+    client.OpenTempFile(temporary, 0);
+    ASSERT_TRUE(Eventually([&] { return window->DataFile().Filename() == temporary && !window->IsOpening(); }));
+    ASSERT_TRUE(Eventually([&] { return window->Viewer().LineCount() == 40; }));
+    window->Viewer().SetColumnsInView(80);
+    QTest::mouseClick(window->Button("TimesButton"), Qt::LeftButton);
+    ASSERT_TRUE(window->Times().isVisible());
+    ASSERT_TRUE(Eventually([&] { return window->Viewer().HasSelection(); }));
+    TimesForm& times = window->Times();
+    const auto array = window->DataFile().FindArrayIndex(101);
+    ASSERT_TRUE(array);
+    const auto click = [](QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(6, 6)); };
+    // Seconds from no field, by a click on its description; the year a fixed one.
+    click(times.PartInfo(3));
+    ASSERT_EQ(times.PartButton(3)->isChecked(), true);
+    click(times.NoValue());
+    click(times.PartButton(0));
+    click(times.FixedValue());
+    times.FixValue()->selectAll();
+    QTest::keyClicks(times.FixValue(), "1998");
+    EXPECT_TRUE(array->Info().Resolved());
+    EXPECT_EQ(times.PartInfo(0)->text(), "1998 (Value)");
+    EXPECT_EQ(times.PartInfo(3)->text(), "(Not Used)");
+
+    for (int i = 0; i < 130; ++i)
+        support::AppendToFile(temporary, Records(1));
+    client.CompleteTempFile(temporary);
+    ASSERT_TRUE(Eventually([&] {
+        return window->Viewer().LineCount() == 170 && !window->DataFile().Update() && !window->DataFile().Indexing() &&
+               !window->DataFile().CheckingTimes();
+    }));
+    platform::ProcessMessages();
+    const engine::ArrayInfo& info = array->Info();
+    EXPECT_EQ(info.GetTimeField(engine::TimePart::Seconds).Use(), engine::FieldUse::None);
+    EXPECT_EQ(info.GetTimeField(engine::TimePart::Year).Use(), engine::FieldUse::Value);
+    EXPECT_EQ(info.GetTimeField(engine::TimePart::Year).Value(), 1998);
+    EXPECT_EQ(DefinitionText(info), "V1998;I3;I4;N;");
+    EXPECT_EQ(times.PartInfo(3)->text(), "(Not Used)");
+    // Nothing reached the file before the window closed.
+    EXPECT_THAT(IniText(), HasSubstr(temporary + ";101=I2;I3;I4;I5;"));
+    QTest::mouseClick(window->Times().findChild<QWidget*>("CloseButton"), Qt::LeftButton);
+    EXPECT_FALSE(times.isVisible());
+    EXPECT_THAT(IniText(), HasSubstr(temporary + ";101=V1998;I3;I4;N;"));
+    EXPECT_THAT(IniText(), testing::Not(HasSubstr("I5;")));
+}
+
+TEST_F(MainWindowTest, TheFieldListNumbersItsEntriesAndF1OpensTheTopic)
+{
+    MakeFile("site.fsl",
+             "h\r\n\r\n101 Output_Table 60.00 Min\r\n1 ID\r\n2 Year\r\n3 Day\r\n4 Hour_Minute\r\n5 Seconds\r\n\r\n");
+    const std::string file = MakeFile("site.dat", Records(5));
+    auto window = Make({.fileName = file});
+    ASSERT_TRUE(Eventually([&] { return Settled(*window); }));
+    window->Viewer().SetColumnsInView(80);
+    QTest::mouseClick(window->Button("TimesButton"), Qt::LeftButton);
+    ASSERT_TRUE(Eventually([&] { return window->Viewer().HasSelection(); }));
+    TimesForm& times = window->Times();
+    QTest::mouseClick(times.PartInfo(1), Qt::LeftButton, {}, QPoint(4, 4));
+    EXPECT_TRUE(times.PartButton(1)->isChecked());
+    EXPECT_FALSE(times.PartButton(2)->isChecked());
+    QTest::mouseClick(times.FromFile(), Qt::LeftButton, {}, QPoint(6, 6));
+    QListWidget* list = times.FieldNames();
+    ASSERT_EQ(list->count(), 5);
+    platform::ProcessMessages();
+    // Each entry shows its number at the left, and its name starts under the name edit.
+    const QImage image = list->viewport()->grab().toImage();
+    const QColor base = list->palette().color(QPalette::Base);
+    const int nameLeft =
+        times.FieldName()->mapTo(&times, QPoint(0, 0)).x() - list->viewport()->mapTo(&times, QPoint(0, 0)).x();
+    ASSERT_GT(nameLeft, 20);
+    for (int row = 0; row < list->count(); ++row) {
+        const QRect rect = list->visualItemRect(list->item(row));
+        const auto inked = [&](int from, int to) {
+            for (int x = from; x < to; ++x)
+                for (int y = rect.top(); y <= rect.bottom(); ++y)
+                    if (image.pixelColor(x * image.width() / list->viewport()->width(),
+                                         y * image.height() / list->viewport()->height()) != base)
+                        return true;
+            return false;
+        };
+        if (row == list->currentRow())
+            continue; // drawn on the highlight
+        EXPECT_TRUE(inked(0, 14)) << row;
+        EXPECT_FALSE(inked(16, nameLeft)) << row;
+        EXPECT_TRUE(inked(nameLeft, nameLeft + 30)) << row;
+    }
+    QTest::keyClick(&times, Qt::Key_F1);
+    const auto help = [] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* window = qobject_cast<gui::HelpWindow*>(widget); window && window->isVisible())
+                return window;
+        return static_cast<gui::HelpWindow*>(nullptr);
+    };
+    ASSERT_TRUE(help());
+    EXPECT_EQ(help()->CurrentTopic(), "Array definitions");
+    gui::CloseHelp();
+}
+
 TEST_F(MainWindowTest, ArrayDefinitionsMarkTheirPartAndCollapseWithoutFullDefinitions)
 {
     const std::string file = MakeFile("site.dat", Records(5));
@@ -316,6 +479,25 @@ TEST_F(MainWindowTest, ArrayDefinitionsMarkTheirPartAndCollapseWithoutFullDefini
         times.close();
     }
     EXPECT_THAT(IniText(), HasSubstr("FullDetails_Checked=True"));
+    {
+        // Under a dark palette the marked part's strip stays light grey, and its description dark on it.
+        const QPalette before = QApplication::palette();
+        QPalette dark = before;
+        for (const auto role : {QPalette::Window, QPalette::Button, QPalette::Base})
+            dark.setColor(role, QColor(0x35, 0x35, 0x35));
+        for (const auto role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+            dark.setColor(role, QColor(0xEE, 0xEE, 0xEE));
+        QApplication::setPalette(dark);
+        auto window = open();
+        TimesForm& times = window->Times();
+        QTest::mouseClick(times.PartInfo(1), Qt::LeftButton, {}, QPoint(4, 4));
+        EXPECT_EQ(times.StripColor(1), QColor(0xDDDDDD));
+        EXPECT_LT(times.PartInfo(1)->palette().color(QPalette::WindowText).lightness(), 100);
+        EXPECT_GT(times.PartInfo(0)->palette().color(QPalette::WindowText).lightness(), 150);
+        times.close();
+        window.reset();
+        QApplication::setPalette(before);
+    }
 
     std::string ini = IniText();
     ini.replace(ini.find("FullDetails_Checked=True"), 24, "FullDetails_Checked=False");
@@ -389,6 +571,156 @@ TEST_F(MainWindowTest, TypingAFieldNameCompletesIt)
     times.IndexValue()->SetValue(1);
     EXPECT_EQ(times.FieldNames()->currentRow(), 0);
     EXPECT_EQ(times.FieldName()->text(), "");
+}
+
+TEST_F(MainWindowTest, NoFieldPastALineEndCanBeSelected)
+{
+    // The engine gives a line that ends in CR LF or LF an empty field of those bytes; the last line has none.
+    const std::string file = MakeFile("ends.dat", "101,11,22\r\n101,33,44\n101,55,66");
+    auto window = Make({.fileName = file});
+    ASSERT_TRUE(Eventually([&] { return Settled(*window); }));
+    BigViewer& view = window->Viewer();
+    ASSERT_EQ(view.LineCount(), 3);
+    const auto cell = [&](int column, int line) {
+        return QPoint(column * view.CharWidth() + view.CharWidth() / 2, line * view.LineHeight() + 2);
+    };
+    for (const bool tabs : {false, true}) {
+        window->SetExpandTabs(tabs);
+        platform::ProcessMessages();
+        for (int line = 0; line < 3; ++line) {
+            SCOPED_TRACE(testing::Message() << "tabs " << tabs << " line " << line);
+            // Right of the line, and in the line-end bytes themselves: the last value.
+            const int tab = view.TabWidth();
+            for (const int column : tabs ? std::vector<int>{2 * tab, 3 * tab, 3 * tab + 4, 7 * tab}
+                                         : std::vector<int>{9, 10, 11, 30, 60}) {
+                QTest::mouseClick(&view, Qt::LeftButton, {}, cell(column, line));
+                EXPECT_EQ(view.GetCurrentSelection().item, 2) << column;
+                EXPECT_EQ(view.GetCurrentSelection().arrayLine, line) << column;
+            }
+            QTest::keyClick(&view, Qt::Key_Right);
+            EXPECT_EQ(view.GetCurrentSelection().item, 2);
+            QTest::keyClick(&view, Qt::Key_Left);
+            EXPECT_EQ(view.GetCurrentSelection().item, 1);
+            QTest::keyClick(&view, Qt::Key_Right);
+            QTest::keyClick(&view, Qt::Key_Right);
+            EXPECT_EQ(view.GetCurrentSelection().item, 2);
+            ASSERT_EQ(view.Selections().size(), 1u);
+        }
+        // Up and down keep to the fields each line has.
+        QTest::keyClick(&view, Qt::Key_Up);
+        EXPECT_EQ(view.GetCurrentSelection().arrayLine, 1);
+        EXPECT_EQ(view.GetCurrentSelection().item, 2);
+    }
+}
+
+TEST_F(MainWindowTest, TheHexViewGoesToItsEndsWithoutAWord)
+{
+    const std::string file = MakeFile("site.dat", Records(300));
+    auto window = Make({.fileName = file});
+    ASSERT_TRUE(Eventually([&] { return Settled(*window); }));
+    BigViewer& view = window->Viewer();
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(5 * view.CharWidth(), 2));
+    ASSERT_TRUE(view.HasSelection());
+    QTest::mouseClick(window->Button("HexMode"), Qt::LeftButton);
+    ASSERT_TRUE(window->DataFile().HexMode());
+    ASSERT_TRUE(Eventually([&] { return view.LineCount() > 300; }));
+    // Any message box would fail the test: none is scripted.
+    QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_GE(view.BottomIndex(), view.LineCount() - 1);
+    EXPECT_FALSE(view.HasSelection());
+    QTest::keyClick(&view, Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(view.Topindex(), 0);
+    QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(5 * view.CharWidth(), 2));
+    EXPECT_FALSE(view.HasSelection());
+    EXPECT_TRUE(user.Texts().empty());
+}
+
+TEST_F(MainWindowTest, TheWindowsUseTheirOwnControls)
+{
+    auto window = Make({.fileName = MakeFile("two.dat", "101,1,2\r\n102,5\r\n")});
+    ASSERT_TRUE(Eventually([&] { return Settled(*window); }));
+    for (const char* name :
+         {"Open2", "QuickOpenButton", "RefreshButton", "PrintButton", "FontButton", "HexMode", "ShowTabbed",
+          "Graph1YButton", "Graph2YButton", "ChartOnTop", "ViewOnTop", "TimesButton"}) {
+        auto* button = dynamic_cast<controls::TExtSpeedButton*>(window->Button(name));
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_TRUE(button->Flat()) << name;
+    }
+    EXPECT_NE(window->findChild<controls::TSpinEditNew*>(), nullptr);
+    // A button that stays down comes up again with the next click.
+    QToolButton* hex = window->Button("HexMode");
+    QTest::mouseClick(hex, Qt::LeftButton);
+    EXPECT_TRUE(hex->isChecked());
+    QTest::mouseClick(hex, Qt::LeftButton);
+    EXPECT_FALSE(hex->isChecked());
+    EXPECT_FALSE(window->DataFile().HexMode());
+
+    TimesForm& times = window->Times();
+    for (const char* name : {"CloseButton", "HelpButton"})
+        EXPECT_NE(dynamic_cast<controls::TExtSpeedButton*>(times.findChild<QWidget*>(name)), nullptr) << name;
+    for (int part = 0; part < 4; ++part) {
+        auto* button = dynamic_cast<controls::TExtSpeedButton*>(times.PartButton(part));
+        ASSERT_NE(button, nullptr) << part;
+        EXPECT_EQ(button->GroupIndex(), 1);
+        EXPECT_TRUE(button->AllowAllUp());
+    }
+    EXPECT_NE(times.FslEdit(), nullptr);
+}
+
+TEST_F(MainWindowTest, WithExpandedTabsTheHeadingEndsWhereItsColumnsEnd)
+{
+    MakeFile("site.fsl",
+             "h\r\n\r\n101 Output_Table 60.00 Min\r\n1 ID\r\n2 Year\r\n3 Day\r\n4 Hour_Minute\r\n5 Battery\r\n\r\n");
+    for (const auto& [name, text] : std::vector<std::pair<std::string, std::string>>{
+             {"table.dat", TableFile}, {"site.dat", "101,2024,155,1200,12.5\r\n101,2024,155,1300,12.25\r\n"}}) {
+        SCOPED_TRACE(name);
+        auto window = Make({.fileName = MakeFile(name, text)});
+        ASSERT_TRUE(Eventually([&] { return Settled(*window); }));
+        window->SetExpandTabs(true);
+        CheckHeadingAligned(*window);
+    }
+    // A file that Modrex fills and Lumo follows, named by no label file.
+    const std::string temporary = MakeFile("module.tmp", Records(40));
+    auto window = Make();
+    viewerlink::LumoMapClient client;
+    client.OpenTempFile(temporary, 0);
+    ASSERT_TRUE(Eventually([&] { return window->DataFile().Filename() == temporary && !window->IsOpening(); }));
+    ASSERT_TRUE(Eventually([&] { return window->Viewer().LineCount() == 40; }));
+    window->SetExpandTabs(true);
+    CheckHeadingAligned(*window);
+    client.CompleteTempFile(temporary);
+    ASSERT_TRUE(Eventually([&] { return !window->DataFile().Update() && !window->DataFile().Indexing(); }));
+}
+
+void MainWindowTest::CheckHeadingAligned(MainWindow& window)
+{
+    platform::ProcessMessages();
+    ColumnHeading& heading = window.Heading();
+    BigViewer& view = window.Viewer();
+    const QImage top = heading.grab().toImage();
+    const QImage lines = view.grab().toImage();
+    const int shift = heading.mapTo(&window, QPoint()).x() - view.mapTo(&window, QPoint()).x();
+    // The rightmost dark ink of a stretch of a picture.
+    const auto inkEnd = [](const QImage& image, int from, int to, int rowBottom) {
+        const QRgb background = image.pixel(std::max(0, to - 1), 0);
+        int end = -1;
+        for (int x = std::max(0, from); x < std::min(image.width(), to); ++x)
+            for (int y = 0; y < rowBottom; ++y)
+                if (image.pixel(x, y) != background && qGray(image.pixel(x, y)) < 128)
+                    end = x;
+        return end;
+    };
+    ASSERT_GE(heading.Labels().size(), 3u);
+    for (const HeadingLabel& label : heading.Labels()) {
+        const int from = static_cast<int>(label.left);
+        const int to = static_cast<int>(label.right) + 1;
+        const int labelEnd = inkEnd(top, from, to, top.height());
+        const int valueEnd = inkEnd(lines, from + shift, to + shift, view.LineHeight()) - shift;
+        ASSERT_GE(labelEnd, 0) << label.index;
+        ASSERT_GE(valueEnd, 0) << label.index;
+        EXPECT_LE(std::abs(labelEnd - valueEnd), view.CharWidth() / 2) << label.index;
+    }
 }
 
 TEST_F(MainWindowTest, TwelveFilesLeaveTenRecentEntries)

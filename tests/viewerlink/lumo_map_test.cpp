@@ -2,6 +2,7 @@
 #include "platform/files.h"
 #include "platform/named_map.h"
 #include "platform/paths.h"
+#include "platform/window_message.h"
 #include "support/checks.h"
 #include "viewerlink/lumo_map_client.h"
 #include "viewerlink/lumo_map_server.h"
@@ -136,12 +137,32 @@ TEST(LumoMap, WithoutAMapOnlyActivationAndQuitRemain)
 TEST(LumoMap, APostAfterTheViewerHasGoneFailsQuietly)
 {
     LumoMapClient client;
+    platform::WindowId gone = 0;
     {
-        const Viewer viewer;
+        Viewer viewer;
+        gone = viewer.server.Window();
+        client.SetActive();
+        ASSERT_TRUE(viewer.Receives(1));
     }
-    client.SetActive();
-    client.SetFileCaption("late");
+    // The record still names the viewer's window, and that window is no more.
+    ASSERT_EQ(LumoMap::OpenOrCreate()->ServerWindow(), gone);
+    EXPECT_FALSE(
+        platform::PostMessage(gone, {LumoCommandMessage, static_cast<std::int64_t>(LumoCommand::SetActive), 0}));
+    // Every command goes without an error.
+    EXPECT_NO_THROW({
+        client.SetActive();
+        client.SetFileCaption("late");
+        client.OpenTempFile("late.tmp", 0);
+        client.TimeCheck(1);
+        client.Quit();
+    });
     EXPECT_EQ(client.ViewerPresent(), 0);
+    // Nothing of it waits for the next viewer: that one hears only what is posted to it.
+    Viewer next;
+    client.SetFileCaption("early");
+    ASSERT_TRUE(next.Receives(1));
+    QCoreApplication::processEvents();
+    EXPECT_THAT(next.calls, ElementsAre("caption early"));
 }
 
 } // namespace

@@ -226,7 +226,13 @@ QSize PainterCanvas::DeviceTextSize(const QString& text)
 {
     UseFont();
     const QFontMetrics metrics(qfont_, painter_.device());
-    return {metrics.horizontalAdvance(text), metrics.height()};
+    // Above one device pixel to a unit the rounded height can fall short of the glyphs: an underscore then reaches
+    // into the line below, where the next row or a frame covers it. There the height is rounded up instead.
+    const QPaintDevice* device = painter_.device();
+    const int height = device && device->devicePixelRatioF() > 1
+                           ? static_cast<int>(std::ceil(QFontMetricsF(qfont_, device).height()))
+                           : metrics.height();
+    return {metrics.horizontalAdvance(text), std::max(height, metrics.height())};
 }
 
 int PainterCanvas::DeviceTextAscent()

@@ -2,6 +2,7 @@
 
 #include "chart/chart_texts.h"
 #include "chart/panel/routines.h"
+#include "controls/control_utils.h"
 #include "platform/connect.h"
 #include "platform/date_time.h"
 #include "platform/errors.h"
@@ -141,6 +142,8 @@ AxisIncrement::AxisIncrement(QWidget* parent) : QDialog(parent)
 
 void AxisIncrement::showEvent(QShowEvent* event)
 {
+    // The caller gives the title, so it is measured here.
+    controls::FitTitle(*this);
     QDialog::showEvent(event);
     if (shown_)
         return;

@@ -2,6 +2,7 @@
 
 #include "chart/chart_texts.h"
 #include "chart/editors/axis_increment_dialog.h"
+#include "controls/control_utils.h"
 #include "platform/connect.h"
 #include "platform/date_time.h"
 #include "platform/errors.h"
@@ -43,6 +44,8 @@ AxisMaxMin::AxisMaxMin(QWidget* parent) : QDialog(parent)
 
 void AxisMaxMin::showEvent(QShowEvent* event)
 {
+    // The caller gives the title, so it is measured here.
+    controls::FitTitle(*this);
     QDialog::showEvent(event);
     if (shown_)
         return;

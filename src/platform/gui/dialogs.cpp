@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontDialog>
@@ -119,6 +120,17 @@ public:
     std::optional<QFont> ChooseFont(const QFont& initial) override
     {
         QFontDialog dialog(initial);
+        return RunModal(dialog) == QDialog::Accepted ? std::optional(dialog.selectedFont()) : std::nullopt;
+    }
+
+    std::optional<QFont> ChooseFixedPitchFont(const QFont& initial) override
+    {
+        QFontDialog dialog(initial);
+        dialog.setOption(QFontDialog::MonospacedFonts);
+        // Qt 6.4 filters its family list only when it builds it; choosing the writing system again builds it anew.
+        const auto boxes = dialog.findChildren<QComboBox*>();
+        if (boxes.size() == 1)
+            emit boxes.front()->activated(boxes.front()->currentIndex());
         return RunModal(dialog) == QDialog::Accepted ? std::optional(dialog.selectedFont()) : std::nullopt;
     }
 

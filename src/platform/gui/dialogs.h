@@ -52,6 +52,8 @@ public:
     virtual std::optional<FileChoice> ChooseFile(const FileRequest& request) = 0;
     virtual std::optional<QColor> ChooseColor(const QColor& initial) = 0;
     virtual std::optional<QFont> ChooseFont(const QFont& initial) = 0;
+    /// The font dialog with the fixed-pitch fonts alone, for text laid out in columns.
+    virtual std::optional<QFont> ChooseFixedPitchFont(const QFont& initial) { return ChooseFont(initial); }
     virtual std::optional<QString> InputText(const QString& title, const QString& prompt, const QString& initial) = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "viewer/dialogs/convert_dialog.h"
 
+#include "controls/control_utils.h"
 #include "platform/connect.h"
 #include "platform/files.h"
 #include "platform/gui/dialogs.h"
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace viewer {
@@ -46,11 +48,21 @@ ConvertDialog::ConvertDialog(std::unique_ptr<Converter> converter, QWidget* pare
     memo->setReadOnly(true);
     memo->setFrameShape(QFrame::NoFrame);
     memo->setBackgroundRole(QPalette::Window);
-    memo->setPlainText("The selected binary file is in a data format (e.g., TOB2, TOB3) that is not directly\n"
-                       "supported by this viewer.  The file must be converted to another format (e.g., TOA5)\n"
-                       "before it can be viewed.");
-    memo->setFixedHeight(memo->fontMetrics().height() * 4);
+    const QStringList lines = {"The selected binary file is in a data format (e.g., TOB2, TOB3) that is not directly",
+                               "supported by this viewer.  The file must be converted to another format (e.g., TOA5)",
+                               "before it can be viewed."};
+    memo->setPlainText(lines.join('\n'));
     memo->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // The memo shows its three lines whole, at any font and scale, and never scrolls.
+    memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const QFontMetrics metrics = memo->fontMetrics();
+    int widest = 0;
+    for (const QString& line : lines)
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    const int margins = 2 * (static_cast<int>(std::ceil(memo->document()->documentMargin())) + memo->frameWidth()) + 4;
+    memo->setMinimumWidth(widest + margins);
+    memo->setFixedHeight(metrics.lineSpacing() * static_cast<int>(lines.size()) + margins);
     layout->addWidget(memo);
 
     auto* fileBox = new QGroupBox("File to convert", this);
@@ -91,7 +103,8 @@ ConvertDialog::ConvertDialog(std::unique_ptr<Converter> converter, QWidget* pare
     buttons->addStretch();
     outLayout->addLayout(buttons);
     layout->addWidget(outBox);
-    resize(480, 360);
+    controls::FitTitle(*this);
+    resize(sizeHint().expandedTo(QSize(402, 291)));
 
     platform::Connect(start, &QPushButton::clicked, this, [this] { StartConversion(); });
     platform::Connect(change, &QPushButton::clicked, this, [this] { ChangeFileName(); });

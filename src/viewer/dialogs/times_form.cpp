@@ -2,6 +2,7 @@
 
 #include "controls/file_name_edit.h"
 #include "controls/gradient_caption.h"
+#include "controls/speed_button.h"
 #include "controls/spin_edits.h"
 #include "platform/connect.h"
 #include "platform/date_time.h"
@@ -27,9 +28,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QSplitter>
+#include <QStyledItemDelegate>
 #include <QToolButton>
 
 #include <QVBoxLayout>
@@ -51,6 +56,56 @@ QLabel* ValueLabel(QWidget* parent)
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
 }
+
+/// Draws an entry of the field list: its 1-based item number at the left, its name under the field-name edit.
+class FieldNamesDelegate : public QStyledItemDelegate {
+public:
+    FieldNamesDelegate(QListWidget& list, QWidget& nameEdit) : QStyledItemDelegate(&list), list_(list), edit_(nameEdit)
+    {}
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem item = option;
+        initStyleOption(&item, index);
+        const QString name = item.text;
+        item.text.clear();
+        QStyle* style = list_.style();
+        style->drawControl(QStyle::CE_ItemViewItem, &item, painter, &list_);
+        const bool enabled = list_.isEnabled();
+        const QPalette::ColorGroup group = enabled ? QPalette::Normal : QPalette::Disabled;
+        const QPalette::ColorRole role =
+            enabled && (item.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text;
+        painter->save();
+        painter->setPen(item.palette.color(group, role));
+        const QRect rect = item.rect.adjusted(3, 0, -2, 0);
+        const QString number = QString::number(index.row() + 1);
+        painter->drawText(rect, Qt::AlignLeft | Qt::AlignVCenter, number);
+        const int left = std::max(NameLeft(), item.fontMetrics.horizontalAdvance(number) + 9);
+        painter->drawText(QRect(rect.left() + left, rect.top(), std::max(0, rect.width() - left), rect.height()),
+                          Qt::AlignLeft | Qt::AlignVCenter,
+                          item.fontMetrics.elidedText(name, Qt::ElideRight, rect.width() - left));
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        size.setWidth(size.width() + NameLeft());
+        return size;
+    }
+
+    /// Where the edit's text begins, from the left of an entry.
+    int NameLeft() const
+    {
+        const QWidget* viewport = list_.viewport();
+        const int editText = edit_.mapTo(edit_.window(), QPoint(0, 0)).x() + 4;
+        return std::max(0, editText - viewport->mapTo(viewport->window(), QPoint(0, 0)).x() - 3);
+    }
+
+private:
+    QListWidget& list_;
+    QWidget& edit_;
+};
 
 } // namespace
 
@@ -74,7 +129,6 @@ TimesForm::TimesForm(engine::DataFile& dataFile, ManualDefinitionsStore& store, 
 {
     caption_ = std::make_unique<controls::TExtGradientCaption>(this);
     caption_->SetFormCaption("Tarvex - Lumo - Array Definitions");
-    setMinimumSize(500, 413);
     auto* outer = new QVBoxLayout(this);
     group_ = new QGroupBox("Array Setup", this);
     outer->addWidget(group_);
@@ -100,17 +154,21 @@ TimesForm::TimesForm(engine::DataFile& dataFile, ManualDefinitionsStore& store, 
         row->setContentsMargins(2, 1, 2, 1);
         auto* image = new QLabel(strip);
         image->setFixedSize(16, 16);
-        auto* button = new QToolButton(strip);
+        // Flat speed buttons of one group, all of which may be up.
+        auto* button = new controls::TExtSpeedButton(strip);
         button->setText(PartCaptions[at]);
-        button->setCheckable(true);
-        button->setAutoRaise(true);
-        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        button->SetFlat(true);
+        button->SetGroupIndex(1);
+        button->SetAllowAllUp(true);
         button->setMinimumWidth(70);
         button->installEventFilter(this);
         buttons_[at] = button;
         images_[at] = image;
         strips_[at] = strip;
         infos_[at] = ValueLabel(strip);
+        // A click on the description defines its part, as the button does.
+        infos_[at]->setTextInteractionFlags(Qt::NoTextInteraction);
+        infos_[at]->installEventFilter(this);
         row->addWidget(image);
         row->addWidget(button);
         row->addWidget(infos_[at], 1);
@@ -173,6 +231,7 @@ TimesForm::TimesForm(engine::DataFile& dataFile, ManualDefinitionsStore& store, 
     indexRow->addWidget(fieldName_, 1);
     right->addLayout(indexRow);
     fieldNames_ = new QListWidget(fieldPanel);
+    fieldNames_->setItemDelegate(new FieldNamesDelegate(*fieldNames_, *fieldName_));
     right->addWidget(fieldNames_, 1);
     right->addWidget(fixedValue_);
     fixValue_ = new controls::TExtSpinEdit(fieldPanel);
@@ -183,12 +242,20 @@ TimesForm::TimesForm(engine::DataFile& dataFile, ManualDefinitionsStore& store, 
 
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    auto* close = new QPushButton("&Close", this);
-    auto* help = new QPushButton("Help", this);
+    auto* close = new controls::TExtSpeedButton(this);
+    close->setText("&Close");
+    close->setObjectName("CloseButton");
+    close->setMinimumWidth(75);
+    auto* help = new controls::TExtSpeedButton(this);
+    help->setText("Help");
+    help->setObjectName("HelpButton");
+    help->setMinimumWidth(75);
     buttons->addWidget(close);
     buttons->addWidget(help);
     outer->addLayout(buttons);
-    resize(640, 460);
+    // The window is at least as large as its contents need, whatever the font and the scale.
+    setMinimumSize(minimumSizeHint().expandedTo(QSize(500, 413)));
+    resize(sizeHint().expandedTo(QSize(640, 460)));
 
     for (auto* radio : {noValue_, fromFile_, fixedValue_})
         platform::Connect(radio, &QRadioButton::clicked, this, [this] { ValueClick(); });
@@ -202,8 +269,11 @@ TimesForm::TimesForm(engine::DataFile& dataFile, ManualDefinitionsStore& store, 
     });
     QObject::connect(fieldName_, &QLineEdit::textEdited, this,
                      [this] { platform::Guarded([this] { FieldNameChange(false); }); });
-    platform::Connect(close, &QPushButton::clicked, this, [this] { this->close(); });
-    platform::Connect(help, &QPushButton::clicked, this, [] { gui::ShowHelp("Array definitions"); });
+    platform::Connect(close, &QToolButton::clicked, this, [this] { this->close(); });
+    platform::Connect(help, &QToolButton::clicked, this, [] { gui::ShowHelp("Array definitions"); });
+    auto* helpKey = new QShortcut(QKeySequence::HelpContents, this);
+    helpKey->setContext(Qt::WindowShortcut);
+    platform::Connect(helpKey, &QShortcut::activated, this, [] { gui::ShowHelp("Array definitions"); });
     fslEdit_->OnChange = [this] { fslEdited_ = true; };
     fslEdit_->OnExit = [this] {
         if (fslEdited_)
@@ -249,6 +319,10 @@ void TimesForm::SetStripColor(int part, const QColor& color)
     QWidget* strip = strips_[static_cast<std::size_t>(part)];
     QPalette palette = strip->palette();
     palette.setColor(QPalette::Window, color);
+    // The light grey of the marked part stays light in every palette; what is written on it is dark there.
+    const QColor text = color.lightness() >= 128 ? QColor(Qt::black) : this->palette().color(QPalette::WindowText);
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        palette.setColor(QPalette::Active, role, text), palette.setColor(QPalette::Inactive, role, text);
     strip->setPalette(palette);
 }
 
@@ -448,17 +522,38 @@ void TimesForm::ShowSummary()
     }
 }
 
+std::string TimesForm::DefinitionKey() const
+{
+    return dataFile_.Filename() + ";" + (array_ ? std::to_string(array_->ArrayId()) : std::string());
+}
+
+void TimesForm::Define(const std::function<void(engine::FieldInfo&)>& change)
+{
+    engine::FieldInfo* field = CurrentField();
+    if (!field)
+        return;
+    // What the user defines settles the array, as a stored definition does: the guess that goes on while the file
+    // is followed, and the one at the end of the time check, leave it alone.
+    array_->Info().Settle([&] { change(*field); });
+    // The engine reads the definitions again after each index pass; until this window stores them, they are held.
+    store_.Hold(DefinitionKey(), DefinitionText(array_->Info()));
+}
+
 void TimesForm::ValueClick()
 {
     EnableValueControls();
-    engine::FieldInfo* field = CurrentField();
-    if (updateLock_ != 0 || !field)
+    if (updateLock_ != 0 || !CurrentField())
         return;
-    field->SetUse(noValue_->isChecked()    ? engine::FieldUse::None
-                  : fromFile_->isChecked() ? engine::FieldUse::Index
-                                           : engine::FieldUse::Value);
-    if (fixedValue_->isChecked())
-        field->SetValue(fixValue_->Value());
+    const engine::FieldUse use = noValue_->isChecked()    ? engine::FieldUse::None
+                                 : fromFile_->isChecked() ? engine::FieldUse::Index
+                                                          : engine::FieldUse::Value;
+    const bool fixed = fixedValue_->isChecked();
+    const double value = fixValue_->Value();
+    Define([&](engine::FieldInfo& field) {
+        field.SetUse(use);
+        if (fixed)
+            field.SetValue(value);
+    });
     IndexValueChange();
     ShowSummary();
 }
@@ -480,24 +575,23 @@ void TimesForm::IndexValueChange()
     }
     updatingText_ = false;
     if (fromFile_->isChecked())
-        field->SetIndex(std::max(0, n));
+        Define([&](engine::FieldInfo& defined) { defined.SetIndex(std::max(0, n)); });
     ShowSummary();
 }
 
 void TimesForm::FixValueChange()
 {
-    engine::FieldInfo* field = CurrentField();
-    if (updateLock_ != 0 || !field)
+    if (updateLock_ != 0 || !CurrentField())
         return;
-    field->SetValue(fixValue_->Value());
+    const double value = fixValue_->Value();
+    Define([&](engine::FieldInfo& field) { field.SetValue(value); });
     ShowSummary();
 }
 
 void TimesForm::ResetIndex()
 {
     updatingText_ = true;
-    if (engine::FieldInfo* field = CurrentField())
-        field->SetIndex(0);
+    Define([](engine::FieldInfo& field) { field.SetIndex(0); });
     indexValue_->clear();
     fieldNames_->setCurrentRow(-1);
     fieldNames_->clearSelection();
@@ -541,7 +635,7 @@ void TimesForm::FieldNameChange(bool erasing)
         fieldNames_->setCurrentRow(found);
         indexValue_->SetValue(found + 1);
         updatingText_ = false;
-        field->SetIndex(found);
+        Define([&](engine::FieldInfo& defined) { defined.SetIndex(found); });
     }
     ShowSummary();
 }
@@ -549,6 +643,11 @@ void TimesForm::FieldNameChange(bool erasing)
 bool TimesForm::eventFilter(QObject* watched, QEvent* event)
 {
     for (int part = 0; part < 4; ++part) {
+        if (watched == infos_[static_cast<std::size_t>(part)] && event->type() == QEvent::MouseButtonPress &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            platform::Guarded([this, part] { SelectPart(part); });
+            return true;
+        }
         QToolButton* button = buttons_[static_cast<std::size_t>(part)];
         if (watched != button)
             continue;
@@ -586,8 +685,7 @@ void TimesForm::ApplyFsl(const std::string& name)
 
 void TimesForm::StoreDefinitions()
 {
-    const std::string key = dataFile_.Filename() + ";" + platform::ToUtf8(arrayLabel_->text());
-    store_.Store(key, array_ ? DefinitionText(array_->Info()) : std::string());
+    store_.Store(DefinitionKey(), array_ ? DefinitionText(array_->Info()) : std::string());
 }
 
 TimesForm::~TimesForm() = default;

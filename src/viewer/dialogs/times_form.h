@@ -92,6 +92,10 @@ protected:
 private:
     std::unique_ptr<controls::TExtGradientCaption> caption_;
     engine::FieldInfo* CurrentField() const;
+    /// "file;array", the key of the definitions shown.
+    std::string DefinitionKey() const;
+    /// Makes `change` to the part being defined, settles the array and holds the definition until it is stored.
+    void Define(const std::function<void(engine::FieldInfo&)>& change);
     void ShowPart();
     void ShowSummary();
     void EnableValueControls();

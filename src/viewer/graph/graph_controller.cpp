@@ -8,6 +8,7 @@
 #include "engine/index_lock.h"
 #include "platform/date_time.h"
 #include "platform/errors.h"
+#include "platform/gui/colors.h"
 #include "platform/qt_text.h"
 #include "platform/text.h"
 #include "viewer/dialogs/times_form.h"
@@ -248,6 +249,9 @@ void GraphController::AddSelection(const Address& selection)
     series.Pointer().SetVisible(true);
     series.Marks().SetVisible(true);
     series.Marks().SetArrowLength(16);
+    // The tag takes the theme's tool-tip colour, so its text takes the theme's tool-tip text: under a dark palette
+    // black text on it could not be read.
+    series.Marks().Font().SetColor(gui::clInfoText);
     SeriesRecord* record = &entry->record;
     series.OnGetMarkText = [this](chart::ChartSeries& s, int index, QString& text) { text = MarkText(s, index, text); };
     series.OnGetPointerStyle = [record](chart::ChartSeries& s, int index) {

@@ -2,6 +2,7 @@
 
 #include "platform/gui/drawn_icon.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -14,6 +15,32 @@ const QColor Paper(0xFF, 0xFF, 0xFF);
 const QColor Blue(0x1E, 0x5A, 0xC8);
 const QColor Red(0xC8, 0x28, 0x28);
 const QColor Green(0x20, 0x90, 0x30);
+/// A colour drawn straight on the button: lighter under a dark palette, where the plain one hardly shows.
+QColor OnButton(const QColor& colour)
+{
+    return QApplication::palette().button().color().lightness() < 128 ? colour.lighter(170) : colour;
+}
+
+/// What is written on paper: the theme's text colour is light under a dark palette, and would vanish on it.
+const QColor Ink(0x20, 0x20, 0x20);
+
+/// Sets the pen's colour to Ink for what follows, and back when it goes.
+class InkOnPaper {
+public:
+    explicit InkOnPaper(QPainter& p) : p_(p), pen_(p.pen())
+    {
+        QPen ink = pen_;
+        ink.setColor(Ink);
+        p_.setPen(ink);
+    }
+    ~InkOnPaper() { p_.setPen(pen_); }
+    InkOnPaper(const InkOnPaper&) = delete;
+    InkOnPaper& operator=(const InkOnPaper&) = delete;
+
+private:
+    QPainter& p_;
+    QPen pen_;
+};
 
 void Page(QPainter& p)
 {
@@ -33,6 +60,7 @@ void Lines(QPainter& p, double left, double right, double top, int count)
 {
     QPen pen = p.pen();
     QPen thin = pen;
+    thin.setColor(Ink);
     thin.setWidthF(0.8);
     p.setPen(thin);
     for (int i = 0; i < count; ++i)
@@ -70,11 +98,11 @@ QIcon Refresh()
 {
     return gui::DrawnIcon([](QPainter& p) {
         QPen pen = p.pen();
-        pen.setColor(Green);
+        pen.setColor(OnButton(Green));
         pen.setWidthF(1.6);
         p.setPen(pen);
         p.drawArc(QRectF(2.5, 2.5, 11, 11), 30 * 16, 280 * 16);
-        p.setBrush(Green);
+        p.setBrush(OnButton(Green));
         p.setPen(Qt::NoPen);
         QPainterPath head;
         head.moveTo(14.5, 1.5);
@@ -91,7 +119,10 @@ QIcon PrintPreview()
         Page(p);
         Lines(p, 5, 9, 5.5, 3);
         p.setBrush(QColor(0xCC, 0xE4, 0xFF));
-        p.drawEllipse(QRectF(6.5, 7.5, 5, 5));
+        {
+            const InkOnPaper ink(p);
+            p.drawEllipse(QRectF(6.5, 7.5, 5, 5));
+        }
         QPen pen = p.pen();
         pen.setWidthF(1.8);
         p.setPen(pen);
@@ -108,7 +139,7 @@ QIcon Font()
         p.drawLine(QPointF(2, 14), QPointF(6.5, 2));
         p.drawLine(QPointF(6.5, 2), QPointF(11, 14));
         p.drawLine(QPointF(3.8, 9.5), QPointF(9.2, 9.5));
-        pen.setColor(Blue);
+        pen.setColor(OnButton(Blue));
         p.setPen(pen);
         p.drawLine(QPointF(12, 6), QPointF(15, 6));
         p.drawLine(QPointF(13.5, 4.5), QPointF(13.5, 7.5));
@@ -125,6 +156,7 @@ QIcon Hex()
         font.setPixelSize(7);
         font.setBold(true);
         p.setFont(font);
+        const InkOnPaper ink(p);
         p.drawText(QRectF(0.5, 2.5, 15, 11), Qt::AlignCenter, "0F");
     });
 }
@@ -149,11 +181,11 @@ QIcon Graph(int axes)
             p.drawLine(QPointF(14.5, 1.5), QPointF(14.5, 13.5));
         QPen pen = p.pen();
         pen.setWidthF(1.4);
-        pen.setColor(Blue);
+        pen.setColor(OnButton(Blue));
         p.setPen(pen);
         p.drawPolyline(QPolygonF({{3.5, 11}, {6, 6}, {8.5, 9}, {12.5, 3}}));
         if (axes == 2) {
-            pen.setColor(Red);
+            pen.setColor(OnButton(Red));
             p.setPen(pen);
             p.drawPolyline(QPolygonF({{3.5, 5}, {6.5, 8}, {9.5, 5.5}, {13, 10}}));
         }
@@ -191,6 +223,7 @@ QIcon ArrayDefinitions()
     return gui::DrawnIcon([](QPainter& p) {
         p.setBrush(Paper);
         p.drawEllipse(QRectF(1.5, 1.5, 13, 13));
+        const InkOnPaper ink(p);
         p.drawLine(QPointF(8, 8), QPointF(8, 4));
         p.drawLine(QPointF(8, 8), QPointF(11, 9.5));
     });
@@ -217,6 +250,7 @@ QIcon DatePart(bool selected)
         p.fillRect(QRectF(3, 4, 10, 3), ink);
         QPen pen = p.pen();
         pen.setWidthF(0.8);
+        pen.setColor(Ink);
         p.setPen(pen);
         for (int row = 0; row < 2; ++row)
             for (int column = 0; column < 3; ++column)
@@ -242,7 +276,7 @@ QIcon ArrayFound()
 {
     return gui::DrawnIcon([](QPainter& p) {
         QPen pen = p.pen();
-        pen.setColor(Green);
+        pen.setColor(OnButton(Green));
         pen.setWidthF(2);
         p.setPen(pen);
         p.drawPolyline(QPolygonF({{3, 8.5}, {6.5, 12}, {13, 4}}));
@@ -253,7 +287,7 @@ QIcon ArrayMissing()
 {
     return gui::DrawnIcon([](QPainter& p) {
         QPen pen = p.pen();
-        pen.setColor(Red);
+        pen.setColor(OnButton(Red));
         pen.setWidthF(2);
         p.setPen(pen);
         p.drawLine(QPointF(4, 4), QPointF(12, 12));

@@ -2,6 +2,7 @@
 
 #include "controls/form_placement.h"
 #include "controls/gradient_caption.h"
+#include "controls/speed_button.h"
 #include "controls/spin_edits.h"
 #include "platform/connect.h"
 #include "platform/date_time.h"
@@ -278,13 +279,16 @@ QToolButton* MainWindow::Button(const QString& name) const
 QToolButton* MainWindow::AddButton(const QString& name, const QIcon& icon, const QString& hint,
                                    std::function<void()> handler, bool checkable)
 {
-    auto* button = new QToolButton(this);
+    // The tool bar's flat speed buttons; one that stays down is a group of its own in which it may come up again.
+    auto* button = new controls::TExtSpeedButton(this);
     button->setObjectName(name);
-    button->setIcon(icon);
-    button->setIconSize({20, 20});
+    button->SetGlyph(icon.pixmap(QSize(20, 20), qApp->devicePixelRatio()));
     button->setToolTip(hint);
-    button->setAutoRaise(true);
-    button->setCheckable(checkable);
+    button->SetFlat(true);
+    if (checkable) {
+        button->SetGroupIndex(++buttonGroups_);
+        button->SetAllowAllUp(true);
+    }
     button->setFocusPolicy(Qt::NoFocus);
     platform::Connect(button, &QToolButton::clicked, this, std::move(handler));
     return button;
@@ -905,8 +909,9 @@ void MainWindow::SetEnableArraysBox(bool enable)
 {
     const bool on = enable && fileActive_ && !textMode_ && !dataFile_->HexMode();
     arraysBox_->setEnabled(on);
-    if (on && arraysBox_->count() > 1 && arraysBox_->itemText(1) == "0")
-        arraysBox_->setEnabled(false);
+    arraysBox_->setPalette(QPalette());
+    if (on)
+        CheckArraysFound();
 }
 
 void MainWindow::SetHexMode(bool hex)
@@ -1038,7 +1043,8 @@ void MainWindow::SelectAll()
 
 void MainWindow::ChooseFont()
 {
-    const auto font = gui::CurrentDialogs().ChooseFont(viewer_->font());
+    // The viewer lays its text out in columns of one character each.
+    const auto font = gui::CurrentDialogs().ChooseFixedPitchFont(viewer_->font());
     if (!font)
         return;
     viewer_->setFont(*font);
@@ -1115,8 +1121,18 @@ void MainWindow::HeaderSniffed(bool valid)
 
 void MainWindow::CheckArraysFound()
 {
-    if (arraysBox_->count() > 1 && arraysBox_->itemText(1) == "0")
+    if (arraysBox_->count() > 1 && arraysBox_->itemText(1) == "0") {
+        // No array was found: the box goes grey, silver in every palette, with its text still readable on it.
         arraysBox_->setEnabled(false);
+        QPalette silver = arraysBox_->palette();
+        for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            for (const QPalette::ColorRole role : {QPalette::Button, QPalette::Base, QPalette::Window})
+                silver.setColor(group, role, QColor(0xC0, 0xC0, 0xC0));
+            for (const QPalette::ColorRole role : {QPalette::ButtonText, QPalette::Text, QPalette::WindowText})
+                silver.setColor(group, role, QColor(0x60, 0x60, 0x60));
+        }
+        arraysBox_->setPalette(silver);
+    }
 }
 
 void MainWindow::WorkerFailed(const std::string& message)

@@ -209,6 +209,8 @@ private:
     QTimer changedTimer_;
     engine::FileChange pendingChanges_ = 0;
     int updateLock_ = 0;
+    /// The group index that the last tool-bar button that stays down took.
+    int buttonGroups_ = 0;
     bool textMode_ = false;
     bool fileActive_ = false;
     bool shownOnce_ = false;

@@ -2,6 +2,8 @@
 
 #include "platform/text.h"
 
+#include <algorithm>
+
 namespace viewer {
 
 namespace {
@@ -16,17 +18,28 @@ std::pair<std::string, std::string> SplitLine(const std::string& line)
 
 } // namespace
 
+const std::pair<std::string, std::string>* ManualDefinitionsStore::Held(const std::string& key) const
+{
+    const auto found = std::find_if(held_.begin(), held_.end(),
+                                    [&](const auto& entry) { return platform::SameText(entry.first, key); });
+    return found == held_.end() ? nullptr : &*found;
+}
+
 std::vector<std::string> ManualDefinitionsStore::Keys() const
 {
     std::vector<std::string> keys;
     for (const std::string& line : settings_.File().ReadSectionValues(engine::ManualDefinitionsSection))
-        if (line.find('=') != std::string::npos)
+        if (line.find('=') != std::string::npos && !Held(SplitLine(line).first))
             keys.push_back(SplitLine(line).first);
+    for (const auto& entry : held_)
+        keys.push_back(entry.first);
     return keys;
 }
 
 std::string ManualDefinitionsStore::Value(const std::string& key) const
 {
+    if (const auto* held = Held(key))
+        return held->second;
     for (const std::string& line : settings_.File().ReadSectionValues(engine::ManualDefinitionsSection)) {
         const auto [lineKey, value] = SplitLine(line);
         if (platform::SameText(lineKey, key))
@@ -53,6 +66,13 @@ void ManualDefinitionsStore::Store(const std::string& key, const std::string& va
         lines.push_back(key + "=" + value);
     file.WriteSectionValues(engine::ManualDefinitionsSection, lines);
     settings_.Update();
+    std::erase_if(held_, [&](const auto& entry) { return platform::SameText(entry.first, key); });
+}
+
+void ManualDefinitionsStore::Hold(const std::string& key, const std::string& value)
+{
+    std::erase_if(held_, [&](const auto& entry) { return platform::SameText(entry.first, key); });
+    held_.emplace_back(key, value);
 }
 
 } // namespace viewer

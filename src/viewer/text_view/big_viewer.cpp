@@ -44,6 +44,18 @@ std::string Slice(const std::string& text, std::int64_t from, std::int64_t lengt
 
 const QColor Navy(0, 0, 0x80);
 
+/// The engine gives a line that ends in line-end bytes (or in a separator) a last field of those bytes alone, with
+/// no value. It is no field of the file: nothing may select it, and so nothing may graph it.
+void DropEmptyLastField(engine::LineText& line)
+{
+    auto& map = line.itemMap;
+    if (map.size() < 3 || map.size() % 2 == 0)
+        return;
+    const std::int64_t valueStart = line.leftSize + map[map.size() - 2] + map[map.size() - 1];
+    if (valueStart >= line.fullSize)
+        map.resize(map.size() - 2);
+}
+
 } // namespace
 
 QColor ToQColor(TColor color)
@@ -291,8 +303,11 @@ int BigViewer::TabbedItemAt(std::int64_t column, bool quotedFirst) const
 
 engine::LineText BigViewer::Fetch(const engine::TextRequest& request)
 {
-    if (OnGetText)
-        return OnGetText(request);
+    if (OnGetText) {
+        engine::LineText line = OnGetText(request);
+        DropEmptyLastField(line);
+        return line;
+    }
     // Without a provider every line tells its own number, which shows the control working on its own.
     engine::LineText line;
     line.arrayLineNo = 0;
@@ -828,25 +843,33 @@ Address BigViewer::PositionToAddress(std::int64_t column, std::int64_t line)
     if (tabbed_ && line < lineCount_) {
         const engine::LineText head = Fetch({.index = tag_, .lineNo = line, .startPos = 0, .size = 1});
         address.item = TabbedItemAt(column, !head.text.empty() && head.text[0] == '"');
+        // A column right of the line's last value means that value, as a click right of the line does untabbed.
+        if (address.item > 0 && address.arrayLine >= 0 && address.arrayId >= 0)
+            ValidateAddress(address, true);
     }
     return address;
 }
 
 bool BigViewer::ValidateAddress(Address& address, bool clamp)
 {
-    const engine::LineText fetched = Fetch({.autoIndex = true,
-                                            .index = 0,
-                                            .lineNo = address.arrayLine,
-                                            .arrayId = address.arrayId,
-                                            .startPos = -address.item,
-                                            .size = columnsInView_});
+    const auto exists = [&](int item) {
+        return Fetch({.autoIndex = true,
+                      .index = 0,
+                      .lineNo = address.arrayLine,
+                      .arrayId = address.arrayId,
+                      .startPos = -item,
+                      .size = columnsInView_});
+    };
+    engine::LineText fetched = exists(address.item);
     if (fetched.itemMap.size() > 1)
         return true;
-    if (clamp && !fetched.itemMap.empty()) {
-        address.item = static_cast<int>(fetched.itemMap[0]) - 1;
-        return address.item > 0;
-    }
-    return false;
+    if (!clamp || fetched.itemMap.empty())
+        return false;
+    // Past the end the engine counts its fields, the empty one after the line end among them.
+    address.item = static_cast<int>(fetched.itemMap[0]) - 1;
+    if (address.item > 0 && exists(address.item).itemMap.size() <= 1)
+        --address.item;
+    return address.item > 0;
 }
 
 BigViewer::Position BigViewer::AddressToPosition(const Address& address)
@@ -943,7 +966,7 @@ void BigViewer::keyPressEvent(QKeyEvent* event)
                 if (lineCount_ > 0) {
                     Address first = PositionToAddress(0, 0);
                     first.item = current.item;
-                    if (first.arrayId >= 0 && !simple && ValidateAddress(first, true))
+                    if (first.arrayId >= 0 && !simple && enableSelection_ && ValidateAddress(first, true))
                         SelectAddress(first);
                 }
                 vert_->setValue(0);
@@ -962,11 +985,12 @@ void BigViewer::keyPressEvent(QKeyEvent* event)
             if (ctrl) {
                 if (selections_.size() == 1)
                     ClearSelections();
-                // Only lines that exist: a short file ends at its own last line.
-                if (lineCount_ > 0 && !simple) {
+                // Only lines that exist: a short file ends at its own last line. A line of no array (the hex
+                // dump's, a bad line) has no field to select, and the engine cannot look one up.
+                if (lineCount_ > 0 && !simple && enableSelection_) {
                     Address last = PositionToAddress(0, lineCount_ - 1);
                     last.item = current.item;
-                    if (ValidateAddress(last, true))
+                    if (last.arrayId >= 0 && ValidateAddress(last, true))
                         SelectAddress(last);
                 }
                 vert_->setValue(vert_->maximum());
@@ -1084,7 +1108,13 @@ void BigViewer::HideHint()
 
 void BigViewer::wheelEvent(QWheelEvent* event)
 {
-    const int steps = event->angleDelta().y() / 120;
+    // A touchpad turns the wheel in small steps: they add up to notches, a turn the other way starts afresh.
+    const int delta = event->angleDelta().y();
+    if ((delta > 0 && wheelRest_ < 0) || (delta < 0 && wheelRest_ > 0))
+        wheelRest_ = 0;
+    wheelRest_ += delta;
+    const int steps = wheelRest_ / WheelNotch;
+    wheelRest_ -= steps * WheelNotch;
     if (steps != 0)
         ScrollBy(steps * QApplication::wheelScrollLines());
     event->accept();

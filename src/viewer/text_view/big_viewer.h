@@ -220,6 +220,10 @@ private:
     int ascent_ = 12;
     bool quotedFirst_ = false;
     bool mouseDown_ = false;
+    /// One notch of a wheel, in eighths of a degree.
+    static constexpr int WheelNotch = 120;
+    /// What the wheel turned since the last whole notch.
+    int wheelRest_ = 0;
     bool destroying_ = false;
     bool autoSelectPosted_ = false;
     std::string* record_ = nullptr;
