@@ -395,8 +395,8 @@ TEST_F(DataFileTest, SurvivesAFileThatChangesUnderIt)
     file->SetFilename(later);
     ASSERT_TRUE(support::Eventually([&] { return file->State() == DataState::Closed; }));
     support::MakeFile("later.dat", "7,1\r\n");
-    ASSERT_TRUE(support::Eventually([&] { return !file->Indexing(); }));
-    EXPECT_EQ(Text(0, 0), "7,1\r\n");
+    // Until the worker has seen the new file it is not indexing either, so wait for the line itself.
+    EXPECT_TRUE(support::Eventually([&] { return Text(0, 0) == "7,1\r\n"; })) << Text(0, 0);
 }
 
 std::string TimeRecords(int count)
