@@ -29,7 +29,7 @@ public:
     void SetPromSig(const std::string&) override {}
     void SetDataFileCaption(const std::string&) override {}
     void SetNextFileNameVisible(bool) override {}
-    void SetNotebookEnabled(bool) override {}
+    void SetNotebookEnabled(bool) noexcept override {}
 };
 
 /// A QM1/QM2 page, or one that extends it, with nothing on the screen.

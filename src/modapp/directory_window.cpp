@@ -194,33 +194,38 @@ void DirectoryForm::SaveFile()
     save_->hide();
     go_->setEnabled(false);
     control_.Busy();
-    const platform::ScopeExit restore([&] {
-        control_.NotBusy();
-        saveAbort_->hide();
-        saveAbort_->setDown(false);
-        save_->show();
-        save_->setFocus();
-        SelectionChanged();
-    });
-    const int location = SelectedLocation();
-    if (choice.kind == EntryKind::Data) {
-        control_.G(location);
-        if (!control_.Get1From())
-            gui::ShowMessage("No data here");
-        return;
-    }
-    const std::string title = choice.program != 0 ? "Select program " + std::to_string(choice.program)
-                                                  : "Select program at " + std::to_string(location);
-    const std::optional<std::string> file = services_.chooseProgramFile(title);
-    if (!file)
-        return;
-    modules::DldFileName& name = control_.DldFile();
-    name.SetFileName(*file);
-    if (choice.program != 0)
-        control_.ReadProgram(name, choice.program);
-    else
-        control_.ReadDeadProgram(name, location);
-    services_.showStatus("Retrieved program " + std::to_string(choice.program));
+    platform::WithCleanUp(
+        [&] {
+            const int location = SelectedLocation();
+            if (choice.kind == EntryKind::Data) {
+                control_.G(location);
+                if (!control_.Get1From())
+                    gui::ShowMessage("No data here");
+                return;
+            }
+            const std::string title = choice.program != 0 ? "Select program " + std::to_string(choice.program)
+                                                          : "Select program at " + std::to_string(location);
+            const std::optional<std::string> file = services_.chooseProgramFile(title);
+            if (!file)
+                return;
+            modules::DldFileName& name = control_.DldFile();
+            name.SetFileName(*file);
+            if (choice.program != 0)
+                control_.ReadProgram(name, choice.program);
+            else
+                control_.ReadDeadProgram(name, location);
+            services_.showStatus("Retrieved program " + std::to_string(choice.program));
+        },
+        [&] {
+            platform::WithCleanUp([&] { control_.NotBusy(); },
+                                  [&] {
+                                      saveAbort_->hide();
+                                      saveAbort_->setDown(false);
+                                      save_->show();
+                                      save_->setFocus();
+                                      SelectionChanged();
+                                  });
+        });
 }
 
 void DirectoryForm::ViewFile()
@@ -230,38 +235,41 @@ void DirectoryForm::ViewFile()
         return;
     control_.CheckNotBusy();
     control_.Busy();
-    const platform::ScopeExit idle([&] { control_.NotBusy(); });
-    viewerlink::LumoMapClient* link = services_.viewerLink;
-    const int location = SelectedLocation();
+    platform::WithCleanUp(
+        [&] {
+            viewerlink::LumoMapClient* link = services_.viewerLink;
+            const int location = SelectedLocation();
 
-    // Each view has its own file, by its full name, so that no viewer looks for it in its own folder.
-    platform::File temporary = platform::CreateTemporaryFile("modrex-view-", ".dat");
-    const std::string fileName = temporary.Path();
-    temporary.Close();
+            // Each view has its own file, by its full name, so that no viewer looks for it in its own folder.
+            platform::File temporary = platform::CreateTemporaryFile("modrex-view-", ".dat");
+            const std::string fileName = temporary.Path();
+            temporary.Close();
 
-    if (!services_.startViewer()) {
-        platform::DeleteFile(fileName);
-        throw platform::Exception("The viewer Lumo could not be started.");
-    }
-    if (choice.kind == EntryKind::Program) {
-        modules::DldFileName name;
-        name.SetFileName(fileName);
-        if (choice.program != 0)
-            control_.ReadProgram(name, choice.program);
-        else
-            control_.ReadDeadProgram(name, location);
-        link->OpenTempFile(fileName, 1);
-        link->CompleteTempFile(fileName);
-        return;
-    }
-    control_.G(location);
-    link->SetFileCaption(" (" + control_.ModuleWord() + " position " + std::to_string(location) + ")");
-    link->TimeCheck(1);
-    link->OpenTempFile(fileName, 0);
-    if (Collect(fileName))
-        link->CompleteTempFile(fileName);
-    else
-        link->Quit();
+            if (!services_.startViewer()) {
+                platform::DeleteFile(fileName);
+                throw platform::Exception("The viewer Lumo could not be started.");
+            }
+            if (choice.kind == EntryKind::Program) {
+                modules::DldFileName name;
+                name.SetFileName(fileName);
+                if (choice.program != 0)
+                    control_.ReadProgram(name, choice.program);
+                else
+                    control_.ReadDeadProgram(name, location);
+                link->OpenTempFile(fileName, 1);
+                link->CompleteTempFile(fileName);
+                return;
+            }
+            control_.G(location);
+            link->SetFileCaption(" (" + control_.ModuleWord() + " position " + std::to_string(location) + ")");
+            link->TimeCheck(1);
+            link->OpenTempFile(fileName, 0);
+            if (Collect(fileName))
+                link->CompleteTempFile(fileName);
+            else
+                link->Quit();
+        },
+        [&] { control_.NotBusy(); });
 }
 
 bool DirectoryForm::Collect(const std::string& fileName)

@@ -562,7 +562,7 @@ void FamilyPage::SetNextFileNameVisible(bool visible)
     prevName->setVisible(visible);
 }
 
-void FamilyPage::SetNotebookEnabled(bool enabled)
+void FamilyPage::SetNotebookEnabled(bool enabled) noexcept
 {
     pages->setEnabled(enabled);
 }

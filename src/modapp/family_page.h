@@ -78,7 +78,7 @@ public:
     void SetDisplayPointerVisible(bool visible);
     void SetDataFileCaption(const std::string& text);
     void SetNextFileNameVisible(bool visible);
-    void SetNotebookEnabled(bool enabled);
+    void SetNotebookEnabled(bool enabled) noexcept;
     void SetProgramSlots(const std::array<std::string, 8>& texts);
     /// Sets the display-pointer edit as the status display does, which is no request of the user.
     void ShowDisplayPointer(int value, int maximum);

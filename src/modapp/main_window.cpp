@@ -637,6 +637,13 @@ void MainWindow::CheckReady(bool connectIfNeeded, int formatPolicy)
 {
     modules::GenericControl& control = CurrentControl();
     control.CheckNotBusy();
+    if (control.LinkLost()) {
+        // The line went away under the page and may have come back: the port is let go, and taken up again below.
+        LogMessage("Link lost, reconnecting");
+        control.Busy();
+        platform::WithCleanUp([&] { control.Disconnect(); }, [&] { control.NotBusy(); });
+        ShowStatusMessage("The link to the module was lost", -1);
+    }
     if (!control.Connected() && connectIfNeeded)
         Connect(true, false);
     // A closed line has no format to check.
@@ -648,30 +655,34 @@ void MainWindow::Connect(bool swapAllowed, bool quick)
 {
     modules::GenericControl* control = &CurrentControl();
     control->Busy();
-    const platform::ScopeExit idle([&] { control->NotBusy(); });
-    if (control->Connected()) {
-        control->Disconnect();
-        ShowStatusMessage("Disconnected", -1);
-        RefreshConnectLook(Page(CurrentPage()));
-        return;
-    }
-    try {
-        control->InitState();
-        control->Connect(quick);
-    } catch (const modules::EWrongModule&) {
-        control->NotBusy();
-        if (!swapAllowed || !SwapQmFamily())
-            throw;
-        control = &CurrentControl();
-        control->Busy();
-        control->InitState();
-        control->Connect(quick);
-    }
-    if (!control->Connected()) {
-        ShowStatusMessage("Storage Module Not Connected.", -1);
-        throw platform::EAbort();
-    }
-    ShowStatusMessage("Connection Established", -1);
+    // The controller that is busy at the end is the one left idle: a swap of families moves to the other page's.
+    platform::WithCleanUp(
+        [&] {
+            if (control->Connected()) {
+                control->Disconnect();
+                ShowStatusMessage("Disconnected", -1);
+                RefreshConnectLook(Page(CurrentPage()));
+                return;
+            }
+            try {
+                control->InitState();
+                control->Connect(quick);
+            } catch (const modules::EWrongModule&) {
+                control->NotBusy();
+                if (!swapAllowed || !SwapQmFamily())
+                    throw;
+                control = &CurrentControl();
+                control->Busy();
+                control->InitState();
+                control->Connect(quick);
+            }
+            if (!control->Connected()) {
+                ShowStatusMessage("Storage Module Not Connected.", -1);
+                throw platform::EAbort();
+            }
+            ShowStatusMessage("Connection Established", -1);
+        },
+        [&] { control->NotBusy(); });
 }
 
 bool MainWindow::SwapQmFamily()
@@ -760,13 +771,13 @@ void MainWindow::Run(bool connectIfNeeded, int formatPolicy, const std::function
         CheckReady(connectIfNeeded, formatPolicy);
         modules::GenericControl& control = CurrentControl();
         control.Busy();
-        const platform::ScopeExit idle([&] {
-            // The status line says so too, rather than what the command said before its abort.
-            if (control.CheckAbort())
-                ShowStatusMessage("Operation Aborted", -1);
-            control.NotBusy();
-        });
-        body(control);
+        platform::WithCleanUp([&] { body(control); },
+                              [&] {
+                                  // The status line says so too, rather than what the command said before its abort.
+                                  if (control.CheckAbort())
+                                      ShowStatusMessage("Operation Aborted", -1);
+                                  control.NotBusy();
+                              });
     });
     AfterCommand();
 }
@@ -847,15 +858,16 @@ void MainWindow::ShowDirectoryClick()
         CheckReady(true, 1);
         modules::GenericControl& control = CurrentControl();
         bool aborted = false;
-        {
-            control.Busy();
-            const platform::ScopeExit idle([&] {
+        control.Busy();
+        platform::WithCleanUp(
+            [&] {
+                control.DataFile().SetConfirm();
+                control.MakeDir();
+            },
+            [&] {
                 aborted = control.CheckAbort();
                 control.NotBusy();
             });
-            control.DataFile().SetConfirm();
-            control.MakeDir();
-        }
         // The controller keeps the window it filled; it is shown here and freed with the next one.
         if (lastDirectory_ != nullptr && !aborted)
             lastDirectory_->ShowDirectory();
@@ -884,11 +896,11 @@ void MainWindow::ClearProgramsClick()
         if (!AskYes(gui::MessageKind::Warning, "Clear Program" + Plural(used) + " " + used + "?", gui::Answer::No))
             return;
         control.Busy();
-        const platform::ScopeExit after([&] {
-            control.NotBusy();
-            platform::Guarded([&] { control.GetFullStatus(); });
-        });
-        control.SelectedClearProgram();
+        platform::WithCleanUp([&] { control.SelectedClearProgram(); },
+                              [&] {
+                                  control.NotBusy();
+                                  platform::Guarded([&] { control.GetFullStatus(); });
+                              });
     });
     AfterCommand();
 }
@@ -907,29 +919,32 @@ void MainWindow::StoreProgramsClick()
             !AskYes(gui::MessageKind::Warning, "Overwrite Program" + Plural(used) + " " + used + "?", gui::Answer::No))
             return;
         control.Busy();
-        const platform::ScopeExit after([&] {
-            control.NotBusy();
-            const std::string left = control.GetSelectedProgramsText();
-            if (!left.empty())
-                gui::ShowError(
-                    FromAnsi("Error storing/checking program.  Program" + Plural(left) + " " + left + " not written"));
-        });
-        for (int n = 1; n <= 8; ++n) {
-            if (!control.ProgramSelected(n))
-                continue;
-            const std::string folder = control.DldFile().FileNameText();
-            const std::optional<gui::FileChoice> choice =
-                gui::ChooseFile({gui::FileRequest::Purpose::Open, FromUtf8("Select program " + std::to_string(n)),
-                                 "Data Files|*.dat|Downloadable Program|*.dld|All Files|*.*", 1,
-                                 FromUtf8(folder.empty() ? workDir_ : folder), "*.dld", "DLD", false});
-            if (!choice)
-                break;
-            control.DldFile().SetFileName(platform::ToUtf8(choice->fileName));
-            control.TransmitProgram(control.DldFile(), n);
-            ShowStatusMessage("Stored program " + std::to_string(n), -1);
-            control.ResetOneProgramSelector(n);
-            control.GetFullStatus();
-        }
+        platform::WithCleanUp(
+            [&] {
+                for (int n = 1; n <= 8; ++n) {
+                    if (!control.ProgramSelected(n))
+                        continue;
+                    const std::string folder = control.DldFile().FileNameText();
+                    const std::optional<gui::FileChoice> choice = gui::ChooseFile(
+                        {gui::FileRequest::Purpose::Open, FromUtf8("Select program " + std::to_string(n)),
+                         "Data Files|*.dat|Downloadable Program|*.dld|All Files|*.*", 1,
+                         FromUtf8(folder.empty() ? workDir_ : folder), "*.dld", "DLD", false});
+                    if (!choice)
+                        break;
+                    control.DldFile().SetFileName(platform::ToUtf8(choice->fileName));
+                    control.TransmitProgram(control.DldFile(), n);
+                    ShowStatusMessage("Stored program " + std::to_string(n), -1);
+                    control.ResetOneProgramSelector(n);
+                    control.GetFullStatus();
+                }
+            },
+            [&] {
+                control.NotBusy();
+                const std::string left = control.GetSelectedProgramsText();
+                if (!left.empty())
+                    gui::ShowError(FromAnsi("Error storing/checking program.  Program" + Plural(left) + " " + left +
+                                            " not written"));
+            });
     });
     AfterCommand();
 }
@@ -951,40 +966,47 @@ void MainWindow::ReadProgramsClick()
                 if (control.ProgramSelected(n) && control.ProgLoc(n) == 0)
                     control.ResetOneProgramSelector(n);
         }
-        const platform::ScopeExit after([&] {
-            const std::string left = control.GetSelectedProgramsText();
-            if (!left.empty())
-                gui::ShowMessage(FromAnsi("Program" + Plural(left) + " " + left + " not retrieved"),
-                                 gui::MessageKind::Information);
-        });
-        for (int n = 1; n <= 8; ++n) {
-            if (!control.ProgramSelected(n))
-                continue;
-            std::optional<std::string> accepted;
-            while (!accepted) {
-                const std::string folder = control.DldFile().FileNameText();
-                const std::optional<gui::FileChoice> choice =
-                    gui::ChooseFile({gui::FileRequest::Purpose::Save, FromUtf8("Select program " + std::to_string(n)),
-                                     "Data Files|*.dat|Downloadable Program|*.dld|All Files|*.*", 2,
-                                     FromUtf8(folder.empty() ? workDir_ : folder), "*.dld", "DLD", false});
-                if (!choice)
-                    break;
-                const std::string name = platform::ToUtf8(choice->fileName);
-                if (!platform::FileExists(name) ||
-                    AskYes(gui::MessageKind::Warning, "File " + name + " already exists\rOverwrite?", gui::Answer::No))
-                    accepted = name;
-            }
-            if (!accepted)
-                continue;
-            platform::File(*accepted, platform::File::Mode::Create).Close();
-            control.Busy();
-            const platform::ScopeExit idle([&] { control.NotBusy(); });
-            control.DldFile().SetFileName(*accepted);
-            control.ReadProgram(control.DldFile(), n);
-            control.ResetOneProgramSelector(n);
-            ShowStatusMessage("Read program " + std::to_string(n), -1);
-            control.GetFullStatus();
-        }
+        platform::WithCleanUp(
+            [&] {
+                for (int n = 1; n <= 8; ++n) {
+                    if (!control.ProgramSelected(n))
+                        continue;
+                    std::optional<std::string> accepted;
+                    while (!accepted) {
+                        const std::string folder = control.DldFile().FileNameText();
+                        const std::optional<gui::FileChoice> choice = gui::ChooseFile(
+                            {gui::FileRequest::Purpose::Save, FromUtf8("Select program " + std::to_string(n)),
+                             "Data Files|*.dat|Downloadable Program|*.dld|All Files|*.*", 2,
+                             FromUtf8(folder.empty() ? workDir_ : folder), "*.dld", "DLD", false});
+                        if (!choice)
+                            break;
+                        const std::string name = platform::ToUtf8(choice->fileName);
+                        if (!platform::FileExists(name) ||
+                            AskYes(gui::MessageKind::Warning, "File " + name + " already exists\rOverwrite?",
+                                   gui::Answer::No))
+                            accepted = name;
+                    }
+                    if (!accepted)
+                        continue;
+                    platform::File(*accepted, platform::File::Mode::Create).Close();
+                    control.Busy();
+                    platform::WithCleanUp(
+                        [&] {
+                            control.DldFile().SetFileName(*accepted);
+                            control.ReadProgram(control.DldFile(), n);
+                            control.ResetOneProgramSelector(n);
+                            ShowStatusMessage("Read program " + std::to_string(n), -1);
+                            control.GetFullStatus();
+                        },
+                        [&] { control.NotBusy(); });
+                }
+            },
+            [&] {
+                const std::string left = control.GetSelectedProgramsText();
+                if (!left.empty())
+                    gui::ShowMessage(FromAnsi("Program" + Plural(left) + " " + left + " not retrieved"),
+                                     gui::MessageKind::Information);
+            });
     });
     AfterCommand();
 }
@@ -998,54 +1020,62 @@ void MainWindow::EraseDataClick()
             return;
         modules::GenericControl& control = CurrentControl();
         control.Busy();
-        const platform::ScopeExit idle([&] { control.NotBusy(); });
-        // The programs wait in a folder of this run alone, so no later run overwrites one not stored back.
-        const std::string folder = platform::CreateTemporaryFolder("erase-", workDir_);
-        std::vector<std::pair<int, std::string>> saved;
-        for (int n = 1; n <= 8; ++n) {
-            if (!control.ProgExist(n))
-                continue;
-            modules::DldFileName name;
-            name.SetFileName(platform::WithTrailingSlash(folder) + "T1248K" + std::to_string(n) + ".$$$");
-            control.ReadProgram(name, n);
-            saved.emplace_back(n, name.FileName());
-            ShowStatusMessage("Retrieved program " + std::to_string(n), -1);
-        }
-        ShowStatusMessage("Programs Saved", -1);
-        // From here on nothing may be aborted: the programs are only in their files.
-        SetUninterruptible(true);
-        const platform::ScopeExit interruptible([&] { SetUninterruptible(false); });
-        std::vector<std::string> unrestored;
-        try {
-            control.BlankStatus();
-            control.C1249K();
-            ShowStatusMessage("Quick Erase Complete", -1);
-        } catch (...) {
-            for (const auto& [n, file] : saved)
-                unrestored.push_back(file);
-            if (!unrestored.empty())
-                gui::ShowError(FromUtf8("The erase failed. The saved programs are in " + JoinItems(unrestored, ", ")));
-            throw;
-        }
-        for (const auto& [n, file] : saved) {
-            try {
-                modules::DldFileName name;
-                name.SetFileName(file);
-                control.TransmitProgram(name, n);
-                platform::DeleteFile(file);
-                ShowStatusMessage("Stored program " + std::to_string(n), -1);
-            } catch (const std::exception& error) {
-                unrestored.push_back(file);
-                gui::ShowError(FromUtf8(std::string(error.what()) + "\rThe failed program is available as " + file));
-            }
-        }
-        if (unrestored.empty()) {
-            ::rmdir(folder.c_str());
-            ShowStatusMessage("Programs Restored", -1);
-        } else {
-            ShowStatusMessage("Programs not restored: " + JoinItems(unrestored, ", "), -1);
-        }
-        control.GetFullStatus();
+        platform::WithCleanUp(
+            [&] {
+                // The programs wait in a folder of this run alone, so no later run overwrites one not stored back.
+                const std::string folder = platform::CreateTemporaryFolder("erase-", workDir_);
+                std::vector<std::pair<int, std::string>> saved;
+                for (int n = 1; n <= 8; ++n) {
+                    if (!control.ProgExist(n))
+                        continue;
+                    modules::DldFileName name;
+                    name.SetFileName(platform::WithTrailingSlash(folder) + "T1248K" + std::to_string(n) + ".$$$");
+                    control.ReadProgram(name, n);
+                    saved.emplace_back(n, name.FileName());
+                    ShowStatusMessage("Retrieved program " + std::to_string(n), -1);
+                }
+                ShowStatusMessage("Programs Saved", -1);
+                // From here on nothing may be aborted: the programs are only in their files.
+                SetUninterruptible(true);
+                platform::WithCleanUp(
+                    [&] {
+                        std::vector<std::string> unrestored;
+                        try {
+                            control.BlankStatus();
+                            control.C1249K();
+                            ShowStatusMessage("Quick Erase Complete", -1);
+                        } catch (...) {
+                            for (const auto& [n, file] : saved)
+                                unrestored.push_back(file);
+                            if (!unrestored.empty())
+                                gui::ShowError(FromUtf8("The erase failed. The saved programs are in " +
+                                                        JoinItems(unrestored, ", ")));
+                            throw;
+                        }
+                        for (const auto& [n, file] : saved) {
+                            try {
+                                modules::DldFileName name;
+                                name.SetFileName(file);
+                                control.TransmitProgram(name, n);
+                                platform::DeleteFile(file);
+                                ShowStatusMessage("Stored program " + std::to_string(n), -1);
+                            } catch (const std::exception& error) {
+                                unrestored.push_back(file);
+                                gui::ShowError(FromUtf8(std::string(error.what()) +
+                                                        "\rThe failed program is available as " + file));
+                            }
+                        }
+                        if (unrestored.empty()) {
+                            ::rmdir(folder.c_str());
+                            ShowStatusMessage("Programs Restored", -1);
+                        } else {
+                            ShowStatusMessage("Programs not restored: " + JoinItems(unrestored, ", "), -1);
+                        }
+                        control.GetFullStatus();
+                    },
+                    [&] { SetUninterruptible(false); });
+            },
+            [&] { control.NotBusy(); });
     });
     AfterCommand();
 }
@@ -1058,13 +1088,13 @@ void MainWindow::EraseWholeModule(const char* warning, const std::function<void(
             return;
         modules::GenericControl& control = CurrentControl();
         control.Busy();
-        SetUninterruptible(true);
-        const platform::ScopeExit idle([&] {
-            SetUninterruptible(false);
-            control.NotBusy();
-        });
-        control.BlankStatus();
-        erase(control);
+        platform::WithCleanUp(
+            [&] {
+                SetUninterruptible(true);
+                control.BlankStatus();
+                erase(control);
+            },
+            [&] { platform::WithCleanUp([&] { SetUninterruptible(false); }, [&] { control.NotBusy(); }); });
     });
     AfterCommand();
 }
@@ -1118,17 +1148,17 @@ void MainWindow::TerminalClick()
         modules::GenericControl& current = CurrentControl();
         current.Busy();
         notebook_->setEnabled(false);
-        const platform::ScopeExit after([&] {
-            notebook_->setEnabled(true);
-            current.NotBusy();
-        });
-        platform::Guarded([&] { current.NewTerminal(); });
-        if (current.Connected()) {
-            current.Disconnect();
-            current.Connect(false);
-        } else {
-            current.Connect(false);
-        }
+        platform::WithCleanUp(
+            [&] {
+                platform::Guarded([&] { current.NewTerminal(); });
+                if (current.Connected())
+                    current.Disconnect();
+                current.Connect(false);
+            },
+            [&] {
+                notebook_->setEnabled(true);
+                current.NotBusy();
+            });
     });
     AfterCommand();
 }
@@ -1395,7 +1425,7 @@ void MainWindow::ShowAbout()
     about.AdditionalText = FromAnsi(CardServicesComment(info)).replace('\r', '\n');
     about.Form().setWindowTitle("About Modrex");
     aboutForm_ = &about.Form();
-    const platform::ScopeExit forget([this] { aboutForm_ = nullptr; });
+    const platform::ScopeExit forget([this]() noexcept { aboutForm_ = nullptr; });
     about.Execute();
 }
 

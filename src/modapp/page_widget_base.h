@@ -23,7 +23,7 @@ public:
     void SetAbortEnabled(bool enabled) override { page_.SetAbortEnabled(enabled); }
     void SetDataFileCaption(const std::string& text) override { page_.SetDataFileCaption(text); }
     void SetNextFileNameVisible(bool visible) override { page_.SetNextFileNameVisible(visible); }
-    void SetNotebookEnabled(bool enabled) override { page_.SetNotebookEnabled(enabled); }
+    void SetNotebookEnabled(bool enabled) noexcept override { page_.SetNotebookEnabled(enabled); }
 
 protected:
     FamilyPage& page_;

@@ -50,7 +50,7 @@ void TestForm::Go()
     running_ = true;
     go_->setEnabled(false);
     const gui::BusyCursor busy;
-    const platform::ScopeExit done([&] {
+    const platform::ScopeExit done([&]() noexcept {
         running_ = false;
         go_->setEnabled(true);
     });

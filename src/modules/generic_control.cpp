@@ -443,24 +443,41 @@ void GenericControl::Busy()
 void GenericControl::NotBusy()
 {
     const OperationTrace trace(TraceId(), "procedure tgenericcontrol.notbusy");
-    if (busyCount_ > 0)
+    if (busyCount_ > 1) {
         --busyCount_;
-    if (busyCount_ > 0)
         return;
-    host_.SetBusyCursor(false);
+    }
+    // The outermost operation ends, but the controller stays busy while an abort is told and the status read
+    // again: a command that the user starts meanwhile is refused, never run inside that read.
+    busyCount_ = 1;
     platform::WithCleanUp(
         [&] {
-            if (CheckAbort()) {
-                host_.ShowMessage("Operation Aborted", Notice::Warning);
-                SetAbort(false);
-                if (connected_)
-                    GetFullStatus();
-            }
+            if (!CheckAbort())
+                return;
+            host_.ShowMessage("Operation Aborted", Notice::Warning);
+            SetAbort(false);
+            if (connected_)
+                ReadStatusAfterAbort();
         },
         [&] {
+            busyCount_ = 0;
+            host_.SetBusyCursor(false);
             DisableAbort();
             EnableDisconnect();
         });
+}
+
+void GenericControl::ReadStatusAfterAbort()
+{
+    // The abort has been told; what the module says now is news of its own, and ends nothing: not the program,
+    // not the caller's clean-up. A second Abort during the read only ends the read.
+    try {
+        GetFullStatus();
+    } catch (const platform::EAbort&) { // NOLINT(bugprone-empty-catch): the user's abort shows nothing
+    } catch (const std::exception& error) {
+        host_.ShowException(error);
+    }
+    SetAbort(false);
 }
 
 void GenericControl::GetFullStatus()

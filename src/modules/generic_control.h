@@ -45,6 +45,9 @@ public:
     virtual std::string ClassName() const = 0;
 
     bool Connected() const { return connected_; }
+    /// Connected, but the link has failed under it (a hang-up, an adapter pulled out): the next command takes the
+    /// module up afresh.
+    virtual bool LinkLost() const { return false; }
     int SRP() const { return srp_; }
     int DLP() const { return dlp_; }
     int DP() const { return dp_; }
@@ -196,6 +199,8 @@ public:
 
 protected:
     void Log(const std::string& text);
+    /// The status read that follows a told abort, while the controller is still busy; a failure is shown.
+    void ReadStatusAfterAbort();
     /// Names the object in trace lines.
     std::uint32_t TraceId() const { return traceId_; }
     /// The program file's size on the wire, once '}' and the closing 05 05 are added.

@@ -6,9 +6,13 @@
 
 namespace platform {
 
-/// Runs an action that cannot throw. For one that can, see WithCleanUp.
+/// Runs an action that cannot throw, as a lambda marked `noexcept` says. One that can runs through WithCleanUp
+/// instead: from a destructor its failure would end the program, and during an unwinding it would hide the cause.
 template <typename Action>
 class [[nodiscard]] ScopeExit {
+    static_assert(std::is_nothrow_invocable_v<Action&>,
+                  "ScopeExit takes only actions that cannot throw: mark the lambda noexcept, or use WithCleanUp");
+
 public:
     explicit ScopeExit(Action action) : action_(std::move(action)) {}
     ~ScopeExit() { action_(); }

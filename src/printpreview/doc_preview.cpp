@@ -301,7 +301,7 @@ void DocPreview::PaintPage(QPainter& painter, QSize size)
 {
     if (!canvas_.TryLock())
         return;
-    const platform::ScopeExit unlock([this] { canvas_.Unlock(); });
+    const platform::ScopeExit unlock([this]() noexcept { canvas_.Unlock(); });
     const SavedPainterState saved(painter);
 
     const int width = size.width();
@@ -407,38 +407,42 @@ void DocPreview::PrintRange(int first, int last)
             // The job's settings last for the job: the printer keeps what the user chose for it. Two pages to a
             // sheet keep the pages' orientation, so that each half holds a page the right way up.
             const gui::PrinterSettings chosen = printer.Settings();
-            const platform::ScopeExit restore([&] { printer.Apply(chosen); });
-            printer.Apply(PrinterSettings());
-            const gui::PrinterOrientation orientation = printer.Orientation();
-            QPainter& painter = printer.BeginDoc(title_);
-            try {
-                const gui::PrinterMetrics metrics = printer.Metrics();
-                // The copies that the device cannot make are printed here too: collated, as further copies of
-                // the whole range; otherwise each sheet as often as asked before the next one.
-                const int deviceCopies = std::max(1, printer.JobCopies());
-                const bool collate = printer.CollateCopies() || n != 1;
-                const int copies = printCopies_ * (collate ? deviceCopies : 1);
-                const int repeats = collate ? 1 : deviceCopies;
-                const bool reverse = printer.LastPageFirst();
-                int index = 0; // runs on across copies
-                for (int copy = 1; copy <= copies; ++copy) {
-                    for (int k = first; k <= last; ++k) {
-                        const int page = reverse ? first + last - k : k;
-                        for (int repeat = 1; repeat <= repeats; ++repeat) {
-                            PrintToSlot(document_.Page(page), SlotOf(index, n), n, painter, metrics, orientation);
-                            if ((k < last || repeat < repeats) && FillsSheet(index, n))
+            platform::WithCleanUp(
+                [&] {
+                    printer.Apply(PrinterSettings());
+                    const gui::PrinterOrientation orientation = printer.Orientation();
+                    QPainter& painter = printer.BeginDoc(title_);
+                    try {
+                        const gui::PrinterMetrics metrics = printer.Metrics();
+                        // The copies that the device cannot make are printed here too: collated, as further copies of
+                        // the whole range; otherwise each sheet as often as asked before the next one.
+                        const int deviceCopies = std::max(1, printer.JobCopies());
+                        const bool collate = printer.CollateCopies() || n != 1;
+                        const int copies = printCopies_ * (collate ? deviceCopies : 1);
+                        const int repeats = collate ? 1 : deviceCopies;
+                        const bool reverse = printer.LastPageFirst();
+                        int index = 0; // runs on across copies
+                        for (int copy = 1; copy <= copies; ++copy) {
+                            for (int k = first; k <= last; ++k) {
+                                const int page = reverse ? first + last - k : k;
+                                for (int repeat = 1; repeat <= repeats; ++repeat) {
+                                    PrintToSlot(document_.Page(page), SlotOf(index, n), n, painter, metrics,
+                                                orientation);
+                                    if ((k < last || repeat < repeats) && FillsSheet(index, n))
+                                        printer.NewSheet();
+                                    ++index;
+                                }
+                            }
+                            if (copy < copies)
                                 printer.NewSheet();
-                            ++index;
                         }
+                    } catch (...) {
+                        printer.AbortDoc();
+                        throw;
                     }
-                    if (copy < copies)
-                        printer.NewSheet();
-                }
-            } catch (...) {
-                printer.AbortDoc();
-                throw;
-            }
-            printer.EndDoc();
+                    printer.EndDoc();
+                },
+                [&] { printer.Apply(chosen); });
         },
         [&] {
             if (AfterPrint)

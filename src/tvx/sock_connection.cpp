@@ -129,7 +129,7 @@ bool TSockConnection::AttachToServer()
     auto inSignal = [this](auto handler) {
         return [this, handler](auto... arguments) {
             ++signalDepth_;
-            const platform::ScopeExit leave([this] { --signalDepth_; });
+            const platform::ScopeExit leave([this]() noexcept { --signalDepth_; });
             handler(arguments...);
         };
     };

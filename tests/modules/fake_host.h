@@ -147,7 +147,7 @@ public:
     void SetPromSig(const std::string& text) override { promSig = text; }
     void SetDataFileCaption(const std::string& text) override { dataFileCaption = text; }
     void SetNextFileNameVisible(bool /*visible*/) override {}
-    void SetNotebookEnabled(bool /*enabled*/) override {}
+    void SetNotebookEnabled(bool /*enabled*/) noexcept override {}
 
     std::string baud = "9600";
     int naming = 0;

@@ -128,7 +128,7 @@ void Qc1Control::StatusLineUpdate()
         throw platform::Exception("Nested Status Call");
     const platform::ScopedValue running(statusRunning_, true);
     page_.SetNotebookEnabled(false);
-    const platform::ScopeExit enable([&] { page_.SetNotebookEnabled(true); });
+    const platform::ScopeExit enable([&]() noexcept { page_.SetNotebookEnabled(true); });
     page_.SetDisplayPointerVisible(true);
     Qc1StatusDisplay status;
     status.version = version_;
@@ -174,7 +174,7 @@ void Qc1Control::Connect(bool quick)
     for (int flush = 0; flush < 7; ++flush)
         platform::ProcessMessages();
     connecting_ = true;
-    const platform::ScopeExit done([&] { connecting_ = false; });
+    const platform::ScopeExit done([&]() noexcept { connecting_ = false; });
     GenericComControl::Connect(quick);
     if (quick)
         return;

@@ -160,7 +160,7 @@ void QmControl::StatusLineUpdate()
     if (statusRunning_)
         throw platform::Exception("Nested Status Call");
     const platform::ScopedValue running(statusRunning_, true);
-    const platform::ScopeExit enable([&] { page_.SetNotebookEnabled(true); });
+    const platform::ScopeExit enable([&]() noexcept { page_.SetNotebookEnabled(true); });
     page_.SetAddressControlsVisible(true);
     const std::string switches = std::to_string(switches_);
     if (switches.size() != 4)
@@ -316,14 +316,20 @@ void QmControl::DpG(int location)
 
 void QmControl::GetFullStatus()
 {
-    GenericControl::GetFullStatus();
-    if (CheckAbort())
-        AbortProc();
-    if (switchesUnread_)
-        dp_ = -1;
-    else
-        dp_ = GetDp();
-    StatusLineUpdate();
+    // The dump pointer belongs to the same status read: within its bracket, so that no command starts between.
+    Busy();
+    platform::WithCleanUp(
+        [&] {
+            GenericControl::GetFullStatus();
+            if (CheckAbort())
+                AbortProc();
+            if (switchesUnread_)
+                dp_ = -1;
+            else
+                dp_ = GetDp();
+            StatusLineUpdate();
+        },
+        [&] { NotBusy(); });
 }
 
 void QmControl::GetProgramInfo()
@@ -627,7 +633,7 @@ void QmControl::Connect(bool quick)
         platform::ProcessMessages();
     connecting_ = true;
     Note("Connecting");
-    const platform::ScopeExit done([&] { connecting_ = false; });
+    const platform::ScopeExit done([&]() noexcept { connecting_ = false; });
     try {
         GenericComControl::Connect(quick);
         if (!quick) {

@@ -163,7 +163,7 @@ void QmxxControl::StatusLineUpdate()
     if (statusRunning_)
         throw platform::Exception("Nested Status Call");
     const platform::ScopedValue running(statusRunning_, true);
-    const platform::ScopeExit enable([&] { page_.SetNotebookEnabled(true); });
+    const platform::ScopeExit enable([&]() noexcept { page_.SetNotebookEnabled(true); });
     page_.SetAddressControlsVisible(true);
     const std::string switches = std::to_string(switches_);
     addressText_ = switches.substr(0, 1);

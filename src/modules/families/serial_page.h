@@ -30,7 +30,8 @@ public:
     virtual void SetPromSig(const std::string& text) = 0;
     virtual void SetDataFileCaption(const std::string& text) = 0;
     virtual void SetNextFileNameVisible(bool visible) = 0;
-    virtual void SetNotebookEnabled(bool enabled) = 0;
+    /// Only widgets change, which cannot fail: a scope that ends re-enables the notebook this way.
+    virtual void SetNotebookEnabled(bool enabled) noexcept = 0;
 };
 
 /// Whether program 1 to 8 is ticked; another number raises EProgramException.

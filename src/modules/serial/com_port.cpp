@@ -67,6 +67,10 @@ void ComPort::SetBaudRate(int baud)
 void ComPort::Open()
 {
     abortRequested_ = false;
+    if (device_ && !device_->Failure().empty()) {
+        device_->SetOnReadable({});
+        device_.reset();
+    }
     if (device_)
         return;
     device_ = opener_(portNum_, baud_);

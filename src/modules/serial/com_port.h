@@ -46,6 +46,9 @@ public:
     void SetBaudRate(int baud);
 
     bool IsOpen() const { return device_ != nullptr; }
+    /// Empty while the device works or none is open; else why it stopped.
+    std::string Failure() const { return device_ ? device_->Failure() : std::string(); }
+    /// A device that has failed is let go and opened again: after a hang-up the port may be back.
     void Open();
     /// Lowers DTR and RTS, releases the device and pauses 300 ms.
     void Close();

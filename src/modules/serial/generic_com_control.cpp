@@ -606,73 +606,75 @@ void GenericComControl::ProgWrite(StreamFile& file, bool verifyFollows)
     gauge.SetMaxValue(static_cast<int>((file.Size() - 2) * (verifyFollows ? 2 : 1)));
     file.Rewind();
     bool ok = false;
-    const platform::ScopeExit done([&] {
-        host_.LogMessage("Gencom: StoreProg: Done ??");
-        if (ok)
-            host_.LogMessage("Gencom: StoreProg: Done OK");
-    });
-
-    MbWrite('}');
-    gauge.SetProgress(1);
-    bool sentContent = false;
-    char last = 0;
-    char beforeLast = 0;
-    const auto send = [&](char byte) {
-        MbWrite(byte);
-        beforeLast = std::exchange(last, byte);
-        sentContent = true;
-    };
-    std::optional<char> lastRead = file.ReadByte();
-    if (lastRead && *lastRead != '}') {
-        send(*lastRead);
-        gauge.AddProgress(1);
-    }
-    if (lastRead) {
-        char current = *lastRead;
-        for (int sent = 1;; ++sent) {
-            const char previous = current;
-            const std::optional<char> next = file.ReadByte();
-            if (!next)
-                break;
-            lastRead = current = *next;
-            const bool end = current == EndOfProgram && previous == EndOfProgram;
-            if (end)
+    platform::WithCleanUp(
+        [&] {
+            MbWrite('}');
+            gauge.SetProgress(1);
+            bool sentContent = false;
+            char last = 0;
+            char beforeLast = 0;
+            const auto send = [&](char byte) {
+                MbWrite(byte);
+                beforeLast = std::exchange(last, byte);
+                sentContent = true;
+            };
+            std::optional<char> lastRead = file.ReadByte();
+            if (lastRead && *lastRead != '}') {
+                send(*lastRead);
+                gauge.AddProgress(1);
+            }
+            if (lastRead) {
+                char current = *lastRead;
+                for (int sent = 1;; ++sent) {
+                    const char previous = current;
+                    const std::optional<char> next = file.ReadByte();
+                    if (!next)
+                        break;
+                    lastRead = current = *next;
+                    const bool end = current == EndOfProgram && previous == EndOfProgram;
+                    if (end)
+                        EDelay(options.e1);
+                    send(current);
+                    if (CheckAbort()) {
+                        port_.Send(std::string(2, EndOfProgram));
+                        port_.WaitTransmitted();
+                        DelayMs(2000);
+                        AbortProc();
+                    }
+                    if (end) {
+                        EDelay(options.e2);
+                        ok = true;
+                        return;
+                    }
+                    if (sent % 256 == 0) {
+                        gauge.AddProgress(256);
+                        platform::ProcessMessages();
+                    }
+                }
+            }
+            // The file ended before its closing 05 05.
+            host_.LogMessage("Gencom: InOut error storing program");
+            const bool empty = !sentContent;
+            if (empty && lastRead) {
+                send(*lastRead);
+                host_.LogMessage("Gencom: StoreProg: Faking Program Content");
+            }
+            if (!(beforeLast == EndOfProgram && last == EndOfProgram)) {
+                host_.LogMessage("Gencom: StoreProg: Sending #5#5");
+                MbWrite(EndOfProgram);
                 EDelay(options.e1);
-            send(current);
-            if (CheckAbort()) {
-                port_.Send(std::string(2, EndOfProgram));
-                port_.WaitTransmitted();
-                DelayMs(2000);
-                AbortProc();
-            }
-            if (end) {
+                MbWrite(EndOfProgram);
                 EDelay(options.e2);
-                ok = true;
-                return;
+                if (empty)
+                    throw EModuleError("Program had no content");
             }
-            if (sent % 256 == 0) {
-                gauge.AddProgress(256);
-                platform::ProcessMessages();
-            }
-        }
-    }
-    // The file ended before its closing 05 05.
-    host_.LogMessage("Gencom: InOut error storing program");
-    const bool empty = !sentContent;
-    if (empty && lastRead) {
-        send(*lastRead);
-        host_.LogMessage("Gencom: StoreProg: Faking Program Content");
-    }
-    if (!(beforeLast == EndOfProgram && last == EndOfProgram)) {
-        host_.LogMessage("Gencom: StoreProg: Sending #5#5");
-        MbWrite(EndOfProgram);
-        EDelay(options.e1);
-        MbWrite(EndOfProgram);
-        EDelay(options.e2);
-        if (empty)
-            throw EModuleError("Program had no content");
-    }
-    ok = true;
+            ok = true;
+        },
+        [&] {
+            host_.LogMessage("Gencom: StoreProg: Done ??");
+            if (ok)
+                host_.LogMessage("Gencom: StoreProg: Done OK");
+        });
 }
 
 void GenericComControl::MWrite(StreamFile& file)
@@ -858,7 +860,7 @@ void GenericComControl::NewTerminal()
     const OperationTrace trace(TraceId(), "procedure tgenericcomcontrol.newterminal");
     terminal_ = host_.CreateTerminalWindow();
     TerminalWindow& window = *terminal_;
-    const platform::ScopeExit forget([&] { terminal_.reset(); });
+    const platform::ScopeExit forget([&]() noexcept { terminal_.reset(); });
     platform::WithCleanUp(
         [&] {
             window.SetPort(&port_);

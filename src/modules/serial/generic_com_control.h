@@ -69,6 +69,7 @@ public:
     void PutFm() override;
     void Connect(bool quick = false) override;
     void Disconnect() override;
+    bool LinkLost() const override { return connected_ && !port_.Failure().empty(); }
     void GetStatus() override;
     void Command(const std::string& text) override;
     void StatusCommand(const std::string& text, int timeOut) override;

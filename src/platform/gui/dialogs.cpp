@@ -65,7 +65,7 @@ int RunModal(QDialog& dialog)
     }
     // The question may interrupt work that shows the busy cursor.
     QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
-    const platform::ScopeExit restoreCursor(&QGuiApplication::restoreOverrideCursor);
+    const platform::ScopeExit restoreCursor([]() noexcept { QGuiApplication::restoreOverrideCursor(); });
     return dialog.exec();
 }
 
