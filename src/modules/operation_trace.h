@@ -20,8 +20,12 @@ public:
     }
     ~OperationTrace()
     {
-        if (std::uncaught_exceptions() == exceptions_)
-            Write("Leaving");
+        // The exit line is a diagnostic: a text that cannot be made is not worth the program.
+        try {
+            if (std::uncaught_exceptions() == exceptions_)
+                Write("Leaving");
+        } catch (...) { // NOLINT(bugprone-empty-catch): see above
+        }
     }
     OperationTrace(const OperationTrace&) = delete;
     OperationTrace& operator=(const OperationTrace&) = delete;

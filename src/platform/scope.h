@@ -26,6 +26,8 @@ private:
 /// Gives a variable another value for the length of a scope.
 template <typename T>
 class [[nodiscard]] ScopedValue {
+    static_assert(std::is_nothrow_move_assignable_v<T>, "ScopedValue puts back only values that cannot fail to move");
+
 public:
     ScopedValue(T& variable, std::type_identity_t<T> value)
         : variable_(variable), former_(std::exchange(variable, std::move(value)))
