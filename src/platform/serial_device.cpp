@@ -91,7 +91,8 @@ public:
         const ssize_t count = Uninterrupted([&] { return ::read(Handle(), buffer, size); });
         if (count > 0)
             return static_cast<std::size_t>(count);
-        if (count == 0)
+        // A tty reads end-of-file after a hang-up, and a pseudo-terminal whose other end has gone an I/O error.
+        if (count == 0 || errno == EIO)
             Stop("The line was hung up on " + path_);
         else if (errno != EAGAIN)
             Stop(path_ + ": " + SystemErrorText(errno));

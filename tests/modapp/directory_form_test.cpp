@@ -97,32 +97,6 @@ struct ConnectedQc1 : Connected<modulesim::Qc1Module> {
     ConnectedQc1() : Connected(1, 40, 0, "QC1/QR1") {}
 };
 
-/// A viewer that starts and leaves the link to the one in this process, which notes what the window tells it.
-struct ViewerStandIn {
-    explicit ViewerStandIn(MainWindow& window)
-    {
-        const std::string viewer = support::MakeFile("viewer.sh", "#!/bin/sh\nexit 0\n");
-        EXPECT_EQ(::chmod(viewer.c_str(), 0700), 0);
-        window.SetViewerProgram(viewer);
-        server.OnOpenTempFile = [this](const std::string& name, std::uint8_t asText) {
-            file = name;
-            calls.push_back("open " + name + " " + std::to_string(asText));
-        };
-        server.OnCompleteTempFile = [this](const std::string& name) { calls.push_back("complete " + name); };
-        server.OnQuit = [this] { calls.push_back("quit"); };
-    }
-
-    /// Whether the view's file holds more than `bytes` bytes.
-    bool Holds(std::size_t bytes) const
-    {
-        return !file.empty() && platform::FileExists(file) && platform::ReadWholeFile(file).size() > bytes;
-    }
-
-    viewerlink::LumoMapServer server;
-    std::vector<std::string> calls;
-    std::string file;
-};
-
 TEST(Directory, GoIsRefusedWhileSaveFileReadsTheDataSet)
 {
     ConnectedQm qm(1000);

@@ -25,6 +25,7 @@
 #include <filesystem>
 #include <utility>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace modapp {
@@ -78,6 +79,24 @@ SimulatedModule::~SimulatedModule()
 ModuleOnCom1::ModuleOnCom1(modulesim::LineEnd& module, int baud) : link_(module, nullptr, baud, false)
 {
     LinkCom1(link_.DevicePath());
+}
+
+ViewerStandIn::ViewerStandIn(MainWindow& window)
+{
+    const std::string viewer = support::MakeFile("viewer.sh", "#!/bin/sh\nexit 0\n");
+    EXPECT_EQ(::chmod(viewer.c_str(), 0700), 0);
+    window.SetViewerProgram(viewer);
+    server.OnOpenTempFile = [this](const std::string& name, std::uint8_t asText) {
+        file = name;
+        calls.push_back("open " + name + " " + std::to_string(asText));
+    };
+    server.OnCompleteTempFile = [this](const std::string& name) { calls.push_back("complete " + name); };
+    server.OnQuit = [this] { calls.push_back("quit"); };
+}
+
+bool ViewerStandIn::Holds(std::size_t bytes) const
+{
+    return !file.empty() && platform::FileExists(file) && platform::ReadWholeFile(file).size() > bytes;
 }
 
 void ChoosePage(MainWindow& window, int page, const QString& baud)

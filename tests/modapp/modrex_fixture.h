@@ -6,6 +6,7 @@
 #include "modapp/directory_window.h"
 #include "modapp/main_window.h"
 #include "module-sim/pty_link.h"
+#include "viewerlink/lumo_map_server.h"
 
 #include <QObject>
 #include <QProcess>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class QTabBar;
 class QWidget;
@@ -53,6 +55,18 @@ public:
 
 private:
     modulesim::PtyLink link_;
+};
+
+/// A viewer that starts and leaves the link to the one in this process, which notes what the window tells it.
+struct ViewerStandIn {
+    explicit ViewerStandIn(MainWindow& window);
+
+    /// Whether the view's file holds more than `bytes` bytes.
+    bool Holds(std::size_t bytes) const;
+
+    viewerlink::LumoMapServer server;
+    std::vector<std::string> calls;
+    std::string file;
 };
 
 /// Selects the page as the program would and chooses the baud rate in its list.

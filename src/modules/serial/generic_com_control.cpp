@@ -433,6 +433,9 @@ void GenericComControl::LoadBlock()
         } catch (const EModuleError&) {
             if (CheckAbort())
                 AbortProc();
+            // A line that has failed stays failed: another attempt would only hide why.
+            if (!port_.Failure().empty())
+                throw;
             if (attempt >= 4)
                 throw ECommunicationError("Too many Errors");
             host_.Beep();
@@ -455,6 +458,9 @@ void GenericComControl::RequestFirstBlock()
         } catch (const EModuleError&) {
             if (CheckAbort())
                 AbortProc();
+            // A line that has failed stays failed: another attempt would only hide why.
+            if (!port_.Failure().empty())
+                throw;
             if (attempt >= 4)
                 throw ECommunicationError("Too many Errors");
             host_.Beep();
