@@ -472,6 +472,7 @@ void GenericControl::ReadStatusAfterAbort()
     // The abort has been told; what the module says now is news of its own, and ends nothing: not the program,
     // not the caller's clean-up. A second Abort during the read only ends the read.
     try {
+        DropAbortedExchange();
         GetFullStatus();
     } catch (const platform::EAbort&) { // NOLINT(bugprone-empty-catch): the user's abort shows nothing
     } catch (const std::exception& error) {

@@ -201,6 +201,8 @@ protected:
     void Log(const std::string& text);
     /// The status read that follows a told abort, while the controller is still busy; a failure is shown.
     void ReadStatusAfterAbort();
+    /// Ends what an abort cut short on the link, so that no part of its answer is taken for the next one.
+    virtual void DropAbortedExchange() {}
     /// Names the object in trace lines.
     std::uint32_t TraceId() const { return traceId_; }
     /// The program file's size on the wire, once '}' and the closing 05 05 are added.

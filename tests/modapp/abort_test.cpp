@@ -5,7 +5,9 @@
 
 #include "modapp/directory_window.h"
 #include "modapp/main_window.h"
+#include "module-sim/qc1_module.h"
 #include "module-sim/qm_module.h"
+#include "module-sim/qmxx_module.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "support/checks.h"
@@ -24,6 +26,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <set>
 
@@ -65,9 +68,48 @@ private:
     bool silent_ = false;
 };
 
-/// A QM2 module of 1,000 words, on the QM1/QM2 page at 38400 baud, connected by a click on Connect.
+/// A module of a serial family in this process, of 1,000 words of the usual pattern.
+struct SimulatedFamily {
+    template <typename Module>
+    explicit SimulatedFamily(std::unique_ptr<Module> made)
+    {
+        for (int word = 0; word < 1000; ++word)
+            made->StoreWord(static_cast<std::uint16_t>(word % 16 == 0 ? 0xFC65 : 0x1113 + word % 7));
+        srp = [module = made.get()] { return module->Srp(); };
+        store = [module = made.get()](std::uint16_t word) { module->StoreWord(word); };
+        module = std::move(made);
+    }
+
+    std::unique_ptr<modulesim::LineEnd> module;
+    std::function<int()> srp;
+    /// Stores a word as the datalogger does.
+    std::function<void(std::uint16_t)> store;
+};
+
+struct Family {
+    const char* name;
+    int page;
+    const char* section;
+    std::function<SimulatedFamily()> make;
+    /// What a status read of a silent module says.
+    const char* noAnswer;
+};
+
+const Family Families[] = {
+    {"Qm2", 1, "QM2/QM1", [] { return SimulatedFamily(std::make_unique<modulesim::QmModule>(8000)); },
+     "Cannot connect to Storage Module"},
+    {"Qm4", 3, "QMXX", [] { return SimulatedFamily(std::make_unique<modulesim::QmxxModule>(8000)); },
+     "Cannot connect to Storage Module"},
+    {"Qc1", 0, "QC1/QR1", [] { return SimulatedFamily(std::make_unique<modulesim::Qc1Module>(1)); },
+     "Communications Error : Timed out waiting for response."},
+};
+
+/// The family's module on its page at 38400 baud, connected by a click on Connect, the page's Data tab in front.
 struct Scene {
-    Scene()
+    explicit Scene(const Family& family = Families[0])
+        : simulated(family.make()),
+          settings((WritePageIni(family.page, family.section), true)),
+          page(window.Page(family.page))
     {
         window.show();
         Click(page.connectButton);
@@ -75,24 +117,18 @@ struct Scene {
         ClickTab(page.pageTabs, DataTab);
     }
 
-    static bool Fill(modulesim::QmModule& module)
-    {
-        for (int word = 0; word < 1000; ++word)
-            module.StoreWord(static_cast<std::uint16_t>(word % 16 == 0 ? 0xFC65 : 0x1113 + word % 7));
-        return true;
-    }
-
     modules::GenericControl& Control() { return window.CurrentControl(); }
+    int Srp() const { return simulated.srp(); }
 
-    modulesim::QmModule module{8000};
-    bool filled = Fill(module);
-    Silenceable wire{module};
+    SimulatedFamily simulated;
+    Silenceable wire{*simulated.module};
     /// Reset, it is the line hung up.
     std::optional<ModuleOnCom1> line{std::in_place, wire, 38400};
-    bool settings = (WritePageIni(1, "QM2/QM1"), true);
+    /// The settings come before the window that reads them.
+    bool settings;
     support::ScriptedDialogs dialogs;
     MainWindow window{Folders()};
-    FamilyPage& page = window.Page(1);
+    FamilyPage& page;
     ViewerStandIn viewer{window};
 };
 
@@ -156,6 +192,7 @@ const Command Commands[] = {
 enum class Disturbance { AnotherCommand, Silence };
 
 struct AbortCase {
+    const Family* family;
     const Command* command;
     Disturbance disturbance;
 };
@@ -275,7 +312,7 @@ class AbortDuring : public testing::TestWithParam<AbortCase> {};
 TEST_P(AbortDuring, TheCommandSaysSoOnceAndTheProgramGoesOn)
 {
     const AbortCase& c = GetParam();
-    Scene scene;
+    Scene scene(*c.family);
     ASSERT_TRUE(scene.Control().Connected());
     const std::string name = scene.page.dataFileName->text().toStdString();
 
@@ -294,7 +331,7 @@ TEST_P(AbortDuring, TheCommandSaysSoOnceAndTheProgramGoesOn)
         EXPECT_FALSE(user.busyAtPress.empty());
         EXPECT_EQ(std::count(user.busyAtPress.begin(), user.busyAtPress.end(), false), 0);
     } else {
-        EXPECT_THAT(texts, ElementsAre("Operation Aborted", "Cannot connect to Storage Module"));
+        EXPECT_THAT(texts, ElementsAre("Operation Aborted", c.family->noAnswer));
     }
     EXPECT_FALSE(platform::FileExists(Folders().workDir + name));
 
@@ -302,7 +339,7 @@ TEST_P(AbortDuring, TheCommandSaysSoOnceAndTheProgramGoesOn)
     scene.wire.Speak();
     Click(scene.page.updateStatus);
     EXPECT_EQ(scene.dialogs.Texts(), texts);
-    EXPECT_EQ(scene.page.StatusValue("SRP").toStdString(), std::to_string(scene.module.Srp()));
+    EXPECT_EQ(scene.page.StatusValue("SRP").toStdString(), std::to_string(scene.Srp()));
     Click(scene.page.getNew);
     EXPECT_EQ(scene.dialogs.Texts(), texts);
     EXPECT_GT(platform::ReadWholeFile(Folders().workDir + name).size(), 1000u);
@@ -312,15 +349,16 @@ TEST_P(AbortDuring, TheCommandSaysSoOnceAndTheProgramGoesOn)
 std::vector<AbortCase> EveryCommandTwice()
 {
     std::vector<AbortCase> cases;
-    for (const Command& command : Commands)
-        for (const Disturbance disturbance : {Disturbance::AnotherCommand, Disturbance::Silence})
-            cases.push_back({&command, disturbance});
+    for (const Family& family : Families)
+        for (const Command& command : Commands)
+            for (const Disturbance disturbance : {Disturbance::AnotherCommand, Disturbance::Silence})
+                cases.push_back({&family, &command, disturbance});
     return cases;
 }
 
 INSTANTIATE_TEST_SUITE_P(MainWindow, AbortDuring, testing::ValuesIn(EveryCommandTwice()),
                          [](const testing::TestParamInfo<AbortCase>& info) {
-                             return std::string(info.param.command->name) +
+                             return std::string(info.param.family->name) + info.param.command->name +
                                     (info.param.disturbance == Disturbance::Silence ? "WithTheModuleSilent"
                                                                                     : "WhileAnotherIsClicked");
                          });
@@ -346,12 +384,12 @@ TEST(HangUp, TheNextCommandTakesTheLineUpAgainOnceTheDeviceIsBack)
     HangUp(scene);
     ASSERT_TRUE(support::Eventually([&] { return scene.Control().LinkLost(); }));
     ComeBack(scene);
-    scene.module.StoreWord(0x1113);
+    scene.simulated.store(0x1113);
     Click(scene.page.updateStatus);
     EXPECT_TRUE(scene.dialogs.Texts().empty()) << testing::PrintToString(scene.dialogs.Texts());
     EXPECT_TRUE(scene.Control().Connected());
     EXPECT_FALSE(scene.Control().LinkLost());
-    EXPECT_EQ(scene.page.StatusValue("SRP").toStdString(), std::to_string(scene.module.Srp()));
+    EXPECT_EQ(scene.page.StatusValue("SRP").toStdString(), std::to_string(scene.Srp()));
 
     // A hang-up in the middle of Get New, which says so; a click before the device is back says that it cannot open
     // the port, and the first one after it brings the data set.

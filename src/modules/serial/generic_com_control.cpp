@@ -516,7 +516,9 @@ void GenericComControl::Close()
         },
         [&] {
             streamState_ = StreamState::Free;
-            if (connected_)
+            // After an abort the status is read whole once the operation has unwound; one read here would be cut
+            // short by the same abort and leave the rest of its answer on the line.
+            if (connected_ && !abortFlag_)
                 GetStatus();
         });
 }

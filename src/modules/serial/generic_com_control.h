@@ -70,6 +70,7 @@ public:
     void Connect(bool quick = false) override;
     void Disconnect() override;
     bool LinkLost() const override { return connected_ && !port_.Failure().empty(); }
+    void DropAbortedExchange() override { CancelTypedCommand(); }
     void GetStatus() override;
     void Command(const std::string& text) override;
     void StatusCommand(const std::string& text, int timeOut) override;
