@@ -205,7 +205,7 @@ TEST(MainWindow, AServerOfAnotherUserIsRefusedAndTheLogSaysSo)
     TestServer server;
     const uid_t stranger = ::getuid() + 1000;
     tvx::SetListenerOwnerLookup([stranger](int) { return std::vector<uid_t>{stranger}; });
-    const platform::ScopeExit ours([] { tvx::SetListenerOwnerLookup({}); });
+    const platform::ScopeExit ours([]() noexcept { tvx::SetListenerOwnerLookup({}); });
     ::setenv("ToolbarPort", std::to_string(server.Port()).c_str(), 1);
     MainWindow window(Folders());
     ::unsetenv("ToolbarPort");

@@ -1010,7 +1010,7 @@ TEST_F(MainWindowTest, AServerOfAnotherUserIsRefusedAndTheTraceSaysSo)
     ASSERT_NE(trace, nullptr);
     const uid_t stranger = ::getuid() + 1000;
     tvx::SetListenerOwnerLookup([stranger](int) { return std::vector<uid_t>{stranger}; });
-    const platform::ScopeExit ours([] { tvx::SetListenerOwnerLookup({}); });
+    const platform::ScopeExit ours([]() noexcept { tvx::SetListenerOwnerLookup({}); });
     ::setenv("ToolbarPort", std::to_string(server.serverPort()).c_str(), 1); // NOLINT(concurrency-mt-unsafe)
     const auto window = Make();
     ::unsetenv("ToolbarPort"); // NOLINT(concurrency-mt-unsafe)
