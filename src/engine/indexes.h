@@ -1,6 +1,8 @@
 // The line index of a file and one index per array: they let the viewer reach any line of a file of any size without
 // reading it. The file index keeps the start offset and the array ID of every line, an array index the file line
-// numbers of its lines, so "All arrays" and a single array are alike to the viewer.
+// numbers of its lines, so "All arrays" and a single array are alike to the viewer. Both are packed: offsets as small
+// steps from a base per block of lines, IDs one per block whose lines share one, and an array's lines as runs where
+// they follow each other, so that a line costs one or two bytes.
 //
 // Everything here is read under the read side of the engine's lock and changed under its write side; counts may be
 // read without it.
@@ -9,7 +11,10 @@
 #include "engine/array_info.h"
 #include "engine/chunked_list.h"
 #include "engine/line_scanner.h"
+#include "engine/packed_list.h"
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <limits>
@@ -84,12 +89,10 @@ public:
             return first;
         if (lines[count - 1].start >= std::int64_t{1} << 48)
             TooBig();
-        const auto n = static_cast<std::int64_t>(count);
-        starts_.Append(n, [lines](std::int64_t i) {
-            const std::int64_t start = lines[i].start;
-            return Offset{static_cast<std::uint32_t>(start), static_cast<std::uint16_t>(start >> 32)};
-        });
-        ids_.Append(n, [arrayId](std::int64_t) { return arrayId; });
+        for (std::size_t i = 0; i < count; ++i) {
+            starts_.PushBack(lines[i].start);
+            AddId(arrayId);
+        }
         count_.store(starts_.Size(), std::memory_order_release);
         return first;
     }
@@ -113,21 +116,35 @@ public:
     /// Bytes held, for the figures of memory use.
     std::int64_t BytesHeld() const
     {
-        return starts_.Capacity() * static_cast<std::int64_t>(sizeof(Offset)) + ids_.Capacity() * 4;
+        return starts_.BytesHeld() + (blockIds_.Capacity() + mixedIds_.Capacity()) * 4 + sizeof tailIds_;
     }
 
 private:
     [[noreturn]] static void TooBig();
 
-    /// A file offset in six bytes: files of up to 256 TiB.
-    struct [[gnu::packed]] Offset {
-        std::uint32_t low;
-        std::uint16_t high;
-        std::int64_t Value() const { return static_cast<std::int64_t>(low) | static_cast<std::int64_t>(high) << 32; }
-    };
-    static_assert(sizeof(Offset) == 6);
-    ChunkedList<Offset> starts_;
-    ChunkedList<std::int32_t> ids_;
+    /// The array IDs go by blocks of the starts' size: one ID for a block whose lines are all of one array, else
+    /// MixedBlock and the block's IDs in `mixedIds_`.
+    static constexpr std::int64_t MixedBlock = std::int64_t{1} << 40;
+    void AddId(int arrayId)
+    {
+        const std::int64_t within = (starts_.Size() - 1) % PackedList::BlockSize;
+        tailIds_[static_cast<std::size_t>(within)] = arrayId;
+        if (within != PackedList::BlockSize - 1)
+            return;
+        const bool same = std::all_of(tailIds_.begin(), tailIds_.end(), [&](int id) { return id == tailIds_[0]; });
+        if (same) {
+            blockIds_.PushBack(tailIds_[0]);
+            return;
+        }
+        blockIds_.PushBack(MixedBlock + mixedIds_.Size() / PackedList::BlockSize);
+        for (const int id : tailIds_)
+            mixedIds_.PushBack(id);
+    }
+
+    PackedList starts_;
+    ChunkedList<std::int64_t> blockIds_;
+    ChunkedList<std::int32_t> mixedIds_;
+    std::array<std::int32_t, PackedList::BlockSize> tailIds_{};
     std::atomic<std::int64_t> indexedEnd_{0};
 };
 
@@ -147,9 +164,8 @@ public:
     {
         if (first.value + static_cast<std::int64_t>(count) - 1 > std::numeric_limits<std::uint32_t>::max())
             TooMany();
-        const auto line = static_cast<std::uint32_t>(first.value);
-        lines_.Append(static_cast<std::int64_t>(count),
-                      [line](std::int64_t i) { return line + static_cast<std::uint32_t>(i); });
+        for (std::int64_t i = 0; i < static_cast<std::int64_t>(count); ++i)
+            lines_.PushBack(first.value + i);
         count_.store(lines_.Size(), std::memory_order_release);
     }
     void Add(FileLine line) { AddRun(line, 1); }
@@ -167,12 +183,12 @@ public:
     /// The test of one line, unless the time is settled.
     void CheckRecord(ArrayLine line);
 
-    std::int64_t BytesHeld() const { return lines_.Capacity() * 4; }
+    std::int64_t BytesHeld() const { return lines_.BytesHeld(); }
 
 private:
     [[noreturn]] static void TooMany();
 
-    ChunkedList<std::uint32_t> lines_;
+    PackedList lines_;
     ArrayInfo info_;
     std::atomic<std::int64_t> checked_{0};
 };

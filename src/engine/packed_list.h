@@ -1,0 +1,230 @@
+// A rising list of numbers, such as the start offsets of a file's lines or the file lines of one array, in about a
+// byte an entry: a base for each block of 128 entries, then the steps between them in the fewest whole bytes that hold
+// the block's largest, and no bytes at all where every step is 1 (a run of consecutive lines). The block being filled
+// is held whole until it is complete. Entries never move once added, and reaching one costs the same anywhere.
+#pragma once
+
+#include "engine/chunked_list.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace engine {
+
+class PackedList {
+public:
+    static constexpr int BlockSize = 128;
+
+    std::int64_t Size() const { return size_; }
+    bool Empty() const { return size_ == 0; }
+
+    /// `value` is at least the entry before it, and below 2^56.
+    void PushBack(std::int64_t value)
+    {
+        tail_[static_cast<std::size_t>(size_ % BlockSize)] = value;
+        if (++size_ % BlockSize == 0)
+            SealTail();
+    }
+
+    std::int64_t operator[](std::int64_t i) const
+    {
+        const std::int64_t block = i / BlockSize;
+        const int within = static_cast<int>(i % BlockSize);
+        if (block == blocks_.Size())
+            return tail_[static_cast<std::size_t>(within)];
+        return Value(blocks_[block], within);
+    }
+    std::int64_t Back() const { return (*this)[size_ - 1]; }
+
+    /// The first position whose entry is at least `value`, or Size().
+    std::int64_t LowerBound(std::int64_t value) const
+    {
+        // The first block that starts at or after it; the block before may still hold it further on.
+        std::int64_t low = 0;
+        std::int64_t high = blocks_.Size();
+        while (low < high) {
+            const std::int64_t middle = low + (high - low) / 2;
+            if (Value(blocks_[middle], 0) < value)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        if (low > 0) {
+            const Block& before = blocks_[low - 1];
+            std::int64_t entry = Value(before, 0);
+            for (int within = 1; within < BlockSize; ++within) {
+                entry += Step(before, within);
+                if (entry >= value)
+                    return (low - 1) * BlockSize + within;
+            }
+        }
+        if (low < blocks_.Size())
+            return low * BlockSize;
+        for (std::int64_t at = low * BlockSize; at < size_; ++at)
+            if (tail_[static_cast<std::size_t>(at % BlockSize)] >= value)
+                return at;
+        return size_;
+    }
+
+    void Clear()
+    {
+        blocks_.Clear();
+        chunks_.clear();
+        free_ = nullptr;
+        room_ = 0;
+        size_ = 0;
+    }
+
+    /// Bytes held, for the figures of memory use.
+    std::int64_t BytesHeld() const
+    {
+        std::int64_t bytes = blocks_.Capacity() * static_cast<std::int64_t>(sizeof(Block)) + sizeof tail_;
+        for (std::size_t i = 0; i < chunks_.size(); ++i)
+            bytes += ChunkBytes(i);
+        return bytes;
+    }
+
+private:
+    static constexpr int Steps = BlockSize - 1;
+    /// Width codes: 0 every step is 1, else steps of 1, 2, 4 or 8 bytes.
+    static constexpr std::array<int, 5> Widths = {0, 1, 2, 4, 8};
+    static constexpr int WidthShift = 56;
+    static constexpr std::uint64_t BaseMask = (std::uint64_t{1} << WidthShift) - 1;
+    /// What a step's bytes may be read beyond their end, a whole vector at a time.
+    static constexpr std::size_t Slack = 16;
+
+    struct Block {
+        std::uint64_t baseAndWidth; ///< The first entry, and in the top byte the width code.
+        const std::uint8_t* steps;  ///< Null for a run.
+    };
+    static_assert(sizeof(Block) == 16);
+
+    static std::int64_t Value(const Block& block, int within)
+    {
+        const auto base = static_cast<std::int64_t>(block.baseAndWidth & BaseMask);
+        if (within == 0)
+            return base;
+        const std::uint8_t* steps = block.steps;
+        switch (block.baseAndWidth >> WidthShift) {
+        case 0: return base + within;
+        case 1: return base + SumBytes(steps, within);
+        case 2: return base + Sum<std::uint16_t>(steps, within);
+        case 3: return base + Sum<std::uint32_t>(steps, within);
+        default: return base + Sum<std::uint64_t>(steps, within);
+        }
+    }
+
+    /// Entry `within` less the one before it.
+    static std::int64_t Step(const Block& block, int within)
+    {
+        const std::uint8_t* at =
+            block.steps + static_cast<std::size_t>(within - 1) * Widths[block.baseAndWidth >> WidthShift];
+        switch (block.baseAndWidth >> WidthShift) {
+        case 0: return 1;
+        case 1: return *at;
+        case 2: return Sum<std::uint16_t>(at, 1);
+        case 3: return Sum<std::uint32_t>(at, 1);
+        default: return Sum<std::uint64_t>(at, 1);
+        }
+    }
+
+    template <typename T>
+    static std::int64_t Sum(const std::uint8_t* steps, int count)
+    {
+        std::int64_t sum = 0;
+        for (int i = 0; i < count; ++i) {
+            T step;
+            std::memcpy(&step, steps + static_cast<std::size_t>(i) * sizeof(T), sizeof(T));
+            sum += static_cast<std::int64_t>(step);
+        }
+        return sum;
+    }
+
+    /// The sum of the first `count` bytes, 16 at a time.
+    static std::int64_t SumBytes(const std::uint8_t* steps, int count)
+    {
+#ifdef __SSE2__
+        alignas(16) static constexpr std::uint8_t Mask[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                              0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+        const __m128i zero = _mm_setzero_si128();
+        __m128i total = zero;
+        int i = 0;
+        for (; i + 16 <= count; i += 16)
+            total =
+                _mm_add_epi64(total, _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(steps + i)), zero));
+        if (i < count) {
+            const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Mask + 16 - (count - i)));
+            const __m128i bytes = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(steps + i)), keep);
+            total = _mm_add_epi64(total, _mm_sad_epu8(bytes, zero));
+        }
+        return _mm_cvtsi128_si64(total) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(total, total));
+#else
+        return Sum<std::uint8_t>(steps, count);
+#endif
+    }
+
+    void SealTail()
+    {
+        std::int64_t largest = 0;
+        bool run = true;
+        for (int i = 1; i < BlockSize; ++i) {
+            const std::int64_t step = tail_[static_cast<std::size_t>(i)] - tail_[static_cast<std::size_t>(i) - 1];
+            largest = std::max(largest, step);
+            run = run && step == 1;
+        }
+        std::uint64_t code = 0;
+        if (!run)
+            code = largest < 0x100 ? 1 : largest < 0x10000 ? 2 : largest < (std::int64_t{1} << 32) ? 3 : 4;
+        const int width = Widths[code];
+        std::uint8_t* steps = nullptr;
+        if (width > 0) {
+            steps = Take(static_cast<std::size_t>(width) * Steps);
+            for (int i = 1; i < BlockSize; ++i) {
+                const auto step = static_cast<std::uint64_t>(tail_[static_cast<std::size_t>(i)] -
+                                                             tail_[static_cast<std::size_t>(i) - 1]);
+                // Little-endian machines: the low bytes first.
+                std::memcpy(steps + static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(width), &step,
+                            static_cast<std::size_t>(width));
+            }
+        }
+        blocks_.PushBack({static_cast<std::uint64_t>(tail_[0]) | code << WidthShift, steps});
+    }
+
+    static std::size_t ChunkBytes(std::size_t chunk)
+    {
+        // From 256 bytes, doubling to 64 KiB: a short list holds little.
+        return std::size_t{256} << std::min<std::size_t>(chunk, 8);
+    }
+
+    std::uint8_t* Take(std::size_t bytes)
+    {
+        if (room_ < bytes + Slack) {
+            const std::size_t size = ChunkBytes(chunks_.size());
+            // Zeroed: the bytes past a block's last step are read, though never used.
+            chunks_.push_back(std::make_unique<std::uint8_t[]>(size));
+            free_ = chunks_.back().get();
+            room_ = size;
+        }
+        std::uint8_t* at = free_;
+        free_ += bytes;
+        room_ -= bytes;
+        return at;
+    }
+
+    ChunkedList<Block> blocks_;
+    std::vector<std::unique_ptr<std::uint8_t[]>> chunks_;
+    std::uint8_t* free_ = nullptr;
+    std::size_t room_ = 0;
+    std::int64_t size_ = 0;
+    std::array<std::int64_t, BlockSize> tail_{};
+};
+
+} // namespace engine
