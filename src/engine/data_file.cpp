@@ -4,6 +4,7 @@
 
 #include "engine/final_storage.h"
 #include "engine/format_sniff.h"
+#include "engine/segment_scan.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -852,22 +853,30 @@ void DataFile::ScanFile(const platform::File& file, const std::stop_token& stop,
             start = header_.dataStart;
     }
     fileSize_ = file.Size();
-    LineScanner scanner(style, isAscii_, headerValid, start);
+    auto scanner = std::make_unique<LineScanner>(style, isAscii_, headerValid, start);
     std::vector<char> buffer(BlockSize);
     std::vector<ScannedLine> lines;
     lines.reserve(2048);
     std::int64_t position = start;
-    if (fileSize_ - start >= ReadAheadMinimum) {
-        // What the file holds already is read ahead on another thread, its masks found on the way.
+    if (fileSize_ - start >= ReadAheadMinimum && isAscii_) {
+        // What a text file holds already is scanned in segments on several threads.
+        scanner = ScanInSegments(file, std::move(scanner), fileSize_, style, headerValid, stop,
+                                 [&](const std::vector<ScannedLine>& found, std::int64_t indexedEnd, std::int64_t at) {
+                                     AddLines(found, indexedEnd, generation);
+                                     scanPosition_ = at;
+                                 });
+        position = scanner->Position();
+    } else if (fileSize_ - start >= ReadAheadMinimum) {
+        // The records of a final-storage file are read ahead on another thread.
         BlockReader reader(file, start, fileSize_, isAscii_, stop);
         while (!stop.stop_requested()) {
             scanPosition_ = position;
             const BlockReader::Block block = reader.Next();
             if (block.bytes.empty())
                 break;
-            scanner.Feed(block.bytes, block.masks, lines);
+            scanner->Feed(block.bytes, block.masks, lines);
             position += static_cast<std::int64_t>(block.bytes.size());
-            AddLines(lines, scanner.IndexedEnd(), generation);
+            AddLines(lines, scanner->IndexedEnd(), generation);
             lines.clear();
         }
     }
@@ -881,15 +890,15 @@ void DataFile::ScanFile(const platform::File& file, const std::stop_token& stop,
                 platform::Sleep(PollPause, stop);
                 continue;
             }
-            scanner.Finish(lines);
-            AddLines(lines, scanner.IndexedEnd(), generation);
+            scanner->Finish(lines);
+            AddLines(lines, scanner->IndexedEnd(), generation);
             break;
         }
-        scanner.Feed(std::string_view(buffer.data(), read), lines);
+        scanner->Feed(std::string_view(buffer.data(), read), lines);
         position += static_cast<std::int64_t>(read);
         if (position > fileSize_)
             fileSize_ = position;
-        AddLines(lines, scanner.IndexedEnd(), generation);
+        AddLines(lines, scanner->IndexedEnd(), generation);
         lines.clear();
     }
     scanPosition_ = position;

@@ -89,10 +89,8 @@ public:
             return first;
         if (lines[count - 1].start >= std::int64_t{1} << 48)
             TooBig();
-        for (std::size_t i = 0; i < count; ++i) {
-            starts_.PushBack(lines[i].start);
-            AddId(arrayId);
-        }
+        AddIds(static_cast<std::int64_t>(count), arrayId);
+        starts_.Append(static_cast<std::int64_t>(count), [lines](std::int64_t i) { return lines[i].start; });
         count_.store(starts_.Size(), std::memory_order_release);
         return first;
     }
@@ -125,20 +123,28 @@ private:
     /// The array IDs go by blocks of the starts' size: one ID for a block whose lines are all of one array, else
     /// MixedBlock and the block's IDs in `mixedIds_`.
     static constexpr std::int64_t MixedBlock = std::int64_t{1} << 40;
-    void AddId(int arrayId)
+    /// Before the starts of the lines are added.
+    void AddIds(std::int64_t count, int arrayId)
     {
-        const std::int64_t within = (starts_.Size() - 1) % PackedList::BlockSize;
-        tailIds_[static_cast<std::size_t>(within)] = arrayId;
-        if (within != PackedList::BlockSize - 1)
-            return;
+        for (std::int64_t i = 0; i < count;) {
+            const auto within = static_cast<std::size_t>((starts_.Size() + i) % PackedList::BlockSize);
+            const std::int64_t n =
+                std::min<std::int64_t>(count - i, PackedList::BlockSize - static_cast<std::int64_t>(within));
+            std::fill_n(tailIds_.begin() + static_cast<std::ptrdiff_t>(within), n, arrayId);
+            i += n;
+            if (within + static_cast<std::size_t>(n) == PackedList::BlockSize)
+                SealIds();
+        }
+    }
+    void SealIds()
+    {
         const bool same = std::all_of(tailIds_.begin(), tailIds_.end(), [&](int id) { return id == tailIds_[0]; });
         if (same) {
             blockIds_.PushBack(tailIds_[0]);
             return;
         }
         blockIds_.PushBack(MixedBlock + mixedIds_.Size() / PackedList::BlockSize);
-        for (const int id : tailIds_)
-            mixedIds_.PushBack(id);
+        mixedIds_.Append(PackedList::BlockSize, [this](std::int64_t i) { return tailIds_[static_cast<std::size_t>(i)]; });
     }
 
     PackedList starts_;
@@ -164,8 +170,7 @@ public:
     {
         if (first.value + static_cast<std::int64_t>(count) - 1 > std::numeric_limits<std::uint32_t>::max())
             TooMany();
-        for (std::int64_t i = 0; i < static_cast<std::int64_t>(count); ++i)
-            lines_.PushBack(first.value + i);
+        lines_.Append(static_cast<std::int64_t>(count), [first](std::int64_t i) { return first.value + i; });
         count_.store(lines_.Size(), std::memory_order_release);
     }
     void Add(FileLine line) { AddRun(line, 1); }

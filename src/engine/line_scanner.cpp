@@ -243,6 +243,9 @@ void LineScanner::FeedText(std::string_view block, std::vector<ScannedLine>& lin
     std::size_t pos = 0;
     // The second byte of a CR LF pair that the former block split.
     if (lastEnd_ != 0 && (block[0] == '\r' || block[0] == '\n') && block[0] != lastEnd_) {
+        // As for a pair within a block: the line ends that come first are the file's from here on.
+        if (lastEnd_ == secondary_)
+            std::swap(primary_, secondary_);
         pos = 1;
         indexedEnd_ = position_ + 1;
     }

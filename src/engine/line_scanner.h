@@ -41,6 +41,12 @@ public:
     std::int64_t Position() const { return position_; }
     /// Just past the end of the last line given out.
     std::int64_t IndexedEnd() const { return indexedEnd_; }
+    /// Whether a new scanner started at the next byte, which is no line end, would go on as this one: a line begins
+    /// there, no quoted field is open, and no line ends were taken the other way round.
+    bool AtCleanLineStart() const
+    {
+        return newLine_ && !skippingEnds_ && indexedEnd_ == position_ && primary_ == '\r' && secondary_ == '\n';
+    }
 
 private:
     void FeedText(std::string_view block, std::vector<ScannedLine>& lines);

@@ -34,6 +34,22 @@ public:
             SealTail();
     }
 
+    /// Appends value(0) to value(count - 1), a block at a time.
+    template <typename Value>
+    void Append(std::int64_t count, Value value)
+    {
+        for (std::int64_t i = 0; i < count;) {
+            const auto within = static_cast<std::size_t>(size_ % BlockSize);
+            const std::int64_t n = std::min<std::int64_t>(count - i, BlockSize - static_cast<std::int64_t>(within));
+            for (std::int64_t k = 0; k < n; ++k)
+                tail_[within + static_cast<std::size_t>(k)] = value(i + k);
+            i += n;
+            size_ += n;
+            if (size_ % BlockSize == 0)
+                SealTail();
+        }
+    }
+
     std::int64_t operator[](std::int64_t i) const
     {
         const std::int64_t block = i / BlockSize;
@@ -173,29 +189,46 @@ private:
 
     void SealTail()
     {
-        std::int64_t largest = 0;
+        std::array<std::uint64_t, Steps> steps{};
+        std::uint64_t any = 0;
         bool run = true;
-        for (int i = 1; i < BlockSize; ++i) {
-            const std::int64_t step = tail_[static_cast<std::size_t>(i)] - tail_[static_cast<std::size_t>(i) - 1];
-            largest = std::max(largest, step);
-            run = run && step == 1;
+        for (std::size_t i = 0; i < Steps; ++i) {
+            steps[i] = static_cast<std::uint64_t>(tail_[i + 1] - tail_[i]);
+            any |= steps[i];
+            run = run && steps[i] == 1;
         }
         std::uint64_t code = 0;
         if (!run)
-            code = largest < 0x100 ? 1 : largest < 0x10000 ? 2 : largest < (std::int64_t{1} << 32) ? 3 : 4;
-        const int width = Widths[code];
-        std::uint8_t* steps = nullptr;
-        if (width > 0) {
-            steps = Take(static_cast<std::size_t>(width) * Steps);
-            for (int i = 1; i < BlockSize; ++i) {
-                const auto step = static_cast<std::uint64_t>(tail_[static_cast<std::size_t>(i)] -
-                                                             tail_[static_cast<std::size_t>(i) - 1]);
-                // Little-endian machines: the low bytes first.
-                std::memcpy(steps + static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(width), &step,
-                            static_cast<std::size_t>(width));
-            }
+            code = any < 0x100 ? 1 : any < 0x10000 ? 2 : any < (std::uint64_t{1} << 32) ? 3 : 4;
+        std::uint8_t* at = nullptr;
+        switch (code) {
+        case 1:
+            at = Take(Steps);
+            for (std::size_t i = 0; i < Steps; ++i)
+                at[i] = static_cast<std::uint8_t>(steps[i]);
+            break;
+        case 2:
+            Store<std::uint16_t>(at = Take(2 * Steps), steps);
+            break;
+        case 3:
+            Store<std::uint32_t>(at = Take(4 * Steps), steps);
+            break;
+        case 4:
+            Store<std::uint64_t>(at = Take(8 * Steps), steps);
+            break;
+        default:
+            break;
         }
-        blocks_.PushBack({static_cast<std::uint64_t>(tail_[0]) | code << WidthShift, steps});
+        blocks_.PushBack({static_cast<std::uint64_t>(tail_[0]) | code << WidthShift, at});
+    }
+
+    template <typename T>
+    static void Store(std::uint8_t* at, const std::array<std::uint64_t, Steps>& steps)
+    {
+        for (std::size_t i = 0; i < Steps; ++i) {
+            const auto step = static_cast<T>(steps[i]);
+            std::memcpy(at + i * sizeof(T), &step, sizeof(T));
+        }
     }
 
     static std::size_t ChunkBytes(std::size_t chunk)
