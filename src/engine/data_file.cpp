@@ -910,6 +910,7 @@ void DataFile::AddLines(const std::vector<ScannedLine>& lines, std::int64_t inde
     std::vector<std::weak_ptr<Index>> grown;
     {
         const WriteLock guard(lock_);
+        const FileLine first = fileIndex_->AddLines(lines.data(), lines.size());
         // Lines of one array often come in runs, which go in together.
         for (std::size_t from = 0; from < lines.size();) {
             const int id = lines[from].arrayId;
@@ -927,7 +928,7 @@ void DataFile::AddLines(const std::vector<ScannedLine>& lines, std::int64_t inde
                 grown.push_back(array->weak_from_this());
             if (readable && !(array->Flags() & SeenInData))
                 array->AddFlags(SeenInData);
-            array->AddRun(fileIndex_->AddLines(lines.data() + from, to - from, id), to - from);
+            array->AddRun(FileLine{first.value + static_cast<std::int64_t>(from)}, to - from);
             from = to;
         }
         fileIndex_->SetIndexedEnd(indexedEnd);

@@ -94,6 +94,28 @@ public:
         count_.store(starts_.Size(), std::memory_order_release);
         return first;
     }
+    /// The same for lines of any arrays, each with its own.
+    FileLine AddLines(const ScannedLine* lines, std::size_t count)
+    {
+        const FileLine first{starts_.Size()};
+        if (count == 0)
+            return first;
+        if (lines[count - 1].start >= std::int64_t{1} << 48)
+            TooBig();
+        for (std::size_t i = 0; i < count;) {
+            const auto within = static_cast<std::size_t>(starts_.Size() % PackedList::BlockSize);
+            const std::size_t n = std::min(count - i, PackedList::BlockSize - within);
+            for (std::size_t k = 0; k < n; ++k)
+                tailIds_[within + k] = lines[i + k].arrayId;
+            if (within + n == PackedList::BlockSize)
+                SealIds();
+            starts_.Append(static_cast<std::int64_t>(n),
+                           [lines, i](std::int64_t k) { return lines[i + static_cast<std::size_t>(k)].start; });
+            i += n;
+        }
+        count_.store(starts_.Size(), std::memory_order_release);
+        return first;
+    }
     FileLine AddLine(std::int64_t start, int arrayId)
     {
         const ScannedLine line{start, arrayId, arrayId != -1};
@@ -144,7 +166,8 @@ private:
             return;
         }
         blockIds_.PushBack(MixedBlock + mixedIds_.Size() / PackedList::BlockSize);
-        mixedIds_.Append(PackedList::BlockSize, [this](std::int64_t i) { return tailIds_[static_cast<std::size_t>(i)]; });
+        mixedIds_.Append(PackedList::BlockSize,
+                         [this](std::int64_t i) { return tailIds_[static_cast<std::size_t>(i)]; });
     }
 
     PackedList starts_;

@@ -2,6 +2,7 @@
 // ID of each, block by block as the file is read. It keeps no line: each goes to the caller as it ends.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -73,11 +74,16 @@ private:
     const BlockMasks* masks_ = nullptr; ///< Of the block being fed.
     std::string_view fieldView_;        ///< The first field where it stands in the block, while `viewed_`.
     std::string firstField_;
-    std::string cachedField_; ///< The last first field: most lines repeat the one before.
+    /// The last two first fields and their IDs, the latest first.
+    struct Cached {
+        std::string field;
+        int id = -1;
+        bool valid = false;
+    };
+    std::array<Cached, 2> cache_;
     IndexStyle style_;
     int quotes_ = 0; ///< The double quotes of the current line so far.
     int headSize_ = 0;
-    int cachedId_ = -1; ///< The ID of `cachedField_`.
 
     bool ascii_;
     bool headerValid_;
@@ -91,8 +97,7 @@ private:
     bool lastQuoteAfterComma_ = false;
     char lastByte_ = 0;         ///< Of the former block.
     bool skippingEnds_ = false; ///< The former block ended in line ends that an open quoted field holds.
-    bool cacheValid_ = false;
-    char head_[2] = {}; ///< The first two bytes of the current record.
+    char head_[2] = {};         ///< The first two bytes of the current record.
 };
 
 } // namespace engine

@@ -191,14 +191,14 @@ private:
     {
         std::array<std::uint64_t, Steps> steps{};
         std::uint64_t any = 0;
-        bool run = true;
+        std::uint64_t notOne = 0;
         for (std::size_t i = 0; i < Steps; ++i) {
             steps[i] = static_cast<std::uint64_t>(tail_[i + 1] - tail_[i]);
             any |= steps[i];
-            run = run && steps[i] == 1;
+            notOne |= steps[i] ^ 1;
         }
         std::uint64_t code = 0;
-        if (!run)
+        if (notOne != 0)
             code = any < 0x100 ? 1 : any < 0x10000 ? 2 : any < (std::uint64_t{1} << 32) ? 3 : 4;
         std::uint8_t* at = nullptr;
         switch (code) {
@@ -207,17 +207,10 @@ private:
             for (std::size_t i = 0; i < Steps; ++i)
                 at[i] = static_cast<std::uint8_t>(steps[i]);
             break;
-        case 2:
-            Store<std::uint16_t>(at = Take(2 * Steps), steps);
-            break;
-        case 3:
-            Store<std::uint32_t>(at = Take(4 * Steps), steps);
-            break;
-        case 4:
-            Store<std::uint64_t>(at = Take(8 * Steps), steps);
-            break;
-        default:
-            break;
+        case 2: Store<std::uint16_t>(at = Take(2 * Steps), steps); break;
+        case 3: Store<std::uint32_t>(at = Take(4 * Steps), steps); break;
+        case 4: Store<std::uint64_t>(at = Take(8 * Steps), steps); break;
+        default: break;
         }
         blocks_.PushBack({static_cast<std::uint64_t>(tail_[0]) | code << WidthShift, at});
     }

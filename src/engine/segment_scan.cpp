@@ -74,8 +74,13 @@ class Segments {
 public:
     Segments(const platform::File& file, std::int64_t from, std::int64_t to, IndexStyle style, bool headerValid,
              const std::stop_token& stop)
-        : file_(file), from_(from), to_(to), style_(style), headerValid_(headerValid),
-          count_((to - from + SegmentSize - 1) / SegmentSize), stopping_(stop, [this] { Stop(); })
+        : file_(file),
+          from_(from),
+          to_(to),
+          style_(style),
+          headerValid_(headerValid),
+          count_((to - from + SegmentSize - 1) / SegmentSize),
+          stopping_(stop, [this] { Stop(); })
     {
         const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, MostThreads);
         ahead_ = static_cast<std::int64_t>(threads) * AheadPerThread;
@@ -139,10 +144,12 @@ private:
             try {
                 // The cuts are found alike by the two segments that share them. A stretch without one begins
                 // where the next starts; it can only be scanned on from the segment before.
-                const auto cut = k == 0 ? std::optional<std::int64_t>(from_) : FindCut(file_, Nominal(k), Nominal(k + 1));
+                const auto cut =
+                    k == 0 ? std::optional<std::int64_t>(from_) : FindCut(file_, Nominal(k), Nominal(k + 1));
                 segment->cut = cut.has_value();
                 segment->from = cut.value_or(Nominal(k + 1));
-                segment->to = k + 1 == count_ ? to_ : FindCut(file_, Nominal(k + 1), Nominal(k + 2)).value_or(Nominal(k + 2));
+                segment->to =
+                    k + 1 == count_ ? to_ : FindCut(file_, Nominal(k + 1), Nominal(k + 2)).value_or(Nominal(k + 2));
                 segment->scanner = std::make_unique<LineScanner>(style_, true, headerValid_, segment->from);
                 Feed(file_, *segment->scanner, segment->from, segment->to, buffer, segment->lines, Token());
             } catch (...) {

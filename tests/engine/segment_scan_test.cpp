@@ -63,9 +63,17 @@ TEST(SegmentScan, FindsTheLinesThatOneScanFinds)
 {
     // Files of some segments whose lines end every way, and whose quoted fields hold line ends, which a cut may fall
     // into: the segments must come to the same lines as one scan from the start.
-    const std::vector<std::string> pieces = {
-        "101,2026,152,12.5\r\n", "102,1,2\n", "103,\"a\r\nb\",7\r\n", "104,\"open\n\n\n", "105,x\"y\n", "\r\n",
-        "106,3\n\r", "  107,4\r\n", "\"2026-06-01 12:30:00\",5\r\n", "108,\"q\"\"q\",1\r\n", "abc\r"};
+    const std::vector<std::string> pieces = {"101,2026,152,12.5\r\n",
+                                             "102,1,2\n",
+                                             "103,\"a\r\nb\",7\r\n",
+                                             "104,\"open\n\n\n",
+                                             "105,x\"y\n",
+                                             "\r\n",
+                                             "106,3\n\r",
+                                             "  107,4\r\n",
+                                             "\"2026-06-01 12:30:00\",5\r\n",
+                                             "108,\"q\"\"q\",1\r\n",
+                                             "abc\r"};
     for (const unsigned seed : {1u, 2u, 3u}) {
         std::mt19937 random(seed);
         std::string text;
