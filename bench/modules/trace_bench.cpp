@@ -17,12 +17,12 @@ constexpr int Questions = 1000000;
 FIGURES(TraceQuestions)
 {
     int heard = 0;
-    const double asked = bench::BestSeconds([&] {
+    const double asked = bench::MedianSeconds([&] {
         for (int question = 0; question < Questions; ++question)
             heard += platform::HasDebugListener(platform::TraceChannel) ? 1 : 0;
     });
     const std::string mailbox = platform::RuntimeFolderName() + platform::DebugMailboxName(platform::TraceChannel);
-    const double looked = bench::BestSeconds([&] {
+    const double looked = bench::MedianSeconds([&] {
         for (int question = 0; question < Questions; ++question)
             heard += platform::FileExists(mailbox) ? 1 : 0;
     });

@@ -90,7 +90,7 @@ FIGURES(RepaintAtTheEnd)
     view.SetLineCount(window->DataFile().GetLineCount(0));
     const auto paint = [&](std::int64_t top) {
         view.SetTopindex(top);
-        return bench::BestSeconds([&] { view.repaint(); }, 20);
+        return bench::MedianSeconds([&] { view.repaint(); }, 20);
     };
     const double start = paint(0);
     const double end = paint(view.LineCount());

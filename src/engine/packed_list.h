@@ -29,7 +29,7 @@ public:
     /// `value` is at least the entry before it, and below 2^56.
     void PushBack(std::int64_t value)
     {
-        tail_[static_cast<std::size_t>(size_ % BlockSize)] = value;
+        tail_.push_back(value);
         if (++size_ % BlockSize == 0)
             SealTail();
     }
@@ -41,8 +41,11 @@ public:
         for (std::int64_t i = 0; i < count;) {
             const auto within = static_cast<std::size_t>(size_ % BlockSize);
             const std::int64_t n = std::min<std::int64_t>(count - i, BlockSize - static_cast<std::int64_t>(within));
+            if (tail_.capacity() < within + static_cast<std::size_t>(n))
+                tail_.reserve(std::max<std::size_t>(within + static_cast<std::size_t>(n),
+                                                    std::min<std::size_t>(BlockSize, 2 * tail_.capacity())));
             for (std::int64_t k = 0; k < n; ++k)
-                tail_[within + static_cast<std::size_t>(k)] = value(i + k);
+                tail_.push_back(value(i + k));
             i += n;
             size_ += n;
             if (size_ % BlockSize == 0)
@@ -97,12 +100,15 @@ public:
         free_ = nullptr;
         room_ = 0;
         size_ = 0;
+        tail_.clear();
+        tail_.shrink_to_fit();
     }
 
     /// Bytes held, for the figures of memory use.
     std::int64_t BytesHeld() const
     {
-        std::int64_t bytes = blocks_.Capacity() * static_cast<std::int64_t>(sizeof(Block)) + sizeof tail_;
+        std::int64_t bytes = blocks_.Capacity() * static_cast<std::int64_t>(sizeof(Block)) +
+                             static_cast<std::int64_t>(tail_.capacity() * sizeof(std::int64_t));
         for (std::size_t i = 0; i < chunks_.size(); ++i)
             bytes += ChunkBytes(i);
         return bytes;
@@ -213,6 +219,7 @@ private:
         default: break;
         }
         blocks_.PushBack({static_cast<std::uint64_t>(tail_[0]) | code << WidthShift, at});
+        tail_.clear();
     }
 
     template <typename T>
@@ -250,7 +257,8 @@ private:
     std::uint8_t* free_ = nullptr;
     std::size_t room_ = 0;
     std::int64_t size_ = 0;
-    std::array<std::int64_t, BlockSize> tail_{};
+    /// The entries of the block being filled: a list of a few entries holds a few.
+    std::vector<std::int64_t> tail_;
 };
 
 } // namespace engine

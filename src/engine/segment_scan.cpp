@@ -16,8 +16,8 @@ namespace engine {
 
 namespace {
 
-constexpr std::int64_t SegmentSize = std::int64_t{2} << 20;
-constexpr std::size_t ReadSize = std::size_t{256} << 10;
+constexpr std::int64_t SegmentSize = std::int64_t{1} << 20;
+constexpr std::size_t ReadSize = std::size_t{128} << 10;
 /// Segments scanned ahead of the one being handed on, for each thread: what they hold is all the memory they take.
 constexpr int AheadPerThread = 2;
 constexpr unsigned MostThreads = 6;
