@@ -7,6 +7,7 @@
 #include "engine/segment_scan.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
+#include "platform/file_watch.h"
 #include "platform/files.h"
 #include "platform/numbers.h"
 #include "platform/text.h"
@@ -764,7 +765,7 @@ void DataFile::IndexThreadBody(const std::stop_token& stop, std::uint64_t genera
             const bool ascii = DetectFormat(*file, stop, textMode, style, generation);
             isAscii_ = ascii;
             state_ = DataState::Indexing;
-            platform::WithCleanUp([&] { ScanFile(*file, stop, style, textMode, generation); },
+            platform::WithCleanUp([&] { ScanFile(*file, filename, stop, style, textMode, generation); },
                                   [&] { PostChange(FcCount, -1, generation); });
             state_ = DataState::Indexed;
             break;
@@ -841,8 +842,8 @@ bool DataFile::DetectFormat(const platform::File& file, const std::stop_token& s
     return PrintableTest(block, style) == Sniffed::Text;
 }
 
-void DataFile::ScanFile(const platform::File& file, const std::stop_token& stop, IndexStyle style, bool textMode,
-                        std::uint64_t generation)
+void DataFile::ScanFile(const platform::File& file, const std::string& filename, const std::stop_token& stop,
+                        IndexStyle style, bool textMode, std::uint64_t generation)
 {
     std::int64_t start = 0;
     bool headerValid;
@@ -858,6 +859,7 @@ void DataFile::ScanFile(const platform::File& file, const std::stop_token& stop,
     std::vector<ScannedLine> lines;
     lines.reserve(2048);
     std::int64_t position = start;
+    std::unique_ptr<platform::FileWatch> watch;
     if (fileSize_ - start >= ReadAheadMinimum && isAscii_) {
         // What a text file holds already is scanned in segments on several threads.
         scanner = ScanInSegments(file, std::move(scanner), fileSize_, style, headerValid, stop,
@@ -885,9 +887,12 @@ void DataFile::ScanFile(const platform::File& file, const std::stop_token& stop,
         const std::size_t read = file.ReadAt(position, buffer.data(), buffer.size());
         if (read == 0) {
             if (update_) {
-                // A followed file: the hex dump and the line counts grow with it.
+                // A followed file: the hex dump and the line counts grow with it. A write wakes the scan at once,
+                // the poll finds what the notification does not tell (a file on a network share).
                 fileSize_ = std::max(fileSize_.load(), file.Size());
-                platform::Sleep(PollPause, stop);
+                if (!watch)
+                    watch = std::make_unique<platform::FileWatch>(filename);
+                watch->Sleep(PollPause, stop);
                 continue;
             }
             scanner->Finish(lines);
