@@ -954,8 +954,7 @@ void MainWindow::DataFileChange(engine::FileChange changes, int index)
 {
     pendingChanges_ |= changes;
     // The first lines of a file show at once; the counts after them at most once a second.
-    const bool firstCount =
-        (changes & engine::FcCount) && !countShown_ && dataFile_->GetLineCount(viewer_->Tag()) > 0;
+    const bool firstCount = (changes & engine::FcCount) && !countShown_ && dataFile_->GetLineCount(viewer_->Tag()) > 0;
     if (firstCount)
         countShown_ = true;
     if (firstCount || (pendingChanges_ & (engine::FcFormat | engine::FcArrays))) {
