@@ -26,6 +26,8 @@ namespace {
 
 std::string Quantity(double value, const std::string& unit)
 {
+    if (unit == "s" && value < 1e-6)
+        return Quantity(value * 1e9, "ns");
     if (unit == "s" && value < 1e-3)
         return Quantity(value * 1e6, "µs");
     if (unit == "s" && value < 1)

@@ -28,6 +28,8 @@ FIGURES(TraceQuestions)
     });
     bench::Report({"Asking whether the trace channel is heard, nobody listening", asked / Questions,
                    "one look at the folder", looked / Questions, "s", 0.2});
+    bench::Report(
+        {"Asking whether the trace channel is heard, nobody listening", asked / Questions, "10 ns", 10e-9, "s", 1});
     // Nobody listens in the benchmarks' sandbox; the count only keeps the questions from being left out.
     if (heard != 0)
         std::abort();
