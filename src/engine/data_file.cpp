@@ -890,8 +890,11 @@ void DataFile::ScanFile(const platform::File& file, const std::string& filename,
                 // A followed file: the hex dump and the line counts grow with it. A write wakes the scan at once,
                 // the poll finds what the notification does not tell (a file on a network share).
                 fileSize_ = std::max(fileSize_.load(), file.Size());
-                if (!watch)
+                if (!watch) {
+                    // A write between the last read and the watch is found by the read after it.
                     watch = std::make_unique<platform::FileWatch>(filename);
+                    continue;
+                }
                 watch->Sleep(PollPause, stop);
                 continue;
             }

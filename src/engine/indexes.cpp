@@ -16,7 +16,8 @@ void FileIndex::Clear()
 {
     starts_.Clear();
     blockIds_.Clear();
-    mixedIds_.Clear();
+    mixed_.Clear();
+    idBytes_.Clear();
     count_.store(0);
     indexedEnd_.store(0);
 }
@@ -49,7 +50,7 @@ int FileIndex::GetArrayId(FileLine line) const
     const std::int64_t id = blockIds_[block];
     if (id < MixedBlock)
         return static_cast<int>(id);
-    return mixedIds_[(id - MixedBlock) * PackedList::BlockSize + within];
+    return MixedId(mixed_[id - MixedBlock], within);
 }
 
 ArrayIndex::ArrayIndex(IndexLock& lock, int arrayId, std::vector<std::string> headerFieldNames)

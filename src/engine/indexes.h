@@ -17,6 +17,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 
@@ -136,14 +137,15 @@ public:
     /// Bytes held, for the figures of memory use.
     std::int64_t BytesHeld() const
     {
-        return starts_.BytesHeld() + (blockIds_.Capacity() + mixedIds_.Capacity()) * 4 + sizeof tailIds_;
+        return starts_.BytesHeld() + blockIds_.Capacity() * 8 + mixed_.Capacity() * sizeof(Mixed) +
+               idBytes_.BytesHeld() + sizeof tailIds_;
     }
 
 private:
     [[noreturn]] static void TooBig();
 
     /// The array IDs go by blocks of the starts' size: one ID for a block whose lines are all of one array, else
-    /// MixedBlock and the block's IDs in `mixedIds_`.
+    /// MixedBlock plus the block's place in `mixed_`.
     static constexpr std::int64_t MixedBlock = std::int64_t{1} << 40;
     /// Before the starts of the lines are added.
     void AddIds(std::int64_t count, int arrayId)
@@ -165,14 +167,70 @@ private:
             blockIds_.PushBack(tailIds_[0]);
             return;
         }
-        blockIds_.PushBack(MixedBlock + mixedIds_.Size() / PackedList::BlockSize);
-        mixedIds_.Append(PackedList::BlockSize,
-                         [this](std::int64_t i) { return tailIds_[static_cast<std::size_t>(i)]; });
+        // The block's IDs once, then for each line the number of its ID among them in as few bits as hold it; the
+        // IDs themselves where that is no shorter. A block has at most as many IDs as lines; a small table finds
+        // the number of each.
+        std::array<std::int32_t, PackedList::BlockSize> palette{};
+        std::array<std::uint8_t, PackedList::BlockSize> codes{};
+        std::array<std::uint8_t, 2 * PackedList::BlockSize> table;
+        table.fill(0xFF);
+        std::size_t distinct = 0;
+        for (std::size_t line = 0; line < tailIds_.size(); ++line) {
+            const std::int32_t id = tailIds_[line];
+            std::size_t slot = (static_cast<std::uint32_t>(id) * 2654435761u) >> 24;
+            while (table[slot] != 0xFF && palette[table[slot]] != id)
+                slot = (slot + 1) % table.size();
+            if (table[slot] == 0xFF) {
+                table[slot] = static_cast<std::uint8_t>(distinct);
+                palette[distinct++] = id;
+            }
+            codes[line] = table[slot];
+        }
+        Mixed mixed{};
+        mixed.bits = distinct <= 2 ? 1 : distinct <= 4 ? 2 : distinct <= 16 ? 4 : 8;
+        const std::size_t paletteBytes = distinct * sizeof(std::int32_t);
+        const std::size_t codeBytes = PackedList::BlockSize * mixed.bits / 8;
+        if (paletteBytes + codeBytes >= sizeof tailIds_) {
+            mixed.bits = 32;
+            mixed.data = idBytes_.Take(sizeof tailIds_);
+            std::memcpy(mixed.data, tailIds_.data(), sizeof tailIds_);
+        } else {
+            mixed.palette = static_cast<std::uint32_t>(distinct);
+            mixed.data = idBytes_.Take(paletteBytes + codeBytes);
+            std::memcpy(mixed.data, palette.data(), paletteBytes);
+            std::uint8_t* packed = mixed.data + paletteBytes;
+            for (std::size_t line = 0; line < codes.size(); ++line) {
+                const std::size_t bit = line * mixed.bits;
+                packed[bit / 8] = static_cast<std::uint8_t>(packed[bit / 8] | codes[line] << (bit % 8));
+            }
+        }
+        blockIds_.PushBack(MixedBlock + mixed_.Size());
+        mixed_.PushBack(mixed);
+    }
+    /// The ID of line `within` of a block of several.
+    struct Mixed {
+        std::uint8_t* data = nullptr; ///< The block's IDs, then the code of each line; or each line's ID.
+        std::uint32_t bits = 0;       ///< Of a code; 32 for the IDs themselves.
+        std::uint32_t palette = 0;    ///< IDs.
+    };
+    static int MixedId(const Mixed& mixed, std::int64_t within)
+    {
+        std::int32_t id = 0;
+        if (mixed.bits == 32) {
+            std::memcpy(&id, mixed.data + within * 4, 4);
+            return id;
+        }
+        const std::size_t bit = static_cast<std::size_t>(within) * mixed.bits;
+        const std::uint8_t* packed = mixed.data + mixed.palette * sizeof(std::int32_t);
+        const unsigned code = (packed[bit / 8] >> (bit % 8)) & ((1u << mixed.bits) - 1);
+        std::memcpy(&id, mixed.data + code * sizeof(std::int32_t), 4);
+        return id;
     }
 
     PackedList starts_;
     ChunkedList<std::int64_t> blockIds_;
-    ChunkedList<std::int32_t> mixedIds_;
+    ChunkedList<Mixed> mixed_;
+    ByteChunks idBytes_;
     std::array<std::int32_t, PackedList::BlockSize> tailIds_{};
     std::atomic<std::int64_t> indexedEnd_{0};
 };
@@ -193,7 +251,7 @@ public:
     {
         if (first.value + static_cast<std::int64_t>(count) - 1 > std::numeric_limits<std::uint32_t>::max())
             TooMany();
-        lines_.Append(static_cast<std::int64_t>(count), [first](std::int64_t i) { return first.value + i; });
+        lines_.Append(first.value, static_cast<std::int64_t>(count));
         count_.store(lines_.Size(), std::memory_order_release);
     }
     void Add(FileLine line) { AddRun(line, 1); }
@@ -216,7 +274,7 @@ public:
 private:
     [[noreturn]] static void TooMany();
 
-    PackedList lines_;
+    RunList lines_;
     ArrayInfo info_;
     std::atomic<std::int64_t> checked_{0};
 };

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -18,6 +19,42 @@
 #endif
 
 namespace engine {
+
+/// Bytes handed out from chunks that never move, which grow from 256 bytes to 64 KiB: a short list holds little.
+class ByteChunks {
+public:
+    /// `bytes` zeroed bytes, with `slack` more after them that may be read.
+    std::uint8_t* Take(std::size_t bytes, std::size_t slack = 0)
+    {
+        if (room_ < bytes + slack) {
+            const std::size_t size = std::max(ChunkBytes(chunks_.size()), bytes + slack);
+            chunks_.push_back(std::make_unique<std::uint8_t[]>(size));
+            held_ += static_cast<std::int64_t>(size);
+            free_ = chunks_.back().get();
+            room_ = size;
+        }
+        std::uint8_t* at = free_;
+        free_ += bytes;
+        room_ -= bytes;
+        return at;
+    }
+    void Clear()
+    {
+        chunks_.clear();
+        free_ = nullptr;
+        room_ = 0;
+        held_ = 0;
+    }
+    std::int64_t BytesHeld() const { return held_; }
+
+private:
+    static std::size_t ChunkBytes(std::size_t chunk) { return std::size_t{256} << std::min<std::size_t>(chunk, 8); }
+
+    std::vector<std::unique_ptr<std::uint8_t[]>> chunks_;
+    std::uint8_t* free_ = nullptr;
+    std::size_t room_ = 0;
+    std::int64_t held_ = 0;
+};
 
 class PackedList {
 public:
@@ -96,9 +133,7 @@ public:
     void Clear()
     {
         blocks_.Clear();
-        chunks_.clear();
-        free_ = nullptr;
-        room_ = 0;
+        bytes_.Clear();
         size_ = 0;
         tail_.clear();
         tail_.shrink_to_fit();
@@ -109,9 +144,7 @@ public:
     {
         std::int64_t bytes = blocks_.Capacity() * static_cast<std::int64_t>(sizeof(Block)) +
                              static_cast<std::int64_t>(tail_.capacity() * sizeof(std::int64_t));
-        for (std::size_t i = 0; i < chunks_.size(); ++i)
-            bytes += ChunkBytes(i);
-        return bytes;
+        return bytes + bytes_.BytesHeld();
     }
 
 private:
@@ -231,34 +264,79 @@ private:
         }
     }
 
-    static std::size_t ChunkBytes(std::size_t chunk)
-    {
-        // From 256 bytes, doubling to 64 KiB: a short list holds little.
-        return std::size_t{256} << std::min<std::size_t>(chunk, 8);
-    }
-
-    std::uint8_t* Take(std::size_t bytes)
-    {
-        if (room_ < bytes + Slack) {
-            const std::size_t size = ChunkBytes(chunks_.size());
-            // Zeroed: the bytes past a block's last step are read, though never used.
-            chunks_.push_back(std::make_unique<std::uint8_t[]>(size));
-            free_ = chunks_.back().get();
-            room_ = size;
-        }
-        std::uint8_t* at = free_;
-        free_ += bytes;
-        room_ -= bytes;
-        return at;
-    }
+    std::uint8_t* Take(std::size_t bytes) { return bytes_.Take(bytes, Slack); }
 
     ChunkedList<Block> blocks_;
-    std::vector<std::unique_ptr<std::uint8_t[]>> chunks_;
-    std::uint8_t* free_ = nullptr;
-    std::size_t room_ = 0;
+    ByteChunks bytes_;
     std::int64_t size_ = 0;
     /// The entries of the block being filled: a list of a few entries holds a few.
     std::vector<std::int64_t> tail_;
+};
+
+/// A rising list of whole numbers kept as runs of consecutive ones, such as the file lines of one array: the first
+/// number of each run and its position in the list, both packed. An array whose lines follow each other costs next
+/// to nothing; one whose lines are scattered, two bytes or so a line.
+class RunList {
+public:
+    std::int64_t Size() const { return size_; }
+
+    /// `first` is above the last number held.
+    void Append(std::int64_t first, std::int64_t count)
+    {
+        if (count <= 0)
+            return;
+        if (size_ == 0 || first != end_) {
+            starts_.PushBack(first);
+            positions_.PushBack(size_);
+        }
+        size_ += count;
+        end_ = first + count;
+    }
+
+    std::int64_t operator[](std::int64_t i) const
+    {
+        // Lines are mostly asked for in order: the run of the last answer is tried first.
+        std::int64_t run = hint_.load(std::memory_order_relaxed);
+        if (run >= starts_.Size() || positions_[run] > i || RunEnd(run) <= i) {
+            run = positions_.LowerBound(i + 1) - 1;
+            hint_.store(run, std::memory_order_relaxed);
+        }
+        return starts_[run] + (i - positions_[run]);
+    }
+
+    /// The first position whose number is at least `value`, or Size().
+    std::int64_t LowerBound(std::int64_t value) const
+    {
+        const std::int64_t run = starts_.LowerBound(value);
+        if (run > 0) {
+            const std::int64_t before = run - 1;
+            const std::int64_t offset = value - starts_[before];
+            if (offset < RunEnd(before) - positions_[before])
+                return positions_[before] + offset;
+        }
+        return run < starts_.Size() ? positions_[run] : size_;
+    }
+
+    void Clear()
+    {
+        starts_.Clear();
+        positions_.Clear();
+        size_ = 0;
+        end_ = 0;
+        hint_.store(0);
+    }
+
+    std::int64_t BytesHeld() const { return starts_.BytesHeld() + positions_.BytesHeld(); }
+
+private:
+    /// The position past the last number of run `run`.
+    std::int64_t RunEnd(std::int64_t run) const { return run + 1 < positions_.Size() ? positions_[run + 1] : size_; }
+
+    PackedList starts_;
+    PackedList positions_;
+    std::int64_t size_ = 0;
+    std::int64_t end_ = 0;
+    mutable std::atomic<std::int64_t> hint_{0};
 };
 
 } // namespace engine

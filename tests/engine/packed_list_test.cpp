@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <random>
 
 namespace engine {
@@ -46,6 +47,39 @@ TEST(PackedList, KeepsEveryEntryOfEveryWidth)
     EXPECT_EQ(list[0], 11);
 }
 
+TEST(PackedList, RunsKeepEveryNumber)
+{
+    // Runs of one number and of many, with gaps of any size, appended a number or a run at a time.
+    std::mt19937 random(5);
+    std::vector<std::int64_t> values;
+    RunList list;
+    std::int64_t next = 2;
+    for (int run = 0; run < 3000; ++run) {
+        const std::int64_t length = run % 3 == 0 ? 1 : 1 + static_cast<std::int64_t>(random() % 40);
+        if (run % 2 == 0) {
+            list.Append(next, length);
+        } else {
+            for (std::int64_t i = 0; i < length; ++i)
+                list.Append(next + i, 1);
+        }
+        for (std::int64_t i = 0; i < length; ++i)
+            values.push_back(next + i);
+        next += length + (run % 5 == 0 ? 0 : 1 + static_cast<std::int64_t>(random() % 300));
+    }
+    ASSERT_EQ(list.Size(), static_cast<std::int64_t>(values.size()));
+    for (std::size_t i = 0; i < values.size(); ++i)
+        ASSERT_EQ(list[static_cast<std::int64_t>(i)], values[i]) << i;
+    for (int probe = 0; probe < 2000; ++probe) {
+        const auto i = static_cast<std::size_t>(random() % values.size());
+        ASSERT_EQ(list[static_cast<std::int64_t>(i)], values[i]) << i;
+        const std::int64_t value = values[i] + static_cast<std::int64_t>(random() % 3) - 1;
+        ASSERT_EQ(list.LowerBound(value), std::lower_bound(values.begin(), values.end(), value) - values.begin())
+            << value;
+    }
+    EXPECT_EQ(list.LowerBound(values.back() + 1), list.Size());
+    EXPECT_EQ(list.LowerBound(0), 0);
+}
+
 TEST(PackedList, ALineCostsAboutAByte)
 {
     // Lines of about 80 bytes, all of one array: the file index and the array's index together.
@@ -63,11 +97,17 @@ TEST(PackedList, ALineCostsAboutAByte)
 
 TEST(PackedList, MixedArraysKeepTheirIds)
 {
-    // Blocks of one array, then blocks where arrays take turns, then a block in the making.
     FileIndex file;
     std::vector<int> ids;
-    for (int line = 0; line < 128 * 5 + 9; ++line) {
-        const int id = line < 256 ? 4 : line < 384 ? -1 : line % 3;
+    // Blocks of one array, of 2, 3, 16 and 128 arrays, then a block in the making.
+    for (int line = 0; line < 128 * 7 + 9; ++line) {
+        const int block = line / 128;
+        const int id = block < 2    ? 4
+                       : block == 2 ? -1
+                       : block == 3 ? line % 3
+                       : block == 4 ? 100 + line % 2
+                       : block == 5 ? line % 16 - 1
+                                    : line;
         ids.push_back(id);
         file.AddLine(line * 10, id);
     }
