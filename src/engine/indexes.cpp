@@ -16,7 +16,6 @@ void FileIndex::Clear()
 {
     starts_.Clear();
     blockIds_.Clear();
-    mixed_.Clear();
     idBytes_.Clear();
     count_.store(0);
     indexedEnd_.store(0);
@@ -50,7 +49,7 @@ int FileIndex::GetArrayId(FileLine line) const
     const std::int64_t id = blockIds_[block];
     if (id < MixedBlock)
         return static_cast<int>(id);
-    return MixedId(mixed_[id - MixedBlock], within);
+    return MixedId(Mixed::Unpacked(id), within);
 }
 
 ArrayIndex::ArrayIndex(IndexLock& lock, int arrayId, std::vector<std::string> headerFieldNames)

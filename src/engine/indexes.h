@@ -20,6 +20,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <stdexcept>
 
 namespace engine {
 
@@ -137,16 +138,15 @@ public:
     /// Bytes held, for the figures of memory use.
     std::int64_t BytesHeld() const
     {
-        return starts_.BytesHeld() + blockIds_.Capacity() * 8 + mixed_.Capacity() * sizeof(Mixed) +
-               idBytes_.BytesHeld() + sizeof tailIds_;
+        return starts_.BytesHeld() + blockIds_.Capacity() * 8 + idBytes_.BytesHeld() + sizeof tailIds_;
     }
 
 private:
     [[noreturn]] static void TooBig();
 
     /// The array IDs go by blocks of the starts' size: one ID for a block whose lines are all of one array, else
-    /// MixedBlock plus the block's place in `mixed_`.
-    static constexpr std::int64_t MixedBlock = std::int64_t{1} << 40;
+    /// at least MixedBlock: a Mixed, packed.
+    static constexpr std::int64_t MixedBlock = std::int64_t{1} << 62;
     /// Before the starts of the lines are added.
     void AddIds(std::int64_t count, int arrayId)
     {
@@ -204,14 +204,31 @@ private:
                 packed[bit / 8] = static_cast<std::uint8_t>(packed[bit / 8] | codes[line] << (bit % 8));
             }
         }
-        blockIds_.PushBack(MixedBlock + mixed_.Size());
-        mixed_.PushBack(mixed);
+        blockIds_.PushBack(mixed.Packed());
     }
     /// The ID of line `within` of a block of several.
     struct Mixed {
         std::uint8_t* data = nullptr; ///< The block's IDs, then the code of each line; or each line's ID.
         std::uint32_t bits = 0;       ///< Of a code; 32 for the IDs themselves.
         std::uint32_t palette = 0;    ///< IDs.
+
+        // In the block's entry: the address in the low 48 bits, the IDs in the next 8, the bits above them.
+        static constexpr std::uint64_t Address = (std::uint64_t{1} << 48) - 1;
+        std::int64_t Packed() const
+        {
+            const auto address = reinterpret_cast<std::uintptr_t>(data);
+            if ((address & ~Address) != 0)
+                throw std::logic_error("An address beyond 48 bits");
+            return MixedBlock | static_cast<std::int64_t>(address | std::uint64_t{palette} << 48 |
+                                                          std::uint64_t{bits == 32 ? 0u : bits} << 56);
+        }
+        static Mixed Unpacked(std::int64_t packed)
+        {
+            const auto bits = static_cast<std::uint64_t>(packed);
+            const auto codeBits = static_cast<std::uint32_t>((bits >> 56) & 0x3F);
+            return {reinterpret_cast<std::uint8_t*>(static_cast<std::uintptr_t>(bits & Address)),
+                    codeBits == 0 ? 32u : codeBits, static_cast<std::uint32_t>((bits >> 48) & 0xFF)};
+        }
     };
     static int MixedId(const Mixed& mixed, std::int64_t within)
     {
@@ -229,7 +246,6 @@ private:
 
     PackedList starts_;
     ChunkedList<std::int64_t> blockIds_;
-    ChunkedList<Mixed> mixed_;
     ByteChunks idBytes_;
     std::array<std::int32_t, PackedList::BlockSize> tailIds_{};
     std::atomic<std::int64_t> indexedEnd_{0};

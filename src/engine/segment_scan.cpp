@@ -18,8 +18,9 @@ namespace {
 
 constexpr std::int64_t SegmentSize = std::int64_t{1} << 20;
 constexpr std::size_t ReadSize = std::size_t{128} << 10;
-/// Segments scanned ahead of the one being handed on, for each thread: what they hold is all the memory they take.
-constexpr int AheadPerThread = 2;
+/// Segments scanned ahead of the one being handed on, besides one for each thread: what they hold is all the memory
+/// they take.
+constexpr int AheadBeyondThreads = 2;
 constexpr unsigned MostThreads = 6;
 
 /// Where a line may begin in [nominal, to): just past an LF that no other line end follows. Empty when there is none.
@@ -83,7 +84,7 @@ public:
           stopping_(stop, [this] { Stop(); })
     {
         const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, MostThreads);
-        ahead_ = static_cast<std::int64_t>(threads) * AheadPerThread;
+        ahead_ = static_cast<std::int64_t>(threads) + AheadBeyondThreads;
         for (unsigned i = 0; i < threads; ++i)
             threads_.emplace_back([this] { Work(); });
     }
