@@ -99,6 +99,14 @@ public:
 
     std::int64_t Count() const { return count_; }
 
+    /// The lines of a segment handed on, for another segment to fill: memory that is touched already.
+    void GiveBack(std::vector<ScannedLine>&& lines)
+    {
+        lines.clear();
+        const std::lock_guard lock(mutex_);
+        spare_.push_back(std::move(lines));
+    }
+
     /// Segment `k` once it is scanned, and its slot free for another; null after a stop request.
     std::unique_ptr<Segment> Take(std::int64_t k)
     {
@@ -139,6 +147,10 @@ private:
                     return;
                 k = next_++;
                 auto made = std::make_unique<Segment>();
+                if (!spare_.empty()) {
+                    made->lines = std::move(spare_.back());
+                    spare_.pop_back();
+                }
                 segment = made.get();
                 slots_[k] = std::move(made);
             }
@@ -178,6 +190,7 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::map<std::int64_t, std::unique_ptr<Segment>> slots_;
+    std::vector<std::vector<ScannedLine>> spare_;
     std::int64_t next_ = 0;
     std::int64_t handed_ = 0;
     bool stop_ = false;
@@ -211,6 +224,7 @@ std::unique_ptr<LineScanner> ScanInSegments(const platform::File& file, std::uni
             // The usual case: a line began at the cut, and the segment's lines are the file's.
             take(segment->lines, segment->scanner->IndexedEnd(), segment->to);
             scanner = std::move(segment->scanner);
+            segments.GiveBack(std::move(segment->lines));
             continue;
         }
         // The scan before ran on past the cut inside a line: this segment is its to go on with.
