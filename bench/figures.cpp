@@ -26,6 +26,8 @@ namespace {
 
 std::string Quantity(double value, const std::string& unit)
 {
+    if (unit == "s" && value < 1e-6)
+        return Quantity(value * 1e9, "ns");
     if (unit == "s" && value < 1e-3)
         return Quantity(value * 1e6, "µs");
     if (unit == "s" && value < 1)
@@ -59,12 +61,33 @@ double Seconds(const std::function<void()>& work)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-double BestSeconds(const std::function<void()>& work, int runs)
+double Median(std::vector<double> values)
 {
-    double best = std::numeric_limits<double>::infinity();
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+double MedianSeconds(const std::function<void()>& work, int runs)
+{
+    std::vector<double> times;
     for (int run = 0; run < runs; ++run)
-        best = std::min(best, Seconds(work));
-    return best;
+        times.push_back(Seconds(work));
+    return Median(std::move(times));
+}
+
+std::pair<double, double> MedianInTurns(const std::function<double()>& ours, const std::function<double()>& theirs,
+                                        int rounds)
+{
+    std::vector<double> first;
+    std::vector<double> second;
+    for (int round = 0; round < rounds; ++round) {
+        first.push_back(ours());
+        second.push_back(theirs());
+    }
+    return {Median(std::move(first)), Median(std::move(second))};
 }
 
 double ProcessorSeconds(const std::function<void()>& work)

@@ -2,8 +2,8 @@
 //
 //     FIGURES(Indexing)
 //     {
-//         const double ours = bench::BestSeconds([&] { Index(file); });
-//         const double theirs = bench::BestSeconds([&] { CountLines(file); });
+//         const double ours = bench::MedianSeconds([&] { Index(file); });
+//         const double theirs = bench::MedianSeconds([&] { CountLines(file); });
 //         bench::Report({"Indexing a 1 GB table file", ours, "wc -l", theirs, "s", 4});
 //     }
 //
@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace bench {
 
@@ -31,9 +33,17 @@ std::int64_t BigFileSize();
 /// Prints the figure as a row of a Markdown table: what, measured, yardstick, ratio, target, and "pass" or "short".
 void Report(const Figure& figure);
 
-/// The wall time of one run, and of the quickest of several.
+/// The wall time of one run, and the median of several.
 double Seconds(const std::function<void()>& work);
-double BestSeconds(const std::function<void()>& work, int runs = 5);
+double MedianSeconds(const std::function<void()>& work, int runs = 5);
+
+/// The median of some values.
+double Median(std::vector<double> values);
+
+/// The medians of some runs of each of two, taken in turns, so that a change in what else the machine does touches
+/// both alike.
+std::pair<double, double> MedianInTurns(const std::function<double()>& ours, const std::function<double()>& theirs,
+                                        int rounds = 5);
 
 /// The processor time that this process, all threads together, spends on one run.
 double ProcessorSeconds(const std::function<void()>& work);

@@ -128,7 +128,7 @@ double CollectSeconds(QpcControl& control, QuietPage& page, int socket, const st
     control.PollCard();
     control.Connect();
     control.DataFile().SetNumbered(false);
-    return bench::BestSeconds(
+    return bench::MedianSeconds(
         [&] {
             ::unlink(target.c_str());
             control.DataFile().SpecialName().SetFileName(target);
@@ -167,7 +167,7 @@ FIGURES(CollectingAFullCard)
     if (platform::ReadWholeFile(large).size() != static_cast<std::size_t>(Large - 258))
         std::abort();
     const double copy =
-        bench::BestSeconds([&] { CopyWithSync(folder + "socket0.img", support::WorkPath("copy.img")); });
+        bench::MedianSeconds([&] { CopyWithSync(folder + "socket0.img", support::WorkPath("copy.img")); });
     bench::Report(
         {"Collecting a full 4 MB card as stored", largeSeconds, "copying its image with a sync", copy, "s", 50});
     const double smallSeconds = CollectSeconds(control, page, 1, support::WorkPath("small.dat"));

@@ -68,9 +68,9 @@ FIGURES(CollectingACard)
     constexpr std::int64_t Size = 4 << 20;
     for (const int method : {1, 2}) {
         Cards cards(Size, method);
-        const double collect = bench::BestSeconds([&] { cards.Collect(Size, support::WorkPath("collected.dat")); });
+        const double collect = bench::MedianSeconds([&] { cards.Collect(Size, support::WorkPath("collected.dat")); });
         const double copy =
-            bench::BestSeconds([&] { CopyWithSync(cards.folder + "socket0.img", support::WorkPath("copy.img")); });
+            bench::MedianSeconds([&] { CopyWithSync(cards.folder + "socket0.img", support::WorkPath("copy.img")); });
         bench::Report({method == 1 ? "Collecting a 4 MB card by memory technology drivers"
                                    : "Collecting a 4 MB card through memory windows",
                        collect, "copying its image with a sync", copy, "s", 50});
@@ -82,9 +82,9 @@ FIGURES(CollectingGrowsLinearly)
     constexpr std::int64_t Small = 1 << 20;
     Cards small(Small, 1);
     Cards large(4 * Small, 1);
-    const double oneMegabyte = bench::BestSeconds([&] { small.Collect(Small, support::WorkPath("small.dat")); });
+    const double oneMegabyte = bench::MedianSeconds([&] { small.Collect(Small, support::WorkPath("small.dat")); });
     const double perMegabyte =
-        bench::BestSeconds([&] { large.Collect(4 * Small, support::WorkPath("large.dat")); }) / 4;
+        bench::MedianSeconds([&] { large.Collect(4 * Small, support::WorkPath("large.dat")); }) / 4;
     bench::Report(
         {"Collecting a 4 MB card, per megabyte", perMegabyte, "collecting a 1 MB card", oneMegabyte, "s", 1.5});
 }

@@ -39,13 +39,13 @@ FIGURES(LineSegments)
     }
     QImage image(1200, 700, QImage::Format_RGB32);
     Frame(chart, image);
-    const double full = bench::BestSeconds([&] { Frame(chart, image); });
+    const double full = bench::MedianSeconds([&] { Frame(chart, image); });
     a.SetActive(false);
     b.SetActive(false);
     // The same scale without the series: the axes stay where they were.
     chart.BottomAxis().SetRange(0, Points - 1);
     chart.LeftAxis().SetRange(-2, 2);
-    const double empty = bench::BestSeconds([&] { Frame(chart, image); });
+    const double empty = bench::MedianSeconds([&] { Frame(chart, image); });
     a.SetActive(true);
     b.SetActive(true);
     Frame(chart, image);
@@ -55,7 +55,7 @@ FIGURES(LineSegments)
         pa.emplace_back(a.PointX(i), a.PointY(i));
         pb.emplace_back(b.PointX(i), b.PointY(i));
     }
-    const double bare = bench::BestSeconds([&] {
+    const double bare = bench::MedianSeconds([&] {
         QPainter painter(&image);
         painter.setPen(QPen(Qt::red, 1));
         for (int i = 1; i < Points; ++i)
@@ -96,7 +96,7 @@ FIGURES(DeepZoom)
         chart->BottomAxis().SetRange(from, to);
         QImage image(1200, 700, QImage::Format_RGB32);
         Frame(*chart, image);
-        const double seconds = bench::BestSeconds([&] { Frame(*chart, image); });
+        const double seconds = bench::MedianSeconds([&] { Frame(*chart, image); });
         series.reset();
         return seconds;
     };
@@ -121,14 +121,14 @@ FIGURES(ZoomRectangle)
     zoom.Activate(100, 100);
     int step = 0;
     const int before = widget.FramesDrawn();
-    const double drag = bench::BestSeconds([&] {
+    const double drag = bench::MedianSeconds([&] {
         zoom.x1 = 300 + step % 50;
         zoom.y1 = 300 + step++ % 40;
         widget.render(&target);
     });
     const int frames = widget.FramesDrawn() - before;
     zoom.active = false;
-    const double full = bench::BestSeconds([&] {
+    const double full = bench::MedianSeconds([&] {
         widget.Relayout();
         widget.render(&target);
     });

@@ -38,18 +38,18 @@ FIGURES(FastLineMillion)
         chart.Draw(canvas, chart.GetRectangle());
     };
     frame();
-    const double full = bench::BestSeconds(frame, 3);
+    const double full = bench::MedianSeconds(frame, 3);
     line.SetActive(false);
     chart.BottomAxis().SetRange(0, Points - 1);
     chart.LeftAxis().SetRange(line.LowestY(), line.HighestY());
-    const double empty = bench::BestSeconds(frame, 3);
+    const double empty = bench::MedianSeconds(frame, 3);
     line.SetActive(true);
     frame();
     std::vector<QPoint> p;
     p.reserve(Points);
     for (int i = 0; i < Points; ++i)
         p.emplace_back(line.PointX(i), line.PointY(i));
-    const double bare = bench::BestSeconds(
+    const double bare = bench::MedianSeconds(
         [&] {
             QPainter painter(&image);
             painter.setPen(QPen(Qt::red, 1));
@@ -102,7 +102,7 @@ FIGURES(ExportAndFunctionsAreLinear)
         auto xlsOf = [&](int n) {
             Filled f(n);
             SeriesDataXLS xls(f.chart, &f.s);
-            return bench::BestSeconds([&] { (void)xls.Bytes(); }, 5);
+            return bench::MedianSeconds([&] { (void)xls.Bytes(); }, 5);
         };
         const double small = xlsOf(6'500);
         const double large = xlsOf(65'000);

@@ -47,12 +47,12 @@ FIGURES(Settings)
 
     std::size_t found = 0;
     const controls::TLargeIniFile ini(path);
-    const double inMemory = bench::BestSeconds([&] {
+    const double inMemory = bench::MedianSeconds([&] {
         for (int read = 0; read < Reads; ++read)
             found += ini.ReadString(Section(read), Key(read), {}).size();
     });
     const platform::ProfileFile file(path);
-    const double fromFile = bench::BestSeconds(
+    const double fromFile = bench::MedianSeconds(
         [&] {
             for (int read = 0; read < Reads / 30; ++read)
                 found += file.ReadString(Section(read), Key(read), {}).size();
@@ -63,12 +63,12 @@ FIGURES(Settings)
                    inMemory, "reading the file for each key", fromFile * 30, "s", 0.01});
 
     int round = 0;
-    const double update = bench::BestSeconds([&] {
+    const double update = bench::MedianSeconds([&] {
         controls::TLargeIniFile changing(path);
         changing.WriteString("Section5", "Changed", std::to_string(++round));
         changing.UpdateFile();
     });
-    const double write = bench::BestSeconds([&] { platform::WriteFileAtomically(path, text); });
+    const double write = bench::MedianSeconds([&] { platform::WriteFileAtomically(path, text); });
     bench::Report(
         {"Loading the file, changing one key and updating it", update, "writing the file once", write, "s", 8});
     benchmark::DoNotOptimize(found);

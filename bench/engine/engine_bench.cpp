@@ -1,8 +1,10 @@
-// Indexing keeps up with counting lines, its memory grows by a fixed amount per line, a screen of lines costs the same
-// anywhere in a big file, and the workers stop at once and rest while they follow an idle file.
+// Indexing keeps up with counting lines, it holds a byte or two of resident memory a line, a screen of lines costs the
+// same anywhere in a big file, and the workers stop at once and rest while they follow an idle file.
 //
 // The files are made in the sandbox and go with it. TARVEX_BENCH_BYTES sets their size (1 GiB unless it says). Where
-// two runs are compared, they take turns, so that what else the machine does touches both alike.
+// two runs are compared, they take turns and the median of each is kept, so that what else the machine does touches
+// both alike. Memory is the peak resident memory of a process of its own (index_peak) that indexes the file, less that
+// of the same process on an empty file.
 #include "engine/data_file.h"
 #include "figures.h"
 #include "make-data/weather_data.h"
@@ -17,9 +19,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <functional>
-#include <mutex>
 #include <thread>
 
 namespace {
@@ -77,28 +77,6 @@ double WcSeconds(const std::string& path)
     });
 }
 
-/// The plain way: 64 KB blocks, a memchr loop over each, one lock per block.
-double MemchrSeconds(const std::string& path)
-{
-    return bench::Seconds([&] {
-        const platform::File file(path, platform::File::Mode::Read);
-        std::vector<char> block(65536);
-        std::mutex mutex;
-        std::int64_t lines = 0;
-        std::int64_t offset = 0;
-        while (const std::size_t got = file.ReadAt(offset, block.data(), block.size())) {
-            std::int64_t found = 0;
-            for (const char* at = block.data();
-                 (at = static_cast<const char*>(std::memchr(at, '\n', block.data() + got - at))); ++at)
-                ++found;
-            const std::lock_guard guard(mutex);
-            lines += found;
-            offset += static_cast<std::int64_t>(got);
-        }
-        benchmark::DoNotOptimize(lines);
-    });
-}
-
 struct Opened {
     IndexLock lock;
     DataFile file{lock};
@@ -124,31 +102,51 @@ double IndexOnce(const std::string& path)
 
 double IndexSeconds(const std::string& path)
 {
-    return std::min(IndexOnce(path), IndexOnce(path));
+    return bench::Median({IndexOnce(path), IndexOnce(path), IndexOnce(path)});
 }
 
-/// The quickest of some runs of each, taken in turns, so that a change in what else the machine does touches both.
-std::pair<double, double> BestInTurns(const std::function<double()>& ours, const std::function<double()>& theirs,
-                                      int rounds = 3)
+struct Peak {
+    std::int64_t lines = 0;
+    double bytes = 0;
+};
+
+/// The line count and peak resident memory of index_peak on the file.
+Peak IndexPeak(const std::string& path)
 {
-    double best[2] = {1e30, 1e30};
-    for (int round = 0; round < rounds; ++round) {
-        best[0] = std::min(best[0], ours());
-        best[1] = std::min(best[1], theirs());
+    QProcess probe;
+    probe.start(QString::fromStdString(support::BinaryPath("index_peak")), {QString::fromStdString(path)});
+    if (!probe.waitForFinished(600'000) || probe.exitCode() != 0)
+        std::abort();
+    const QStringList words = QString::fromUtf8(probe.readAllStandardOutput()).trimmed().split(' ');
+    if (words.size() != 2)
+        std::abort();
+    return {words[0].toLongLong(), words[1].toDouble() * 1024};
+}
+
+/// The peak resident memory that indexing the file adds, per line: the median of three.
+double MemoryPerLine(const std::string& path)
+{
+    const std::string empty = support::MakeFile("empty.dat", "");
+    std::vector<double> perLine;
+    for (int run = 0; run < 3; ++run) {
+        const Peak base = IndexPeak(empty);
+        const Peak full = IndexPeak(path);
+        perLine.push_back((full.bytes - base.bytes) / double(full.lines));
     }
-    return {best[0], best[1]};
+    return bench::Median(perLine);
 }
 
 void CompareIndexing(const char* what, const std::string& path, double most)
 {
-    const auto [ours, wc] = BestInTurns([&] { return IndexOnce(path); }, [&] { return WcSeconds(path); });
+    const auto [ours, wc] = bench::MedianInTurns([&] { return IndexOnce(path); }, [&] { return WcSeconds(path); });
     bench::Report({what, ours, "wc -l", wc, "s", most});
 }
 
 FIGURES(IndexingTables)
 {
     const std::string path = MakeBigFile("table.dat", {.format = makedata::Format::Table}, bench::BigFileSize());
-    CompareIndexing("Indexing a table file", path, 4);
+    CompareIndexing("Indexing a table file", path, 1.5);
+    bench::Report({"Index memory per line, a table file", MemoryPerLine(path), "2 bytes", 2, "B", 1});
     platform::DeleteFile(path);
 }
 
@@ -157,21 +155,22 @@ FIGURES(IndexingArrays)
     const std::int64_t size = bench::BigFileSize();
     {
         const std::string path = MakeBigFile("arrays.dat", {.format = makedata::Format::CommaSeparated}, size);
-        CompareIndexing("Indexing a comma-separated array file", path, 8);
-        const auto [memchr, wc] = BestInTurns([&] { return MemchrSeconds(path); }, [&] { return WcSeconds(path); });
-        bench::Report({"The memchr loop with a lock per block", memchr, "wc -l", wc, "s", 3});
+        CompareIndexing("Indexing a comma-separated array file", path, 1.5);
+        bench::Report(
+            {"Index memory per line, a comma-separated array file", MemoryPerLine(path), "2 bytes", 2, "B", 1});
         // Both files at once, so that their runs can take turns.
         const std::string lf =
             MakeBigFile("arrays_lf.dat", {.format = makedata::Format::CommaSeparated, .lfOnly = true}, size);
         // Two files of one kind, so more turns: the target leaves little room for what else the machine does.
-        const auto [lfSeconds, crLf] = BestInTurns([&] { return IndexOnce(lf); }, [&] { return IndexOnce(path); }, 5);
+        const auto [lfSeconds, crLf] =
+            bench::MedianInTurns([&] { return IndexOnce(lf); }, [&] { return IndexOnce(path); }, 5);
         bench::Report({"Indexing it with LF line ends", lfSeconds, "with CR LF", crLf, "s", 1.05});
         platform::DeleteFile(lf);
         platform::DeleteFile(path);
     }
     {
         const std::string path = MakeBigFile("printable.dat", {.format = makedata::Format::Printable}, size);
-        CompareIndexing("Indexing a printable array file", path, 8);
+        CompareIndexing("Indexing a printable array file", path, 1.5);
         platform::DeleteFile(path);
     }
 }
@@ -210,28 +209,17 @@ FIGURES(MemoryAndArrays)
     const std::string few = MakeCounterFile("few.dat", 2, size);
     const std::string many = MakeCounterFile("many.dat", 100'000, size);
     const std::string bigger = MakeCounterFile("bigger.dat", 100'000, size * 4);
-    const double fewSeconds = IndexSeconds(few);
-    double manySeconds = 0;
-    {
-        Opened opened;
-        manySeconds = opened.Index(many);
-        // An array's first chunk of 16 lines counts as its fixed part, with the array itself, its entry in the list
-        // and its place in the map.
-        constexpr std::int64_t FirstChunk = std::int64_t{16} * 4;
-        std::int64_t bytes = opened.file.GetFileIndex()->BytesHeld();
-        const auto arrays = opened.file.GetArrayList();
-        const auto count = static_cast<std::int64_t>(arrays.size() - 1);
-        for (std::size_t i = 1; i < arrays.size(); ++i)
-            bytes += std::static_pointer_cast<ArrayIndex>(arrays[i].index)->BytesHeld();
-        const std::int64_t lines = opened.file.GetLineCount(0);
-        bench::Report({"Index memory per line, 100,000 arrays", double(bytes - FirstChunk * count) / double(lines),
-                       "16 bytes", 16, "B", 1});
-        const double fixed = double(sizeof(ArrayIndex) + FirstChunk + sizeof(ArrayEntry) + 48);
-        bench::Report({"Fixed memory per array", fixed, "1 KB", 1024, "B", 1});
-    }
+    const auto [manySeconds, fewSeconds] =
+        bench::MedianInTurns([&] { return IndexOnce(many); }, [&] { return IndexOnce(few); });
     bench::Report({"Indexing with 100,000 array IDs", manySeconds, "with 2 IDs", fewSeconds, "s", 1.5});
     bench::Report(
         {"Indexing 4 times as much, per byte", IndexSeconds(bigger) / 4, "once as much", manySeconds, "s", 1.2});
+    const double manyPerLine = MemoryPerLine(many);
+    bench::Report({"Index memory per line, 100,000 arrays", manyPerLine, "16 bytes", 16, "B", 1});
+    // The same lines in 2 arrays and in 100,000: what the arrays add, each.
+    const std::int64_t lines = IndexPeak(few).lines;
+    const double fixed = (manyPerLine - MemoryPerLine(few)) * double(lines) / 100'000;
+    bench::Report({"Fixed memory per array", fixed, "1 KB", 1024, "B", 1});
     for (const auto& path : {few, many, bigger})
         platform::DeleteFile(path);
 }
@@ -240,7 +228,7 @@ double ScreenSeconds(DataFile& file, std::int64_t firstLine)
 {
     // Each run shows lines that were not shown before, so that none comes from the field cache.
     std::int64_t shift = 0;
-    return bench::BestSeconds([&] {
+    return bench::MedianSeconds([&] {
         for (std::int64_t line = firstLine + shift; line < firstLine + shift + 60; ++line) {
             const LineText text = file.GetText({.index = 0, .lineNo = line, .size = 255});
             if (text.globalLineNo != line)

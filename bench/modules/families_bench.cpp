@@ -1,6 +1,7 @@
 // The newer families beside their wire: a Get New from the simulated QM3 and QC1 modules on a pseudo-terminal at
-// 115,200 baud, against the time its bytes need on the wire plus the pauses that the protocol prescribes (the same
-// collection, in memory and unpaced, on the real clock), and how much of one core it takes.
+// 115,200 baud, against the time its bytes need on the wire plus the pauses that the protocol prescribes (summed on a
+// virtual clock from the same collection in memory with no pace, where no processing time counts), and how much of
+// one core it takes.
 #include "figures.h"
 #include "quiet_pages.h"
 
@@ -9,10 +10,13 @@
 #include "module-sim/simulated_line.h"
 #include "modules/families/qc1_control.h"
 #include "modules/families/qmxx_control.h"
+#include "platform/numbers.h"
 #include "support/sandbox.h"
+#include "support/virtual_clock.h"
 
 #include <QProcess>
 
+#include <chrono>
 #include <iostream>
 
 namespace {
@@ -55,18 +59,25 @@ void Fill(Module& module)
 template <typename Make>
 void Measure(const std::string& family, const std::string& simFamily, modulesim::LineEnd& memory, Make make)
 {
-    modulesim::SimulatedPorts ports(memory);
-    auto inMemory = make([&](int, int) { return ports.Open(); });
-    Name(*inMemory, family + "MEM");
-    inMemory->SetBaudRate(Baud);
-    inMemory->Connect();
-    modulesim::SimulatedLine& line = *ports.Last();
-    const std::int64_t before =
-        line.Count(modulesim::Direction::ToModule) + line.Count(modulesim::Direction::ToProgram);
-    const double pauses = bench::Seconds([&] { inMemory->GetNew(); });
-    const std::int64_t bytes =
-        line.Count(modulesim::Direction::ToModule) + line.Count(modulesim::Direction::ToProgram) - before;
-    const double wire = static_cast<double>(bytes) * 10 / Baud;
+    double pauses = 0;
+    double wire = 0;
+    {
+        const support::VirtualClock clock;
+        modulesim::SimulatedPorts ports(memory);
+        auto inMemory = make([&](int, int) { return ports.Open(); });
+        Name(*inMemory, family + "MEM");
+        inMemory->SetBaudRate(Baud);
+        inMemory->Connect();
+        modulesim::SimulatedLine& line = *ports.Last();
+        const std::int64_t before =
+            line.Count(modulesim::Direction::ToModule) + line.Count(modulesim::Direction::ToProgram);
+        const platform::Milliseconds start = clock.Elapsed();
+        inMemory->GetNew();
+        pauses = std::chrono::duration<double>(clock.Elapsed() - start).count();
+        const std::int64_t bytes =
+            line.Count(modulesim::Direction::ToModule) + line.Count(modulesim::Direction::ToProgram) - before;
+        wire = static_cast<double>(bytes) * 10 / Baud;
+    }
 
     QProcess sim;
     sim.start(QString::fromStdString(support::BinaryPath("module-sim")),
@@ -88,7 +99,9 @@ void Measure(const std::string& family, const std::string& simFamily, modulesim:
     sim.waitForFinished();
 
     bench::Report({family + " Get New of " + std::to_string(Words * 2) + " bytes at 115,200 baud", seconds,
-                   "wire time plus the protocol's own pauses", wire + pauses, "s", 1.1});
+                   "wire time " + platform::FormatFloat("0.00", wire) + " s plus the protocol's pauses " +
+                       platform::FormatFloat("0.00", pauses) + " s",
+                   wire + pauses, "s", 1.1});
     bench::Report({family + " processor time of that Get New", processor, "one core for as long", seconds, "s", 0.1});
 }
 

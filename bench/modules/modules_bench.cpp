@@ -1,23 +1,27 @@
-// How fast a collection runs against the simulated module on a pseudo-terminal at 115,200 baud, beside the time its
-// bytes need on the wire plus the pauses that the protocol itself prescribes (the same collection, in memory and
-// unpaced, on the real clock), and how much of one core it takes.
+// How fast a collection runs against the simulated module on a pseudo-terminal, at 115,200 and at 9,600 baud, beside
+// the time its bytes need on the wire plus the pauses that the protocol itself prescribes (10 ms a character of the
+// echo, the read time-outs that find the end of the data), and how much of one core it takes. The pauses are summed on
+// a virtual clock, from the same collection in memory with no pace: every wait of the protocol counts there in full,
+// and no processing time counts at all.
 #include "figures.h"
 #include "quiet_pages.h"
 
 #include "module-sim/qm_module.h"
 #include "module-sim/simulated_line.h"
 #include "modules/families/qm_control.h"
+#include "platform/numbers.h"
 #include "support/sandbox.h"
+#include "support/virtual_clock.h"
 
 #include <QProcess>
 
+#include <algorithm>
+#include <chrono>
 #include <iostream>
 
 namespace {
 
 using bench::Baud;
-constexpr int Words = 20000;
-constexpr int MemSize = 40000;
 
 void Name(modules::QmControl& control, const std::string& stem)
 {
@@ -25,48 +29,75 @@ void Name(modules::QmControl& control, const std::string& stem)
     control.DataFile().NumberedName().SetFileName(support::WorkPath(stem + ".DAT"));
 }
 
-} // namespace
+struct Yardstick {
+    double wire = 0;   ///< The bytes that cross, both ways, at 10 bits each.
+    double pauses = 0; ///< The protocol's own waits.
+};
 
-FIGURES(Collecting)
+/// A Get New of `words` words from a module of `memSize`, in memory and on virtual time.
+Yardstick WireAndPauses(bench::QuietHost& host, int words, int memSize, int baud)
 {
-    bench::QuietHost host;
+    const support::VirtualClock clock;
     bench::QuietQmPage page;
-
-    // The same words as the program's test pattern, in memory and unpaced.
-    modulesim::QmModule memory(MemSize);
-    for (int index = 0; index < Words; ++index)
+    page.baud = baud;
+    modulesim::QmModule memory(memSize);
+    for (int index = 0; index < words; ++index)
         memory.StoreWord(index % 16 == 0 ? 0xFC65 : static_cast<std::uint16_t>(0x1113 + index % 7));
     modulesim::SimulatedPorts ports(memory);
     modules::QmControl inMemory(host, page, [&](int, int) { return ports.Open(); });
     Name(inMemory, "MEM");
     inMemory.Connect();
     modulesim::SimulatedLine& line = *ports.Last();
-    const std::int64_t before =
-        line.Count(modulesim::Direction::ToModule) + line.Count(modulesim::Direction::ToProgram);
-    const double pauses = bench::Seconds([&] { inMemory.GetNew(); });
-    const std::int64_t bytes =
-        line.Count(modulesim::Direction::ToModule) + line.Count(modulesim::Direction::ToProgram) - before;
-    const double wire = static_cast<double>(bytes) * 10 / Baud;
+    const auto count = [&] {
+        return line.Count(modulesim::Direction::ToModule) + line.Count(modulesim::Direction::ToProgram);
+    };
+    const std::int64_t before = count();
+    const platform::Milliseconds start = clock.Elapsed();
+    inMemory.GetNew();
+    const double pauses = std::chrono::duration<double>(clock.Elapsed() - start).count();
+    return {static_cast<double>(count() - before) * 10 / baud, pauses};
+}
 
+void Collect(bench::QuietHost& host, int words, int baud, bool processor)
+{
+    const int memSize = std::max(2 * words, 2000);
+    const Yardstick yardstick = WireAndPauses(host, words, memSize, baud);
+
+    bench::QuietQmPage page;
+    page.baud = baud;
     QProcess sim;
     sim.start(QString::fromStdString(support::BinaryPath("module-sim")),
-              {"--words", QString::number(Words), "--size", QString::number(MemSize), "--baud", QString::number(Baud)});
+              {"--words", QString::number(words), "--size", QString::number(memSize), "--baud", QString::number(baud)});
     if (!sim.waitForReadyRead(10000)) {
         std::cerr << "module-sim did not start\n";
         return;
     }
     const std::string device = sim.readLine().trimmed().toStdString();
-    modules::QmControl onPty(host, page, [&](int, int baud) { return platform::OpenSerialDevice(device, baud); });
+    modules::QmControl onPty(host, page, [&](int, int rate) { return platform::OpenSerialDevice(device, rate); });
     onPty.InitState();
     Name(onPty, "PTY");
     onPty.Connect();
     double seconds = 0;
-    const double processor = bench::ProcessorSeconds([&] { seconds = bench::Seconds([&] { onPty.GetNew(); }); });
+    const double used = bench::ProcessorSeconds([&] { seconds = bench::Seconds([&] { onPty.GetNew(); }); });
     onPty.Disconnect();
     sim.terminate();
     sim.waitForFinished();
 
-    bench::Report({"Get New of " + std::to_string(Words * 2) + " bytes at 115,200 baud", seconds,
-                   "wire time plus the protocol's own pauses", wire + pauses, "s", 1.1});
-    bench::Report({"Processor time of that Get New", processor, "one core for as long", seconds, "s", 0.1});
+    const std::string rate = baud == Baud ? "115,200" : platform::FormatFloat("#,##0", baud);
+    bench::Report({"Get New of " + platform::FormatFloat("#,##0", words) + " words at " + rate + " baud", seconds,
+                   "wire time " + platform::FormatFloat("0.00", yardstick.wire) + " s plus the protocol's pauses " +
+                       platform::FormatFloat("0.00", yardstick.pauses) + " s",
+                   yardstick.wire + yardstick.pauses, "s", 1.1});
+    if (processor)
+        bench::Report({"Processor time of that Get New", used, "one core for as long", seconds, "s", 0.1});
+}
+
+} // namespace
+
+FIGURES(Collecting)
+{
+    bench::QuietHost host;
+    Collect(host, 20000, Baud, true);
+    for (const int words : {1000, 4000, 16000})
+        Collect(host, words, 9600, false);
 }

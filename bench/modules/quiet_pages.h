@@ -8,14 +8,15 @@
 
 namespace bench {
 
-/// Every collection here runs at this rate.
+/// The collections here run at this rate unless they say.
 inline constexpr int Baud = 115200;
 
 /// A serial family's page, with nothing on the screen.
 template <typename Page>
 class QuietSerialPageOf : public Page {
 public:
-    std::string BaudText() const override { return std::to_string(Baud); }
+    int baud = Baud;
+    std::string BaudText() const override { return std::to_string(baud); }
     std::string ComPortText() const override { return "COM1"; }
     int NamingOption() const override { return 0; }
     void SetNamingOption(int) override {}

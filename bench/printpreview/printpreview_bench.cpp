@@ -39,8 +39,8 @@ FIGURES(Pagination)
 {
     constexpr int Short = 20'000;
     constexpr int Long = 200'000;
-    const double shortRun = bench::BestSeconds([] { Paginate(Short); }, 3);
-    const double longRun = bench::BestSeconds([] { Paginate(Long); }, 3);
+    const double shortRun = bench::MedianSeconds([] { Paginate(Short); }, 3);
+    const double longRun = bench::MedianSeconds([] { Paginate(Long); }, 3);
     bench::Report(
         {"Paginating 200,000 lines, per line", longRun / Long, "20,000 lines, per line", shortRun / Short, "s", 1.2});
 }
@@ -56,11 +56,11 @@ FIGURES(PagePainting)
     const PageSetting setting{width, height, margins, header, footer, 1, 46'000};
     QImage image(794, 1123, QImage::Format_RGB32);
 
-    const double replay = bench::BestSeconds([&] {
+    const double replay = bench::MedianSeconds([&] {
         QPainter painter(&image);
         PlayPage(document.Page(1), painter, QRectF(image.rect()), setting);
     });
-    const double direct = bench::BestSeconds([&] {
+    const double direct = bench::MedianSeconds([&] {
         QPainter painter(&image);
         QFont font("Courier New");
         font.setPixelSize(13);

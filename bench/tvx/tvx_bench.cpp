@@ -49,7 +49,7 @@ FIGURES(Receiving)
     session.AddHandler(1503, [&](tvx::TTvxMsg& msg) { received += msg.Size() == PayloadSize; });
     session.Open(router);
     QTcpSocket* const toClient = Accept(server);
-    const double framed = bench::BestSeconds(
+    const double framed = bench::MedianSeconds(
         [&] {
             received = 0;
             toClient->write(bytes);
@@ -62,7 +62,7 @@ FIGURES(Receiving)
     QTcpSocket* const toRaw = Accept(server);
     qint64 drained = 0;
     QObject::connect(&raw, &QTcpSocket::readyRead, [&] { drained += raw.readAll().size(); });
-    const double plain = bench::BestSeconds(
+    const double plain = bench::MedianSeconds(
         [&] {
             drained = 0;
             toRaw->write(bytes);

@@ -24,6 +24,8 @@ inline std::string MakeFile(const std::string& name, std::int64_t size)
     platform::File file(path, platform::File::Mode::Create);
     for (std::int64_t written = 0; written < size; written += static_cast<std::int64_t>(chunk.size()))
         file.Write(chunk);
+    // On the disk before anything is measured, so that no run shares the machine with the write-back.
+    file.Sync();
     file.Close();
     return path;
 }

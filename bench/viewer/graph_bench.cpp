@@ -67,7 +67,7 @@ GraphTimes Graph(const std::string& file)
                                   chart::CreateBitmap(graph.Window().Chart(), gui::clWhite);
                               }));
         times.draw = std::min(
-            times.draw, bench::BestSeconds([&] { chart::CreateBitmap(graph.Window().Chart(), gui::clWhite); }, 3));
+            times.draw, bench::MedianSeconds([&] { chart::CreateBitmap(graph.Window().Chart(), gui::clWhite); }, 3));
     }
     if (graph.Window().Chart().GetSeries(0).Count() != 5000 || graph.Window().Chart().GetSeries(1).Count() != 5000)
         throw std::runtime_error("the series were not filled");
@@ -97,7 +97,7 @@ double Layout(std::int64_t lines)
         return line;
     };
     viewer::LayoutSettings settings;
-    return bench::BestSeconds([&] { viewer::LayOutText(settings, source, {}); }, 3);
+    return bench::MedianSeconds([&] { viewer::LayOutText(settings, source, {}); }, 3);
 }
 
 FIGURES(Pagination)

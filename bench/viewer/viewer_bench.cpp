@@ -1,5 +1,7 @@
-// The viewer shows the first lines of a big file as soon as those of a small one, scrolls while the file is indexed
-// without holding the main thread, repaints the end of a file as fast as its start, and rests when nothing happens.
+// The viewer shows the first lines of a file right after its window's first paint, big file or small, indexes as fast
+// as lines are counted, shows what is appended to a followed file at the next tick of its change timer however big
+// the file, scrolls while the file is indexed without holding the main thread, repaints the end of a file as fast as
+// its start, and rests when nothing happens.
 //
 // The files are made in the sandbox and go with it. TARVEX_BENCH_BYTES sets the big one's size (1 GiB unless it says).
 #include "big_file.h"
@@ -14,10 +16,14 @@
 #include "support/sandbox.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -32,29 +38,146 @@ std::unique_ptr<viewer::MainWindow> MakeWindow()
     return window;
 }
 
-/// From the open to the first screen of lines painted.
-double FirstScreen(const std::string& file)
+/// Notes the moment of each paint of a widget.
+class PaintClock : public QObject {
+public:
+    std::function<void()> OnPaint;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && OnPaint)
+            OnPaint();
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+/// From the window's first paint to the first paint of a screen of lines of the file, which opens as the window
+/// shows, as it does from Lumo's command line.
+double FirstScreenAfterFirstPaint(const std::string& file)
 {
-    auto window = MakeWindow();
-    return bench::Seconds([&] {
-        window->FilenameChange(file, {});
-        if (!support::Eventually([&] { return window->Viewer().LineCount() >= window->Viewer().LinesInview(); }))
-            throw std::runtime_error("no lines");
-        window->Viewer().repaint();
-    });
+    auto window = std::make_unique<viewer::MainWindow>(viewer::CommandLine{}, support::WorkPath("work/"));
+    window->resize(1000, 700);
+    QElapsedTimer clock;
+    double windowPainted = -1;
+    double linesPainted = -1;
+    PaintClock windowClock;
+    windowClock.OnPaint = [&] {
+        if (windowPainted < 0)
+            windowPainted = clock.nsecsElapsed() / 1e9;
+    };
+    PaintClock linesClock;
+    viewer::BigViewer& view = window->Viewer();
+    linesClock.OnPaint = [&] {
+        if (linesPainted < 0 && view.LinesInview() > 0 && view.LineCount() >= view.LinesInview())
+            linesPainted = clock.nsecsElapsed() / 1e9;
+    };
+    window->installEventFilter(&windowClock);
+    view.installEventFilter(&linesClock);
+    clock.start();
+    window->show();
+    if (!support::Eventually([&] { return windowPainted >= 0; }))
+        throw std::runtime_error("no paint");
+    window->FilenameChange(file, {});
+    if (!support::Eventually([&] { return linesPainted >= 0; }))
+        throw std::runtime_error("no lines");
+    window->removeEventFilter(&windowClock);
+    view.removeEventFilter(&linesClock);
+    return linesPainted - windowPainted;
 }
 
 FIGURES(FirstLines)
 {
     const std::string small = bench::MakeFile("small.dat", 1 << 20);
     const std::string big = bench::MakeFile("big.dat", bench::BigFileSize());
-    double ours = 1e9;
-    double theirs = 1e9;
-    for (int run = 0; run < 3; ++run) {
-        theirs = std::min(theirs, FirstScreen(small));
-        ours = std::min(ours, FirstScreen(big));
+    std::vector<double> smalls;
+    std::vector<double> bigs;
+    for (int run = 0; run < 5; ++run) {
+        smalls.push_back(FirstScreenAfterFirstPaint(small));
+        bigs.push_back(FirstScreenAfterFirstPaint(big));
     }
-    bench::Report({"First screen of a big file", ours, "the same for a 1 MB file", theirs, "s", 1.2});
+    const std::string size = platform::FormatFloat("0.##", double(bench::BigFileSize()) / (1 << 30)) + " GiB";
+    bench::Report({"First screen of a " + size + " file, after the window's first paint", bench::Median(bigs), "0.2 s",
+                   0.2, "s", 1});
+    bench::Report(
+        {"First screen of a 1 MiB file, after the window's first paint", bench::Median(smalls), "0.2 s", 0.2, "s", 1});
+}
+
+/// Lumo's window from its making until the line count of the file is final, against wc -l on it.
+FIGURES(IndexingInTheViewer)
+{
+    const std::string big = bench::MakeFile("big.dat", bench::BigFileSize());
+    const auto [viewer, wc] = bench::MedianInTurns(
+        [&] {
+            QElapsedTimer clock;
+            clock.start();
+            auto window = std::make_unique<viewer::MainWindow>(viewer::CommandLine{}, support::WorkPath("work/"));
+            window->show();
+            // The open's own pause runs the event loop, and the count may be final within it: a look every
+            // millisecond tells when.
+            double final = -1;
+            QTimer look;
+            look.setInterval(1);
+            QObject::connect(&look, &QTimer::timeout, [&] {
+                if (final < 0 && window->DataFile().State() == engine::DataState::Indexed)
+                    final = clock.nsecsElapsed() / 1e9;
+            });
+            look.start();
+            window->FilenameChange(big, {});
+            if (!support::Eventually([&] { return final >= 0; }, std::chrono::seconds(600)))
+                throw std::runtime_error("not indexed");
+            return final;
+        },
+        [&] {
+            return bench::Seconds([&] {
+                QProcess count;
+                count.start("wc", {"-l", QString::fromStdString(big)});
+                count.waitForFinished(-1);
+            });
+        },
+        3);
+    bench::Report({"Indexing in the viewer, from its window until the count is final", viewer, "wc -l", wc, "s", 1.5});
+}
+
+/// From appending a line to a followed file to the viewer's count of it, over some appends: the median and the worst.
+std::pair<double, double> AppendToShown(const std::string& file)
+{
+    auto window = std::make_unique<viewer::MainWindow>(viewer::CommandLine{.follow = true}, support::WorkPath("work/"));
+    window->resize(1000, 700);
+    window->show();
+    window->FilenameChange(file, {});
+    const std::int64_t size = platform::File(file, platform::File::Mode::Read).Size();
+    engine::DataFile& data = window->DataFile();
+    if (!support::Eventually([&] { return data.ScanPosition() >= size; }, std::chrono::seconds(600)) ||
+        !support::Eventually([&] { return window->Viewer().LineCount() == data.GetLineCount(0); }))
+        throw std::runtime_error("not followed");
+    std::vector<double> times;
+    for (int append = 0; append < 5; ++append) {
+        const std::int64_t before = window->Viewer().LineCount();
+        // At an odd moment of the poll's second, so that the appends fall all over it.
+        platform::Delay(std::chrono::milliseconds(150 + 230 * append));
+        times.push_back(bench::Seconds([&] {
+            support::AppendToFile(file, "101,2026,152,1230,0,12.29,10.9,85.4,0,9,0,1013.8,0,8,13.1\r\n");
+            if (!support::Eventually([&] { return window->Viewer().LineCount() > before; }))
+                throw std::runtime_error("not shown");
+        }));
+    }
+    return {bench::Median(times), *std::max_element(times.begin(), times.end())};
+}
+
+FIGURES(Following)
+{
+    const std::string small = bench::MakeFile("small.dat", 1 << 20);
+    const std::string big = bench::MakeFile("big.dat", bench::BigFileSize());
+    const auto [smallMedian, smallWorst] = AppendToShown(small);
+    const auto [bigMedian, bigWorst] = AppendToShown(big);
+    bench::Report(
+        {"Appended to shown in a followed file of 1 MiB, median", smallMedian, "the change timer", 1, "s", 1.1});
+    bench::Report(
+        {"Appended to shown in a followed file of 1 MiB, worst", smallWorst, "the change timer", 1, "s", 1.2});
+    bench::Report(
+        {"Appended to shown in a followed big file, median", bigMedian, "the same in 1 MiB", smallMedian, "s", 1.1});
+    bench::Report({"Appended to shown in a followed big file, worst", bigWorst, "the change timer", 1, "s", 1.2});
 }
 
 FIGURES(MainThreadWhileIndexing)
@@ -71,11 +194,15 @@ FIGURES(MainThreadWhileIndexing)
         clock.restart();
         window->Viewer().ScrollBy(-3);
     });
-    window->FilenameChange(big, {});
+    // From the open on, for two seconds at least: the hold counts even where indexing is over in a moment.
     clock.start();
     longest = 0;
     tick.start();
-    (void)support::Eventually([&] { return !window->DataFile().Indexing(); }, std::chrono::seconds(600));
+    QElapsedTimer since;
+    since.start();
+    window->FilenameChange(big, {});
+    (void)support::Eventually([&] { return !window->DataFile().Indexing() && since.elapsed() >= 2000; },
+                              std::chrono::seconds(600));
     tick.stop();
     bench::Report({"Longest hold of the main thread while indexing and scrolling", longest, "50 ms", 0.050, "s", 1});
 }
@@ -90,7 +217,7 @@ FIGURES(RepaintAtTheEnd)
     view.SetLineCount(window->DataFile().GetLineCount(0));
     const auto paint = [&](std::int64_t top) {
         view.SetTopindex(top);
-        return bench::BestSeconds([&] { view.repaint(); }, 20);
+        return bench::MedianSeconds([&] { view.repaint(); }, 20);
     };
     const double start = paint(0);
     const double end = paint(view.LineCount());

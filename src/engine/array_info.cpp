@@ -132,8 +132,8 @@ void FieldInfo::EndUpdate()
             }
         }
     }
-    if (notify && onChange_)
-        onChange_();
+    if (notify && owner_)
+        owner_->NotifyChange(PartChanged);
 }
 
 void FieldInfo::Changed()
@@ -145,8 +145,8 @@ void FieldInfo::Changed()
             return;
         }
     }
-    if (onChange_)
-        onChange_();
+    if (owner_)
+        owner_->NotifyChange(PartChanged);
 }
 
 void FieldInfo::Assign(const FieldInfo& source)
@@ -178,7 +178,7 @@ double FieldInfo::GetPartValue(std::int64_t arrayLine, double fallback) const
     switch (use) {
     case FieldUse::None: return fallback;
     case FieldUse::Value: return value;
-    case FieldUse::Index: return onGetData_ ? onGetData_(arrayLine, index) : 0;
+    case FieldUse::Index: return owner_ && owner_->ValueOf ? owner_->ValueOf(arrayLine, index) : 0;
     }
     return fallback;
 }
@@ -190,8 +190,7 @@ ArrayInfo::ArrayInfo(IndexLock& lock, int arrayId, std::vector<std::string> head
 {
     for (FieldInfo& part : parts_) {
         part.lock_ = &lock_;
-        part.onChange_ = [this] { NotifyChange(PartChanged); };
-        part.onGetData_ = [this](std::int64_t line, int item) { return ValueOf ? ValueOf(line, item) : 0.0; };
+        part.owner_ = this;
     }
     Reset();
 }

@@ -30,6 +30,8 @@ enum class FieldUse { None = 0, Value = 1, Index = 2 };
 inline constexpr int ResolutionChanged = 1;
 inline constexpr int PartChanged = 2;
 
+class ArrayInfo;
+
 /// One part of the time. Its state is guarded by the engine's lock.
 class FieldInfo {
 public:
@@ -62,14 +64,14 @@ private:
     void Changed();
 
     IndexLock* lock_ = nullptr;
+    /// The array whose part this is, told of changes and asked for data; a part of its own has none.
+    ArrayInfo* owner_ = nullptr;
     int updateCount_ = 0;
     int pendingChanges_ = 0;
     FieldUse use_ = FieldUse::None;
     double value_ = 0;
     int index_ = 0;
     DateCandidates candidates_ = 0;
-    std::function<void()> onChange_;
-    std::function<double(std::int64_t arrayLine, int item)> onGetData_;
 };
 
 class ArrayInfo {
@@ -124,6 +126,7 @@ public:
     void Remove(TimePart part, bool forward, int field);
 
 private:
+    friend class FieldInfo;
     void NotifyChange(int flags);
     bool IsCandidate(TimePart part, int field) const;
 

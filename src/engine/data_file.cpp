@@ -4,8 +4,10 @@
 
 #include "engine/final_storage.h"
 #include "engine/format_sniff.h"
+#include "engine/segment_scan.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
+#include "platform/file_watch.h"
 #include "platform/files.h"
 #include "platform/numbers.h"
 #include "platform/text.h"
@@ -763,7 +765,7 @@ void DataFile::IndexThreadBody(const std::stop_token& stop, std::uint64_t genera
             const bool ascii = DetectFormat(*file, stop, textMode, style, generation);
             isAscii_ = ascii;
             state_ = DataState::Indexing;
-            platform::WithCleanUp([&] { ScanFile(*file, stop, style, textMode, generation); },
+            platform::WithCleanUp([&] { ScanFile(*file, filename, stop, style, textMode, generation); },
                                   [&] { PostChange(FcCount, -1, generation); });
             state_ = DataState::Indexed;
             break;
@@ -840,8 +842,8 @@ bool DataFile::DetectFormat(const platform::File& file, const std::stop_token& s
     return PrintableTest(block, style) == Sniffed::Text;
 }
 
-void DataFile::ScanFile(const platform::File& file, const std::stop_token& stop, IndexStyle style, bool textMode,
-                        std::uint64_t generation)
+void DataFile::ScanFile(const platform::File& file, const std::string& filename, const std::stop_token& stop,
+                        IndexStyle style, bool textMode, std::uint64_t generation)
 {
     std::int64_t start = 0;
     bool headerValid;
@@ -852,22 +854,31 @@ void DataFile::ScanFile(const platform::File& file, const std::stop_token& stop,
             start = header_.dataStart;
     }
     fileSize_ = file.Size();
-    LineScanner scanner(style, isAscii_, headerValid, start);
+    auto scanner = std::make_unique<LineScanner>(style, isAscii_, headerValid, start);
     std::vector<char> buffer(BlockSize);
     std::vector<ScannedLine> lines;
     lines.reserve(2048);
     std::int64_t position = start;
-    if (fileSize_ - start >= ReadAheadMinimum) {
-        // What the file holds already is read ahead on another thread, its masks found on the way.
+    std::unique_ptr<platform::FileWatch> watch;
+    if (fileSize_ - start >= ReadAheadMinimum && isAscii_) {
+        // What a text file holds already is scanned in segments on several threads.
+        scanner = ScanInSegments(file, std::move(scanner), fileSize_, style, headerValid, stop,
+                                 [&](const std::vector<ScannedLine>& found, std::int64_t indexedEnd, std::int64_t at) {
+                                     AddLines(found, indexedEnd, generation);
+                                     scanPosition_ = at;
+                                 });
+        position = scanner->Position();
+    } else if (fileSize_ - start >= ReadAheadMinimum) {
+        // The records of a final-storage file are read ahead on another thread.
         BlockReader reader(file, start, fileSize_, isAscii_, stop);
         while (!stop.stop_requested()) {
             scanPosition_ = position;
             const BlockReader::Block block = reader.Next();
             if (block.bytes.empty())
                 break;
-            scanner.Feed(block.bytes, block.masks, lines);
+            scanner->Feed(block.bytes, block.masks, lines);
             position += static_cast<std::int64_t>(block.bytes.size());
-            AddLines(lines, scanner.IndexedEnd(), generation);
+            AddLines(lines, scanner->IndexedEnd(), generation);
             lines.clear();
         }
     }
@@ -876,20 +887,26 @@ void DataFile::ScanFile(const platform::File& file, const std::stop_token& stop,
         const std::size_t read = file.ReadAt(position, buffer.data(), buffer.size());
         if (read == 0) {
             if (update_) {
-                // A followed file: the hex dump and the line counts grow with it.
+                // A followed file: the hex dump and the line counts grow with it. A write wakes the scan at once,
+                // the poll finds what the notification does not tell (a file on a network share).
                 fileSize_ = std::max(fileSize_.load(), file.Size());
-                platform::Sleep(PollPause, stop);
+                if (!watch) {
+                    // A write between the last read and the watch is found by the read after it.
+                    watch = std::make_unique<platform::FileWatch>(filename);
+                    continue;
+                }
+                watch->Sleep(PollPause, stop);
                 continue;
             }
-            scanner.Finish(lines);
-            AddLines(lines, scanner.IndexedEnd(), generation);
+            scanner->Finish(lines);
+            AddLines(lines, scanner->IndexedEnd(), generation);
             break;
         }
-        scanner.Feed(std::string_view(buffer.data(), read), lines);
+        scanner->Feed(std::string_view(buffer.data(), read), lines);
         position += static_cast<std::int64_t>(read);
         if (position > fileSize_)
             fileSize_ = position;
-        AddLines(lines, scanner.IndexedEnd(), generation);
+        AddLines(lines, scanner->IndexedEnd(), generation);
         lines.clear();
     }
     scanPosition_ = position;
@@ -901,6 +918,7 @@ void DataFile::AddLines(const std::vector<ScannedLine>& lines, std::int64_t inde
     std::vector<std::weak_ptr<Index>> grown;
     {
         const WriteLock guard(lock_);
+        const FileLine first = fileIndex_->AddLines(lines.data(), lines.size());
         // Lines of one array often come in runs, which go in together.
         for (std::size_t from = 0; from < lines.size();) {
             const int id = lines[from].arrayId;
@@ -918,7 +936,7 @@ void DataFile::AddLines(const std::vector<ScannedLine>& lines, std::int64_t inde
                 grown.push_back(array->weak_from_this());
             if (readable && !(array->Flags() & SeenInData))
                 array->AddFlags(SeenInData);
-            array->AddRun(fileIndex_->AddLines(lines.data() + from, to - from, id), to - from);
+            array->AddRun(FileLine{first.value + static_cast<std::int64_t>(from)}, to - from);
             from = to;
         }
         fileIndex_->SetIndexedEnd(indexedEnd);

@@ -206,8 +206,8 @@ private:
                          IndexStyle style, bool textMode);
     bool DetectFormat(const platform::File& file, const std::stop_token& stop, bool textMode, IndexStyle style,
                       std::uint64_t generation);
-    void ScanFile(const platform::File& file, const std::stop_token& stop, IndexStyle style, bool textMode,
-                  std::uint64_t generation);
+    void ScanFile(const platform::File& file, const std::string& filename, const std::stop_token& stop,
+                  IndexStyle style, bool textMode, std::uint64_t generation);
     void AddLines(const std::vector<ScannedLine>& lines, std::int64_t indexedEnd, std::uint64_t generation);
     void CheckTimesBody(const std::stop_token& stop, std::uint64_t generation);
     bool WaitForWork(const std::stop_token& stop);

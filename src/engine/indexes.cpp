@@ -15,7 +15,8 @@ void FileIndex::TooBig()
 void FileIndex::Clear()
 {
     starts_.Clear();
-    ids_.Clear();
+    blockIds_.Clear();
+    idBytes_.Clear();
     count_.store(0);
     indexedEnd_.store(0);
 }
@@ -24,24 +25,31 @@ std::int64_t FileIndex::GetLineStart(FileLine line) const
 {
     if (line.value < 0 || line.value >= starts_.Size())
         return -1;
-    return starts_[line.value].Value();
+    return starts_[line.value];
 }
 
 std::int64_t FileIndex::GetLineLength(FileLine line) const
 {
     if (line.value < 0 || line.value >= starts_.Size())
         return -1;
-    const std::int64_t start = starts_[line.value].Value();
+    const std::int64_t start = starts_[line.value];
     if (line.value + 1 == starts_.Size())
         return std::max<std::int64_t>(0, IndexedEnd() - start);
-    return starts_[line.value + 1].Value() - start;
+    return starts_[line.value + 1] - start;
 }
 
 int FileIndex::GetArrayId(FileLine line) const
 {
-    if (line.value < 0 || line.value >= ids_.Size())
+    if (line.value < 0 || line.value >= starts_.Size())
         return -1;
-    return ids_[line.value];
+    const std::int64_t block = line.value / PackedList::BlockSize;
+    const std::int64_t within = line.value % PackedList::BlockSize;
+    if (block == blockIds_.Size())
+        return tailIds_[static_cast<std::size_t>(within)];
+    const std::int64_t id = blockIds_[block];
+    if (id < MixedBlock)
+        return static_cast<int>(id);
+    return MixedId(Mixed::Unpacked(id), within);
 }
 
 ArrayIndex::ArrayIndex(IndexLock& lock, int arrayId, std::vector<std::string> headerFieldNames)
@@ -52,7 +60,7 @@ FileLine ArrayIndex::FileLineOf(std::int64_t line) const
 {
     if (line < 0 || line >= lines_.Size())
         return {};
-    return {static_cast<std::int64_t>(lines_[line])};
+    return {lines_[line]};
 }
 
 ArrayLine ArrayIndex::GetArrayLineOf(FileLine line) const
@@ -65,16 +73,8 @@ ArrayLine ArrayIndex::GetArrayLineOf(FileLine line) const
 
 ArrayLine ArrayIndex::FindFrom(FileLine line) const
 {
-    std::int64_t low = 0;
-    std::int64_t high = lines_.Size();
-    while (low < high) {
-        const std::int64_t middle = low + (high - low) / 2;
-        if (static_cast<std::int64_t>(lines_[middle]) < line.value)
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    return low < lines_.Size() ? ArrayLine{low} : ArrayLine{};
+    const std::int64_t at = lines_.LowerBound(line.value);
+    return at < lines_.Size() ? ArrayLine{at} : ArrayLine{};
 }
 
 void ArrayIndex::TooMany()

@@ -1,6 +1,8 @@
 // The line index of a file and one index per array: they let the viewer reach any line of a file of any size without
 // reading it. The file index keeps the start offset and the array ID of every line, an array index the file line
-// numbers of its lines, so "All arrays" and a single array are alike to the viewer.
+// numbers of its lines, so "All arrays" and a single array are alike to the viewer. Both are packed: offsets as small
+// steps from a base per block of lines, IDs one per block whose lines share one, and an array's lines as runs where
+// they follow each other, so that a line costs one or two bytes.
 //
 // Everything here is read under the read side of the engine's lock and changed under its write side; counts may be
 // read without it.
@@ -9,11 +11,16 @@
 #include "engine/array_info.h"
 #include "engine/chunked_list.h"
 #include "engine/line_scanner.h"
+#include "engine/packed_list.h"
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
+#include <stdexcept>
 
 namespace engine {
 
@@ -84,12 +91,30 @@ public:
             return first;
         if (lines[count - 1].start >= std::int64_t{1} << 48)
             TooBig();
-        const auto n = static_cast<std::int64_t>(count);
-        starts_.Append(n, [lines](std::int64_t i) {
-            const std::int64_t start = lines[i].start;
-            return Offset{static_cast<std::uint32_t>(start), static_cast<std::uint16_t>(start >> 32)};
-        });
-        ids_.Append(n, [arrayId](std::int64_t) { return arrayId; });
+        AddIds(static_cast<std::int64_t>(count), arrayId);
+        starts_.Append(static_cast<std::int64_t>(count), [lines](std::int64_t i) { return lines[i].start; });
+        count_.store(starts_.Size(), std::memory_order_release);
+        return first;
+    }
+    /// The same for lines of any arrays, each with its own.
+    FileLine AddLines(const ScannedLine* lines, std::size_t count)
+    {
+        const FileLine first{starts_.Size()};
+        if (count == 0)
+            return first;
+        if (lines[count - 1].start >= std::int64_t{1} << 48)
+            TooBig();
+        for (std::size_t i = 0; i < count;) {
+            const auto within = static_cast<std::size_t>(starts_.Size() % PackedList::BlockSize);
+            const std::size_t n = std::min(count - i, PackedList::BlockSize - within);
+            for (std::size_t k = 0; k < n; ++k)
+                tailIds_[within + k] = lines[i + k].arrayId;
+            if (within + n == PackedList::BlockSize)
+                SealIds();
+            starts_.Append(static_cast<std::int64_t>(n),
+                           [lines, i](std::int64_t k) { return lines[i + static_cast<std::size_t>(k)].start; });
+            i += n;
+        }
         count_.store(starts_.Size(), std::memory_order_release);
         return first;
     }
@@ -113,21 +138,116 @@ public:
     /// Bytes held, for the figures of memory use.
     std::int64_t BytesHeld() const
     {
-        return starts_.Capacity() * static_cast<std::int64_t>(sizeof(Offset)) + ids_.Capacity() * 4;
+        return starts_.BytesHeld() + blockIds_.Capacity() * 8 + idBytes_.BytesHeld() + sizeof tailIds_;
     }
 
 private:
     [[noreturn]] static void TooBig();
 
-    /// A file offset in six bytes: files of up to 256 TiB.
-    struct [[gnu::packed]] Offset {
-        std::uint32_t low;
-        std::uint16_t high;
-        std::int64_t Value() const { return static_cast<std::int64_t>(low) | static_cast<std::int64_t>(high) << 32; }
+    /// The array IDs go by blocks of the starts' size: one ID for a block whose lines are all of one array, else
+    /// at least MixedBlock: a Mixed, packed.
+    static constexpr std::int64_t MixedBlock = std::int64_t{1} << 62;
+    /// Before the starts of the lines are added.
+    void AddIds(std::int64_t count, int arrayId)
+    {
+        for (std::int64_t i = 0; i < count;) {
+            const auto within = static_cast<std::size_t>((starts_.Size() + i) % PackedList::BlockSize);
+            const std::int64_t n =
+                std::min<std::int64_t>(count - i, PackedList::BlockSize - static_cast<std::int64_t>(within));
+            std::fill_n(tailIds_.begin() + static_cast<std::ptrdiff_t>(within), n, arrayId);
+            i += n;
+            if (within + static_cast<std::size_t>(n) == PackedList::BlockSize)
+                SealIds();
+        }
+    }
+    void SealIds()
+    {
+        const bool same = std::all_of(tailIds_.begin(), tailIds_.end(), [&](int id) { return id == tailIds_[0]; });
+        if (same) {
+            blockIds_.PushBack(tailIds_[0]);
+            return;
+        }
+        // The block's IDs once, then for each line the number of its ID among them in as few bits as hold it; the
+        // IDs themselves where that is no shorter. A block has at most as many IDs as lines; a small table finds
+        // the number of each.
+        std::array<std::int32_t, PackedList::BlockSize> palette{};
+        std::array<std::uint8_t, PackedList::BlockSize> codes{};
+        std::array<std::uint8_t, 2 * PackedList::BlockSize> table;
+        table.fill(0xFF);
+        std::size_t distinct = 0;
+        for (std::size_t line = 0; line < tailIds_.size(); ++line) {
+            const std::int32_t id = tailIds_[line];
+            std::size_t slot = (static_cast<std::uint32_t>(id) * 2654435761u) >> 24;
+            while (table[slot] != 0xFF && palette[table[slot]] != id)
+                slot = (slot + 1) % table.size();
+            if (table[slot] == 0xFF) {
+                table[slot] = static_cast<std::uint8_t>(distinct);
+                palette[distinct++] = id;
+            }
+            codes[line] = table[slot];
+        }
+        Mixed mixed{};
+        mixed.bits = distinct <= 2 ? 1 : distinct <= 4 ? 2 : distinct <= 16 ? 4 : 8;
+        const std::size_t paletteBytes = distinct * sizeof(std::int32_t);
+        const std::size_t codeBytes = PackedList::BlockSize * mixed.bits / 8;
+        if (paletteBytes + codeBytes >= sizeof tailIds_) {
+            mixed.bits = 32;
+            mixed.data = idBytes_.Take(sizeof tailIds_);
+            std::memcpy(mixed.data, tailIds_.data(), sizeof tailIds_);
+        } else {
+            mixed.palette = static_cast<std::uint32_t>(distinct);
+            mixed.data = idBytes_.Take(paletteBytes + codeBytes);
+            std::memcpy(mixed.data, palette.data(), paletteBytes);
+            std::uint8_t* packed = mixed.data + paletteBytes;
+            for (std::size_t line = 0; line < codes.size(); ++line) {
+                const std::size_t bit = line * mixed.bits;
+                packed[bit / 8] = static_cast<std::uint8_t>(packed[bit / 8] | codes[line] << (bit % 8));
+            }
+        }
+        blockIds_.PushBack(mixed.Packed());
+    }
+    /// The ID of line `within` of a block of several.
+    struct Mixed {
+        std::uint8_t* data = nullptr; ///< The block's IDs, then the code of each line; or each line's ID.
+        std::uint32_t bits = 0;       ///< Of a code; 32 for the IDs themselves.
+        std::uint32_t palette = 0;    ///< IDs.
+
+        // In the block's entry: the address in the low 48 bits, the IDs in the next 8, the bits above them.
+        static constexpr std::uint64_t Address = (std::uint64_t{1} << 48) - 1;
+        std::int64_t Packed() const
+        {
+            const auto address = reinterpret_cast<std::uintptr_t>(data);
+            if ((address & ~Address) != 0)
+                throw std::logic_error("An address beyond 48 bits");
+            return MixedBlock | static_cast<std::int64_t>(address | std::uint64_t{palette} << 48 |
+                                                          std::uint64_t{bits == 32 ? 0u : bits} << 56);
+        }
+        static Mixed Unpacked(std::int64_t packed)
+        {
+            const auto bits = static_cast<std::uint64_t>(packed);
+            const auto codeBits = static_cast<std::uint32_t>((bits >> 56) & 0x3F);
+            return {reinterpret_cast<std::uint8_t*>(static_cast<std::uintptr_t>(bits & Address)),
+                    codeBits == 0 ? 32u : codeBits, static_cast<std::uint32_t>((bits >> 48) & 0xFF)};
+        }
     };
-    static_assert(sizeof(Offset) == 6);
-    ChunkedList<Offset> starts_;
-    ChunkedList<std::int32_t> ids_;
+    static int MixedId(const Mixed& mixed, std::int64_t within)
+    {
+        std::int32_t id = 0;
+        if (mixed.bits == 32) {
+            std::memcpy(&id, mixed.data + within * 4, 4);
+            return id;
+        }
+        const std::size_t bit = static_cast<std::size_t>(within) * mixed.bits;
+        const std::uint8_t* packed = mixed.data + mixed.palette * sizeof(std::int32_t);
+        const unsigned code = (packed[bit / 8] >> (bit % 8)) & ((1u << mixed.bits) - 1);
+        std::memcpy(&id, mixed.data + code * sizeof(std::int32_t), 4);
+        return id;
+    }
+
+    PackedList starts_;
+    ChunkedList<std::int64_t> blockIds_;
+    ByteChunks idBytes_;
+    std::array<std::int32_t, PackedList::BlockSize> tailIds_{};
     std::atomic<std::int64_t> indexedEnd_{0};
 };
 
@@ -147,9 +267,7 @@ public:
     {
         if (first.value + static_cast<std::int64_t>(count) - 1 > std::numeric_limits<std::uint32_t>::max())
             TooMany();
-        const auto line = static_cast<std::uint32_t>(first.value);
-        lines_.Append(static_cast<std::int64_t>(count),
-                      [line](std::int64_t i) { return line + static_cast<std::uint32_t>(i); });
+        lines_.Append(first.value, static_cast<std::int64_t>(count));
         count_.store(lines_.Size(), std::memory_order_release);
     }
     void Add(FileLine line) { AddRun(line, 1); }
@@ -167,12 +285,12 @@ public:
     /// The test of one line, unless the time is settled.
     void CheckRecord(ArrayLine line);
 
-    std::int64_t BytesHeld() const { return lines_.Capacity() * 4; }
+    std::int64_t BytesHeld() const { return lines_.BytesHeld(); }
 
 private:
     [[noreturn]] static void TooMany();
 
-    ChunkedList<std::uint32_t> lines_;
+    RunList lines_;
     ArrayInfo info_;
     std::atomic<std::int64_t> checked_{0};
 };

@@ -46,6 +46,21 @@ std::size_t FindMarker(std::string_view block, std::size_t from, std::int64_t bl
     return std::string_view::npos;
 }
 
+/// Whether two fields are alike: the short ones of array IDs are compared whole, without a call.
+bool SameField(std::string_view field, const std::string& known)
+{
+    if (field.size() != known.size())
+        return false;
+    if (field.size() <= 8) {
+        std::uint64_t a = 0;
+        std::uint64_t b = 0;
+        std::memcpy(&a, field.data(), field.size());
+        std::memcpy(&b, known.data(), known.size());
+        return a == b;
+    }
+    return std::memcmp(field.data(), known.data(), field.size()) == 0;
+}
+
 } // namespace
 
 LineScanner::LineScanner(IndexStyle style, bool ascii, bool headerValid, std::int64_t start)
@@ -147,13 +162,16 @@ int LineScanner::Identify(std::string_view field)
         const FirstFieldId id = AsciiArrayId(field, headerValid_);
         return id.indexed ? id.arrayId : NotIndexed;
     }
-    if (!cacheValid_ || field != std::string_view(cachedField_)) {
-        const FirstFieldId id = AsciiArrayId(field, headerValid_);
-        cachedField_.assign(field);
-        cachedId_ = id.indexed ? id.arrayId : NotIndexed;
-        cacheValid_ = true;
-    }
-    return cachedId_;
+    // Most lines repeat the first field of the line before, or of the line before that.
+    for (Cached& cached : cache_)
+        if (cached.valid && SameField(field, cached.field))
+            return cached.id;
+    std::swap(cache_[0], cache_[1]);
+    const FirstFieldId id = AsciiArrayId(field, headerValid_);
+    cache_[0].field.assign(field);
+    cache_[0].id = id.indexed ? id.arrayId : NotIndexed;
+    cache_[0].valid = true;
+    return cache_[0].id;
 }
 
 void LineScanner::EndLine(std::vector<ScannedLine>& lines)
@@ -243,6 +261,9 @@ void LineScanner::FeedText(std::string_view block, std::vector<ScannedLine>& lin
     std::size_t pos = 0;
     // The second byte of a CR LF pair that the former block split.
     if (lastEnd_ != 0 && (block[0] == '\r' || block[0] == '\n') && block[0] != lastEnd_) {
+        // As for a pair within a block: the line ends that come first are the file's from here on.
+        if (lastEnd_ == secondary_)
+            std::swap(primary_, secondary_);
         pos = 1;
         indexedEnd_ = position_ + 1;
     }

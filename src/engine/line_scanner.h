@@ -2,6 +2,7 @@
 // ID of each, block by block as the file is read. It keeps no line: each goes to the caller as it ends.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -41,6 +42,12 @@ public:
     std::int64_t Position() const { return position_; }
     /// Just past the end of the last line given out.
     std::int64_t IndexedEnd() const { return indexedEnd_; }
+    /// Whether a new scanner started at the next byte, which is no line end, would go on as this one: a line begins
+    /// there, no quoted field is open, and no line ends were taken the other way round.
+    bool AtCleanLineStart() const
+    {
+        return newLine_ && !skippingEnds_ && indexedEnd_ == position_ && primary_ == '\r' && secondary_ == '\n';
+    }
 
 private:
     void FeedText(std::string_view block, std::vector<ScannedLine>& lines);
@@ -67,11 +74,16 @@ private:
     const BlockMasks* masks_ = nullptr; ///< Of the block being fed.
     std::string_view fieldView_;        ///< The first field where it stands in the block, while `viewed_`.
     std::string firstField_;
-    std::string cachedField_; ///< The last first field: most lines repeat the one before.
+    /// The last two first fields and their IDs, the latest first.
+    struct Cached {
+        std::string field;
+        int id = -1;
+        bool valid = false;
+    };
+    std::array<Cached, 2> cache_;
     IndexStyle style_;
     int quotes_ = 0; ///< The double quotes of the current line so far.
     int headSize_ = 0;
-    int cachedId_ = -1; ///< The ID of `cachedField_`.
 
     bool ascii_;
     bool headerValid_;
@@ -85,8 +97,7 @@ private:
     bool lastQuoteAfterComma_ = false;
     char lastByte_ = 0;         ///< Of the former block.
     bool skippingEnds_ = false; ///< The former block ended in line ends that an open quoted field holds.
-    bool cacheValid_ = false;
-    char head_[2] = {}; ///< The first two bytes of the current record.
+    char head_[2] = {};         ///< The first two bytes of the current record.
 };
 
 } // namespace engine

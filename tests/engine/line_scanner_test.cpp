@@ -89,6 +89,17 @@ TEST(LineScanner, GivesTheSameLinesInPiecesOfAnySize)
     }
 }
 
+TEST(LineScanner, TakesLineEndsTheOtherWayRoundInPiecesOfAnySize)
+{
+    // After an LF CR pair the LF ends lines, so the CR LF in the open quoted field that follows ends one too; the
+    // pair split over two pieces must tell the same.
+    const std::string text = "6,3\n\r3,\"a\r\nb\",7\n\r4,5\n\r";
+    const Scan whole = ScanBytes(text, text.size());
+    EXPECT_THAT(whole.starts, testing::ElementsAre(0, 5, 11, 17));
+    for (std::size_t piece = 1; piece < text.size(); ++piece)
+        EXPECT_EQ(ScanBytes(text, piece).starts, whole.starts) << piece;
+}
+
 TEST(LineScanner, ReadsFirstFields)
 {
     const Scan scan = ScanBytes("  7 rest\r\n01+0105. 02+1\r\n02+0012. 03+1\r\n1e2,x\r\n", 5);

@@ -1,5 +1,6 @@
 #include "support/sandbox.h"
 
+#include "platform/mailbox_watch.h"
 #include "platform/paths.h"
 
 #include <cstdlib>
@@ -34,11 +35,14 @@ Sandbox::Sandbox()
         ::unsetenv(variable);
     std::filesystem::create_directory(root_.Path() + "files");
     std::filesystem::current_path(root_.Path() + "files");
+    // The folders of the mailboxes moved: what was known of them goes.
+    platform::NoteMailboxChange();
 }
 
 Sandbox::~Sandbox()
 {
     ::setenv("TMPDIR", formerTemporary_.c_str(), 1);
+    platform::NoteMailboxChange();
     std::error_code ignored;
     std::filesystem::current_path(formerFolder_, ignored);
 }

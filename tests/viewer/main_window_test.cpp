@@ -844,6 +844,23 @@ TEST_F(MainWindowTest, TheLinkShowsAFileThatGrowsAndDeletesIt)
     EXPECT_FALSE(platform::FileExists(temporary));
 }
 
+TEST_F(MainWindowTest, TheFirstLinesShowAtOnceAndLaterCountsOnceASecond)
+{
+    std::string lines;
+    for (int i = 0; i < 30; ++i)
+        lines += "101,2024,155," + std::to_string(1200 + i) + ",15\r\n";
+    const std::string path = MakeFile("followed.dat", lines);
+    auto window = Make({.follow = true});
+    // The open waits 200 ms, well short of the change timer's second: the first count is shown by then.
+    Open(*window, path);
+    EXPECT_EQ(window->Viewer().LineCount(), 30);
+    for (int i = 0; i < 5; ++i)
+        support::AppendToFile(path, "101,2024,155,1300,15\r\n");
+    ASSERT_TRUE(Eventually([&] { return window->DataFile().GetLineCount(0) == 35; }));
+    EXPECT_EQ(window->Viewer().LineCount(), 30) << "the next count waits for the change timer";
+    EXPECT_TRUE(Eventually([&] { return window->Viewer().LineCount() == 35; }));
+}
+
 TEST_F(MainWindowTest, AnOpenThatFollowsAnOpenIsNotLost)
 {
     // Command 4 posted right after 3 waits for the open, and then completes the file.

@@ -751,6 +751,7 @@ void MainWindow::FilenameChange(const std::string& fileName, const std::string& 
             }
             platform::ProcessMessages();
             pendingTemporary_ = false;
+            countShown_ = false;
             try {
                 dataFile_->SetFilename(fileName);
             } catch (const std::exception& error) {
@@ -952,7 +953,11 @@ void MainWindow::SetTabWidthValue(int width)
 void MainWindow::DataFileChange(engine::FileChange changes, int index)
 {
     pendingChanges_ |= changes;
-    if (pendingChanges_ & (engine::FcFormat | engine::FcArrays)) {
+    // The first lines of a file show at once; the counts after them at most once a second.
+    const bool firstCount = (changes & engine::FcCount) && !countShown_ && dataFile_->GetLineCount(viewer_->Tag()) > 0;
+    if (firstCount)
+        countShown_ = true;
+    if (firstCount || (pendingChanges_ & (engine::FcFormat | engine::FcArrays))) {
         const engine::FileChange now = pendingChanges_;
         pendingChanges_ = 0;
         changedTimer_.stop();

@@ -208,6 +208,7 @@ private:
     std::string serverWorkDir_;
     QTimer changedTimer_;
     engine::FileChange pendingChanges_ = 0;
+    bool countShown_ = false; ///< The file that is open has shown its first line count.
     int updateLock_ = 0;
     /// The group index that the last tool-bar button that stays down took.
     int buttonGroups_ = 0;

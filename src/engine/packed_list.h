@@ -1,0 +1,342 @@
+// A rising list of numbers, such as the start offsets of a file's lines or the file lines of one array, in about a
+// byte an entry: a base for each block of 128 entries, then the steps between them in the fewest whole bytes that hold
+// the block's largest, and no bytes at all where every step is 1 (a run of consecutive lines). The block being filled
+// is held whole until it is complete. Entries never move once added, and reaching one costs the same anywhere.
+#pragma once
+
+#include "engine/chunked_list.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace engine {
+
+/// Bytes handed out from chunks that never move, which grow from 256 bytes to 64 KiB: a short list holds little.
+class ByteChunks {
+public:
+    /// `bytes` zeroed bytes, with `slack` more after them that may be read.
+    std::uint8_t* Take(std::size_t bytes, std::size_t slack = 0)
+    {
+        if (room_ < bytes + slack) {
+            const std::size_t size = std::max(ChunkBytes(chunks_.size()), bytes + slack);
+            chunks_.push_back(std::make_unique<std::uint8_t[]>(size));
+            held_ += static_cast<std::int64_t>(size);
+            free_ = chunks_.back().get();
+            room_ = size;
+        }
+        std::uint8_t* at = free_;
+        free_ += bytes;
+        room_ -= bytes;
+        return at;
+    }
+    void Clear()
+    {
+        chunks_.clear();
+        free_ = nullptr;
+        room_ = 0;
+        held_ = 0;
+    }
+    std::int64_t BytesHeld() const { return held_; }
+
+private:
+    static std::size_t ChunkBytes(std::size_t chunk) { return std::size_t{256} << std::min<std::size_t>(chunk, 8); }
+
+    std::vector<std::unique_ptr<std::uint8_t[]>> chunks_;
+    std::uint8_t* free_ = nullptr;
+    std::size_t room_ = 0;
+    std::int64_t held_ = 0;
+};
+
+class PackedList {
+public:
+    static constexpr int BlockSize = 128;
+
+    std::int64_t Size() const { return size_; }
+    bool Empty() const { return size_ == 0; }
+
+    /// `value` is at least the entry before it, and below 2^56.
+    void PushBack(std::int64_t value)
+    {
+        tail_.push_back(value);
+        if (++size_ % BlockSize == 0)
+            SealTail();
+    }
+
+    /// Appends value(0) to value(count - 1), a block at a time.
+    template <typename Value>
+    void Append(std::int64_t count, Value value)
+    {
+        for (std::int64_t i = 0; i < count;) {
+            const auto within = static_cast<std::size_t>(size_ % BlockSize);
+            const std::int64_t n = std::min<std::int64_t>(count - i, BlockSize - static_cast<std::int64_t>(within));
+            if (tail_.capacity() < within + static_cast<std::size_t>(n))
+                tail_.reserve(std::max<std::size_t>(within + static_cast<std::size_t>(n),
+                                                    std::min<std::size_t>(BlockSize, 2 * tail_.capacity())));
+            for (std::int64_t k = 0; k < n; ++k)
+                tail_.push_back(value(i + k));
+            i += n;
+            size_ += n;
+            if (size_ % BlockSize == 0)
+                SealTail();
+        }
+    }
+
+    std::int64_t operator[](std::int64_t i) const
+    {
+        const std::int64_t block = i / BlockSize;
+        const int within = static_cast<int>(i % BlockSize);
+        if (block == blocks_.Size())
+            return tail_[static_cast<std::size_t>(within)];
+        return Value(blocks_[block], within);
+    }
+    std::int64_t Back() const { return (*this)[size_ - 1]; }
+
+    /// The first position whose entry is at least `value`, or Size().
+    std::int64_t LowerBound(std::int64_t value) const
+    {
+        // The first block that starts at or after it; the block before may still hold it further on.
+        std::int64_t low = 0;
+        std::int64_t high = blocks_.Size();
+        while (low < high) {
+            const std::int64_t middle = low + (high - low) / 2;
+            if (Value(blocks_[middle], 0) < value)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        if (low > 0) {
+            const Block& before = blocks_[low - 1];
+            std::int64_t entry = Value(before, 0);
+            for (int within = 1; within < BlockSize; ++within) {
+                entry += Step(before, within);
+                if (entry >= value)
+                    return (low - 1) * BlockSize + within;
+            }
+        }
+        if (low < blocks_.Size())
+            return low * BlockSize;
+        for (std::int64_t at = low * BlockSize; at < size_; ++at)
+            if (tail_[static_cast<std::size_t>(at % BlockSize)] >= value)
+                return at;
+        return size_;
+    }
+
+    void Clear()
+    {
+        blocks_.Clear();
+        bytes_.Clear();
+        size_ = 0;
+        tail_.clear();
+        tail_.shrink_to_fit();
+    }
+
+    /// Bytes held, for the figures of memory use.
+    std::int64_t BytesHeld() const
+    {
+        std::int64_t bytes = blocks_.Capacity() * static_cast<std::int64_t>(sizeof(Block)) +
+                             static_cast<std::int64_t>(tail_.capacity() * sizeof(std::int64_t));
+        return bytes + bytes_.BytesHeld();
+    }
+
+private:
+    static constexpr int Steps = BlockSize - 1;
+    /// Width codes: 0 every step is 1, else steps of 1, 2, 4 or 8 bytes.
+    static constexpr std::array<int, 5> Widths = {0, 1, 2, 4, 8};
+    static constexpr int WidthShift = 56;
+    static constexpr std::uint64_t BaseMask = (std::uint64_t{1} << WidthShift) - 1;
+    /// What a step's bytes may be read beyond their end, a whole vector at a time.
+    static constexpr std::size_t Slack = 16;
+
+    struct Block {
+        std::uint64_t baseAndWidth; ///< The first entry, and in the top byte the width code.
+        const std::uint8_t* steps;  ///< Null for a run.
+    };
+    static_assert(sizeof(Block) == 16);
+
+    static std::int64_t Value(const Block& block, int within)
+    {
+        const auto base = static_cast<std::int64_t>(block.baseAndWidth & BaseMask);
+        if (within == 0)
+            return base;
+        const std::uint8_t* steps = block.steps;
+        switch (block.baseAndWidth >> WidthShift) {
+        case 0: return base + within;
+        case 1: return base + SumBytes(steps, within);
+        case 2: return base + Sum<std::uint16_t>(steps, within);
+        case 3: return base + Sum<std::uint32_t>(steps, within);
+        default: return base + Sum<std::uint64_t>(steps, within);
+        }
+    }
+
+    /// Entry `within` less the one before it.
+    static std::int64_t Step(const Block& block, int within)
+    {
+        const std::uint8_t* at =
+            block.steps + static_cast<std::size_t>(within - 1) * Widths[block.baseAndWidth >> WidthShift];
+        switch (block.baseAndWidth >> WidthShift) {
+        case 0: return 1;
+        case 1: return *at;
+        case 2: return Sum<std::uint16_t>(at, 1);
+        case 3: return Sum<std::uint32_t>(at, 1);
+        default: return Sum<std::uint64_t>(at, 1);
+        }
+    }
+
+    template <typename T>
+    static std::int64_t Sum(const std::uint8_t* steps, int count)
+    {
+        std::int64_t sum = 0;
+        for (int i = 0; i < count; ++i) {
+            T step;
+            std::memcpy(&step, steps + static_cast<std::size_t>(i) * sizeof(T), sizeof(T));
+            sum += static_cast<std::int64_t>(step);
+        }
+        return sum;
+    }
+
+    /// The sum of the first `count` bytes, 16 at a time.
+    static std::int64_t SumBytes(const std::uint8_t* steps, int count)
+    {
+#ifdef __SSE2__
+        alignas(16) static constexpr std::uint8_t Mask[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                              0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+        const __m128i zero = _mm_setzero_si128();
+        __m128i total = zero;
+        int i = 0;
+        for (; i + 16 <= count; i += 16)
+            total =
+                _mm_add_epi64(total, _mm_sad_epu8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(steps + i)), zero));
+        if (i < count) {
+            const __m128i keep = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Mask + 16 - (count - i)));
+            const __m128i bytes = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(steps + i)), keep);
+            total = _mm_add_epi64(total, _mm_sad_epu8(bytes, zero));
+        }
+        return _mm_cvtsi128_si64(total) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(total, total));
+#else
+        return Sum<std::uint8_t>(steps, count);
+#endif
+    }
+
+    void SealTail()
+    {
+        std::array<std::uint64_t, Steps> steps{};
+        std::uint64_t any = 0;
+        std::uint64_t notOne = 0;
+        for (std::size_t i = 0; i < Steps; ++i) {
+            steps[i] = static_cast<std::uint64_t>(tail_[i + 1] - tail_[i]);
+            any |= steps[i];
+            notOne |= steps[i] ^ 1;
+        }
+        std::uint64_t code = 0;
+        if (notOne != 0)
+            code = any < 0x100 ? 1 : any < 0x10000 ? 2 : any < (std::uint64_t{1} << 32) ? 3 : 4;
+        std::uint8_t* at = nullptr;
+        switch (code) {
+        case 1:
+            at = Take(Steps);
+            for (std::size_t i = 0; i < Steps; ++i)
+                at[i] = static_cast<std::uint8_t>(steps[i]);
+            break;
+        case 2: Store<std::uint16_t>(at = Take(2 * Steps), steps); break;
+        case 3: Store<std::uint32_t>(at = Take(4 * Steps), steps); break;
+        case 4: Store<std::uint64_t>(at = Take(8 * Steps), steps); break;
+        default: break;
+        }
+        blocks_.PushBack({static_cast<std::uint64_t>(tail_[0]) | code << WidthShift, at});
+        tail_.clear();
+    }
+
+    template <typename T>
+    static void Store(std::uint8_t* at, const std::array<std::uint64_t, Steps>& steps)
+    {
+        for (std::size_t i = 0; i < Steps; ++i) {
+            const auto step = static_cast<T>(steps[i]);
+            std::memcpy(at + i * sizeof(T), &step, sizeof(T));
+        }
+    }
+
+    std::uint8_t* Take(std::size_t bytes) { return bytes_.Take(bytes, Slack); }
+
+    ChunkedList<Block> blocks_;
+    ByteChunks bytes_;
+    std::int64_t size_ = 0;
+    /// The entries of the block being filled: a list of a few entries holds a few.
+    std::vector<std::int64_t> tail_;
+};
+
+/// A rising list of whole numbers kept as runs of consecutive ones, such as the file lines of one array: the first
+/// number of each run and its position in the list, both packed. An array whose lines follow each other costs next
+/// to nothing; one whose lines are scattered, two bytes or so a line.
+class RunList {
+public:
+    std::int64_t Size() const { return size_; }
+
+    /// `first` is above the last number held.
+    void Append(std::int64_t first, std::int64_t count)
+    {
+        if (count <= 0)
+            return;
+        if (size_ == 0 || first != end_) {
+            starts_.PushBack(first);
+            positions_.PushBack(size_);
+        }
+        size_ += count;
+        end_ = first + count;
+    }
+
+    std::int64_t operator[](std::int64_t i) const
+    {
+        // Lines are mostly asked for in order: the run of the last answer is tried first.
+        std::int64_t run = hint_.load(std::memory_order_relaxed);
+        if (run >= starts_.Size() || positions_[run] > i || RunEnd(run) <= i) {
+            run = positions_.LowerBound(i + 1) - 1;
+            hint_.store(run, std::memory_order_relaxed);
+        }
+        return starts_[run] + (i - positions_[run]);
+    }
+
+    /// The first position whose number is at least `value`, or Size().
+    std::int64_t LowerBound(std::int64_t value) const
+    {
+        const std::int64_t run = starts_.LowerBound(value);
+        if (run > 0) {
+            const std::int64_t before = run - 1;
+            const std::int64_t offset = value - starts_[before];
+            if (offset < RunEnd(before) - positions_[before])
+                return positions_[before] + offset;
+        }
+        return run < starts_.Size() ? positions_[run] : size_;
+    }
+
+    void Clear()
+    {
+        starts_.Clear();
+        positions_.Clear();
+        size_ = 0;
+        end_ = 0;
+        hint_.store(0);
+    }
+
+    std::int64_t BytesHeld() const { return starts_.BytesHeld() + positions_.BytesHeld(); }
+
+private:
+    /// The position past the last number of run `run`.
+    std::int64_t RunEnd(std::int64_t run) const { return run + 1 < positions_.Size() ? positions_[run + 1] : size_; }
+
+    PackedList starts_;
+    PackedList positions_;
+    std::int64_t size_ = 0;
+    std::int64_t end_ = 0;
+    mutable std::atomic<std::int64_t> hint_{0};
+};
+
+} // namespace engine

@@ -1,0 +1,32 @@
+// The first scan of a text file that is already there, on several threads: the file is cut into segments at line
+// ends, each is scanned from its start as if a line began there, and the segments are handed on in file order. Where a
+// segment did not in fact begin a line (a quoted field that holds line ends runs across the cut), it is scanned again
+// after the one before it, so the lines are always those that one scan from the start would find.
+#pragma once
+
+#include "engine/line_scanner.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stop_token>
+#include <vector>
+
+namespace platform {
+class File;
+}
+
+namespace engine {
+
+/// The lines that ended in a stretch of the file, the end of the last of them, and the end of the stretch.
+using SegmentLines =
+    std::function<void(const std::vector<ScannedLine>& lines, std::int64_t indexedEnd, std::int64_t position)>;
+
+/// Scans [from, to) of `file` with `scanner`, which stands at `from`, and gives the lines to `take`, on the calling
+/// thread, stretch by stretch. Returns the scanner that stands at `to` (or where the stop request found it). Raises
+/// what reading the file raises.
+std::unique_ptr<LineScanner> ScanInSegments(const platform::File& file, std::unique_ptr<LineScanner> scanner,
+                                            std::int64_t to, IndexStyle style, bool headerValid,
+                                            const std::stop_token& stop, const SegmentLines& take);
+
+} // namespace engine

@@ -1,0 +1,119 @@
+#include "engine/index_lock.h"
+#include "engine/indexes.h"
+#include "engine/packed_list.h"
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+#include <random>
+
+namespace engine {
+namespace {
+
+TEST(PackedList, KeepsEveryEntryOfEveryWidth)
+{
+    // Runs, short and long steps, a step past 32 bits, and a part block at the end: each block packs differently.
+    std::mt19937_64 random(7);
+    const std::int64_t stepsByBlock[] = {1, 80, 300, 70'000, std::int64_t{5} << 32, 0, 1, 255, 256};
+    std::vector<std::int64_t> values;
+    PackedList list;
+    std::int64_t value = 3;
+    for (int block = 0; block < 9 * 3; ++block) {
+        const std::int64_t most = stepsByBlock[block % 9];
+        for (int i = 0; i < PackedList::BlockSize; ++i) {
+            values.push_back(value);
+            list.PushBack(value);
+            value += most <= 1 ? most : static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(most + 1));
+        }
+    }
+    for (int i = 0; i < 17; ++i) {
+        values.push_back(value);
+        list.PushBack(value);
+        value += 9;
+    }
+    ASSERT_EQ(list.Size(), static_cast<std::int64_t>(values.size()));
+    for (std::size_t i = 0; i < values.size(); ++i)
+        ASSERT_EQ(list[static_cast<std::int64_t>(i)], values[i]) << i;
+    // LowerBound finds each entry, what lies between two, and nothing past the end, as std::lower_bound would.
+    for (const std::int64_t probe : {std::int64_t{0}, std::int64_t{3}, values[100] + 1, values[700], values[1000] - 1,
+                                     values.back(), values.back() + 1}) {
+        const auto expected = std::lower_bound(values.begin(), values.end(), probe) - values.begin();
+        EXPECT_EQ(list.LowerBound(probe), expected) << probe;
+    }
+    list.Clear();
+    EXPECT_EQ(list.Size(), 0);
+    EXPECT_EQ(list.LowerBound(5), 0);
+    list.PushBack(11);
+    EXPECT_EQ(list[0], 11);
+}
+
+TEST(PackedList, RunsKeepEveryNumber)
+{
+    // Runs of one number and of many, with gaps of any size, appended a number or a run at a time.
+    std::mt19937 random(5);
+    std::vector<std::int64_t> values;
+    RunList list;
+    std::int64_t next = 2;
+    for (int run = 0; run < 3000; ++run) {
+        const std::int64_t length = run % 3 == 0 ? 1 : 1 + static_cast<std::int64_t>(random() % 40);
+        if (run % 2 == 0) {
+            list.Append(next, length);
+        } else {
+            for (std::int64_t i = 0; i < length; ++i)
+                list.Append(next + i, 1);
+        }
+        for (std::int64_t i = 0; i < length; ++i)
+            values.push_back(next + i);
+        next += length + (run % 5 == 0 ? 0 : 1 + static_cast<std::int64_t>(random() % 300));
+    }
+    ASSERT_EQ(list.Size(), static_cast<std::int64_t>(values.size()));
+    for (std::size_t i = 0; i < values.size(); ++i)
+        ASSERT_EQ(list[static_cast<std::int64_t>(i)], values[i]) << i;
+    for (int probe = 0; probe < 2000; ++probe) {
+        const auto i = static_cast<std::size_t>(random() % values.size());
+        ASSERT_EQ(list[static_cast<std::int64_t>(i)], values[i]) << i;
+        const std::int64_t value = values[i] + static_cast<std::int64_t>(random() % 3) - 1;
+        ASSERT_EQ(list.LowerBound(value), std::lower_bound(values.begin(), values.end(), value) - values.begin())
+            << value;
+    }
+    EXPECT_EQ(list.LowerBound(values.back() + 1), list.Size());
+    EXPECT_EQ(list.LowerBound(0), 0);
+}
+
+TEST(PackedList, ALineCostsAboutAByte)
+{
+    // Lines of about 80 bytes, all of one array: the file index and the array's index together.
+    IndexLock lock;
+    FileIndex file;
+    ArrayIndex array(lock, 0, {});
+    constexpr std::int64_t Lines = 1'000'000;
+    for (std::int64_t line = 0; line < Lines; ++line)
+        array.Add(file.AddLine(line * 80 + line % 7, 0));
+    EXPECT_LT(double(file.BytesHeld() + array.BytesHeld()) / Lines, 1.5);
+    EXPECT_EQ(file.GetLineStart(FileLine{Lines - 1}), (Lines - 1) * 80 + (Lines - 1) % 7);
+    EXPECT_EQ(file.GetArrayId(FileLine{Lines / 2}), 0);
+    EXPECT_EQ(array.GetArrayLineOf(FileLine{Lines - 3}), ArrayLine{Lines - 3});
+}
+
+TEST(PackedList, MixedArraysKeepTheirIds)
+{
+    FileIndex file;
+    std::vector<int> ids;
+    // Blocks of one array, of 2, 3, 16 and 128 arrays, then a block in the making.
+    for (int line = 0; line < 128 * 7 + 9; ++line) {
+        const int block = line / 128;
+        const int id = block < 2    ? 4
+                       : block == 2 ? -1
+                       : block == 3 ? line % 3
+                       : block == 4 ? 100 + line % 2
+                       : block == 5 ? line % 16 - 1
+                                    : line;
+        ids.push_back(id);
+        file.AddLine(line * 10, id);
+    }
+    for (std::size_t line = 0; line < ids.size(); ++line)
+        ASSERT_EQ(file.GetArrayId(FileLine{static_cast<std::int64_t>(line)}), ids[line]) << line;
+}
+
+} // namespace
+} // namespace engine
