@@ -535,6 +535,23 @@ void MainWindow::LogMessage(const std::string& text)
     log_.Write(text);
 }
 
+void MainWindow::DataFileComplete(const modules::DataFileName& name)
+{
+    for (int index = 0; index < 4; ++index) {
+        if (!controls_[static_cast<std::size_t>(index)] || &ControlOfPage(index).DataFile() != &name)
+            continue;
+        const char* section = SectionOfPage(index).section;
+        // Whether or not the settings are saved at the end, and however the program ends.
+        try {
+            ini_->WriteString(section, "DataFileName", name.NumberedName().FileName());
+            ini_->WriteString(section, "SingleDataFileName", name.SpecialName().FileName());
+            ini_->UpdateFile();
+        } catch (const std::exception& error) {
+            LogMessage(std::string("The next data-file name could not be kept in the settings: ") + error.what());
+        }
+    }
+}
+
 modules::ModuleOptions MainWindow::Options() const
 {
     return {virtualPort_, virtualInterval_, e1_, e2_, workDir_};
@@ -951,10 +968,16 @@ void MainWindow::ReadProgramsClick()
                 if (control.ProgramSelected(n) && control.ProgLoc(n) == 0)
                     control.ResetOneProgramSelector(n);
         }
+        // The file of a read that failed; the program was read beside it, so it is as it was.
+        std::string unchanged;
         const platform::ScopeExit after([&] {
             const std::string left = control.GetSelectedProgramsText();
             if (!left.empty())
-                gui::ShowMessage(FromAnsi("Program" + Plural(left) + " " + left + " not retrieved"),
+                gui::ShowMessage(FromAnsi("Program" + Plural(left) + " " + left + " not retrieved") +
+                                     (unchanged.empty() ? QString()
+                                                        : "\nNothing was saved: " + FromUtf8(unchanged) +
+                                                              (platform::FileExists(unchanged) ? " is as it was."
+                                                                                               : " was not made.")),
                                  gui::MessageKind::Information);
         });
         for (int n = 1; n <= 8; ++n) {
@@ -976,11 +999,12 @@ void MainWindow::ReadProgramsClick()
             }
             if (!accepted)
                 continue;
-            platform::File(*accepted, platform::File::Mode::Create).Close();
             control.Busy();
             const platform::ScopeExit idle([&] { control.NotBusy(); });
             control.DldFile().SetFileName(*accepted);
+            unchanged = *accepted;
             control.ReadProgram(control.DldFile(), n);
+            unchanged.clear();
             control.ResetOneProgramSelector(n);
             ShowStatusMessage("Read program " + std::to_string(n), -1);
             control.GetFullStatus();

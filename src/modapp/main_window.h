@@ -76,6 +76,7 @@ public:
     std::unique_ptr<modules::DirectoryWindow> CreateDirectoryWindow() override;
     std::unique_ptr<modules::TerminalWindow> CreateTerminalWindow() override;
     void ShowException(const std::exception& error) override;
+    void DataFileComplete(const modules::DataFileName& name) override;
 
     void ShowStatusMessage(const std::string& text, int ms);
     QString StatusText() const;
