@@ -5,6 +5,7 @@
 #include "modapp/card_services_text.h"
 #include "modapp/crash_tracer.h"
 #include "modapp/directory_window.h"
+#include "modapp/left_drafts.h"
 #include "modapp/terminal_form.h"
 #include "modapp/test_form.h"
 #include "modules/card/qpc_control.h"
@@ -215,6 +216,7 @@ MainWindow::MainWindow(const StartOptions& options)
     keepAliveFormat_ = ini_->ReadBool(OptionsSection, "KeepAliveFormat", true);
     ReadSettings();
     ini_->UpdateFile();
+    TidyDrafts();
     scrollClock_ = new QTimer(this);
     pcCardPoll_ = new QTimer(this);
     platform::Connect(scrollClock_, &QTimer::timeout, this, [this] { qpc_->ScrollVendorLabel(); });
@@ -236,6 +238,31 @@ MainWindow::MainWindow(const StartOptions& options)
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());
     }
+}
+
+void MainWindow::TidyDrafts()
+{
+    std::vector<std::string> folders{workDir_, iniDir_};
+    for (int index = 0; index < 4; ++index) {
+        if (!controls_[static_cast<std::size_t>(index)])
+            continue;
+        modules::GenericControl& control = ControlOfPage(index);
+        for (const std::string& name : {control.DataFile().NumberedName().FileName(),
+                                        control.DataFile().SpecialName().FileName(), control.DldFile().FileName()})
+            folders.push_back(platform::ExtractFilePath(platform::ExpandFileName(name, workDir_)));
+    }
+    const std::vector<DraftOutcome> outcomes = TidyLeftDrafts(folders, iniDir_);
+    for (const DraftOutcome& outcome : outcomes) {
+        if (!outcome.keptAs.empty())
+            LogMessage("An unfinished file of the last run is kept as " + outcome.keptAs);
+        else if (!outcome.error.empty())
+            LogMessage("An unfinished file of the last run stays as it is: " + outcome.draft + ": " + outcome.error);
+        else
+            LogMessage("An unfinished draft of the last run was removed: " + outcome.draft);
+    }
+    // Once the window is there to show it over.
+    if (const std::string notice = LeftDraftsNotice(outcomes); !notice.empty())
+        QTimer::singleShot(0, this, [notice] { gui::ShowMessage(FromUtf8(notice), gui::MessageKind::Information); });
 }
 
 MainWindow::~MainWindow()

@@ -151,6 +151,8 @@ protected:
 
 private:
     void BuildMenus();
+    /// Deals with the drafts that the last run left beside its files, and tells the user of those it kept.
+    void TidyDrafts();
     void BuildPages();
     void WirePage(FamilyPage& page);
     /// CheckReady, busy, the body and not-busy whatever happens; a failure is shown.
