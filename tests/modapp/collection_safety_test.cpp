@@ -23,6 +23,7 @@
 #include <gmock/gmock.h>
 
 #include <memory>
+#include <span>
 
 namespace modapp {
 namespace {
@@ -263,6 +264,59 @@ TEST(CollectionSafety, AProgramReadThatFailsLeavesTheFormerFileAsItWas)
     EXPECT_EQ(platform::ReadWholeFile(file), "the program of last season");
     EXPECT_THAT(platform::LeftDrafts(support::WorkPath("")), testing::IsEmpty());
     EXPECT_FALSE(page.window->CurrentControl().CheckBusy());
+}
+
+TEST(CollectionSafety, TheQuestionBeforeADataFileIsOverwrittenHasNoAsItsDefault)
+{
+    modulesim::QmModule module(400);
+    StoreSection(module, 0, 20);
+    platform::ForceFolders(Folders().workDir);
+    platform::WriteFileAtomically(Folders().workDir + "DATA000.DAT", "collected last season");
+    QmPageOnLine page(module);
+
+    // No, then no other name, then Cancel: nothing is collected and the file stays.
+    page.dialogs.answers = {gui::Answer::No, gui::Answer::Cancel};
+    page.dialogs.files.push_back(std::nullopt);
+    Click(page.Page().getNew);
+    ASSERT_EQ(page.dialogs.questions.size(), 3u) << testing::PrintToString(page.dialogs.Texts());
+    EXPECT_EQ(page.dialogs.questions[2].text, "Operation Aborted");
+    for (const gui::Question& question : std::span(page.dialogs.questions).first(2)) {
+        EXPECT_EQ(question.text, "The file DATA000.DAT exists!\rDo you want to overwrite this file?");
+        ASSERT_FALSE(question.answers.empty());
+        EXPECT_EQ(question.answers.front(), gui::Answer::No);
+    }
+    EXPECT_EQ(platform::ReadWholeFile(Folders().workDir + "DATA000.DAT"), "collected last season");
+    EXPECT_NE(module.Dp(), module.Srp());
+}
+
+TEST(CollectionSafety, DraftsThatTheLastRunLeftAreKeptUnderATellingNameOrRemovedAndTheUserIsTold)
+{
+    const std::string work = Folders().workDir;
+    platform::ForceFolders(Folders().iniDir);
+    // A kill leaves drafts unlocked: one of a data file with words in it, an empty one, one of the settings.
+    platform::File(work + ".tarvex-11-DATA000.DAT", platform::File::Mode::CreateNew).Write("101,1,2\r\n101,");
+    platform::File(work + ".tarvex-12-DATA001.DAT", platform::File::Mode::CreateNew).Close();
+    platform::File(Folders().iniDir + ".tarvex-13-Modrex.INI", platform::File::Mode::CreateNew).Write("[Opt");
+    // One that a living writer holds is its own.
+    platform::ReplacementFile living(work + "other.dat");
+    living.Write("being written");
+
+    support::ScriptedDialogs dialogs;
+    MainWindow window(Folders());
+    window.show();
+    ASSERT_TRUE(support::Eventually([&] { return !dialogs.Texts().empty(); }));
+    EXPECT_THAT(dialogs.Texts(),
+                testing::ElementsAre("Modrex ended last time before it had finished writing a file. What it had "
+                                     "written is kept as:\r" +
+                                     work + "DATA000.DAT.partial"));
+    EXPECT_EQ(platform::ReadWholeFile(work + "DATA000.DAT.partial"), "101,1,2\r\n101,");
+    EXPECT_FALSE(platform::FileExists(work + ".tarvex-11-DATA000.DAT"));
+    EXPECT_FALSE(platform::FileExists(work + ".tarvex-12-DATA001.DAT"));
+    EXPECT_FALSE(platform::FileExists(work + "DATA001.DAT.partial"));
+    EXPECT_FALSE(platform::FileExists(Folders().iniDir + ".tarvex-13-Modrex.INI"));
+    EXPECT_EQ(platform::LeftDrafts(work).size(), 0u);
+    living.Commit();
+    EXPECT_EQ(platform::ReadWholeFile(work + "other.dat"), "being written");
 }
 
 } // namespace

@@ -241,18 +241,6 @@ std::string GenericControl::Collect1(BaseFileName& name, bool keepName)
         host_.LogMessage(" " + std::to_string(file.Kept()) + " bytes of an unfinished section kept in " + partial);
     const std::int64_t bytes = partial.empty() ? file.Written() : file.Kept();
 
-    // Only a complete file moves the name on, and the name that the next file gets is kept at once.
-    if (kept && !keepName) {
-        if (autoInc == static_cast<int>(AutoIncrement::Increment)) {
-            if (!NextDataFileName(name))
-                SetAbort(true);
-        } else if (autoInc == static_cast<int>(AutoIncrement::NewName)) {
-            if (auto* dataName = dynamic_cast<DataFileName*>(&name))
-                dataName->SetConfirm();
-        }
-        if (&name == &dataFileName_)
-            host_.DataFileComplete(dataFileName_);
-    }
     if (failure) {
         try {
             std::rethrow_exception(failure);
@@ -265,17 +253,37 @@ std::string GenericControl::Collect1(BaseFileName& name, bool keepName)
     }
     if (!kept)
         return {};
-    // The dump pointer moves last: until the file is on disk, the module holds the only copy. A single section
-    // that lies past older uncollected ones leaves it where it is, or Get New would skip those.
+    // Only a complete file moves the name on, and the name that the next file gets is kept in the settings at once.
+    const auto nameOn = [&] {
+        if (keepName)
+            return;
+        if (autoInc == static_cast<int>(AutoIncrement::Increment)) {
+            if (!NextDataFileName(name))
+                SetAbort(true);
+        } else if (autoInc == static_cast<int>(AutoIncrement::NewName)) {
+            if (auto* dataName = dynamic_cast<DataFileName*>(&name))
+                dataName->SetConfirm();
+        }
+        if (&name == &dataFileName_)
+            host_.DataFileComplete(dataFileName_);
+    };
+    // The dump pointer moves last: until the file is on disk, the module holds the only copy. It moves before the
+    // name is kept, so that a name in the settings also says that the module counts its file as collected. A single
+    // section that lies past older uncollected ones leaves it where it is, or Get New would skip those.
     const RingLocations ring(memSize_);
     const bool fromDumpPointer = walkingSections_ || sectionStart == dlp_ ||
                                  ring.Distance(sectionStart, dumpPointer) <= ring.Distance(sectionStart, dlp_);
-    if (fromDumpPointer) {
-        unconfirmedDp_ = UnconfirmedDumpPointer{dumpPointer, dlp_};
-        DpG(dlp_);
-        unconfirmedDp_.reset();
-    } else
-        host_.LogMessage(" DP stays at " + std::to_string(dumpPointer) + ": older data before this section");
+    platform::WithCleanUp(
+        [&] {
+            if (fromDumpPointer) {
+                unconfirmedDp_ = UnconfirmedDumpPointer{dumpPointer, dlp_};
+                DpG(dlp_);
+                unconfirmedDp_.reset();
+            } else {
+                host_.LogMessage(" DP stays at " + std::to_string(dumpPointer) + ": older data before this section");
+            }
+        },
+        nameOn);
     return path;
 }
 
