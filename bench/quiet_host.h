@@ -30,6 +30,7 @@ public:
     std::unique_ptr<modules::DirectoryWindow> CreateDirectoryWindow() override { return nullptr; }
     std::unique_ptr<modules::TerminalWindow> CreateTerminalWindow() override { return nullptr; }
     void ShowException(const std::exception& error) override { std::cerr << error.what() << '\n'; }
+    void DataFileComplete(const modules::DataFileName& /*name*/) override {}
 
 private:
     class NoGauge : public modules::ProgressGauge {

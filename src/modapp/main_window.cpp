@@ -5,6 +5,7 @@
 #include "modapp/card_services_text.h"
 #include "modapp/crash_tracer.h"
 #include "modapp/directory_window.h"
+#include "modapp/left_drafts.h"
 #include "modapp/terminal_form.h"
 #include "modapp/test_form.h"
 #include "modules/card/qpc_control.h"
@@ -215,6 +216,7 @@ MainWindow::MainWindow(const StartOptions& options)
     keepAliveFormat_ = ini_->ReadBool(OptionsSection, "KeepAliveFormat", true);
     ReadSettings();
     ini_->UpdateFile();
+    TidyDrafts();
     scrollClock_ = new QTimer(this);
     pcCardPoll_ = new QTimer(this);
     platform::Connect(scrollClock_, &QTimer::timeout, this, [this] { qpc_->ScrollVendorLabel(); });
@@ -236,6 +238,31 @@ MainWindow::MainWindow(const StartOptions& options)
         frame.moveCenter(screen->availableGeometry().center());
         move(frame.topLeft());
     }
+}
+
+void MainWindow::TidyDrafts()
+{
+    std::vector<std::string> folders{workDir_, iniDir_};
+    for (int index = 0; index < 4; ++index) {
+        if (!controls_[static_cast<std::size_t>(index)])
+            continue;
+        modules::GenericControl& control = ControlOfPage(index);
+        for (const std::string& name : {control.DataFile().NumberedName().FileName(),
+                                        control.DataFile().SpecialName().FileName(), control.DldFile().FileName()})
+            folders.push_back(platform::ExtractFilePath(platform::ExpandFileName(name, workDir_)));
+    }
+    const std::vector<DraftOutcome> outcomes = TidyLeftDrafts(folders, iniDir_);
+    for (const DraftOutcome& outcome : outcomes) {
+        if (!outcome.keptAs.empty())
+            LogMessage("An unfinished file of the last run is kept as " + outcome.keptAs);
+        else if (!outcome.error.empty())
+            LogMessage("An unfinished file of the last run stays as it is: " + outcome.draft + ": " + outcome.error);
+        else
+            LogMessage("An unfinished draft of the last run was removed: " + outcome.draft);
+    }
+    // Once the window is there to show it over.
+    if (const std::string notice = LeftDraftsNotice(outcomes); !notice.empty())
+        QTimer::singleShot(0, this, [notice] { gui::ShowMessage(FromUtf8(notice), gui::MessageKind::Information); });
 }
 
 MainWindow::~MainWindow()
@@ -533,6 +560,23 @@ void MainWindow::SetBusyCursor(bool busy)
 void MainWindow::LogMessage(const std::string& text)
 {
     log_.Write(text);
+}
+
+void MainWindow::DataFileComplete(const modules::DataFileName& name)
+{
+    for (int index = 0; index < 4; ++index) {
+        if (!controls_[static_cast<std::size_t>(index)] || &ControlOfPage(index).DataFile() != &name)
+            continue;
+        const char* section = SectionOfPage(index).section;
+        // Whether or not the settings are saved at the end, and however the program ends.
+        try {
+            ini_->WriteString(section, "DataFileName", name.NumberedName().FileName());
+            ini_->WriteString(section, "SingleDataFileName", name.SpecialName().FileName());
+            ini_->UpdateFile();
+        } catch (const std::exception& error) {
+            LogMessage(std::string("The next data-file name could not be kept in the settings: ") + error.what());
+        }
+    }
 }
 
 modules::ModuleOptions MainWindow::Options() const
@@ -966,6 +1010,8 @@ void MainWindow::ReadProgramsClick()
                 if (control.ProgramSelected(n) && control.ProgLoc(n) == 0)
                     control.ResetOneProgramSelector(n);
         }
+        // The file of a read that failed; the program was read beside it, so it is as it was.
+        std::string unchanged;
         platform::WithCleanUp(
             [&] {
                 for (int n = 1; n <= 8; ++n) {
@@ -988,12 +1034,13 @@ void MainWindow::ReadProgramsClick()
                     }
                     if (!accepted)
                         continue;
-                    platform::File(*accepted, platform::File::Mode::Create).Close();
                     control.Busy();
                     platform::WithCleanUp(
                         [&] {
                             control.DldFile().SetFileName(*accepted);
+                            unchanged = *accepted;
                             control.ReadProgram(control.DldFile(), n);
+                            unchanged.clear();
                             control.ResetOneProgramSelector(n);
                             ShowStatusMessage("Read program " + std::to_string(n), -1);
                             control.GetFullStatus();
@@ -1004,7 +1051,11 @@ void MainWindow::ReadProgramsClick()
             [&] {
                 const std::string left = control.GetSelectedProgramsText();
                 if (!left.empty())
-                    gui::ShowMessage(FromAnsi("Program" + Plural(left) + " " + left + " not retrieved"),
+                    gui::ShowMessage(FromAnsi("Program" + Plural(left) + " " + left + " not retrieved") +
+                                         (unchanged.empty() ? QString()
+                                                            : "\nNothing was saved: " + FromUtf8(unchanged) +
+                                                                  (platform::FileExists(unchanged) ? " is as it was."
+                                                                                                   : " was not made.")),
                                      gui::MessageKind::Information);
             });
     });

@@ -76,6 +76,7 @@ public:
     std::unique_ptr<modules::DirectoryWindow> CreateDirectoryWindow() override;
     std::unique_ptr<modules::TerminalWindow> CreateTerminalWindow() override;
     void ShowException(const std::exception& error) override;
+    void DataFileComplete(const modules::DataFileName& name) override;
 
     void ShowStatusMessage(const std::string& text, int ms);
     QString StatusText() const;
@@ -150,6 +151,8 @@ protected:
 
 private:
     void BuildMenus();
+    /// Deals with the drafts that the last run left beside its files, and tells the user of those it kept.
+    void TidyDrafts();
     void BuildPages();
     void WirePage(FamilyPage& page);
     /// CheckReady, busy, the body and not-busy whatever happens; a failure is shown.

@@ -13,7 +13,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace modules {
@@ -153,6 +155,8 @@ public:
     void TransmitProgram(BaseFileName& name, int program);
     void ReadDeadProgram(BaseFileName& name, int location);
     void ReadProgram(BaseFileName& name, int program);
+    /// Reads a program with `read` into a draft beside `path`, which becomes the file only when the read succeeds.
+    void ReadProgramInto(const std::string& path, const std::function<void(StreamFile&)>& read);
     virtual DataOutputFormat GetFileFormat();
     virtual void CheckRingMode();
     void ToggleRingMode();
@@ -245,6 +249,18 @@ protected:
     /// Bytes that the read stream now open has written to its file, and the words it has read.
     std::int64_t bytesWritten_ = 0;
     std::int64_t wordsRead_ = 0;
+    /// Get New and Get All walk the sections from the dump pointer on, so each section they collect ends where the
+    /// dump pointer is to go; a single section (Get One, the directory's Save File) may lie past older ones.
+    bool walkingSections_ = false;
+    /// A section whose file is complete while the module may not have taken the move of its dump pointer: the
+    /// next Get New finishes that move, or its words would come a second time.
+    struct UnconfirmedDumpPointer {
+        int from = 0;
+        int to = 0;
+    };
+    std::optional<UnconfirmedDumpPointer> unconfirmedDp_;
+    /// Moves the dump pointer on from an unconfirmed move, once the module's own is known.
+    void FinishDumpPointerMove();
     /// The last file stored with Send.
     std::string lastSentFile_;
 

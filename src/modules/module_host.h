@@ -14,6 +14,7 @@
 namespace modules {
 
 class ComPort;
+class DataFileName;
 
 enum class Notice { Plain, Information, Warning, Error };
 enum class Reply { Ok, Cancel, Yes, No, All };
@@ -125,6 +126,9 @@ public:
     virtual std::unique_ptr<TerminalWindow> CreateTerminalWindow() = 0;
     /// Shows a failure the way the program shows one that reached its event loop, and goes on.
     virtual void ShowException(const std::exception& error) = 0;
+    /// A data file is complete and `name` stands at the name of the next one, which the settings keep at once: a run
+    /// that ends without saving them must not offer a name that already holds collected data.
+    virtual void DataFileComplete(const DataFileName& name) = 0;
 };
 
 } // namespace modules

@@ -45,4 +45,23 @@ private:
     std::int64_t chunkStart_ = 0;
 };
 
+/// The draft of a file that takes its name only when the transfer is complete.
+class DraftStreamFile : public StreamFile {
+public:
+    explicit DraftStreamFile(platform::ReplacementFile& draft) : draft_(draft) {}
+
+    void Write(std::string_view bytes) override
+    {
+        draft_.Write(bytes);
+        size_ += static_cast<std::int64_t>(bytes.size());
+    }
+    std::optional<char> ReadByte() override { return std::nullopt; }
+    std::int64_t Size() override { return size_; }
+    void Rewind() override {}
+
+private:
+    platform::ReplacementFile& draft_;
+    std::int64_t size_ = 0;
+};
+
 } // namespace modules

@@ -3,9 +3,14 @@
 #include "platform/errors.h"
 #include "platform/paths.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -43,6 +48,30 @@ std::string FollowLinks(const std::string& path)
     std::error_code error;
     const auto resolved = std::filesystem::canonical(path, error);
     return error ? path : resolved.string();
+}
+
+constexpr std::string_view DraftPrefix = ".tarvex-";
+
+/// ".tarvex-", the number and, when the name stays short enough for the folder, "-" and the target's own name.
+std::string DraftName(const std::string& target, unsigned number)
+{
+    const std::string own = ExtractFileName(target);
+    std::string name = std::string(DraftPrefix) + std::to_string(number);
+    if (name.size() + 1 + own.size() <= NAME_MAX)
+        name += "-" + own;
+    return ExtractFilePath(target) + name;
+}
+
+/// The target's own name that a draft's name holds; empty when it holds none.
+std::string TargetOfDraft(std::string_view name)
+{
+    name.remove_prefix(DraftPrefix.size());
+    const std::size_t dash = name.find('-');
+    if (dash == 0 || dash == std::string_view::npos ||
+        !std::all_of(name.begin(), name.begin() + static_cast<std::ptrdiff_t>(dash),
+                     [](char c) { return c >= '0' && c <= '9'; }))
+        return {};
+    return std::string(name.substr(dash + 1));
 }
 
 std::string TemporaryPattern(std::string_view prefix, const std::string& folder)
@@ -145,11 +174,13 @@ ReplacementFile::ReplacementFile(const std::string& path) : target_(FollowLinks(
     // Not mkstemp: a new file should get the permissions that the user's umask gives, not private ones.
     Descriptor descriptor;
     do {
-        draft_ = ExtractFilePath(target_) + ".tarvex-" + std::to_string(std::random_device()());
+        draft_ = DraftName(target_, std::random_device()());
         descriptor = OpenDescriptor(draft_, OpenFlags(File::Mode::CreateNew));
     } while (!descriptor && errno == EEXIST);
     if (!descriptor)
         throw EFileError("write", path, errno);
+    // Held until the descriptor closes, also when the process is killed: a draft that no one holds is left over.
+    ::flock(descriptor.Get(), LOCK_EX | LOCK_NB);
     if (exists)
         ::fchmod(descriptor.Get(), former.st_mode & 0777); // memory cards and shares may have no permissions to set
     file_ = File(path, std::move(descriptor));
@@ -169,6 +200,66 @@ void ReplacementFile::Commit()
         throw EFileError("write", file_.Path(), errno);
     draft_.clear();
     SyncFolderOf(target_);
+}
+
+std::string ReplacementFile::KeepAs(const std::string& wanted)
+{
+    file_.Sync();
+    file_.Close();
+    std::string kept = RenameToFreeName(draft_, wanted);
+    draft_.clear();
+    SyncFolderOf(kept);
+    return kept;
+}
+
+std::string RenameToFreeName(const std::string& from, const std::string& wanted)
+{
+    const std::string extension = ExtractFileExt(wanted);
+    const std::string stem = wanted.substr(0, wanted.size() - extension.size());
+    for (int number = 1;; ++number) {
+        const std::string name = number == 1 ? wanted : stem + "." + std::to_string(number) + extension;
+        // A link fails where a file of that name exists, so no file is ever replaced.
+        if (::link(from.c_str(), name.c_str()) == 0) {
+            ::unlink(from.c_str());
+            return name;
+        }
+        if (errno == EEXIST)
+            continue;
+        // A file system without links (a memory card): look first, then rename.
+        if (errno == EPERM || errno == ENOTSUP || errno == EOPNOTSUPP) {
+            if (::access(name.c_str(), F_OK) == 0)
+                continue;
+            if (::rename(from.c_str(), name.c_str()) == 0)
+                return name;
+        }
+        throw EFileError("write", name, errno);
+    }
+}
+
+std::vector<LeftDraft> LeftDrafts(const std::string& folder)
+{
+    std::vector<LeftDraft> drafts;
+    const std::string where = WithTrailingSlash(folder);
+    DIR* listing = ::opendir(where.c_str());
+    if (listing == nullptr)
+        return drafts;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string_view name = entry->d_name;
+        if (!name.starts_with(DraftPrefix))
+            continue;
+        const std::string path = where + std::string(name);
+        const Descriptor draft = OpenDescriptor(path, O_RDONLY | O_NONBLOCK | O_NOFOLLOW);
+        struct stat status{};
+        if (!draft || ::fstat(draft.Get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid())
+            continue;
+        if (::flock(draft.Get(), LOCK_EX | LOCK_NB) != 0)
+            continue; // still being written
+        const std::string target = TargetOfDraft(name);
+        drafts.push_back({path, target.empty() ? std::string() : where + target, status.st_size});
+    }
+    ::closedir(listing);
+    std::ranges::sort(drafts, {}, &LeftDraft::path);
+    return drafts;
 }
 
 std::string ReadWholeFile(const std::string& path)

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -52,13 +53,20 @@ private:
 
 /// New contents for a file, written beside it. Until Commit the old file stays whole, and without it nothing is left.
 /// A link is followed and the permissions are kept; a file that may not be written is not replaced.
+/// The draft is named ".tarvex-", a number, "-" and the target's own name, and is locked while it is written, so
+/// that one left by a writer that was killed can be told from one still being written (see LeftDrafts).
 class ReplacementFile {
 public:
     explicit ReplacementFile(const std::string& path);
     ~ReplacementFile();
 
     void Write(std::string_view bytes) { file_.Write(bytes); }
+    /// What the draft holds, also of a write that failed part way.
+    std::int64_t Size() const { return file_.Size(); }
     void Commit();
+    /// Puts what was written on the disk under a name of its own beside the target instead (see RenameToFreeName),
+    /// and leaves the target as it was; answers the name taken.
+    std::string KeepAs(const std::string& wanted);
 
 private:
     std::string target_;
@@ -71,6 +79,19 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes);
 
 /// Puts the folder entry of a new or renamed file on the disk.
 void SyncFolderOf(const std::string& path);
+
+/// Renames `from` to `wanted`, or, when a file of that name exists, to `wanted` with ".2", ".3" and so on before its
+/// extension; it never replaces a file. Answers the name taken.
+std::string RenameToFreeName(const std::string& from, const std::string& wanted);
+
+/// A draft of a ReplacementFile that its writer left behind when it ended before its commit.
+struct LeftDraft {
+    std::string path;   ///< The draft.
+    std::string target; ///< The file it was to become, in the same folder; empty when the draft's name does not say.
+    std::int64_t size = 0;
+};
+/// The drafts in `folder` of this user that no living writer holds, by name.
+std::vector<LeftDraft> LeftDrafts(const std::string& folder);
 
 /// True for anything but a folder.
 bool FileExists(const std::string& path);

@@ -111,10 +111,23 @@ TEST(Modrex, AKillInMidTransferLosesNothing)
     const std::string data = work + "DATA000.DAT";
     EXPECT_FALSE(platform::FileExists(data));
 
-    // The next run's Get New brings the interrupted data set from its start, and Get All, once that has ended,
-    // reads the same set into the next file: the two agree byte for byte.
+    // The next run keeps what the draft held under a name that says so, and tells the user.
     window = StartModrex(desktop, modrex, work);
     ASSERT_TRUE(window);
+    const auto notice = desktop.WaitForWindow("^Information$", std::chrono::seconds(30));
+    ASSERT_TRUE(notice);
+    ASSERT_TRUE(desktop.Screenshot(WorkPath("kept-draft.png")));
+    desktop.Activate(*notice);
+    desktop.Key("Return");
+    ASSERT_TRUE(Eventually([&] { return !desktop.HasWindow("^Information$"); }));
+    EXPECT_EQ(draftSize(), 0u);
+    const std::string partial = work + "DATA000.DAT.partial";
+    ASSERT_TRUE(platform::FileExists(partial));
+    EXPECT_GT(platform::ReadWholeFile(partial).size(), 1000u);
+    desktop.Activate(*window);
+
+    // Its Get New brings the interrupted data set from its start, and Get All, once that has ended, reads the same
+    // set into the next file: the two agree byte for byte, and the kept draft is the start of it.
     desktop.Key("alt+d");
     desktop.Key("n");
     desktop.Key("Return");
@@ -131,6 +144,7 @@ TEST(Modrex, AKillInMidTransferLosesNothing)
         return platform::ReadWholeFile(next) == platform::ReadWholeFile(data);
     }));
     EXPECT_EQ(platform::SplitLines(platform::ReadWholeFile(data)).size(), 188u);
+    EXPECT_TRUE(platform::ReadWholeFile(data).starts_with(platform::ReadWholeFile(partial)));
     ASSERT_TRUE(ExitModrex(desktop, *modrex, *window));
     EXPECT_EQ(modrex->exitCode(), 0);
 }

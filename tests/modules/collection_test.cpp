@@ -230,3 +230,166 @@ TEST(Collection, GetNewReadsTheDumpPointerOfTheModuleNowConnected)
 
 } // namespace
 } // namespace modules
+
+namespace modules {
+namespace {
+
+/// How a section fails part way: the module falls silent in its third block, or the disk fills.
+enum class Cut { Line, Disk };
+
+struct CutCase {
+    Cut cut;
+    bool append;
+};
+
+class CutSections : public testing::TestWithParam<CutCase> {};
+
+INSTANTIATE_TEST_SUITE_P(, CutSections,
+                         testing::Values(CutCase{Cut::Line, false}, CutCase{Cut::Line, true}, CutCase{Cut::Disk, false},
+                                         CutCase{Cut::Disk, true}),
+                         [](const auto& info) {
+                             return std::string(info.param.cut == Cut::Line ? "Line" : "Disk") +
+                                    (info.param.append ? "Append" : "Numbered");
+                         });
+
+TEST_P(CutSections, KeepWhatTheyReadApartAndTheNextGetNewBringsEachWordOnce)
+{
+    const CutCase c = GetParam();
+    QmFixture fixture(2000);
+    fixture.page.fileFormat = 2;
+    const std::string appended =
+        support::MakeFile(fixture.folder.substr(support::WorkPath("").size()) + "site.dat", std::string("\x01\x02", 2));
+    if (c.append) {
+        fixture.page.naming = 1;
+        fixture.control.DataFile().SetNumbered(false);
+        fixture.control.DataFile().SpecialName().SetFileName(appended);
+    }
+    std::string words;
+    for (int index = 0; index < 1200; ++index) {
+        const auto word = static_cast<std::uint16_t>(0x0100 + index);
+        fixture.module.StoreWord(word);
+        words += static_cast<char>(word >> 8);
+        words += static_cast<char>(word & 0xFF);
+    }
+    fixture.control.Connect();
+    const int dp = fixture.module.Dp();
+    const std::string target = c.append ? appended : fixture.folder + "DATA000.DAT";
+    const std::string partial = target + ".partial";
+
+    bool failed = false;
+    if (c.cut == Cut::Line) {
+        modulesim::SimulatedLine& line = *fixture.ports.Last();
+        line.AddFault({modulesim::Direction::ToProgram, line.Count(modulesim::Direction::ToProgram) + 2200,
+                       modulesim::Fault::Kind::Silence});
+        failed = support::ErrorOf([&] { fixture.control.GetNew(); }).empty() == false;
+    } else {
+        const support::FullDisk disk(c.append ? 2 + 1500 : 1500);
+        failed = support::ErrorOf([&] { fixture.control.GetNew(); }).empty() == false;
+    }
+    ASSERT_TRUE(failed);
+
+    // The data file is as it was, the dump pointer has not moved, and what was read is kept in a file that says so.
+    EXPECT_EQ(fixture.Read(target), c.append ? std::string("\x01\x02", 2) : std::string());
+    if (!c.append) {
+        EXPECT_FALSE(platform::FileExists(target));
+    }
+    EXPECT_EQ(fixture.module.Dp(), dp);
+    const std::string kept = fixture.Read(partial);
+    EXPECT_GE(kept.size(), 1000u); // at least a whole block
+    EXPECT_TRUE(words.starts_with(kept));
+    EXPECT_LT(kept.size(), words.size());
+    if (c.cut == Cut::Line) {
+        ASSERT_EQ(fixture.host.messages.size(), 1u);
+        EXPECT_THAT(fixture.host.messages[0],
+                    testing::EndsWith(" in file; " + std::to_string(kept.size()) + " bytes retrieved to " + partial));
+    }
+    EXPECT_THAT(fixture.host.keptNames, testing::IsEmpty());
+    EXPECT_EQ(fixture.control.DataFile().FileName(), target);
+
+    // The next Get New brings the whole section under the same name, once; the partial file stays as it was.
+    fixture.control.Disconnect();
+    fixture.control.Connect();
+    fixture.control.GetNew();
+    EXPECT_EQ(support::ToHex(fixture.Read(target)),
+              support::ToHex(c.append ? std::string("\x01\x02", 2) + words : words));
+    EXPECT_EQ(fixture.Read(partial), kept);
+    EXPECT_EQ(fixture.module.Dp(), fixture.module.Srp());
+    if (!c.append) {
+        EXPECT_FALSE(platform::FileExists(fixture.folder + "DATA001.DAT"));
+        EXPECT_THAT(fixture.host.keptNames, testing::ElementsAre(fixture.folder + "DATA001.DAT"));
+    }
+}
+
+TEST(Collection, ASecondCutSectionKeepsItsBytesBesideTheFirstOnesNeverOverThem)
+{
+    QmFixture fixture(1000);
+    for (int index = 0; index < 600; ++index)
+        fixture.module.StoreWord(static_cast<std::uint16_t>(0x0100 + index));
+    fixture.control.Connect();
+    for (const std::int64_t limit : {800, 400}) {
+        // The first cut leaves 800 bytes, the second 400.
+        const support::FullDisk disk(limit);
+        EXPECT_THROW(fixture.control.GetNew(), platform::EFileError);
+    }
+    EXPECT_EQ(fixture.Read("DATA000.DAT.partial").size(), 800u);
+    EXPECT_EQ(fixture.Read("DATA000.DAT.2.partial").size(), 400u);
+}
+
+/// A module with three uncollected sections of two words each, at 2-3 | 5-6 | 8-9, and the dump pointer at 2.
+struct ThreeSections {
+    ThreeSections()
+    {
+        for (int section = 0; section < 3; ++section) {
+            fixture.module.StoreWord(static_cast<std::uint16_t>(0x0A00 + section));
+            fixture.module.StoreWord(static_cast<std::uint16_t>(0x0B00 + section));
+            fixture.module.StoreMark();
+        }
+        fixture.page.fileFormat = 2;
+        fixture.control.Connect();
+    }
+    static std::string Section(int section)
+    {
+        return std::string{'\x0A', static_cast<char>(section), '\x0B', static_cast<char>(section)};
+    }
+
+    QmFixture fixture;
+};
+
+TEST(Collection, OneSectionPastOlderUncollectedOnesLeavesTheDumpPointerAndGetNewBringsThemAll)
+{
+    ThreeSections module;
+    QmFixture& fixture = module.fixture;
+    const int dp = fixture.module.Dp();
+    // The last section, as the directory's Save File takes it: the two before it are still new.
+    fixture.control.G(8);
+    ASSERT_TRUE(fixture.control.Get1From());
+    EXPECT_EQ(fixture.Read("DATA000.DAT"), ThreeSections::Section(2));
+    EXPECT_EQ(fixture.module.Dp(), dp);
+    // Get One of the middle section, from the display pointer there.
+    fixture.control.G(5);
+    fixture.control.GetOne();
+    EXPECT_EQ(fixture.Read("DATA001.DAT"), ThreeSections::Section(1));
+    EXPECT_EQ(fixture.module.Dp(), dp);
+
+    fixture.control.GetNew();
+    EXPECT_EQ(support::ToHex(fixture.Read("DATA002.DAT")), support::ToHex(ThreeSections::Section(0)));
+    EXPECT_EQ(support::ToHex(fixture.Read("DATA003.DAT")), support::ToHex(ThreeSections::Section(1)));
+    EXPECT_EQ(support::ToHex(fixture.Read("DATA004.DAT")), support::ToHex(ThreeSections::Section(2)));
+    EXPECT_FALSE(platform::FileExists(fixture.folder + "DATA005.DAT"));
+    EXPECT_EQ(fixture.module.Dp(), fixture.module.Srp());
+}
+
+TEST(Collection, OneSectionAtTheDumpPointerMovesItOn)
+{
+    ThreeSections module;
+    QmFixture& fixture = module.fixture;
+    fixture.control.G(fixture.module.Dp());
+    fixture.control.GetOne();
+    EXPECT_EQ(fixture.Read("DATA000.DAT"), ThreeSections::Section(0));
+    EXPECT_EQ(fixture.module.Dp(), 4);
+    fixture.control.GetNew();
+    EXPECT_EQ(fixture.AllData(), ThreeSections::Section(0) + ThreeSections::Section(1) + ThreeSections::Section(2));
+}
+
+} // namespace
+} // namespace modules

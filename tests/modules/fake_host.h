@@ -3,6 +3,7 @@
 
 #include "modules/families/qmxx_page.h"
 #include "modules/module_host.h"
+#include "modules/transfer/data_file_name.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +92,7 @@ public:
     std::unique_ptr<DirectoryWindow> CreateDirectoryWindow() override;
     std::unique_ptr<TerminalWindow> CreateTerminalWindow() override { return nullptr; }
     void ShowException(const std::exception& error) override { shownErrors.push_back(error.what()); }
+    void DataFileComplete(const DataFileName& name) override { keptNames.push_back(name.FileName()); }
 
     std::deque<Reply> replies;
     std::deque<std::optional<std::string>> files;
@@ -100,6 +102,8 @@ public:
     std::vector<std::string> statusMessages;
     std::vector<std::string> shownErrors;
     std::vector<std::string> log;
+    /// The next data-file names that the settings were told to keep, one for each complete file.
+    std::vector<std::string> keptNames;
     /// The entries of the last directory window, "+" before a child.
     std::vector<std::string> directory;
     ModuleOptions options;

@@ -1,12 +1,14 @@
 // The promise of every serial family: whatever goes wrong on the line, on the disk or at the user's hand, a
 // collection ends with the exact files, or with an error and the dump pointer not past any word that is not on the
-// disk; after connecting again, Get New brings every such word. A program goes into a slot and comes back as it was
-// sent, or fails.
+// disk; after connecting again, Get New brings every word into the data files exactly once, in order. Each command
+// runs as the main window runs it. A program goes into a slot and comes back as it was sent, or fails.
 #include "family_rigs.h"
 #include "support/checks.h"
 #include "support/faults.h"
 
 #include <gmock/gmock.h>
+
+#include <functional>
 
 namespace modules {
 namespace {
@@ -20,6 +22,43 @@ struct Outcome {
     bool failed = false;
     std::string error;
 };
+
+/// A command as the main window runs it: the ready check (not busy, connecting when the line is closed, the memory
+/// format), busy, the body with the overwrite questions armed, then the status that an abort leaves and not-busy,
+/// whatever happened. The first failure is the command's.
+Outcome RunAsTheWindowDoes(GenericControl& control, const std::function<void()>& body)
+{
+    Outcome outcome;
+    try {
+        control.CheckNotBusy();
+        if (!control.Connected()) {
+            control.InitState();
+            control.Connect(false);
+        }
+        if (control.Connected() && !control.CheckFormat())
+            throw platform::EAbort();
+        control.Busy();
+        std::exception_ptr failure;
+        try {
+            control.DataFile().SetConfirm();
+            body();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        try {
+            control.NotBusy();
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+        if (failure)
+            std::rethrow_exception(failure);
+    } catch (const std::exception& error) {
+        outcome.failed = true;
+        outcome.error = error.what();
+    }
+    return outcome;
+}
 
 class Sweep {
 public:
@@ -45,25 +84,18 @@ public:
 
     Outcome Collect()
     {
-        Outcome outcome;
         GenericComControl& control = rig_->Control();
-        try {
-            control.Busy();
-            platform::WithCleanUp(
-                [&] {
-                    if (run_ == Run::GetAll)
-                        control.GetAll();
-                    else
-                        control.GetNew();
-                },
-                [&] { control.NotBusy(); });
-        } catch (const std::exception& error) {
-            outcome.failed = true;
-            outcome.error = error.what();
-        }
-        return outcome;
+        return RunAsTheWindowDoes(control, [&] {
+            if (run_ == Run::GetAll)
+                control.GetAll();
+            else
+                control.GetNew();
+        });
     }
 
+    /// The data files hold each word of the module exactly once, in order: at once when the collection succeeded;
+    /// after a failure those before the dump pointer, and the rest once Get New has run again on a line without
+    /// faults. A word kept from a failed section is never in a data file.
     void Check(const Outcome& outcome, const std::string& what)
     {
         const std::string disk = rig_->AllData();
@@ -73,22 +105,21 @@ public:
             return;
         }
         const int dp = rig_->Dp();
-        if (dp != dp0_) {
-            const std::string safe = rig_->Words(start_, dp, false);
-            EXPECT_TRUE(disk.starts_with(safe)) << what << ": " << outcome.error << "; DP " << dp << " past words "
-                                                << support::ToHex(safe) << " of " << support::ToHex(disk);
-        }
-        const std::string owed = rig_->Words(dp, rig_->Srp(), false);
+        // Until the first section is complete the dump pointer of a Get All stays where it was.
+        const std::string collected = dp == dp0_ ? std::string() : rig_->Words(start_, dp, false);
+        // A file may be complete while the move of the dump pointer past it failed; the next Get New finishes it.
+        EXPECT_TRUE(disk.starts_with(collected) && expected_.starts_with(disk))
+            << what << ": " << outcome.error << "; DP " << dp << " past words " << support::ToHex(collected)
+            << " of the data files " << support::ToHex(disk) << ", of the module's " << support::ToHex(expected_);
         rig_->Control().Disconnect();
         rig_->Ports().nextFaults.clear();
-        try {
-            rig_->Control().Connect();
-            rig_->Control().GetNew();
-        } catch (const std::exception& error) {
-            ADD_FAILURE() << what << ": the collection after it failed too: " << error.what();
-            return;
-        }
-        EXPECT_EQ(support::ToHex(rig_->AllData()), support::ToHex(disk + owed)) << what << ": " << outcome.error;
+        const Outcome again = RunAsTheWindowDoes(rig_->Control(), [&] { rig_->Control().GetNew(); });
+        EXPECT_FALSE(again.failed) << what << ": the collection after it failed too: " << again.error;
+        // Get New goes on from the last complete file. With none, it brings what the module counts as new, which
+        // for a Get All of a full ring is less than the whole ring.
+        const std::string want = disk.empty() ? rig_->Words(dp, rig_->Srp(), false) : expected_;
+        EXPECT_EQ(support::ToHex(rig_->AllData()), support::ToHex(want)) << what << ": " << outcome.error;
+        EXPECT_EQ(rig_->Dp(), rig_->Srp()) << what;
     }
 
     static std::array<std::int64_t, 2> CleanCounts(Family family, Run run)
@@ -163,7 +194,11 @@ TEST_P(FamilyLineFaults, EndWithTheExactFilesOrLoseNothing)
         GenericComControl& control = sweep.Module().Control();
         Fault fault{c.direction, sweep.Module().Line().Count(c.direction) + index, c.kind};
         if (c.kind == Fault::Kind::Action)
-            fault.action = [&control] { control.SetAbort(true); };
+            fault.action = [&control] {
+                // The Abort button is there while a command runs.
+                if (control.CheckBusy())
+                    control.SetAbort(true);
+            };
         sweep.Module().Line().AddFault(fault);
         const Outcome outcome = sweep.Collect();
         sweep.Check(outcome, Name(c) + " at byte " + std::to_string(index));

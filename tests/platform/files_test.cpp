@@ -1,11 +1,14 @@
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/paths.h"
 #include "support/checks.h"
 #include "support/faults.h"
 #include "support/sandbox.h"
 
 #include <gmock/gmock.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace platform {
 namespace {
@@ -89,6 +92,38 @@ TEST(Files, TemporaryFilesAreTheUsersAlone)
     const std::string folder = CreateTemporaryFolder("work-");
     ASSERT_EQ(::stat(folder.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0700u);
+}
+
+// A writer that ends before its commit leaves its draft, named after its target; one still at work keeps its own.
+TEST(Files, ADraftLeftByAWriterThatDiedIsFoundAndNamedAfterItsTarget)
+{
+    const std::string folder = support::WorkPath("drafts/");
+    ForceFolders(folder);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ReplacementFile draft(folder + "DATA007.DAT");
+        draft.Write("collected words");
+        ::_exit(0); // as a kill would: no destructor runs
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ReplacementFile working(folder + "other.dat");
+    working.Write("still being written");
+
+    const std::vector<LeftDraft> left = LeftDrafts(folder);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_TRUE(ExtractFileName(left[0].path).starts_with(".tarvex-"));
+    EXPECT_EQ(left[0].target, folder + "DATA007.DAT");
+    EXPECT_EQ(left[0].size, 15);
+
+    // Kept under a name of its own that never replaces a file.
+    WriteFileAtomically(folder + "DATA007.DAT.partial", "older");
+    EXPECT_EQ(RenameToFreeName(left[0].path, folder + "DATA007.DAT.partial"), folder + "DATA007.DAT.2.partial");
+    EXPECT_EQ(ReadWholeFile(folder + "DATA007.DAT.partial"), "older");
+    EXPECT_EQ(ReadWholeFile(folder + "DATA007.DAT.2.partial"), "collected words");
+    EXPECT_FALSE(FileExists(left[0].path));
+    working.Commit();
+    EXPECT_THAT(LeftDrafts(folder), testing::IsEmpty());
 }
 
 } // namespace

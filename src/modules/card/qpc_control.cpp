@@ -3,6 +3,7 @@
 #include "platform/debug_output.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
+#include "platform/scope.h"
 #include "platform/wait.h"
 
 #include <algorithm>
@@ -424,6 +425,7 @@ void QpcControl::DataFileNameChange(DataFileName& name, int /*argument*/)
 
 void QpcControl::CardGetFrom()
 {
+    const platform::ScopedValue walking(walkingSections_, true);
     for (;;) {
         if (dlp_ >= srp_)
             break;
@@ -446,6 +448,7 @@ void QpcControl::GetNew()
     Log("GetNew");
     const FlagScope collecting(collecting_);
     GetStatus();
+    FinishDumpPointerMove();
     G(dp_);
     if (dlp_ >= srp_) {
         host_.ShowStatusMessage("No new data to collect");

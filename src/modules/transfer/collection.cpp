@@ -5,6 +5,7 @@
 #include "modules/transfer/ring_location.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
+#include "platform/scope.h"
 #include "platform/wait.h"
 
 #include <cstdio>
@@ -182,12 +183,20 @@ std::string GenericControl::Collect1(BaseFileName& name, bool keepName)
     if (CheckAbort())
         AbortProc();
     std::string path = name.FileName();
+    // A single section asks where the dump pointer stands now, before its stream opens.
+    if (!walkingSections_)
+        ReadDp();
     CollectionFile file(path, append);
     bytesWritten_ = 0;
 
     std::exception_ptr failure;
+    int sectionStart = 0;
+    int dumpPointer = 0;
     try {
         Open(StreamState::ReadFile, static_cast<int>(GetFileFormat()));
+        // The pointers as the module gave them when the stream opened.
+        sectionStart = dlp_;
+        dumpPointer = dp_;
         ReadGauge().SetText("Retrieving " + platform::ExtractFileName(path) + ": ");
         host_.LogMessage(" about to PIPE, DLP=" + std::to_string(dlp_));
         Pipe(file);
@@ -205,8 +214,12 @@ std::string GenericControl::Collect1(BaseFileName& name, bool keepName)
     };
     ReadGauge().SetVisible(false);
     keepFirst([&] { Close(); });
-    // After an abort the module still holds the whole data set, and the next Get New brings it from its start: a
-    // part of it under the data file's own name would only look like the whole.
+    bool kept = false;
+    if (!failure)
+        keepFirst([&] { kept = file.Finish(); });
+    // After a failure the module still counts the whole section as uncollected, and the next Get New brings it whole
+    // under this same name: what was read so far goes to a file of its own that says it is partial, never into the
+    // data file, which would then hold those words twice. An abort is the user's own choice and leaves nothing.
     bool aborted = false;
     if (failure) {
         try {
@@ -216,17 +229,34 @@ std::string GenericControl::Collect1(BaseFileName& name, bool keepName)
         } catch (...) { // NOLINT(bugprone-empty-catch): any other failure keeps what was read
         }
     }
-    bool kept = false;
-    keepFirst([&] {
-        if (aborted)
-            file.Discard();
-        else
-            kept = file.Finish();
-    });
-    const std::int64_t bytes = kept ? file.Written() : 0;
+    std::string partial;
+    if (failure)
+        keepFirst([&] {
+            if (aborted)
+                file.Discard();
+            else
+                partial = file.KeepPartial();
+        });
+    if (!partial.empty())
+        host_.LogMessage(" " + std::to_string(file.Kept()) + " bytes of an unfinished section kept in " + partial);
+    const std::int64_t bytes = partial.empty() ? file.Written() : file.Kept();
 
-    // A file that holds data is kept, also after a failure, and the next one gets a name of its own.
-    if (kept && !keepName) {
+    if (failure) {
+        try {
+            std::rethrow_exception(failure);
+        } catch (const EModuleError& error) {
+            host_.ShowMessage(std::string("error ") + error.what() + " in file; " + std::to_string(bytes) +
+                                  " bytes retrieved to " + (partial.empty() ? path : partial),
+                              Notice::Error);
+            throw;
+        }
+    }
+    if (!kept)
+        return {};
+    // Only a complete file moves the name on, and the name that the next file gets is kept in the settings at once.
+    const auto nameOn = [&] {
+        if (keepName)
+            return;
         if (autoInc == static_cast<int>(AutoIncrement::Increment)) {
             if (!NextDataFileName(name))
                 SetAbort(true);
@@ -234,21 +264,26 @@ std::string GenericControl::Collect1(BaseFileName& name, bool keepName)
             if (auto* dataName = dynamic_cast<DataFileName*>(&name))
                 dataName->SetConfirm();
         }
-    }
-    if (failure) {
-        try {
-            std::rethrow_exception(failure);
-        } catch (const EModuleError& error) {
-            host_.ShowMessage(std::string("error ") + error.what() + " in file; " + std::to_string(bytes) +
-                                  " bytes retrieved to " + path,
-                              Notice::Error);
-            throw;
-        }
-    }
-    if (!kept)
-        return {};
-    // The dump pointer moves last: until the file is on disk, the module holds the only copy.
-    DpG(dlp_);
+        if (&name == &dataFileName_)
+            host_.DataFileComplete(dataFileName_);
+    };
+    // The dump pointer moves last: until the file is on disk, the module holds the only copy. It moves before the
+    // name is kept, so that a name in the settings also says that the module counts its file as collected. A single
+    // section that lies past older uncollected ones leaves it where it is, or Get New would skip those.
+    const RingLocations ring(memSize_);
+    const bool fromDumpPointer = walkingSections_ || sectionStart == dlp_ ||
+                                 ring.Distance(sectionStart, dumpPointer) <= ring.Distance(sectionStart, dlp_);
+    platform::WithCleanUp(
+        [&] {
+            if (fromDumpPointer) {
+                unconfirmedDp_ = UnconfirmedDumpPointer{dumpPointer, dlp_};
+                DpG(dlp_);
+                unconfirmedDp_.reset();
+            } else {
+                host_.LogMessage(" DP stays at " + std::to_string(dumpPointer) + ": older data before this section");
+            }
+        },
+        nameOn);
     return path;
 }
 
@@ -287,6 +322,7 @@ void GenericControl::GetFrom()
         host_.LogMessage(" GetFrom quits early because DLP=SRP and not full");
         return;
     }
+    const platform::ScopedValue walking(walkingSections_, true);
     // Locations are compared round the ring: the walk ends where the newest data ends, or once it has gone round.
     const RingLocations ring(memSize_);
     std::int64_t travelled = 0;
@@ -321,6 +357,19 @@ void GenericControl::GetFrom()
     }
 }
 
+void GenericControl::FinishDumpPointerMove()
+{
+    if (!unconfirmedDp_)
+        return;
+    const UnconfirmedDumpPointer move = *unconfirmedDp_;
+    // Where the module still points at the start of a section already on the disk, the move had not reached it.
+    if (dp_ == move.from && move.from != move.to) {
+        host_.LogMessage(" DP moves to " + std::to_string(move.to) + ", past the section already collected");
+        DpG(move.to);
+    }
+    unconfirmedDp_.reset();
+}
+
 void GenericControl::GoLoc(int location)
 {
     G(RingLocations(memSize_).Wrap(location));
@@ -335,6 +384,7 @@ void GenericControl::GetNew()
     ReadDp();
     if (dp_ < 1 || (memSize_ > 0 && dp_ > memSize_))
         throw EModuleError("Could not set DLP");
+    FinishDumpPointerMove();
     G(dp_);
     if (srp_ == dlp_) {
         host_.ShowStatusMessage("No new data to collect");

@@ -41,34 +41,75 @@ bool CollectionFile::Finish()
 {
     if (finished_)
         return written_ > 0 && !failed_;
+    if (failed_)
+        return false;
     finished_ = true;
     if (!append_) {
-        if (written_ == 0 || failed_) {
+        if (written_ == 0) {
             draft_.reset();
             return false;
         }
         draft_->Commit();
         return true;
     }
-    if (failed_) {
-        platform::WithCleanUp(
-            [&] {
-                appended_.Truncate(formerSize_);
-                appended_.Sync();
-            },
-            [&] { appended_.Close(); });
-        return false;
-    }
     platform::WithCleanUp([&] { appended_.Sync(); }, [&] { appended_.Close(); });
     return written_ > 0;
+}
+
+std::string CollectionFile::KeepPartial()
+{
+    if (finished_)
+        return {};
+    finished_ = true;
+    failed_ = true;
+    if (!append_) {
+        // A short write may have left bytes that were never counted: the draft holds what reached the disk.
+        kept_ = draft_->Size();
+        if (kept_ == 0) {
+            draft_.reset();
+            return {};
+        }
+        return draft_->KeepAs(PartialName(path_));
+    }
+    std::string kept;
+    platform::WithCleanUp(
+        [&] {
+            const platform::File reader(path_, platform::File::Mode::Read);
+            const std::int64_t size = reader.Size();
+            if (size > formerSize_) {
+                // The bytes go to their own file before the data file is cut back; a failure to keep them still
+                // cuts it back, since the module holds them all.
+                try {
+                    platform::ReplacementFile partial(PartialName(path_));
+                    partial.Write(reader.ReadAt(formerSize_, static_cast<std::size_t>(size - formerSize_)));
+                    kept = partial.KeepAs(PartialName(path_));
+                    kept_ = size - formerSize_;
+                } catch (const platform::EFileError&) { // NOLINT(bugprone-empty-catch): see above
+                }
+            }
+            appended_.Truncate(formerSize_);
+            appended_.Sync();
+        },
+        [&] { appended_.Close(); });
+    return kept;
 }
 
 void CollectionFile::Discard()
 {
     if (finished_)
         return;
+    finished_ = true;
     failed_ = true;
-    Finish();
+    if (!append_) {
+        draft_.reset();
+        return;
+    }
+    platform::WithCleanUp(
+        [&] {
+            appended_.Truncate(formerSize_);
+            appended_.Sync();
+        },
+        [&] { appended_.Close(); });
 }
 
 } // namespace modules

@@ -1,5 +1,6 @@
-// The data file that a collection writes: a new or replaced file appears only once it holds data, and an appended
-// file is cut back to its former length when a write fails.
+// The data file that a collection writes. A new or replaced file appears only once it holds the whole section; what a
+// failed collection had read is kept apart, in a file whose name says that it is partial, so that the data file
+// never holds words that the module still counts as uncollected.
 #pragma once
 
 #include "modules/stream_file.h"
@@ -21,10 +22,20 @@ public:
     void Rewind() override {}
 
     std::int64_t Written() const { return written_; }
-    /// Puts what was written on the disk and answers whether a file holds it; without data it leaves no trace.
+    /// Puts what was written on the disk under the file's name and answers whether it holds data; without data it
+    /// leaves no trace.
     bool Finish();
+    /// After a failure: the data file is left as it was before (an appended one cut back to its former length), and
+    /// what was read is kept in "<name>.partial" (or a free name like it). Answers that name, empty when nothing was
+    /// read.
+    std::string KeepPartial();
+    /// The bytes that KeepPartial kept.
+    std::int64_t Kept() const { return kept_; }
     /// Leaves no trace of what was written: no new file, and an appended one cut back to its former length.
     void Discard();
+
+    /// The name of the partial file that a collection into `path` keeps.
+    static std::string PartialName(const std::string& path) { return path + ".partial"; }
 
 private:
     std::string path_;
@@ -33,6 +44,7 @@ private:
     platform::File appended_;
     std::int64_t formerSize_ = 0;
     std::int64_t written_ = 0;
+    std::int64_t kept_ = 0;
     bool failed_ = false;
     bool finished_ = false;
 };

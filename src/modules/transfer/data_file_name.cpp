@@ -232,7 +232,8 @@ Reply DataFileName::AskOverwrite(const std::string& name, bool withAll)
     if (!user_)
         return Reply::Yes;
     user_->SetBusyCursor(false);
-    std::vector<Reply> buttons = {Reply::Yes, Reply::No, Reply::Cancel};
+    // No comes first, as the default: Return never replaces collected data.
+    std::vector<Reply> buttons = {Reply::No, Reply::Yes, Reply::Cancel};
     if (withAll)
         buttons.push_back(Reply::All);
     return user_->Ask(Notice::Warning, "The file " + name + " exists!\rDo you want to overwrite this file?", buttons);

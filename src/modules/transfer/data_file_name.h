@@ -112,6 +112,8 @@ public:
 
     XDataFileName& NumberedName() { return numberedName_; }
     SpecialFileName& SpecialName() { return specialName_; }
+    const XDataFileName& NumberedName() const { return numberedName_; }
+    const SpecialFileName& SpecialName() const { return specialName_; }
 
     /// Called when the naming changes between numbered and chosen.
     std::function<void(DataFileName&, int)> OnChange;

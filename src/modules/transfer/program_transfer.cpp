@@ -6,7 +6,9 @@
 #include <cxxabi.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <typeinfo>
 
 namespace modules {
@@ -57,12 +59,13 @@ void GenericControl::TransmitProgram(BaseFileName& name, int program)
     Log("Transmit Program #" + std::to_string(program));
     platform::File source(name.FileName(), platform::File::Mode::Read);
     PlainStreamFile file(source);
-    // An empty file is refused before the slot loses what it holds.
+    // An empty file, or one without room, is refused before the slot loses what it holds: the slot is cleared only
+    // when the new program will be written.
     if (file.Size() == 0)
         throw EModuleError("Program had no content");
-    ClearProgram(program);
     if (progRoom_ >= 0 && progRoom_ < ProgramFileSize(file))
         throw EModuleError("No room to store program");
+    ClearProgram(program);
     platform::WithCleanUp(
         [&] {
             Open(StreamState::WriteProg, program);
@@ -90,41 +93,43 @@ void GenericControl::ReadProgram(BaseFileName& name, int program)
 {
     const OperationTrace trace(TraceId(), "procedure tgenericcontrol.readprogram");
     Log("Read Program");
-    platform::File target(name.FileName(), platform::File::Mode::Create);
-    PlainStreamFile file(target);
-    platform::WithCleanUp(
-        [&] {
-            Open(StreamState::ReadProg, program);
-            Log(" Read Program Open OK");
-            try {
-                Pipe(file);
-                Log(" Read Program Pipe OK");
-            } catch (const std::exception& error) {
-                Log(std::string(" Transmit Program Pipe Error: ") + ClassName() + ":" + error.what());
-                try {
-                    Assert();
-                } catch (...) { // NOLINT(bugprone-empty-catch): the read's failure is the one to show
-                }
-                throw;
-            }
-        },
-        [&] {
-            Close();
-            target.Sync();
-            target.Close();
-        });
+    ReadProgramInto(name.FileName(), [&](StreamFile& file) {
+        Open(StreamState::ReadProg, program);
+        Log(" Read Program Open OK");
+        try {
+            Pipe(file);
+            Log(" Read Program Pipe OK");
+        } catch (const std::exception& error) {
+            Log(std::string(" Transmit Program Pipe Error: ") + ClassName() + ":" + error.what());
+            throw;
+        }
+    });
 }
 
 void GenericControl::ReadDeadProgram(BaseFileName& name, int location)
 {
     const OperationTrace trace(TraceId(), "procedure tgenericcontrol.readdeadprogram");
-    platform::File target(name.FileName(), platform::File::Mode::Create);
-    PlainStreamFile file(target);
+    ReadProgramInto(name.FileName(), [&](StreamFile& file) {
+        Open(StreamState::ReadDeadProg, location);
+        Pipe(file);
+    });
+}
+
+void GenericControl::ReadProgramInto(const std::string& path, const std::function<void(StreamFile&)>& read)
+{
+    // The program is read beside the file and takes its name only once it has come whole: a read that fails leaves
+    // a file that the user had as it was.
+    std::optional<platform::ReplacementFile> draft;
+    try {
+        draft.emplace(path);
+    } catch (const platform::EFileError&) {
+        throw platform::Exception("Error creating file " + path);
+    }
+    DraftStreamFile file(*draft);
     platform::WithCleanUp(
         [&] {
-            Open(StreamState::ReadDeadProg, location);
             try {
-                Pipe(file);
+                read(file);
             } catch (...) {
                 try {
                     Assert();
@@ -133,11 +138,8 @@ void GenericControl::ReadDeadProgram(BaseFileName& name, int location)
                 throw;
             }
         },
-        [&] {
-            Close();
-            target.Sync();
-            target.Close();
-        });
+        [&] { Close(); });
+    draft->Commit();
 }
 
 } // namespace modules

@@ -1,0 +1,323 @@
+// What a collection through the main window does with the words when something fails, driven by mouse clicks over
+// simulated modules on a pseudo-terminal: a section cut part way keeps its bytes apart and comes whole with the next
+// Get New, so that the data files hold each word once, in order; a single section saved past older uncollected ones
+// does not make Get New skip them; a program store without room and a program read that fails leave what was there.
+#include "modrex_fixture.h"
+
+#include "modapp/directory_window.h"
+#include "modapp/main_window.h"
+#include "module-sim/qm_module.h"
+#include "module-sim/qmxx_module.h"
+#include "platform/files.h"
+#include "support/checks.h"
+#include "support/sandbox.h"
+#include "support/scripted_dialogs.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <gmock/gmock.h>
+
+#include <memory>
+#include <span>
+
+namespace modapp {
+namespace {
+
+using testing::Contains;
+using testing::HasSubstr;
+
+constexpr int ProgramsTab = 1;
+constexpr int DataTab = 2;
+
+/// The line between a simulated module and the port, which can spoil the module's bytes for a while: every 50th
+/// byte that it sends arrives inverted once `spoilAfter` bytes have gone, as long as `spoiling` holds.
+class SpoilingLine : public modulesim::LineEnd {
+public:
+    explicit SpoilingLine(modulesim::LineEnd& module) : module_(module) {}
+
+    void Receive(char byte) override { module_.Receive(byte); }
+    void SetLines(bool dtr, bool rts) override { module_.SetLines(dtr, rts); }
+    bool HasOutput() const override { return module_.HasOutput(); }
+    std::string TakeOutput(std::size_t most) override
+    {
+        std::string bytes = module_.TakeOutput(most);
+        for (char& byte : bytes)
+            if (++sent_ > spoilAfter && spoiling && sent_ % 50 == 0)
+                byte = static_cast<char>(~byte);
+        return bytes;
+    }
+    /// From now on, after another `count` bytes.
+    void SpoilAfter(std::int64_t count)
+    {
+        spoilAfter = sent_ + count;
+        spoiling = true;
+    }
+
+    bool spoiling = false;
+    std::int64_t spoilAfter = 0;
+
+private:
+    modulesim::LineEnd& module_;
+    std::int64_t sent_ = 0;
+};
+
+/// Words of a section, each different, as the module stores them and a file "As Stored" holds them.
+std::string StoreSection(modulesim::QmModule& module, int first, int count)
+{
+    std::string bytes;
+    for (int index = first; index < first + count; ++index) {
+        const auto word = static_cast<std::uint16_t>(0x0100 + index % 0x7000);
+        module.StoreWord(word);
+        bytes += static_cast<char>(word >> 8);
+        bytes += static_cast<char>(word & 0xFF);
+    }
+    module.StoreMark();
+    return bytes;
+}
+
+std::string DataFile(int number)
+{
+    const std::string path = Folders().workDir + "DATA00" + std::to_string(number) + ".DAT";
+    return platform::FileExists(path) ? platform::ReadWholeFile(path) : std::string();
+}
+
+/// A QM1/QM2 page on COM1 at 38400 baud, its files "As Stored", connected by its button and on its Data tab.
+struct QmPageOnLine {
+    explicit QmPageOnLine(modulesim::LineEnd& end) : line(end, 38400)
+    {
+        WriteIni("[Options]\r\nModule=1\r\n[QM2/QM1]\r\nComPort=1\r\nBaud=38400\r\nFormat=2\r\n");
+        window = std::make_unique<MainWindow>(Folders());
+        window->show();
+        Click(Page().connectButton);
+        EXPECT_TRUE(window->CurrentControl().Connected()) << testing::PrintToString(dialogs.Texts());
+        ClickTab(Page().pageTabs, DataTab);
+    }
+    FamilyPage& Page() { return window->Page(1); }
+
+    ModuleOnCom1 line;
+    support::ScriptedDialogs dialogs;
+    std::unique_ptr<MainWindow> window;
+};
+
+TEST(CollectionSafety, ASectionCutPartWayKeepsItsBytesApartAndTheNextGetNewBringsEachWordOnce)
+{
+    modulesim::QmModule module(8000);
+    const std::string first = StoreSection(module, 0, 300);
+    const std::string second = StoreSection(module, 300, 1500);
+    const std::string third = StoreSection(module, 1800, 100);
+    SpoilingLine spoiling(module);
+    QmPageOnLine page(spoiling);
+    MainWindow& window = *page.window;
+    const int dp = module.Dp();
+
+    // The second section goes bad in its third block, whichever retries it gets.
+    spoiling.SpoilAfter(static_cast<std::int64_t>(first.size() + 2600));
+    Click(page.Page().getNew);
+    spoiling.spoiling = false;
+    // The window's data files have no folder: they are in the working folder.
+    const std::string partial = Folders().workDir + "DATA001.DAT.partial";
+    EXPECT_THAT(page.dialogs.Texts(),
+                Contains(testing::AllOf(testing::StartsWith("error "),
+                                        testing::EndsWith(" bytes retrieved to DATA001.DAT.partial"))));
+    EXPECT_EQ(support::ToHex(DataFile(0)), support::ToHex(first));
+    EXPECT_FALSE(platform::FileExists(Folders().workDir + "DATA001.DAT"));
+    const std::string kept = platform::ReadWholeFile(partial);
+    EXPECT_GE(kept.size(), 1000u);
+    EXPECT_TRUE(second.starts_with(kept));
+    EXPECT_NE(module.Dp(), dp);
+    EXPECT_EQ(page.Page().dataFileName->text(), "DATA001.DAT");
+    EXPECT_FALSE(window.CurrentControl().CheckBusy());
+
+    // The next Get New, on a good line, goes on with the section that failed, under the name it would have had.
+    Click(page.Page().getNew);
+    EXPECT_EQ(support::ToHex(DataFile(0) + DataFile(1) + DataFile(2)), support::ToHex(first + second + third))
+        << testing::PrintToString(page.dialogs.Texts());
+    EXPECT_FALSE(platform::FileExists(Folders().workDir + "DATA003.DAT"));
+    EXPECT_EQ(platform::ReadWholeFile(partial), kept);
+    EXPECT_EQ(module.Dp(), module.Srp());
+}
+
+/// Clicks the directory's entry that names the location, as the user picks it.
+void ClickEntry(DirectoryForm& form, int location)
+{
+    auto* tree = form.findChild<QTreeWidget*>();
+    ASSERT_NE(tree, nullptr);
+    const QList<QTreeWidgetItem*> found =
+        tree->findItems(QString::number(location) + " ", Qt::MatchStartsWith | Qt::MatchRecursive);
+    ASSERT_FALSE(found.isEmpty()) << location;
+    tree->scrollToItem(found.first());
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(found.first()).center());
+    ASSERT_EQ(tree->currentItem(), found.first());
+}
+
+TEST(CollectionSafety, SaveFileAndGetOnePastOlderSectionsLeaveThemToGetNew)
+{
+    modulesim::QmModule module(400);
+    const std::string sections[] = {StoreSection(module, 0, 20), StoreSection(module, 20, 30),
+                                    StoreSection(module, 50, 40)};
+    // Each section begins after the mark of the one before.
+    const int starts[] = {2, 2 + 20 + 1, 2 + 20 + 1 + 30 + 1};
+    QmPageOnLine page(module);
+    MainWindow& window = *page.window;
+    const int dp = module.Dp();
+    ASSERT_EQ(dp, starts[0]);
+
+    // The directory is modal: the user works in it while it is shown. Save File of the newest section, then Go to
+    // the middle one.
+    bool worked = false;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        DirectoryForm* form = window.LastDirectory();
+        if (form == nullptr || QApplication::activeModalWidget() != form || worked)
+            return;
+        worked = true;
+        ClickEntry(*form, starts[2]);
+        Click(form->SaveButton());
+        EXPECT_EQ(support::ToHex(DataFile(0)), support::ToHex(sections[2]))
+            << testing::PrintToString(page.dialogs.Texts());
+        EXPECT_EQ(module.Dp(), dp);
+        ClickEntry(*form, starts[1]);
+        Click(form->GoButton());
+        if (form->isVisible())
+            QTest::keyClick(form, Qt::Key_Escape);
+    });
+    poll.start();
+    Click(page.Page().showDirectory);
+    poll.stop();
+    ASSERT_TRUE(worked);
+    EXPECT_EQ(module.Dlp(), starts[1]);
+    // Get One of the middle section, from where Go put the display pointer.
+    Click(page.Page().getOne);
+    EXPECT_EQ(support::ToHex(DataFile(1)), support::ToHex(sections[1])) << testing::PrintToString(page.dialogs.Texts());
+    EXPECT_EQ(module.Dp(), dp);
+
+    // Get New brings every section from the oldest on, each once, in order.
+    Click(page.Page().getNew);
+    EXPECT_EQ(support::ToHex(DataFile(2) + DataFile(3) + DataFile(4)),
+              support::ToHex(sections[0] + sections[1] + sections[2]))
+        << testing::PrintToString(page.dialogs.Texts());
+    EXPECT_FALSE(platform::FileExists(Folders().workDir + "DATA005.DAT"));
+    EXPECT_EQ(module.Dp(), module.Srp());
+}
+
+/// Ticks the slot's box and clicks the button.
+void TickAndClick(FamilyPage& page, int program, QPushButton* button)
+{
+    QCheckBox* box = page.programs[static_cast<std::size_t>(program - 1)];
+    if (!box->isChecked())
+        Click(box);
+    Click(button);
+}
+
+TEST(CollectionSafety, AProgramStoreWithoutRoomKeepsTheOldProgram)
+{
+    modulesim::QmxxModule module(4000);
+    const std::string former("}PROGRAM ONE\r\n\x05\x05");
+    module.Slot(2) = former;
+    const ModuleOnCom1 line(module, 38400);
+    WritePageIni(3, "QMXX");
+    support::ScriptedDialogs dialogs;
+    MainWindow window(Folders());
+    window.show();
+    FamilyPage& page = window.Page(3);
+    Click(page.connectButton);
+    ASSERT_TRUE(window.CurrentControl().Connected()) << testing::PrintToString(dialogs.Texts());
+    ASSERT_GE(window.CurrentControl().ProgRoom(), 0);
+    ClickTab(page.pageTabs, ProgramsTab);
+
+    // Larger than the room that the module reports for programs.
+    const std::string big = "}" + std::string(static_cast<std::size_t>(window.CurrentControl().ProgRoom()) + 10, 'A');
+    dialogs.WillChooseFile(support::MakeFile("big.dld", big));
+    dialogs.answers.push_back(gui::Answer::Yes);
+    TickAndClick(page, 2, page.storePrograms);
+    EXPECT_THAT(dialogs.Texts(), Contains("Overwrite Program 2?"));
+    EXPECT_THAT(dialogs.Texts(), Contains(HasSubstr("No room to store program")));
+    ASSERT_TRUE(module.Slot(2).has_value());
+    EXPECT_EQ(support::ToHex(*module.Slot(2)), support::ToHex(former));
+    EXPECT_TRUE(window.CurrentControl().ProgExist(2));
+    EXPECT_FALSE(window.CurrentControl().CheckBusy());
+}
+
+TEST(CollectionSafety, AProgramReadThatFailsLeavesTheFormerFileAsItWas)
+{
+    modulesim::QmModule module(4000);
+    module.Slot(2) = "}PROGRAM TWO " + std::string(3000, 'B') + "\x05\x05";
+    SpoilingLine spoiling(module);
+    QmPageOnLine page(spoiling);
+    ClickTab(page.Page().pageTabs, ProgramsTab);
+    const std::string file = support::MakeFile("two.dld", "the program of last season");
+
+    // The read goes bad part way, and the user had said to overwrite the file.
+    page.dialogs.WillChooseFile(file, 2);
+    page.dialogs.answers.push_back(gui::Answer::Yes);
+    spoiling.SpoilAfter(1500);
+    TickAndClick(page.Page(), 2, page.Page().readPrograms);
+    spoiling.spoiling = false;
+    EXPECT_THAT(page.dialogs.Texts(), Contains(HasSubstr("already exists")));
+    EXPECT_THAT(page.dialogs.Texts(), Contains(HasSubstr("Nothing was saved: " + file + " is as it was.")));
+    EXPECT_EQ(platform::ReadWholeFile(file), "the program of last season");
+    EXPECT_THAT(platform::LeftDrafts(support::WorkPath("")), testing::IsEmpty());
+    EXPECT_FALSE(page.window->CurrentControl().CheckBusy());
+}
+
+TEST(CollectionSafety, TheQuestionBeforeADataFileIsOverwrittenHasNoAsItsDefault)
+{
+    modulesim::QmModule module(400);
+    StoreSection(module, 0, 20);
+    platform::ForceFolders(Folders().workDir);
+    platform::WriteFileAtomically(Folders().workDir + "DATA000.DAT", "collected last season");
+    QmPageOnLine page(module);
+
+    // No, then no other name, then Cancel: nothing is collected and the file stays.
+    page.dialogs.answers = {gui::Answer::No, gui::Answer::Cancel};
+    page.dialogs.files.push_back(std::nullopt);
+    Click(page.Page().getNew);
+    ASSERT_EQ(page.dialogs.questions.size(), 3u) << testing::PrintToString(page.dialogs.Texts());
+    EXPECT_EQ(page.dialogs.questions[2].text, "Operation Aborted");
+    for (const gui::Question& question : std::span(page.dialogs.questions).first(2)) {
+        EXPECT_EQ(question.text, "The file DATA000.DAT exists!\rDo you want to overwrite this file?");
+        ASSERT_FALSE(question.answers.empty());
+        EXPECT_EQ(question.answers.front(), gui::Answer::No);
+    }
+    EXPECT_EQ(platform::ReadWholeFile(Folders().workDir + "DATA000.DAT"), "collected last season");
+    EXPECT_NE(module.Dp(), module.Srp());
+}
+
+TEST(CollectionSafety, DraftsThatTheLastRunLeftAreKeptUnderATellingNameOrRemovedAndTheUserIsTold)
+{
+    const std::string work = Folders().workDir;
+    platform::ForceFolders(Folders().iniDir);
+    // A kill leaves drafts unlocked: one of a data file with words in it, an empty one, one of the settings.
+    platform::File(work + ".tarvex-11-DATA000.DAT", platform::File::Mode::CreateNew).Write("101,1,2\r\n101,");
+    platform::File(work + ".tarvex-12-DATA001.DAT", platform::File::Mode::CreateNew).Close();
+    platform::File(Folders().iniDir + ".tarvex-13-Modrex.INI", platform::File::Mode::CreateNew).Write("[Opt");
+    // One that a living writer holds is its own.
+    platform::ReplacementFile living(work + "other.dat");
+    living.Write("being written");
+
+    support::ScriptedDialogs dialogs;
+    MainWindow window(Folders());
+    window.show();
+    ASSERT_TRUE(support::Eventually([&] { return !dialogs.Texts().empty(); }));
+    EXPECT_THAT(dialogs.Texts(),
+                testing::ElementsAre("Modrex ended last time before it had finished writing a file. What it had "
+                                     "written is kept as:\r" +
+                                     work + "DATA000.DAT.partial"));
+    EXPECT_EQ(platform::ReadWholeFile(work + "DATA000.DAT.partial"), "101,1,2\r\n101,");
+    EXPECT_FALSE(platform::FileExists(work + ".tarvex-11-DATA000.DAT"));
+    EXPECT_FALSE(platform::FileExists(work + ".tarvex-12-DATA001.DAT"));
+    EXPECT_FALSE(platform::FileExists(work + "DATA001.DAT.partial"));
+    EXPECT_FALSE(platform::FileExists(Folders().iniDir + ".tarvex-13-Modrex.INI"));
+    EXPECT_EQ(platform::LeftDrafts(work).size(), 0u);
+    living.Commit();
+    EXPECT_EQ(platform::ReadWholeFile(work + "other.dat"), "being written");
+}
+
+} // namespace
+} // namespace modapp
