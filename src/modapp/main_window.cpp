@@ -42,6 +42,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -53,6 +54,9 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
+
+#include <algorithm>
 
 namespace modapp {
 
@@ -350,10 +354,8 @@ void MainWindow::BuildPages()
     }
     for (FamilyPage* page : pages_)
         WirePage(*page);
-    platform::Connect(notebook_->tabBar(), &QTabBar::tabBarClicked, this, [this](int index) {
-        if (index >= 0 && index != CurrentPage())
-            SelectModulePage(index);
-    });
+    // The tab bar's clicks, wheel and keys, and the notebook's Ctrl+Tab, are asked about before Qt acts on them
+    // (eventFilter): a refused change never shows the other page, not even for a moment.
     layout->addWidget(notebook_, 1);
 
     auto* bottom = new QHBoxLayout;
@@ -721,8 +723,8 @@ bool MainWindow::SwapQmFamily()
 bool MainWindow::PageChangeAllowed(int newIndex)
 {
     (void)newIndex;
-    CheckReady(false, 2);
-    if (!CurrentControl().AskChange()) {
+    // During a command the page stays too, and says why, so that its Abort button stays in reach.
+    if (CurrentControl().CheckBusy() || !CurrentControl().AskChange()) {
         Beep();
         ShowStatusMessage("You must disconnect first", 2000);
         return false;
@@ -754,11 +756,66 @@ bool MainWindow::SelectModulePage(int index)
     platform::Guarded([&] { allowed = PageChangeAllowed(index); });
     if (!allowed)
         return false;
+    changingPage_ = true;
     for (int i = 0; i < notebook_->count(); ++i)
         if (notebook_->widget(i)->property("family").toInt() == index)
             notebook_->setCurrentIndex(i);
+    changingPage_ = false;
     AfterPageChange();
     return true;
+}
+
+int MainWindow::TabThatEventSelects(QObject* watched, QEvent* event) const
+{
+    if (notebook_ == nullptr)
+        return -1;
+    QTabBar* tabs = notebook_->tabBar();
+    const int current = tabs->currentIndex();
+    const int count = tabs->count();
+    const auto step = [&](int offset, bool wrap) {
+        int target = current + offset;
+        if (wrap)
+            target = (target + count) % count;
+        return target >= 0 && target < count ? target : -1;
+    };
+    if (watched == tabs) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            return mouse->button() == Qt::LeftButton ? tabs->tabAt(mouse->position().toPoint()) : -1;
+        }
+        case QEvent::Wheel: {
+            const QPoint delta = static_cast<QWheelEvent*>(event)->angleDelta();
+            const int amount = delta.y() != 0 ? delta.y() : delta.x();
+            return amount == 0 ? -1 : step(amount > 0 ? -1 : 1, false);
+        }
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            const bool rightToLeft = tabs->isRightToLeft();
+            if (key == Qt::Key_Left)
+                return step(rightToLeft ? 1 : -1, false);
+            if (key == Qt::Key_Right)
+                return step(rightToLeft ? -1 : 1, false);
+            break;
+        }
+        default: break;
+        }
+    }
+    if (event->type() != QEvent::KeyPress || count < 2 || (watched != tabs && watched != notebook_))
+        return -1;
+    // Ctrl+Tab and Ctrl+PgDn step through the pages from anywhere on the notebook, round to the first again.
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (!(key->modifiers() & Qt::ControlModifier))
+        return -1;
+    const bool back = key->modifiers() & Qt::ShiftModifier;
+    switch (key->key()) {
+    case Qt::Key_Tab: return step(back ? -1 : 1, true);
+    case Qt::Key_Backtab: return step(-1, true);
+    case Qt::Key_PageDown: return step(1, true);
+    case Qt::Key_PageUp: return step(-1, true);
+    default: return -1;
+    }
 }
 
 void MainWindow::RefreshConnectLook(FamilyPage&) {}
@@ -797,7 +854,7 @@ void MainWindow::PointerDrop(DroppedPointer pointer, const QString& text)
 void MainWindow::AfterCommand()
 {
     // A close that came during the command goes on once the command has unwound.
-    if (closePending_ && !CurrentControl().CheckBusy())
+    if (closePending_ && !AnyControlBusy())
         QTimer::singleShot(0, this, [this] { close(); });
 }
 
@@ -1496,25 +1553,43 @@ bool MainWindow::StartViewer()
 
 // ---- Window ---------------------------------------------------------------------------------------------------
 
+bool MainWindow::AnyControlBusy() const
+{
+    return std::any_of(controls_.begin(), controls_.end(), [](const auto& control) { return control->CheckBusy(); });
+}
+
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    modules::GenericControl& control = CurrentControl();
-    if (control.CheckBusy()) {
-        // The running operation ends first; an erase or the restoring of programs is only waited for.
+    // Every page counts, not only the one shown: the card page may keep its card while another page is current.
+    if (AnyControlBusy()) {
+        // The running operations end first; an erase or the restoring of programs is only waited for.
         closePending_ = true;
         if (!uninterruptible_)
-            control.SetAbort(true);
+            for (const auto& control : controls_)
+                if (control->CheckBusy())
+                    control->SetAbort(true);
         event->ignore();
         return;
     }
-    if (control.Connected())
+    if (CurrentControl().Connected())
         platform::Guarded([&] { Connect(false, false); });
+    for (const auto& control : controls_)
+        if (control->Connected())
+            platform::Guarded([&] {
+                control->Busy();
+                platform::WithCleanUp([&] { control->Disconnect(); }, [&] { control->NotBusy(); });
+            });
     closing_ = true;
     event->accept();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (const int tab = TabThatEventSelects(watched, event); tab >= 0) {
+        if (tab != notebook_->currentIndex())
+            SelectModulePage(notebook_->widget(tab)->property("family").toInt());
+        return true;
+    }
     if (event->type() == QEvent::StatusTip)
         HintChanged(static_cast<QStatusTipEvent*>(event)->tip());
     if (event->type() == QEvent::WindowStateChange && watched->isWidgetType()) {

@@ -156,6 +156,10 @@ private:
     void Run(bool connectIfNeeded, int formatPolicy, const std::function<void(modules::GenericControl&)>& body);
     void AfterCommand();
     bool PageChangeAllowed(int newIndex);
+    /// The tab that a click, wheel turn or key on the notebook would make current, before Qt acts on it; -1 when
+    /// the event changes no page.
+    int TabThatEventSelects(QObject* watched, QEvent* event) const;
+    bool AnyControlBusy() const;
     void AfterPageChange();
     void NamingClick(FamilyPage& page, int index);
     void RefreshConnectLook(FamilyPage& page);
