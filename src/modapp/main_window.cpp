@@ -539,7 +539,7 @@ void MainWindow::LogMessage(const std::string& text)
 
 modules::ModuleOptions MainWindow::Options() const
 {
-    return {virtualPort_, virtualInterval_, e1_, e2_, workDir_};
+    return {virtualPort_, virtualInterval_, e1_, e2_, workDir_, keepAliveFormat_};
 }
 
 std::unique_ptr<modules::DirectoryWindow> MainWindow::CreateDirectoryWindow()
@@ -649,8 +649,18 @@ void MainWindow::CheckReady(bool connectIfNeeded, int formatPolicy)
     if (!control.Connected() && connectIfNeeded)
         Connect(true, false);
     // A closed line has no format to check.
-    if (formatPolicy != 2 && CurrentControl().Connected() && !CurrentControl().CheckFormat())
-        throw platform::EAbort();
+    if (formatPolicy == 2 || !CurrentControl().Connected() || CurrentControl().CheckFormat())
+        return;
+    // This platform takes the branch that asks: a command on a module whose memory is not well-formed never ends
+    // without a word.
+    if (formatPolicy == 1 && AskYes(gui::MessageKind::Warning,
+                                    "The " + CurrentControl().ModuleWord() +
+                                        " appears to be corrupted and may need erasing.\rTo continue in the corrupted "
+                                        "state may give unpredictable results.\rDo you wish to continue?",
+                                    gui::Answer::No))
+        return;
+    Beep();
+    throw platform::EAbort();
 }
 
 void MainWindow::Connect(bool swapAllowed, bool quick)
