@@ -215,6 +215,7 @@ MainWindow::MainWindow(const StartOptions& options)
     ini_ = std::make_unique<controls::TLargeIniFile>(iniDir_ + "Modrex.INI");
     ini_->EraseSection("Log");
     platform::DeleteFile(log_.FileName());
+    ReportLastCrash();
     log_.SetLevel(ini_->ReadInteger(OptionsSection, "Logging", 0));
     keepAliveFormat_ = ini_->ReadBool(OptionsSection, "KeepAliveFormat", true);
     ReadSettings();
@@ -247,6 +248,23 @@ MainWindow::~MainWindow()
     // A focused edit finishes its editing as the widgets go, and the window is no longer there to take it.
     for (QSpinBox* edit : findChildren<QSpinBox*>())
         edit->disconnect(this);
+}
+
+void MainWindow::ReportLastCrash()
+{
+    const std::string reportFile = workDir_ + "Modrex.crash";
+    std::string report;
+    platform::Guarded([&] { report = TakeCrashReport(reportFile); });
+    SetCrashFiles(log_.FileName(), reportFile);
+    if (report.empty())
+        return;
+    // The log of that run is gone with this start; the trace stays in this one's.
+    platform::Guarded([&] {
+        platform::File log(log_.FileName(), platform::File::Mode::Append);
+        log.Write("The last run ended with a processor fault:\r\n" + report);
+    });
+    gui::ShowError(FromUtf8("Modrex ended with a processor fault when it last ran. Its trace is also in " +
+                            log_.FileName() + ".\r\r" + platform::ReplaceAll(report, "\r\n", "\r")));
 }
 
 std::string MainWindow::TracerCallStack::GetCallStack() const

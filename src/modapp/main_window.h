@@ -150,6 +150,8 @@ protected:
 
 private:
     void BuildMenus();
+    /// Shows and logs the trace that a processor fault of the last run left, and tells the tracer where this run's go.
+    void ReportLastCrash();
     void BuildPages();
     void WirePage(FamilyPage& page);
     /// CheckReady, busy, the body and not-busy whatever happens; a failure is shown.
