@@ -5,6 +5,7 @@
 #include "modapp/card_services_text.h"
 #include "modapp/crash_tracer.h"
 #include "modapp/directory_window.h"
+#include "modapp/help_topics.h"
 #include "modapp/terminal_form.h"
 #include "modapp/test_form.h"
 #include "modules/card/qpc_control.h"
@@ -897,7 +898,7 @@ void MainWindow::ConnectClick()
                       "module before re-use.",
                       {gui::Answer::Ok},
                       {},
-                      "Erasing"});
+                      HelpTopics::CorruptModule});
     });
     AfterCommand();
 }
@@ -1618,6 +1619,12 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
             SelectModulePage(notebook_->widget(tab)->property("family").toInt());
         return true;
     }
+    // The window sees F1 before its controls do, whichever has the focus.
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1 &&
+        watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this) {
+        ShowPageHelp();
+        return true;
+    }
     if (event->type() == QEvent::StatusTip)
         HintChanged(static_cast<QStatusTipEvent*>(event)->tip());
     if (event->type() == QEvent::WindowStateChange && watched->isWidgetType()) {
@@ -1634,11 +1641,18 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
+void MainWindow::ShowPageHelp()
+{
+    platform::Guarded([&] {
+        if (!gui::ShowHelp(FromUtf8(HelpTopicOf(CurrentControl().HelpName()))))
+            gui::ShowError("Error calling help");
+    });
+}
+
 void MainWindow::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_F1) {
-        if (!gui::ShowHelp(FromAnsi(CurrentControl().HelpName())))
-            gui::ShowHelp();
+        ShowPageHelp();
         return;
     }
     QMainWindow::keyPressEvent(event);

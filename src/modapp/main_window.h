@@ -150,6 +150,8 @@ protected:
 
 private:
     void BuildMenus();
+    /// Opens the guide at the current page's topic.
+    void ShowPageHelp();
     /// Shows and logs the trace that a processor fault of the last run left, and tells the tracer where this run's go.
     void ReportLastCrash();
     void BuildPages();
