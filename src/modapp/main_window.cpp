@@ -1025,6 +1025,8 @@ void MainWindow::StoreProgramsClick()
                 }
             },
             [&] {
+                // The store and its read-back fill the gauge; whatever ended them, it goes.
+                gauge_->setVisible(false);
                 control.NotBusy();
                 const std::string left = control.GetSelectedProgramsText();
                 if (!left.empty())

@@ -8,11 +8,17 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "support/checks.h"
+#include "support/sandbox.h"
 #include "support/scripted_dialogs.h"
 
 #include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTest>
 #include <gmock/gmock.h>
 
@@ -23,7 +29,9 @@ namespace {
 
 using testing::ElementsAre;
 
+constexpr int ProgramsTab = 1;
 constexpr int DataTab = 2;
+constexpr int AdvancedTab = 1;
 constexpr int EraseTab = 3;
 
 constexpr const char* CorruptedCard = "The Card appears to be corrupted and may need erasing.\rTo continue in the "
@@ -144,6 +152,43 @@ TEST(LineOptions, UseVirtualComPortWaitsTheVirtualIntervalBeforeThePromptSearch)
 {
     EXPECT_LT(FirstReturnAfterConnect(false), platform::Milliseconds(2500));
     EXPECT_GE(FirstReturnAfterConnect(true), platform::Milliseconds(2500));
+}
+
+TEST(LineOptions, AStoredProgramLeavesNoGaugeAndADisconnectedPageShowsNoModulesSettings)
+{
+    modulesim::QmModule module(4000);
+    for (int word = 0; word < 40; ++word)
+        module.StoreWord(static_cast<std::uint16_t>(0x1113 + word));
+    const ModuleOnCom1 line(module);
+    WritePageIni(1, "QM2/QM1");
+    support::ScriptedDialogs dialogs;
+    MainWindow window(Folders());
+    window.show();
+    FamilyPage& page = window.Page(1);
+    Click(page.connectButton);
+    ASSERT_TRUE(window.CurrentControl().Connected()) << testing::PrintToString(dialogs.Texts());
+
+    ClickTab(page.pageTabs, ProgramsTab);
+    Click(page.programs[1]);
+    dialogs.WillChooseFile(support::MakeFile("two.dld", std::string("}PROGRAM TWO\x05\x05")));
+    Click(page.storePrograms);
+    ASSERT_EQ(window.StatusText(), "Stored program 2") << testing::PrintToString(dialogs.Texts());
+    auto& gauge = dynamic_cast<QWidget&>(window.Gauge());
+    EXPECT_FALSE(gauge.isVisible());
+
+    // Connected, the Advanced view shows the module's mode, address and display pointer.
+    ClickTab(page.statusTabs, AdvancedTab);
+    EXPECT_TRUE(page.displayPointer->isVisible());
+    EXPECT_NE(page.ringMode->checkedId(), -1);
+    EXPECT_NE(page.moduleAddress->currentIndex(), -1);
+
+    Click(page.connectButton);
+    ASSERT_FALSE(window.CurrentControl().Connected());
+    EXPECT_FALSE(page.displayPointer->isVisible());
+    EXPECT_EQ(page.ringMode->checkedId(), -1);
+    EXPECT_EQ(page.moduleAddress->currentIndex(), -1);
+    EXPECT_EQ(page.moduleAddress->currentText(), "");
+    EXPECT_EQ(page.dumpPointer->text(), "");
 }
 
 } // namespace
