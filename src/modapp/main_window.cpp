@@ -360,8 +360,13 @@ void MainWindow::BuildPages()
         if (i == 2 && !cardServices) {
             // Without Card Services the page's controls would only fail; it says why instead.
             auto* stack = new QStackedWidget;
-            auto* notice = new QLabel("Card Services are not installed on this machine.\nThe PC may not have a Card "
-                                      "slot or Windows has not been installed to support the reading of SRAM cards.");
+            QString text = "Card Services are not installed on this machine.\nThe PC may not have a Card slot or "
+                           "Windows has not been installed to support the reading of SRAM cards.";
+            // Here the card images stand in for the slot, and they are the likely cause.
+            if (const std::string cause = CardStandInCause(); !cause.empty())
+                text += "\n\n" + FromUtf8(cause);
+            auto* notice = new QLabel(text);
+            notice->setObjectName("cardServicesNotice");
             notice->setWordWrap(true);
             notice->setAlignment(Qt::AlignCenter);
             stack->addWidget(notice);

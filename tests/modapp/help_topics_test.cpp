@@ -4,14 +4,22 @@
 #include "modapp/help_topics.h"
 #include "modapp/main_window.h"
 #include "modrex_fixture.h"
+#include "platform/descriptor.h"
+#include "platform/files.h"
 #include "platform/gui/help_window.h"
+#include "support/sandbox.h"
 #include "support/scripted_dialogs.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include <gmock/gmock.h>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
 
 namespace modapp {
 namespace {
@@ -92,6 +100,41 @@ TEST(HelpTopics, F1InTheDirectoryAndTheTerminalOpensTheirTopics)
     poll.stop();
     ASSERT_TRUE(pressed);
     EXPECT_EQ(shown, HelpTopics::Terminal);
+}
+
+/// The notice that the PC Card page shows without Card Services.
+std::string CardNotice(MainWindow& window)
+{
+    auto* notice = window.findChild<QLabel*>("cardServicesNotice");
+    return notice != nullptr ? notice->text().toStdString() : "no notice";
+}
+
+TEST(CardPage, SaysWhenTheCardImagesAreTheCauseOfNoCardServices)
+{
+    constexpr const char* Part = "Card Services are not installed on this machine.\nThe PC may not have a Card slot "
+                                 "or Windows has not been installed to support the reading of SRAM cards.";
+    support::ScriptedDialogs dialogs;
+    {
+        MainWindow window(Folders());
+        std::string expected = Part;
+        expected.append("\n\nMemory cards are read here from card images: set KARDEO_CARDS to the folder that holds "
+                        "them (see \"Card images\" in the guide).");
+        EXPECT_EQ(CardNotice(window), expected);
+    }
+
+    // Another program holds the folder.
+    const std::string folder = support::WorkPath("cards/");
+    platform::ForceFolders(folder);
+    const platform::Descriptor lock(::open((folder + ".kardeo.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    ASSERT_EQ(::flock(lock.Get(), LOCK_EX), 0);
+    ::setenv("KARDEO_CARDS", folder.c_str(), 1);
+    {
+        MainWindow window(Folders());
+        std::string expected = Part;
+        expected.append("\n\nThe cards in ").append(folder).append(" are in use by another program.");
+        EXPECT_EQ(CardNotice(window), expected);
+    }
+    ::unsetenv("KARDEO_CARDS");
 }
 
 } // namespace
