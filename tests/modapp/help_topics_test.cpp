@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QProcess>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -100,6 +101,25 @@ TEST(HelpTopics, F1InTheDirectoryAndTheTerminalOpensTheirTopics)
     poll.stop();
     ASSERT_TRUE(pressed);
     EXPECT_EQ(shown, HelpTopics::Terminal);
+}
+
+TEST(StandIns, HelpPrintsTheUsageAndAnOptionIsNeverTakenForAFileName)
+{
+    for (const char* tool : {"module-sim", "make-card"}) {
+        SCOPED_TRACE(tool);
+        QProcess process;
+        process.start(QString::fromStdString(support::BinaryPath(tool)), {"--help"});
+        ASSERT_TRUE(process.waitForFinished());
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 0);
+        EXPECT_TRUE(process.readAllStandardOutput().startsWith(QByteArray("usage: ") + tool + " "));
+    }
+    QProcess card;
+    card.setWorkingDirectory(QString::fromStdString(support::WorkPath("")));
+    card.start(QString::fromStdString(support::BinaryPath("make-card")), {"--size", "262144"});
+    ASSERT_TRUE(card.waitForFinished());
+    EXPECT_EQ(card.exitCode(), 2);
+    EXPECT_FALSE(platform::FileExists(support::WorkPath("--size")));
 }
 
 /// The notice that the PC Card page shows without Card Services.
