@@ -102,10 +102,16 @@ TEST(CrashTracer, WithoutAMapTheDynamicSymbolsNameTheCallers)
         auto* page = static_cast<volatile char*>(::mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE, fd, 0));
         static_cast<void>(page[0]);
     } else if (signal == SIGFPE) {
+        // The processor's own division, which the undefined-behaviour checks of a sanitized build do not see.
+#if defined(__x86_64__)
+        const unsigned zero = 0;
+        asm volatile("xorl %%edx, %%edx\n\tmovl $7, %%eax\n\tdivl %0" : : "r"(zero) : "eax", "edx");
+#else
         volatile int seven = 7;
         volatile int zero = 0;
         volatile int quotient = seven / zero;
         static_cast<void>(quotient);
+#endif
     } else if (signal == SIGILL) {
         __builtin_trap();
     }
