@@ -9,15 +9,18 @@ if(CMAKE_INSTALL_LIBDIR MATCHES "^lib/")
     set(TARVEX_INSTALL_FOLDER lib/tarvex)
 endif()
 
-set_target_properties(Lumo Modrex PROPERTIES INSTALL_RPATH "$ORIGIN")
-install(TARGETS Lumo Modrex kardeo
+# module-sim and make-card let a user try Modrex without a module or a card, as its guide shows.
+set_target_properties(Lumo Modrex module-sim make-card PROPERTIES INSTALL_RPATH "$ORIGIN")
+install(TARGETS Lumo Modrex kardeo module-sim make-card
     RUNTIME DESTINATION ${TARVEX_INSTALL_FOLDER}
     LIBRARY DESTINATION ${TARVEX_INSTALL_FOLDER})
+# The crash tracer's names for Modrex's code, since the packaged program is stripped.
+install(FILES $<TARGET_FILE:Modrex>.map DESTINATION ${TARVEX_INSTALL_FOLDER})
 
 # Relative links, made once in the build tree, are copied as links, so they hold wherever the tree is unpacked.
 cmake_path(RELATIVE_PATH TARVEX_INSTALL_FOLDER BASE_DIRECTORY ${CMAKE_INSTALL_BINDIR} OUTPUT_VARIABLE to_folder)
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/install_links)
-foreach(program Lumo Modrex)
+foreach(program Lumo Modrex module-sim make-card)
     file(CREATE_LINK ${to_folder}/${program} ${CMAKE_BINARY_DIR}/install_links/${program} SYMBOLIC)
     install(FILES ${CMAKE_BINARY_DIR}/install_links/${program} DESTINATION ${CMAKE_INSTALL_BINDIR})
 endforeach()

@@ -54,6 +54,14 @@ function(tarvex_program name)
     target_link_libraries(${name} PRIVATE ${arg_LINKS})
 endfunction()
 
+# tarvex_symbol_map(target) writes <program>.map beside the program after each link: the crash tracer names the
+# functions of a fault from it, since the package's programs are stripped.
+function(tarvex_symbol_map target)
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${PROJECT_SOURCE_DIR}/cmake/symbol-map.sh ${CMAKE_NM} $<TARGET_FILE:${target}>
+        VERBATIM)
+endfunction()
+
 # tarvex_tests(name [THREADED] SOURCES ... LINKS ...) makes <name>_tests, whose tests carry the label <name>.
 function(tarvex_tests name)
     cmake_parse_arguments(PARSE_ARGV 1 arg "THREADED" "" "SOURCES;LINKS")

@@ -2,13 +2,16 @@
 // library on a card image: a small multiple of copying the image with a sync, and linear in the card's size. The
 // library takes its folder of images when it loads, so the figures are taken in a child started with it set.
 #include "cards/memory_cards.h"
+#include "cardsvc/kardeo.h"
 #include "figures.h"
 #include "modules/card/qpc_control.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "platform/profile.h"
 #include "quiet_host.h"
 #include "support/sandbox.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <random>
 #include <spawn.h>
@@ -119,7 +122,7 @@ bool InChild(std::string& folder)
     return false;
 }
 
-double CollectSeconds(QpcControl& control, QuietPage& page, int socket, const std::string& target)
+double CollectSeconds(QpcControl& control, QuietPage& page, int socket, const std::string& target, int runs = 3)
 {
     page.socket = socket;
     control.Disconnect();
@@ -134,7 +137,7 @@ double CollectSeconds(QpcControl& control, QuietPage& page, int socket, const st
             control.DataFile().SpecialName().SetFileName(target);
             control.GetAll();
         },
-        3);
+        runs);
 }
 
 void CopyWithSync(const std::string& from, const std::string& to)
@@ -173,6 +176,28 @@ FIGURES(CollectingAFullCard)
     const double smallSeconds = CollectSeconds(control, page, 1, support::WorkPath("small.dat"));
     bench::Report({"Collecting a full 4 MB card, per megabyte", largeSeconds / 4, "collecting a full 1 MB card",
                    smallSeconds, "s", 1.25});
+
+    // The library's trace adds a line to kardeo.ini for each call it makes, tens of thousands for this card.
+    const std::string settings = support::WorkPath("kardeo.ini");
+    const auto collectWithKeepLog = [&](const char* keepLog) {
+        platform::WriteFileAtomically(settings, std::string("[Options]\r\nKeepLog=") + keepLog + "\r\n");
+        double best = 0;
+        for (int run = 0; run < 3; ++run) {
+            // As at each start of Modrex: the trace of the run before is erased.
+            ::ReadIniFile(settings.c_str());
+            const double seconds = CollectSeconds(control, page, 0, large, 1);
+            best = run == 0 ? seconds : std::min(best, seconds);
+        }
+        return best;
+    };
+    const double untraced = collectWithKeepLog("0");
+    const double traced = collectWithKeepLog("1");
+    const std::size_t traceLines = platform::ProfileText::Load(settings).Find("Log")->lines.size();
+    if (traceLines < 10000)
+        std::abort();
+    bench::Report(
+        {"Get All of a full 4 MB card with the card trace on (KeepLog=1, " + std::to_string(traceLines) + " lines)",
+         traced, "with it off", untraced, "s", 3});
 }
 
 } // namespace

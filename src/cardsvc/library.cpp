@@ -132,8 +132,16 @@ void Library::ReadIniFile(const char* fileName)
     settingsPath_ = fileName ? fileName : "";
     const platform::ProfileFile file(settingsPath_);
     try {
+        {
+            // What was traced before is erased with the section, wherever it stands.
+            const std::lock_guard lock(logMutex_);
+            logAppender_.reset();
+        }
         platform::ForceFolders(platform::ExtractFilePath(settingsPath_));
         file.EraseSection("LOG");
+        // The section is empty: every key from here on is new.
+        const std::lock_guard lock(logMutex_);
+        logStart_ = traceCounter_;
     } catch (const std::exception& error) {
         Trace([&] { return std::string("Some Exception: ") + error.what(); });
     }
@@ -159,11 +167,20 @@ void Library::LogTrace(std::string_view line)
 {
     if (!keepLog_)
         return;
+    // The client threads trace too: the counter and the end of the file are theirs in turn.
+    const std::lock_guard lock(logMutex_);
     const std::string key = std::to_string(traceCounter_++);
     if (settingsPath_.empty())
         return;
+    // The counter does not go round: a key met again would be replaced where it stands, and each line after the
+    // 65,536th of a run would rewrite the whole settings file. A full card's Get All traces more lines than that.
+    const bool keyIsNew = traceCounter_ - 1 >= logStart_;
     try {
-        platform::ProfileFile(settingsPath_).WriteString("Log", key, line);
+        if (!logAppender_ || logPath_ != settingsPath_) {
+            logAppender_.emplace(settingsPath_, "Log");
+            logPath_ = settingsPath_;
+        }
+        logAppender_->Append(key, line, keyIsNew);
     } catch (const std::exception&) { // NOLINT(bugprone-empty-catch): a trace never fails the work it describes
     }
 }

@@ -5,12 +5,15 @@
 #include "cardsvc/client_thread.h"
 #include "cardsvc/driver.h"
 #include "cardsvc/kardeo.h"
+#include "platform/profile.h"
 
 #include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -194,7 +197,12 @@ private:
     std::int32_t maxInsertionDelay_ = 1000;
     std::int32_t useDevNodes_ = 0;
     std::string settingsPath_;
-    std::uint16_t traceCounter_ = 0;
+    std::mutex logMutex_;
+    std::uint64_t traceCounter_ = 0;
+    std::uint64_t logStart_ = 0; ///< The counter when the [Log] section was last erased.
+    /// Appends each trace line in time that does not grow with the trace.
+    std::optional<platform::ProfileAppender> logAppender_;
+    std::string logPath_;
     Entry entry_ = Entry::NoCardServices;
 
     std::unique_ptr<Driver> driver_;

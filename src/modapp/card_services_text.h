@@ -10,6 +10,10 @@ namespace modapp {
 /// vendor text ends at its NUL or at the end of the record, whichever comes first.
 std::string CardServicesComment(std::string_view info);
 
+/// Why there are no Card Services, where the card images are the cause: the variable `KARDEO_CARDS` names no folder,
+/// or another program uses the folder that it names. Empty when neither holds.
+std::string CardStandInCause();
+
 /// The four BCD digits of a level word, with a dot after the second.
 std::string BcdLevelText(unsigned level);
 

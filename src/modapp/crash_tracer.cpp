@@ -10,9 +10,11 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <execinfo.h>
+#include <fcntl.h>
 #include <link.h>
 #include <optional>
 #include <string_view>
+#include <ucontext.h>
 #include <unistd.h>
 
 namespace modapp {
@@ -134,25 +136,43 @@ void Tracer::ReadMapText(const std::string& text)
     }
 }
 
-std::string Tracer::UnitOf(std::uint32_t offset) const
+const UnitEntry* Tracer::UnitAt(std::uint32_t offset) const
 {
     for (auto unit = units_.rbegin(); unit != units_.rend(); ++unit)
         if (unit->startOffset <= offset && offset <= unit->endOffset)
-            return unit->name;
-    return {};
+            return &*unit;
+    return nullptr;
+}
+
+const ProcedureEntry* Tracer::ProcedureAt(std::uint32_t offset) const
+{
+    for (auto procedure = procedures_.rbegin(); procedure != procedures_.rend(); ++procedure)
+        if (procedure->address <= offset)
+            return &*procedure;
+    return nullptr;
+}
+
+std::string Tracer::UnitOf(std::uint32_t offset) const
+{
+    const UnitEntry* unit = UnitAt(offset);
+    return unit != nullptr ? unit->name : std::string();
 }
 
 std::string Tracer::ProcedureOf(std::uint32_t offset) const
 {
-    for (auto procedure = procedures_.rbegin(); procedure != procedures_.rend(); ++procedure)
-        if (procedure->address <= offset)
-            return procedure->name;
-    return {};
+    const ProcedureEntry* procedure = ProcedureAt(offset);
+    return procedure != nullptr ? procedure->name : std::string();
 }
 
 std::uint32_t Tracer::CodeOffset(const void* address) const
 {
-    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(address) - ProgramBase() - 0x1000);
+    // The map counts from the program's load address. An address outside the program (a library's) lies at no
+    // offset that a unit holds.
+    const std::uintptr_t at = reinterpret_cast<std::uintptr_t>(address);
+    const std::uintptr_t base = ProgramBase();
+    if (at < base || at - base > 0x7FFFFFFFu)
+        return 0xFFFFFFFFu;
+    return static_cast<std::uint32_t>(at - base);
 }
 
 std::string Tracer::LocateAddress(const void* address) const
@@ -204,37 +224,142 @@ const char* SignalText(int signal)
     }
 }
 
-void OnCrash(int signal, siginfo_t* info, void*)
+// Everything below runs in the signal handler, or prepares what it uses: only write(2), open(2), close(2),
+// backtrace() (primed at installation, since its first call may load the unwinder) and backtrace_symbols_fd, and
+// reads of tables built before the handler was installed. Nothing allocates or takes a lock.
+constexpr std::size_t PathRoom = 1024;
+char crashLog[PathRoom];
+char crashReport[PathRoom];
+const Tracer* crashTracer = nullptr;
+alignas(16) char alternateStack[64 * 1024];
+
+void SetPath(char (&target)[PathRoom], const std::string& path)
 {
-    // The tables were built before the handler was installed; it only reads them, and then lets the signal end the
-    // process as it would have without the tracer.
-    const Tracer& tracer = ProgramTracer();
-    char address[32];
-    std::snprintf(address, sizeof address, "Address: $%08lX",
-                  static_cast<unsigned long>(reinterpret_cast<std::uintptr_t>(info->si_addr)));
-    platform::Trace(std::string(SignalText(signal)));
-    platform::Trace(std::string(address));
-    platform::Trace(std::string("Call Stack:"));
-    std::string stack;
-    tracer.AppendCallStack(stack, 1);
-    platform::Trace(stack);
-    const std::string message = std::string(SignalText(signal)) + "\n" + stack;
-    [[maybe_unused]] const ssize_t written = ::write(STDERR_FILENO, message.data(), message.size());
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
+    // A path that does not fit is not written to at all, rather than to a cut name.
+    const std::size_t length = path.size() < PathRoom ? path.size() : 0;
+    std::memcpy(target, path.data(), length);
+    target[length] = 0;
+}
+
+std::uintptr_t FaultAddress(const void* context, const siginfo_t* info)
+{
+    static_cast<void>(info);
+#if defined(__x86_64__)
+    return static_cast<std::uintptr_t>(static_cast<const ucontext_t*>(context)->uc_mcontext.gregs[REG_RIP]);
+#elif defined(__aarch64__)
+    return static_cast<std::uintptr_t>(static_cast<const ucontext_t*>(context)->uc_mcontext.pc);
+#else
+    return reinterpret_cast<std::uintptr_t>(info->si_addr);
+#endif
+}
+
+void WriteTrace(int fd, int signal, std::uintptr_t address, void* const* frames, int count)
+{
+    SafeWrite(fd, SignalText(signal));
+    SafeWrite(fd, "\r\nAddress: $");
+    SafeWriteHex(fd, address);
+    SafeWrite(fd, "\r\nCall Stack:\r\n");
+    if (crashTracer == nullptr || !crashTracer->HasMap()) {
+        backtrace_symbols_fd(frames, count, fd);
+        return;
+    }
+    crashTracer->WriteLocation(fd, reinterpret_cast<const void*>(address), true);
+    SafeWrite(fd, "\r\n");
+    // The first frame is this handler's own, and the faulting instruction's was written first.
+    for (int i = 1; i < count; ++i)
+        if (reinterpret_cast<std::uintptr_t>(frames[i]) != address && crashTracer->WriteLocation(fd, frames[i], false))
+            SafeWrite(fd, "\r\n");
+}
+
+void OnCrash(int signal, siginfo_t* info, void* context)
+{
+    const std::uintptr_t address = FaultAddress(context, info);
+    void* frames[64];
+    const int count = backtrace(frames, 64);
+    const int report = crashReport[0] != 0 ? ::open(crashReport, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600) : -1;
+    const int log = crashLog[0] != 0 ? ::open(crashLog, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600) : -1;
+    for (const int fd : {report, log, static_cast<int>(STDERR_FILENO)})
+        if (fd >= 0)
+            WriteTrace(fd, signal, address, frames, count);
+    for (const int fd : {report, log})
+        if (fd >= 0)
+            ::close(fd);
+    // The handler was reset on entry: the signal now ends the process as it would have without the tracer, once
+    // this handler returns (a fault comes again from its instruction; a sent signal from this raise).
+    ::raise(signal);
 }
 
 } // namespace
 
+void SafeWrite(int fd, const char* text)
+{
+    std::size_t left = std::strlen(text);
+    while (left > 0) {
+        const ssize_t written = ::write(fd, text, left);
+        if (written <= 0)
+            return;
+        text += written;
+        left -= static_cast<std::size_t>(written);
+    }
+}
+
+void SafeWriteHex(int fd, std::uintptr_t value)
+{
+    char digits[2 * sizeof value + 1];
+    int length = 0;
+    // At least eight digits, as the program's addresses have always been shown.
+    for (int shift = static_cast<int>(8 * sizeof value) - 4; shift >= 0; shift -= 4)
+        if (length > 0 || (value >> shift) != 0 || shift < 32)
+            digits[length++] = "0123456789ABCDEF"[(value >> shift) & 0xF];
+    digits[length] = 0;
+    SafeWrite(fd, digits);
+}
+
+bool Tracer::WriteLocation(int fd, const void* address, bool always) const
+{
+    const std::uint32_t offset = CodeOffset(address);
+    const UnitEntry* unit = UnitAt(offset);
+    if (unit == nullptr && !always)
+        return false;
+    const ProcedureEntry* procedure = ProcedureAt(offset);
+    SafeWrite(fd, "  ");
+    SafeWrite(fd, unit != nullptr ? unit->name.c_str() : "");
+    SafeWrite(fd, ".");
+    SafeWrite(fd, procedure != nullptr ? procedure->name.c_str() : "");
+    return true;
+}
+
+void SetCrashFiles(const std::string& logFile, const std::string& reportFile)
+{
+    SetPath(crashLog, logFile);
+    SetPath(crashReport, reportFile);
+}
+
 void InstallCrashTracer()
 {
-    ProgramTracer();
+    crashTracer = &ProgramTracer();
+    void* primer[2];
+    static_cast<void>(backtrace(primer, 2));
+    // A fault by a stack overflow still finds room to run the handler.
+    stack_t stack{};
+    stack.ss_sp = alternateStack;
+    stack.ss_size = sizeof alternateStack;
+    sigaltstack(&stack, nullptr);
     struct sigaction action{};
     action.sa_sigaction = OnCrash;
-    action.sa_flags = SA_SIGINFO | SA_RESETHAND;
+    action.sa_flags = SA_SIGINFO | SA_RESETHAND | SA_ONSTACK;
     sigemptyset(&action.sa_mask);
     for (const int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL})
         sigaction(signal, &action, nullptr);
+}
+
+std::string TakeCrashReport(const std::string& reportFile)
+{
+    if (!platform::FileExists(reportFile))
+        return {};
+    std::string text = platform::ReadWholeFile(reportFile);
+    platform::DeleteFile(reportFile);
+    return text;
 }
 
 } // namespace modapp

@@ -1,6 +1,7 @@
-// Names for code addresses: the linker's map file beside the program gives unit and procedure names, and without
-// one the dynamic symbols do. A processor exception is traced with its location and call stack to the "trace"
-// channel before the process ends by its signal.
+// Names for code addresses: the map file beside the program (written from its symbol table when it is built) gives
+// unit and procedure names, and without one the dynamic symbols do. A processor fault writes its location and call
+// stack to Modrex.LOG, to a report that the next start shows, and to the standard error, before the process ends by
+// its signal.
 #pragma once
 
 #include <cstdint>
@@ -39,9 +40,15 @@ public:
     std::string LocateAddress(const void* address) const;
     /// Appends a line per caller that has a name, innermost first, each ending in CR LF.
     void AppendCallStack(std::string& text, int skip = 1) const;
+    bool HasMap() const { return hasMap_; }
+    /// Writes "  unit.procedure" for the address with write(2) alone, as a signal handler may; an address that no
+    /// unit holds writes nothing unless `always`. Answers whether it wrote.
+    bool WriteLocation(int fd, const void* address, bool always) const;
 
 private:
     std::uint32_t CodeOffset(const void* address) const;
+    const UnitEntry* UnitAt(std::uint32_t offset) const;
+    const ProcedureEntry* ProcedureAt(std::uint32_t offset) const;
 
     std::vector<UnitEntry> units_;
     std::vector<ProcedureEntry> procedures_;
@@ -53,8 +60,15 @@ private:
 const Tracer& ProgramTracer();
 /// Appends the current call stack to `text`.
 void GetCallStack(std::string& text);
-/// Traces a processor exception (segmentation fault, bus error, division by zero, illegal instruction) and then
-/// lets it end the process by its signal.
+/// Traces a processor fault (segmentation fault, bus error, division by zero, illegal instruction) and then lets it
+/// end the process by its signal.
 void InstallCrashTracer();
+/// Where a fault's trace goes besides the standard error: appended to the log, and a report file of its own.
+void SetCrashFiles(const std::string& logFile, const std::string& reportFile);
+/// The report that a fault of an earlier run left, removed; empty when there is none.
+std::string TakeCrashReport(const std::string& reportFile);
+/// Writes with write(2) alone, as a signal handler may.
+void SafeWrite(int fd, const char* text);
+void SafeWriteHex(int fd, std::uintptr_t value);
 
 } // namespace modapp

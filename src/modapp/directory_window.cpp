@@ -1,5 +1,7 @@
 #include "modapp/directory_window.h"
 
+#include "modapp/help_topics.h"
+
 #include "modules/stream_file.h"
 #include "platform/connect.h"
 #include "platform/errors.h"
@@ -19,6 +21,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -289,6 +292,10 @@ bool DirectoryForm::Collect(const std::string& fileName)
     buttons->addWidget(abortButton);
     layout->addLayout(buttons);
 
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), &dialog);
+    platform::Connect(help, &QShortcut::activated, &dialog,
+                      [] { platform::Guarded([] { gui::ShowHelp(HelpTopics::ViewDataFile); }); });
+
     bool started = false;
     bool done = false;
     bool aborted = false;
@@ -338,7 +345,7 @@ bool DirectoryForm::Collect(const std::string& fileName)
 void DirectoryForm::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_F1) {
-        gui::ShowHelp("Module directory");
+        gui::ShowHelp(HelpTopics::Directory);
         return;
     }
     QDialog::keyPressEvent(event);

@@ -495,6 +495,19 @@ void FamilyPage::BlankStatus()
     for (QLabel* slot : programSlots)
         slot->setText("-");
     dumpPointer->clear();
+    // Without a module the Advanced view shows none of the last module's pointer, mode, address or rates.
+    displayPointer->setVisible(false);
+    if (ringMode != nullptr) {
+        ringMode->setExclusive(false);
+        for (QAbstractButton* button : ringMode->buttons())
+            button->setChecked(false);
+        ringMode->setExclusive(true);
+    }
+    for (QComboBox* choice : {moduleAddress, encoding, peBaud})
+        if (choice != nullptr) {
+            const QSignalBlocker blocker(choice);
+            choice->setCurrentIndex(-1);
+        }
     if (connectButton != nullptr && connectButton->isEnabled() && connectButton->isVisible())
         connectButton->setFocus();
 }

@@ -5,6 +5,7 @@
 #include "modapp/card_services_text.h"
 #include "modapp/crash_tracer.h"
 #include "modapp/directory_window.h"
+#include "modapp/help_topics.h"
 #include "modapp/left_drafts.h"
 #include "modapp/terminal_form.h"
 #include "modapp/test_form.h"
@@ -43,6 +44,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -54,6 +56,9 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
+
+#include <algorithm>
 
 namespace modapp {
 
@@ -212,6 +217,7 @@ MainWindow::MainWindow(const StartOptions& options)
     ini_ = std::make_unique<controls::TLargeIniFile>(iniDir_ + "Modrex.INI");
     ini_->EraseSection("Log");
     platform::DeleteFile(log_.FileName());
+    ReportLastCrash();
     log_.SetLevel(ini_->ReadInteger(OptionsSection, "Logging", 0));
     keepAliveFormat_ = ini_->ReadBool(OptionsSection, "KeepAliveFormat", true);
     ReadSettings();
@@ -270,6 +276,23 @@ MainWindow::~MainWindow()
     // A focused edit finishes its editing as the widgets go, and the window is no longer there to take it.
     for (QSpinBox* edit : findChildren<QSpinBox*>())
         edit->disconnect(this);
+}
+
+void MainWindow::ReportLastCrash()
+{
+    const std::string reportFile = workDir_ + "Modrex.crash";
+    std::string report;
+    platform::Guarded([&] { report = TakeCrashReport(reportFile); });
+    SetCrashFiles(log_.FileName(), reportFile);
+    if (report.empty())
+        return;
+    // The log of that run is gone with this start; the trace stays in this one's.
+    platform::Guarded([&] {
+        platform::File log(log_.FileName(), platform::File::Mode::Append);
+        log.Write("The last run ended with a processor fault:\r\n" + report);
+    });
+    gui::ShowError(FromUtf8("Modrex ended with a processor fault when it last ran. Its trace is also in " +
+                            log_.FileName() + ".\r\r" + platform::ReplaceAll(report, "\r\n", "\r")));
 }
 
 std::string MainWindow::TracerCallStack::GetCallStack() const
@@ -364,8 +387,13 @@ void MainWindow::BuildPages()
         if (i == 2 && !cardServices) {
             // Without Card Services the page's controls would only fail; it says why instead.
             auto* stack = new QStackedWidget;
-            auto* notice = new QLabel("Card Services are not installed on this machine.\nThe PC may not have a Card "
-                                      "slot or Windows has not been installed to support the reading of SRAM cards.");
+            QString text = "Card Services are not installed on this machine.\nThe PC may not have a Card slot or "
+                           "Windows has not been installed to support the reading of SRAM cards.";
+            // Here the card images stand in for the slot, and they are the likely cause.
+            if (const std::string cause = CardStandInCause(); !cause.empty())
+                text += "\n\n" + FromUtf8(cause);
+            auto* notice = new QLabel(text);
+            notice->setObjectName("cardServicesNotice");
             notice->setWordWrap(true);
             notice->setAlignment(Qt::AlignCenter);
             stack->addWidget(notice);
@@ -377,10 +405,8 @@ void MainWindow::BuildPages()
     }
     for (FamilyPage* page : pages_)
         WirePage(*page);
-    platform::Connect(notebook_->tabBar(), &QTabBar::tabBarClicked, this, [this](int index) {
-        if (index >= 0 && index != CurrentPage())
-            SelectModulePage(index);
-    });
+    // The tab bar's clicks, wheel and keys, and the notebook's Ctrl+Tab, are asked about before Qt acts on them
+    // (eventFilter): a refused change never shows the other page, not even for a moment.
     layout->addWidget(notebook_, 1);
 
     auto* bottom = new QHBoxLayout;
@@ -581,7 +607,7 @@ void MainWindow::DataFileComplete(const modules::DataFileName& name)
 
 modules::ModuleOptions MainWindow::Options() const
 {
-    return {virtualPort_, virtualInterval_, e1_, e2_, workDir_};
+    return {virtualPort_, virtualInterval_, e1_, e2_, workDir_, keepAliveFormat_};
 }
 
 std::unique_ptr<modules::DirectoryWindow> MainWindow::CreateDirectoryWindow()
@@ -691,8 +717,18 @@ void MainWindow::CheckReady(bool connectIfNeeded, int formatPolicy)
     if (!control.Connected() && connectIfNeeded)
         Connect(true, false);
     // A closed line has no format to check.
-    if (formatPolicy != 2 && CurrentControl().Connected() && !CurrentControl().CheckFormat())
-        throw platform::EAbort();
+    if (formatPolicy == 2 || !CurrentControl().Connected() || CurrentControl().CheckFormat())
+        return;
+    // This platform takes the branch that asks: a command on a module whose memory is not well-formed never ends
+    // without a word.
+    if (formatPolicy == 1 && AskYes(gui::MessageKind::Warning,
+                                    "The " + CurrentControl().ModuleWord() +
+                                        " appears to be corrupted and may need erasing.\rTo continue in the corrupted "
+                                        "state may give unpredictable results.\rDo you wish to continue?",
+                                    gui::Answer::No))
+        return;
+    Beep();
+    throw platform::EAbort();
 }
 
 void MainWindow::Connect(bool swapAllowed, bool quick)
@@ -765,8 +801,8 @@ bool MainWindow::SwapQmFamily()
 bool MainWindow::PageChangeAllowed(int newIndex)
 {
     (void)newIndex;
-    CheckReady(false, 2);
-    if (!CurrentControl().AskChange()) {
+    // During a command the page stays too, and says why, so that its Abort button stays in reach.
+    if (CurrentControl().CheckBusy() || !CurrentControl().AskChange()) {
         Beep();
         ShowStatusMessage("You must disconnect first", 2000);
         return false;
@@ -798,11 +834,66 @@ bool MainWindow::SelectModulePage(int index)
     platform::Guarded([&] { allowed = PageChangeAllowed(index); });
     if (!allowed)
         return false;
+    changingPage_ = true;
     for (int i = 0; i < notebook_->count(); ++i)
         if (notebook_->widget(i)->property("family").toInt() == index)
             notebook_->setCurrentIndex(i);
+    changingPage_ = false;
     AfterPageChange();
     return true;
+}
+
+int MainWindow::TabThatEventSelects(QObject* watched, QEvent* event) const
+{
+    if (notebook_ == nullptr)
+        return -1;
+    QTabBar* tabs = notebook_->tabBar();
+    const int current = tabs->currentIndex();
+    const int count = tabs->count();
+    const auto step = [&](int offset, bool wrap) {
+        int target = current + offset;
+        if (wrap)
+            target = (target + count) % count;
+        return target >= 0 && target < count ? target : -1;
+    };
+    if (watched == tabs) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            return mouse->button() == Qt::LeftButton ? tabs->tabAt(mouse->position().toPoint()) : -1;
+        }
+        case QEvent::Wheel: {
+            const QPoint delta = static_cast<QWheelEvent*>(event)->angleDelta();
+            const int amount = delta.y() != 0 ? delta.y() : delta.x();
+            return amount == 0 ? -1 : step(amount > 0 ? -1 : 1, false);
+        }
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            const bool rightToLeft = tabs->isRightToLeft();
+            if (key == Qt::Key_Left)
+                return step(rightToLeft ? 1 : -1, false);
+            if (key == Qt::Key_Right)
+                return step(rightToLeft ? -1 : 1, false);
+            break;
+        }
+        default: break;
+        }
+    }
+    if (event->type() != QEvent::KeyPress || count < 2 || (watched != tabs && watched != notebook_))
+        return -1;
+    // Ctrl+Tab and Ctrl+PgDn step through the pages from anywhere on the notebook, round to the first again.
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (!(key->modifiers() & Qt::ControlModifier))
+        return -1;
+    const bool back = key->modifiers() & Qt::ShiftModifier;
+    switch (key->key()) {
+    case Qt::Key_Tab: return step(back ? -1 : 1, true);
+    case Qt::Key_Backtab: return step(-1, true);
+    case Qt::Key_PageDown: return step(1, true);
+    case Qt::Key_PageUp: return step(-1, true);
+    default: return -1;
+    }
 }
 
 void MainWindow::RefreshConnectLook(FamilyPage&) {}
@@ -841,7 +932,7 @@ void MainWindow::PointerDrop(DroppedPointer pointer, const QString& text)
 void MainWindow::AfterCommand()
 {
     // A close that came during the command goes on once the command has unwound.
-    if (closePending_ && !CurrentControl().CheckBusy())
+    if (closePending_ && !AnyControlBusy())
         QTimer::singleShot(0, this, [this] { close(); });
 }
 
@@ -856,7 +947,7 @@ void MainWindow::ConnectClick()
                       "module before re-use.",
                       {gui::Answer::Ok},
                       {},
-                      "Erasing"});
+                      HelpTopics::CorruptModule});
     });
     AfterCommand();
 }
@@ -983,6 +1074,8 @@ void MainWindow::StoreProgramsClick()
                 }
             },
             [&] {
+                // The store and its read-back fill the gauge; whatever ended them, it goes.
+                gauge_->setVisible(false);
                 control.NotBusy();
                 const std::string left = control.GetSelectedProgramsText();
                 if (!left.empty())
@@ -1547,25 +1640,49 @@ bool MainWindow::StartViewer()
 
 // ---- Window ---------------------------------------------------------------------------------------------------
 
+bool MainWindow::AnyControlBusy() const
+{
+    return std::any_of(controls_.begin(), controls_.end(), [](const auto& control) { return control->CheckBusy(); });
+}
+
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    modules::GenericControl& control = CurrentControl();
-    if (control.CheckBusy()) {
-        // The running operation ends first; an erase or the restoring of programs is only waited for.
+    // Every page counts, not only the one shown: the card page may keep its card while another page is current.
+    if (AnyControlBusy()) {
+        // The running operations end first; an erase or the restoring of programs is only waited for.
         closePending_ = true;
         if (!uninterruptible_)
-            control.SetAbort(true);
+            for (const auto& control : controls_)
+                if (control->CheckBusy())
+                    control->SetAbort(true);
         event->ignore();
         return;
     }
-    if (control.Connected())
+    if (CurrentControl().Connected())
         platform::Guarded([&] { Connect(false, false); });
+    for (const auto& control : controls_)
+        if (control->Connected())
+            platform::Guarded([&] {
+                control->Busy();
+                platform::WithCleanUp([&] { control->Disconnect(); }, [&] { control->NotBusy(); });
+            });
     closing_ = true;
     event->accept();
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (const int tab = TabThatEventSelects(watched, event); tab >= 0) {
+        if (tab != notebook_->currentIndex())
+            SelectModulePage(notebook_->widget(tab)->property("family").toInt());
+        return true;
+    }
+    // The window sees F1 before its controls do, whichever has the focus.
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1 &&
+        watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this) {
+        ShowPageHelp();
+        return true;
+    }
     if (event->type() == QEvent::StatusTip)
         HintChanged(static_cast<QStatusTipEvent*>(event)->tip());
     if (event->type() == QEvent::WindowStateChange && watched->isWidgetType()) {
@@ -1582,11 +1699,18 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     return QMainWindow::eventFilter(watched, event);
 }
 
+void MainWindow::ShowPageHelp()
+{
+    platform::Guarded([&] {
+        if (!gui::ShowHelp(FromUtf8(HelpTopicOf(CurrentControl().HelpName()))))
+            gui::ShowError("Error calling help");
+    });
+}
+
 void MainWindow::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_F1) {
-        if (!gui::ShowHelp(FromAnsi(CurrentControl().HelpName())))
-            gui::ShowHelp();
+        ShowPageHelp();
         return;
     }
     QMainWindow::keyPressEvent(event);

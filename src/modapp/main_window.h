@@ -153,12 +153,20 @@ private:
     void BuildMenus();
     /// Deals with the drafts that the last run left beside its files, and tells the user of those it kept.
     void TidyDrafts();
+    /// Opens the guide at the current page's topic.
+    void ShowPageHelp();
+    /// Shows and logs the trace that a processor fault of the last run left, and tells the tracer where this run's go.
+    void ReportLastCrash();
     void BuildPages();
     void WirePage(FamilyPage& page);
     /// CheckReady, busy, the body and not-busy whatever happens; a failure is shown.
     void Run(bool connectIfNeeded, int formatPolicy, const std::function<void(modules::GenericControl&)>& body);
     void AfterCommand();
     bool PageChangeAllowed(int newIndex);
+    /// The tab that a click, wheel turn or key on the notebook would make current, before Qt acts on it; -1 when
+    /// the event changes no page.
+    int TabThatEventSelects(QObject* watched, QEvent* event) const;
+    bool AnyControlBusy() const;
     void AfterPageChange();
     void NamingClick(FamilyPage& page, int index);
     void RefreshConnectLook(FamilyPage& page);

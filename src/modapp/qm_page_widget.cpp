@@ -87,6 +87,7 @@ void QmPageWidget::ShowStatus(const modules::QmStatusDisplay& status)
         page_.moduleAddress->setCurrentText(QString::number(status.selectedAddress));
     }
     page_.ShowDisplayPointer(FromAnsi(status.displayPointer).trimmed().toInt(), status.displayPointerMaximum);
+    page_.SetDisplayPointerVisible(true);
     page_.dumpPointer->setText(FromAnsi(status.dumpPointer));
 }
 

@@ -1,5 +1,7 @@
 #include "modapp/terminal_form.h"
 
+#include "modapp/help_topics.h"
+
 #include "modules/serial/com_port.h"
 #include "platform/connect.h"
 #include "platform/gui/help_window.h"
@@ -72,7 +74,7 @@ TerminalForm::TerminalForm(QWidget* parent) : QDialog(parent)
         if (OnDisconnectClick)
             OnDisconnectClick();
     });
-    platform::Connect(help, &QPushButton::clicked, this, [] { gui::ShowHelp("Terminal"); });
+    platform::Connect(help, &QPushButton::clicked, this, [] { gui::ShowHelp(HelpTopics::Terminal); });
     platform::Connect(close, &QPushButton::clicked, this, [this] { reject(); });
 }
 
@@ -122,6 +124,10 @@ bool TerminalForm::HandleKey(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
         reject();
+        return true;
+    }
+    if (event->key() == Qt::Key_F1) {
+        platform::Guarded([] { gui::ShowHelp(HelpTopics::Terminal); });
         return true;
     }
     const std::string text = platform::ToAnsi(event->text());

@@ -8,6 +8,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -211,6 +212,80 @@ void ProfileFile::EraseSection(std::string_view section) const
 ProfileFile Registry()
 {
     return ProfileFile(ConfigFolder() + "registry.ini");
+}
+
+ProfileAppender::ProfileAppender(std::string path, std::string section)
+    : path_(std::move(path)), section_(std::move(section))
+{}
+
+bool ProfileAppender::StillTheFile() const
+{
+    struct stat status{};
+    return ::fstat(open_->Handle(), &status) == 0 && status.st_nlink > 0 && status.st_size == size_;
+}
+
+void ProfileAppender::Append(std::string_view key, std::string_view value, bool keyIsNew)
+{
+    if (key.find_first_of("\r\n") != std::string_view::npos || value.find_first_of("\r\n") != std::string_view::npos)
+        return;
+    // The file ends with the section's last line and the blank line after it: the new line goes in before that.
+    // Other writers replace the file, never change it in place: while the open file is still linked and of the
+    // size this writer left, it is the file. A trace writes lines by the hundred thousand, so that is looked at
+    // once for a batch of lines, which are kept until then: should the file have been replaced meanwhile, those
+    // that the new file lacks go into it.
+    if (keyIsNew && open_ && size_ >= 2 && (uncheckedCount_ < Batch || StillTheFile())) {
+        if (uncheckedCount_ >= Batch) {
+            unchecked_.clear();
+            uncheckedCount_ = 0;
+        }
+        const std::size_t start = unchecked_.size();
+        unchecked_.append(key).append("=").append(value).append("\r\n\r\n");
+        ++uncheckedCount_;
+        const std::string_view line = std::string_view(unchecked_).substr(start);
+        open_->WriteAt(size_ - 2, line);
+        unchecked_.resize(unchecked_.size() - 2);
+        size_ += static_cast<std::int64_t>(line.size()) - 2;
+        return;
+    }
+    Rewrite(std::pair{std::string(key), std::string(value)});
+}
+
+void ProfileAppender::Check()
+{
+    if (open_ && uncheckedCount_ > 0 && !StillTheFile())
+        Rewrite(std::nullopt);
+    unchecked_.clear();
+    uncheckedCount_ = 0;
+}
+
+void ProfileAppender::Rewrite(const std::optional<std::pair<std::string, std::string>>& added)
+{
+    open_.reset();
+    ForceFolders(ExtractFilePath(path_));
+    const Descriptor lock = LockFolderOf(path_);
+    ProfileText profile = ProfileText::Load(path_);
+    for (const std::string_view line : SplitLines(unchecked_)) {
+        const std::size_t equals = line.find('=');
+        const std::string_view key = line.substr(0, equals);
+        if (!profile.Value(section_, key))
+            profile.SetValue(section_, key, line.substr(equals + 1));
+    }
+    unchecked_.clear();
+    uncheckedCount_ = 0;
+    if (added)
+        profile.SetValue(section_, added->first, added->second);
+    WriteFileAtomically(path_, profile.Format());
+    // Sections without lines are not written, so the last one with lines ends the file.
+    const auto last = std::find_if(profile.sections.rbegin(), profile.sections.rend(),
+                                   [](const ProfileText::Section& s) { return !s.lines.empty(); });
+    if (last == profile.sections.rend() || &*last != profile.Find(section_))
+        return;
+    File file(path_, File::Mode::Update);
+    struct stat status{};
+    if (::fstat(file.Handle(), &status) != 0)
+        return;
+    size_ = static_cast<std::int64_t>(status.st_size);
+    open_.emplace(std::move(file));
 }
 
 } // namespace platform

@@ -1,10 +1,14 @@
 // Profile (INI) files: "[Section]" lines, each followed by "Key=Value" lines. Texts have no length limit.
 #pragma once
 
+#include "platform/files.h"
+
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -64,6 +68,32 @@ public:
 
 private:
     std::string path_;
+};
+
+/// Adds new keys to one section of a profile on disk, one after another, as ProfileFile::WriteString would and with
+/// the same bytes in the file. While the file is as this writer left it and the section is its last, a key costs one
+/// write near the file's end, whatever the file's size; otherwise the file is rewritten once, as WriteString does.
+class ProfileAppender {
+public:
+    ProfileAppender(std::string path, std::string section);
+
+    /// `keyIsNew`: the section holds no such key yet, so that the line can go at its end.
+    void Append(std::string_view key, std::string_view value, bool keyIsNew);
+    /// Makes sure that every line appended so far is in the file, even if another writer has replaced it since.
+    void Check();
+
+private:
+    static constexpr std::size_t Batch = 64;
+    bool StillTheFile() const;
+    void Rewrite(const std::optional<std::pair<std::string, std::string>>& added);
+
+    std::string path_;
+    std::string section_;
+    std::optional<File> open_; ///< The file as the last write left it, with the section last; none when unknown.
+    std::int64_t size_ = 0;    ///< Of the open file, as this writer left it.
+    /// The lines written since the file was last seen to be the same, each with its CR LF.
+    std::string unchecked_;
+    std::size_t uncheckedCount_ = 0;
 };
 
 /// Settings that the programs share with their installation: registry.ini in the ConfigFolder. Each key, such as

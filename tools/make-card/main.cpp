@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -36,11 +37,23 @@ void PutValue(std::string& bytes, int tenths)
     bytes += static_cast<char>(word & 0xFF);
 }
 
+constexpr const char* UsageText = "usage: make-card FILE [--size BYTES] [--records COUNT]\n";
+
 int MakeCard(int argc, char** argv)
 {
+    if (argc >= 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+        std::fputs(UsageText, stdout);
+        std::fputs("Writes a formatted memory card image of BYTES (256 KiB unless given) holding COUNT sample records "
+                   "(500 unless given).\n",
+                   stdout);
+        return 0;
+    }
     if (argc < 2)
         Usage("no file named");
     const std::string file = argv[1];
+    // An option is never taken for the file's name.
+    if (file.starts_with('-'))
+        Usage("no file named before " + file);
     std::int64_t size = 262144;
     int records = 500;
     for (int index = 2; index < argc; ++index) {
@@ -86,7 +99,7 @@ int main(int argc, char** argv)
     try {
         return MakeCard(argc, argv);
     } catch (const UsageError& error) {
-        std::fprintf(stderr, "make-card: %s\nusage: make-card FILE [--size BYTES] [--records COUNT]\n", error.what());
+        std::fprintf(stderr, "make-card: %s\n%s", error.what(), UsageText);
         return 2;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "make-card: %s\n", error.what());

@@ -46,13 +46,13 @@ bool IsCard(const Options& options)
     return options.family == "qc1" || options.family == "qr1";
 }
 
+constexpr const char* UsageText = "usage: module-sim [--family qm1|qm2|qm3|qm4|qc1|qr1] [--link PATH] "
+                                  "[--size LOCATIONS] [--memory FILE] [--words COUNT] [--baud RATE] "
+                                  "[--logger ADDRESS] [--log]\n";
+
 [[noreturn]] void Usage(const char* why)
 {
-    std::fprintf(stderr,
-                 "module-sim: %s\nusage: module-sim [--family qm1|qm2|qm3|qm4|qc1|qr1] [--link PATH] [--size "
-                 "LOCATIONS] [--memory FILE] "
-                 "[--words COUNT] [--baud RATE] [--logger ADDRESS] [--log]\n",
-                 why);
+    std::fprintf(stderr, "module-sim: %s\n%s", why, UsageText);
     std::exit(2); // NOLINT(concurrency-mt-unsafe): the command line is read before any thread starts
 }
 
@@ -72,6 +72,13 @@ Options Parse(int argc, char** argv)
                 Usage(("not a number for " + option).c_str());
             return *parsed;
         };
+        if (option == "--help" || option == "-h") {
+            std::fputs(UsageText, stdout);
+            std::fputs("Simulates a storage module on a pseudo-terminal, whose device it prints; it runs until it is "
+                       "stopped.\n",
+                       stdout);
+            std::exit(0); // NOLINT(concurrency-mt-unsafe): the command line is read before any thread starts
+        }
         if (option == "--family")
             options.family = platform::LowerCase(value());
         else if (option == "--link")

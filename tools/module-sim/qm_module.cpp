@@ -113,6 +113,9 @@ void QmModule::Run(const std::string& command)
     }
     if (command == "A") {
         StatusLine();
+    } else if (verb == 'F' && numbered && value == 0 &&
+               cells_[static_cast<std::size_t>(dlp_)].kind == Cell::Kind::Program) {
+        SendObject();
     } else if (verb == 'F' && numbered) {
         SendWords(value);
     } else if (verb == 'G' && numbered) {
@@ -208,6 +211,43 @@ void QmModule::SendWords(int count)
     block += static_cast<char>(signature >> 8);
     block += static_cast<char>(signature & 0xFF);
     Emit(block);
+}
+
+int QmModule::StoreProgramObject(const std::string& program, bool live)
+{
+    const int start = srp_;
+    const auto index = static_cast<std::uint16_t>(objects_.size());
+    objects_.push_back({program, live});
+    // Two bytes to a location, after a header of six more.
+    const int cells = static_cast<int>(program.size() + 6 + 1) / 2;
+    for (int cell = 0; cell < cells; ++cell)
+        Store({Cell::Kind::Program, index});
+    return start;
+}
+
+void QmModule::SendObject()
+{
+    const ProgramObject& object = objects_.at(cells_[static_cast<std::size_t>(dlp_)].word);
+    int end = dlp_;
+    while (cells_[static_cast<std::size_t>(end)].kind == Cell::Kind::Program &&
+           cells_[static_cast<std::size_t>(end)].word == cells_[static_cast<std::size_t>(dlp_)].word)
+        end = Next(end);
+    // The module's banked byte address of the location after the object: a location is two bytes above a base of
+    // 3,382, and past 32 KB each 32 KB bank is 40 bytes shorter, less 160.
+    const int address = 2 * (end + 1691);
+    int raw = address;
+    for (int bank = 1; raw > 0x7FFF && bank < 8; ++bank)
+        if ((address + 160 + 40 * bank) / 0x8000 == bank)
+            raw = address + 160 + 40 * bank;
+    // After the line end that answers every command.
+    std::string header = {object.bytes.at(0),
+                          object.bytes.at(1),
+                          static_cast<char>(object.live ? 0x80 : 0x00),
+                          static_cast<char>(((raw / 0x8000) << 3) | 1),
+                          static_cast<char>((raw % 0x8000) >> 8),
+                          static_cast<char>(raw & 0xFF)};
+    Emit(header + object.bytes.substr(2));
+    Prompt();
 }
 
 void QmModule::SendProgram(int program)

@@ -35,6 +35,10 @@ public:
     void Store(Cell cell);
     void StoreWord(std::uint16_t word) { Store({Cell::Kind::Word, word}); }
     void StoreMark() { Store({Cell::Kind::Mark, 0}); }
+    /// Writes a program object at the storage pointer, as the module keeps a program in its memory: live, or
+    /// deleted (its slot gone, its bytes still there until they are overwritten). `program` runs from '}' to the
+    /// closing 05 05. Answers the object's first location.
+    int StoreProgramObject(const std::string& program, bool live);
     /// The bytes of a slot, '}' to the closing 05 05; none when free.
     std::optional<std::string>& Slot(int program) { return slots_.at(static_cast<std::size_t>(program - 1)); }
     std::string& Switches() { return switches_; }
@@ -61,6 +65,9 @@ protected:
     virtual void ProgramStored(const std::string& program);
 
     void SendWords(int count);
+    /// "0F" at a program object: its header ('}', the first program byte, the live flag and the object's end as a
+    /// banked module address), then the rest of the program.
+    void SendObject();
     void SendProgram(int program);
     void ReceiveProgramByte(char byte);
     void SetSwitches(const std::string& digits);
@@ -78,6 +85,12 @@ protected:
     int dlp_ = 2;
     int dp_ = 2;
     int free_ = 0;
+    /// The program objects in memory: their cells hold the index here in their word.
+    struct ProgramObject {
+        std::string bytes;
+        bool live = true;
+    };
+    std::vector<ProgramObject> objects_;
     std::vector<std::optional<std::string>> slots_ = std::vector<std::optional<std::string>>(8);
     std::string switches_ = "1101";
     std::string version_ = "1.3";

@@ -22,8 +22,10 @@ void QmxxModule::Receive(char byte)
 {
     if (erasing_ && !HasOutput())
         erasing_ = false;
-    if (erasing_ && byte == '\r')
+    if (erasing_ && byte == '\r') {
+        ++keepAliveReturns_;
         return;
+    }
     QmModule::Receive(byte);
 }
 

@@ -15,6 +15,8 @@ public:
     bool Overwriting() const { return free_ == 0 && switches_.size() >= 3 && switches_[2] == '0'; }
     /// During its erase output the module takes carriage returns as the program's keep-alive.
     void Receive(char byte) override;
+    /// The carriage returns taken as keep-alive during erase output so far.
+    int KeepAliveReturns() const { return keepAliveReturns_; }
 
     std::string version = "3.1";
     int chips = 8;
@@ -30,6 +32,7 @@ private:
     void EraseMemory(int lines);
 
     bool erasing_ = false;
+    int keepAliveReturns_ = 0;
 };
 
 } // namespace modulesim

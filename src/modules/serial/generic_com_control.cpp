@@ -71,6 +71,8 @@ void GenericComControl::SetComPort(int number)
 void GenericComControl::Send(const std::string& text)
 {
     const OperationTrace trace(TraceId(), "procedure tgenericcomcontrol.send");
+    // The option may change while connected; the port's pause before each drain follows it at once.
+    port_.SetVirtualPort(host_.Options().virtualPort);
     port_.Send(text);
 }
 
@@ -248,6 +250,7 @@ void GenericComControl::Connect(bool /*quick*/)
     try {
         if (!port_.IsOpen())
             port_.Open();
+        port_.SetVirtualPort(host_.Options().virtualPort);
         port_.SetXonXoff(XonXoffSetting::BothDisable);
         port_.SetRTS(false);
         port_.SetDTR(false);

@@ -134,4 +134,9 @@ void CloseHelp()
     delete helpWindow;
 }
 
+QString ShownHelpTopic()
+{
+    return helpWindow && helpWindow->isVisible() ? helpWindow->CurrentTopic() : QString();
+}
+
 } // namespace gui

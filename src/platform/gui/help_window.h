@@ -31,5 +31,7 @@ void SetHelpFile(const QString& path);
 /// Opens the help window, also over a modal dialog, at that topic. False when the guide lacks it.
 bool ShowHelp(const QString& topic = {});
 void CloseHelp();
+/// The topic that the open help window shows; empty when none is open.
+QString ShownHelpTopic();
 
 } // namespace gui
