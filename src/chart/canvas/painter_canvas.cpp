@@ -102,8 +102,7 @@ void PainterCanvas::UsePen()
                                                           : Qt::RoundCap);
     q.setJoinStyle(width <= 1 ? Qt::MiterJoin : Qt::RoundJoin);
     painter_.setPen(q);
-    const bool raster = painter_.paintEngine() && painter_.paintEngine()->type() == QPaintEngine::Raster;
-    if (raster)
+    if (IsRaster())
         painter_.setCompositionMode(pen.mode == PenMode::pmNotXor ? QPainter::RasterOp_NotSourceXorDestination
                                     : pen.mode == PenMode::pmXor  ? QPainter::RasterOp_SourceXorDestination
                                                                   : QPainter::CompositionMode_SourceOver);
@@ -141,6 +140,37 @@ void PainterCanvas::DevicePolyline(const QPolygon& points)
         painter_.drawLine(points[0], points[1]);
     else
         painter_.drawPolyline(points);
+}
+
+void PainterCanvas::DeviceLines(const QLine* lines, std::size_t count)
+{
+    if (count == 0)
+        return;
+    UsePen();
+    // One call a line: lines handed over together may be joined, their shared pixels drawn otherwise.
+    for (std::size_t i = 0; i < count; ++i)
+        painter_.drawLine(lines[i]);
+}
+
+void PainterCanvas::DeviceColumnSpans(const QLine* spans, std::size_t count)
+{
+    const QColor color = Color(Pen().color);
+    for (std::size_t i = 0; i < count; ++i)
+        painter_.fillRect(QRect(spans[i].x1(), spans[i].y1(), 1, spans[i].y2() - spans[i].y1() + 1), color);
+}
+
+bool PainterCanvas::IsRaster() const
+{
+    return painter_.paintEngine() && painter_.paintEngine()->type() == QPaintEngine::Raster;
+}
+
+bool PainterCanvas::DeviceMergesColumns() const
+{
+    // A scaled device (a screen of two device pixels a pixel, a printer) widens the pen past one pixel.
+    const QTransform device = painter_.deviceTransform();
+    return IsRaster() && !painter_.testRenderHint(QPainter::Antialiasing) && painter_.opacity() == 1 &&
+           device.type() <= QTransform::TxTranslate && device.dx() == std::floor(device.dx()) &&
+           device.dy() == std::floor(device.dy());
 }
 
 void PainterCanvas::DevicePolygon(const QPolygon& points)

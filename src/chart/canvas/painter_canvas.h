@@ -16,6 +16,9 @@ public:
 
 protected:
     void DevicePolyline(const QPolygon& points) override;
+    void DeviceLines(const QLine* lines, std::size_t count) override;
+    void DeviceColumnSpans(const QLine* spans, std::size_t count) override;
+    bool DeviceMergesColumns() const override;
     void DevicePolygon(const QPolygon& points) override;
     void DeviceFillRect(const QRect& rect) override;
     void DeviceEllipse(const QRect& box) override;
@@ -31,6 +34,7 @@ protected:
 
 private:
     void UsePen();
+    bool IsRaster() const;
     void UseBrush();
     void UseFont();
     QColor Color(TColor color) const;
@@ -47,6 +51,8 @@ private:
 class MeasuringCanvas : public PlotCanvas {
 protected:
     void DevicePolyline(const QPolygon&) override {}
+    void DeviceLines(const QLine*, std::size_t) override {}
+    void DeviceColumnSpans(const QLine*, std::size_t) override {}
     void DevicePolygon(const QPolygon&) override {}
     void DeviceFillRect(const QRect&) override {}
     void DeviceEllipse(const QRect&) override {}

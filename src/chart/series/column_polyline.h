@@ -1,0 +1,45 @@
+// The points of one polyline in device pixels. Where the canvas allows it, the lines within each pixel column are
+// drawn as the spans of pixels that they light together: a million points on a screen a thousand pixels wide become
+// a few thousand lines and spans.
+#pragma once
+
+#include "chart/canvas/canvas.h"
+
+#include <QLine>
+#include <QPoint>
+
+#include <vector>
+
+namespace chart {
+
+class ColumnPolyline {
+public:
+    /// Empties the line. With `merge`, columns that lie within `bounds` are merged.
+    void Start(bool merge, const Rect& bounds);
+    void Add(QPoint point);
+    bool Empty() const { return count_ == 0; }
+    QPoint Last() const { return last_; }
+    /// Draws the line as Lines would draw its points, and leaves the canvas' position at its last point.
+    void Draw(PlotCanvas& canvas);
+
+private:
+    void CloseColumn();
+
+    bool merge_ = false;
+    Rect bounds_;
+    std::size_t count_ = 0;
+    QPoint last_;
+    std::vector<QPoint> points_; ///< Unmerged.
+    std::vector<QLine> lines_;   ///< Merged: the lines between columns and within columns past the bounds.
+    std::vector<QLine> spans_;   ///< Merged: what the lines within a column light.
+    // The open column.
+    bool open_ = false;
+    bool inside_ = true;
+    int x_ = 0, low_ = 0, high_ = 0;
+    std::size_t steps_ = 0;   ///< Its lines that move.
+    std::vector<int> column_; ///< Its heights.
+    std::vector<int>
+        starts_; ///< Per row from the top of the bounds: the lit spans that start there less those that end.
+};
+
+} // namespace chart
