@@ -101,13 +101,6 @@ TColor Channel(TColor color, int shift)
 
 } // namespace
 
-int PixelOf(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    return platform::Round(std::clamp(value, -double(AxisPixelLimit), double(AxisPixelLimit)));
-}
-
 int DeviceFont::PixelHeight() const
 {
     return std::max(1, platform::MulDiv(size, 96, 72));

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "chart/canvas/attributes.h"
+#include "platform/numbers.h"
 
 #include <QLine>
 #include <QPainterPath>
@@ -13,6 +14,8 @@
 #include <QRegion>
 #include <QString>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -36,8 +39,13 @@ struct Rect {
 /// The clamp of every double-to-pixel conversion.
 inline constexpr int AxisPixelLimit = 0x3FFFFFF;
 
-/// Rounds halves to even and clamps to ±AxisPixelLimit; NaN gives 0.
-int PixelOf(double value);
+/// Rounds halves to even and clamps to ±AxisPixelLimit; NaN gives 0. Inline, for the million points of a line.
+inline int PixelOf(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    return platform::Round(std::clamp(value, -double(AxisPixelLimit), double(AxisPixelLimit)));
+}
 
 enum TextAlign { taLeft = 0, taRight = 2, taCenter = 6, taTop = 0, taBottom = 8, taBaseline = 24 };
 enum class BackMode { Transparent = 1, Opaque = 2 };
@@ -145,9 +153,12 @@ public:
     /// pixel of the far end.
     static std::pair<int, int> ThinVerticalRows(int a, int b)
     {
-        if (b - a == 1 || a - b == 1)
-            return {a, a};
-        return b > a ? std::pair{a, b - 2} : std::pair{b + 1, a - 1};
+        // Without branches: a million points of noise take each way at random.
+        const int step = b - a;
+        const bool unit = step == 1 || step == -1;
+        const int first = step > 0 || unit ? a : b + 1;
+        const int last = unit ? a : step > 0 ? b - 2 : a - 1;
+        return {first, last};
     }
     void Rectangle(int x0, int y0, int x1, int y1);
     void DrawRect(const Rect& rect) { Rectangle(rect.left, rect.top, rect.right, rect.bottom); }

@@ -15,7 +15,7 @@ void ColumnPolyline::Start(bool merge, const Rect& bounds)
         starts_.assign(static_cast<std::size_t>(std::max(0, bounds.Height()) + 2), 0);
 }
 
-void ColumnPolyline::Add(QPoint point)
+void ColumnPolyline::AddElsewhere(QPoint point)
 {
     ++count_;
     const QPoint previous = last_;
@@ -26,21 +26,10 @@ void ColumnPolyline::Add(QPoint point)
     }
     const int y = point.y();
     if (open_ && point.x() == x_) {
+        // Past the bounds: the column keeps its lines.
         column_.push_back(y);
         steps_ += y != previous.y();
-        if (!inside_)
-            return;
-        if (y < bounds_.top || y > bounds_.bottom) {
-            inside_ = false;
-            return;
-        }
-        const auto [first, last] = PlotCanvas::ThinVerticalRows(previous.y(), y);
-        if (first <= last) {
-            low_ = std::min(low_, first);
-            high_ = std::max(high_, last);
-            ++starts_[static_cast<std::size_t>(first - bounds_.top)];
-            --starts_[static_cast<std::size_t>(last - bounds_.top + 1)];
-        }
+        inside_ = false;
         return;
     }
     CloseColumn();

@@ -16,13 +16,39 @@ class ColumnPolyline {
 public:
     /// Empties the line. With `merge`, columns that lie within `bounds` are merged.
     void Start(bool merge, const Rect& bounds);
-    void Add(QPoint point);
+    void Add(QPoint point)
+    {
+        // The common case inline and without branches on the data: one more point of an open column within the
+        // bounds. A point where the line already is lights nothing.
+        const int y = point.y();
+        if (!merge_ || !open_ || point.x() != x_ || !inside_ || y < bounds_.top || y > bounds_.bottom) {
+            AddElsewhere(point);
+            return;
+        }
+        ++count_;
+        const int previous = last_.y();
+        last_ = point;
+        column_.push_back(y);
+        steps_ += y != previous;
+        Light(previous, y);
+    }
     bool Empty() const { return count_ == 0; }
     QPoint Last() const { return last_; }
     /// Draws the line as Lines would draw its points, and leaves the canvas' position at its last point.
     void Draw(PlotCanvas& canvas);
 
 private:
+    void AddElsewhere(QPoint point);
+    /// Counts in the rows that the line from `from` to `to` lights; a line that lights none changes no count.
+    void Light(int from, int to)
+    {
+        auto [first, last] = PlotCanvas::ThinVerticalRows(from, to);
+        first = std::min(first, last + 1);
+        low_ = std::min(low_, first);
+        high_ = std::max(high_, last);
+        ++starts_[static_cast<std::size_t>(first - bounds_.top)];
+        --starts_[static_cast<std::size_t>(last - bounds_.top + 1)];
+    }
     void CloseColumn();
 
     bool merge_ = false;

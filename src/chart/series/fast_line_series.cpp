@@ -3,6 +3,7 @@
 #include "chart/chart_texts.h"
 #include "chart/panel/chart.h"
 #include "chart/panel/routines.h"
+#include "chart/series/axis_pixels.h"
 
 namespace chart {
 
@@ -73,12 +74,20 @@ void FastLineSeries::DrawPoints()
     lastY_ = YToPixel(YValueAt(first));
     put(lastX_, lastY_);
     const int last = std::min(LastVisibleIndex(), Count() - 1);
+    AxisPixels pixelX(GetHorizAxis(), true);
+    const AxisPixels pixelY(GetVertAxis(), false);
+    const double* xs = XValues().Data();
+    const double* ys = YValues().Data();
     for (int i = first + 1; i <= last; ++i) {
-        const int x = XToPixel(XValueAt(i));
-        const int y = YToPixel(YValueAt(i));
-        if (x == lastX_ && (!drawAllPoints_ || y == lastY_))
+        const int x = pixelX.Along(xs[i]);
+        const int y = pixelY(ys[i]);
+        // A point where the line already is draws nothing: only a thinned line leaves points out.
+        if (x == lastX_ && !drawAllPoints_)
             continue;
-        put(x, y);
+        if (is3D)
+            line_.Add(canvas.Project(x, y, middleZ));
+        else
+            line_.Add({x, y});
         lastX_ = x;
         lastY_ = y;
     }

@@ -4,6 +4,7 @@
 #include "chart/chart_texts.h"
 #include "chart/panel/chart.h"
 #include "chart/panel/routines.h"
+#include "chart/series/axis_pixels.h"
 #include "chart/series/column_polyline.h"
 
 #include <cmath>
@@ -387,20 +388,25 @@ void CustomSeries::DrawPlainLine()
         line_.Start(merge, canvas.Bounds());
         drawn = true;
     };
+    // Whether the segment from p to c draws. One that goes nowhere draws nothing, so a run takes it in as it is.
     auto segment = [&](QPoint p, QPoint c, TColor color) {
-        if (c == p || color == clNone || previousColor_ == clNone)
+        if (color == clNone || previousColor_ == clNone)
             return false;
-        if (line_.Empty() || color != chainColor || line_.Last() != p) {
-            flush();
-            chainColor = color;
-            line_.Add(p);
+        if (!line_.Empty() && color == chainColor && line_.Last() == p) {
+            line_.Add(c);
+            return c != p;
         }
+        if (c == p)
+            return false;
+        flush();
+        chainColor = color;
+        line_.Add(p);
         line_.Add(c);
         return true;
     };
 
-    const ChartAxis* horiz = GetHorizAxis();
-    const ChartAxis* vert = GetVertAxis();
+    AxisPixels pixelX(GetHorizAxis(), true);
+    const AxisPixels pixelY(GetVertAxis(), false);
     const bool plainY = stacked_ != CustomSeriesStack::cssStack && stacked_ != CustomSeriesStack::cssStack100;
     const bool oneColor = !HasColors() && !ColorEachPoint();
     const TColor seriesColor = ValueColor(0);
@@ -412,8 +418,8 @@ void CustomSeries::DrawPlainLine()
         // A value that is no number is left out of the drawing as a null point is.
         const bool finite = std::isfinite(xv) && std::isfinite(yv);
         color = !finite ? clNone : oneColor ? seriesColor : ValueColor(index);
-        const int x = horiz ? horiz->ValueToPixelX(xv) : 0;
-        const int y = !plainY ? PointY(index) : vert ? vert->ValueToPixelY(yv) : 0;
+        const int x = pixelX.Along(xv);
+        const int y = plainY ? pixelY(yv) : PointY(index);
         if (previousColor_ == clNone) {
             previousX_ = x;
             previousY_ = y;
