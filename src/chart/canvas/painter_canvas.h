@@ -35,6 +35,10 @@ protected:
 private:
     void UsePen();
     bool IsRaster() const;
+    /// The image that thin opaque lines and spans may be written straight into, with directArea_ the part of it
+    /// that may be written; none when the engine could paint otherwise.
+    QImage* DirectImage();
+    QRect directArea_;
     void UseBrush();
     void UseFont();
     QColor Color(TColor color) const;
