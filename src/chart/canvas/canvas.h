@@ -153,11 +153,13 @@ public:
     /// pixel of the far end.
     static std::pair<int, int> ThinVerticalRows(int a, int b)
     {
-        // Without branches: a million points of noise take each way at random.
+        // In masks rather than branches: a million points of noise take each way at random.
         const int step = b - a;
-        const bool unit = step == 1 || step == -1;
-        const int first = step > 0 || unit ? a : b + 1;
-        const int last = unit ? a : step > 0 ? b - 2 : a - 1;
+        const int down = -static_cast<int>(step > 0);
+        const int unit = -static_cast<int>(step == 1 || step == -1);
+        const int first = b + 1 + ((a - b - 1) & (down | unit));
+        const int far = a - 1 + ((b - 1 - a) & down);
+        const int last = far + ((a - far) & unit);
         return {first, last};
     }
     void Rectangle(int x0, int y0, int x1, int y1);
