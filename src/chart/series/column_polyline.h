@@ -46,9 +46,16 @@ private:
         first = std::min(first, last + 1);
         low_ = std::min(low_, first);
         high_ = std::max(high_, last);
-        ++starts_[static_cast<std::size_t>(first - bounds_.top)];
-        --starts_[static_cast<std::size_t>(last - bounds_.top + 1)];
+        // Both places are worked out before either count changes: a count may share memory with nothing here, but
+        // the compiler cannot know it, and would read them again in between.
+        int* counts = starts_.data();
+        const int top = bounds_.top;
+        int* start = counts + (first - top);
+        int* end = counts + (last - top + 1);
+        ++*start;
+        --*end;
     }
+
     void CloseColumn();
 
     bool merge_ = false;
