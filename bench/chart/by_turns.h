@@ -8,7 +8,6 @@
 #include <functional>
 #include <limits>
 #include <utility>
-#include <vector>
 
 namespace bench {
 
@@ -22,23 +21,6 @@ inline std::pair<double, double> BestByTurns(const std::function<void()>& first,
         b = std::min(b, ProcessorSeconds(second));
     }
     return {a, b};
-}
-
-/// The median processor time of each over `turns` turns.
-inline std::pair<double, double> MedianByTurns(const std::function<void()>& first, const std::function<void()>& second,
-                                               int turns)
-{
-    std::vector<double> a, b;
-    for (int i = 0; i < turns; ++i) {
-        a.push_back(ProcessorSeconds(first));
-        b.push_back(ProcessorSeconds(second));
-    }
-    auto median = [](std::vector<double>& v) {
-        std::sort(v.begin(), v.end());
-        const std::size_t n = v.size();
-        return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-    };
-    return {median(a), median(b)};
 }
 
 } // namespace bench

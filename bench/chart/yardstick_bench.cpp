@@ -1,6 +1,5 @@
 // Line and fast line series set against the widely used Qt plotting library with its adaptive sampling: the same
 // points, two series in the same 1200 x 700 image, the whole frame with its axes on both sides, drawn by turns.
-#include "by_turns.h"
 #include "chart/canvas/painter_canvas.h"
 #include "chart/panel/chart.h"
 #include "chart/series/fast_line_series.h"
@@ -78,7 +77,8 @@ double OursAgainstTheirs(const Signals& data, double& theirs)
     ours();
     plotted();
     const int turns = data.x.size() > 100'000 ? 9 : 31;
-    const auto [ourTime, theirTime] = bench::MedianByTurns(ours, plotted, turns);
+    const auto [ourTime, theirTime] = bench::MedianInTurns([&] { return bench::ProcessorSeconds(ours); },
+                                                           [&] { return bench::ProcessorSeconds(plotted); }, turns);
     theirs = theirTime;
     return ourTime;
 }
