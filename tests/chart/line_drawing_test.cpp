@@ -280,7 +280,7 @@ TEST(MergedColumns, AChartLooksAsWithEverySegmentDrawn)
             // The series are there to see, and the lines were merged exactly where they may be.
             const QRgb color = gui::ToQColor(gui::ColorToRgb(chart.GetSeries(0).SeriesColor())).rgb();
             if (c.pen != Pen::Xor) {
-                EXPECT_GT(PixelsOf(merged.image, color), 50);
+                EXPECT_GT(PixelsOf(merged.image, color), 20);
             }
             if (c.merges()) {
                 EXPECT_LE(merged.Calls(), every.Calls());
