@@ -389,8 +389,8 @@ void CustomSeries::DrawPlainLine()
         drawn = true;
     };
     // Whether the segment from p to c draws. One that goes nowhere draws nothing, so a run takes it in as it is.
-    auto segment = [&](QPoint p, QPoint c, TColor color) {
-        if (color == clNone || previousColor_ == clNone)
+    auto segment = [&](QPoint p, QPoint c, TColor color, TColor previousColor) {
+        if (color == clNone || previousColor == clNone)
             return false;
         if (!line_.Empty() && color == chainColor && line_.Last() == p) {
             line_.Add(c);
@@ -410,39 +410,43 @@ void CustomSeries::DrawPlainLine()
     const bool plainY = stacked_ != CustomSeriesStack::cssStack && stacked_ != CustomSeriesStack::cssStack100;
     const bool oneColor = !HasColors() && !ColorEachPoint();
     const TColor seriesColor = ValueColor(0);
+    const double* xs = XValues().Data();
+    const double* ys = YValues().Data();
     line_.Start(merge, canvas.Bounds());
     TColor color = clNone;
     bool lastDrew = false;
+    // The previous point lives here while the points go by, and in the series when the lead-in needs it.
+    QPoint previous(previousX_, previousY_);
+    TColor previousColor = previousColor_;
     for (int index = from;; index += step) {
-        const double xv = XValueAt(index), yv = YValueAt(index);
+        const double xv = xs[index], yv = ys[index];
         // A value that is no number is left out of the drawing as a null point is.
         const bool finite = std::isfinite(xv) && std::isfinite(yv);
         color = !finite ? clNone : oneColor ? seriesColor : ValueColor(index);
-        const int x = pixelX.Along(xv);
-        const int y = plainY ? pixelY(yv) : PointY(index);
-        if (previousColor_ == clNone) {
-            previousX_ = x;
-            previousY_ = y;
-        }
+        const QPoint point(pixelX.Along(xv), plainY ? pixelY(yv) : PointY(index));
+        if (previousColor == clNone)
+            previous = point;
         if (index == first) {
             previousColor_ = clNone;
-            previousX_ = x;
-            previousY_ = y;
+            previousX_ = point.x();
+            previousY_ = point.y();
             if (dark3D_)
                 slopeLimit_ =
                     chart.seriesDepth3D == 0 ? 1 : std::abs(double(chart.seriesHeight3D) / chart.seriesDepth3D);
             lastDrew = index == FirstVisibleIndex() && index > 0 && LeadsIn(index) &&
-                       segment({previousX_, previousY_}, {x, y}, color);
+                       segment({previousX_, previousY_}, point, color, previousColor_);
         } else {
-            lastDrew = segment({previousX_, previousY_}, {x, y}, color);
+            lastDrew = segment(previous, point, color, previousColor);
         }
-        previousX_ = x;
-        previousY_ = y;
-        previousColor_ = color;
-        previousIndex_ = index;
+        previous = point;
+        previousColor = color;
         if (index == to)
             break;
     }
+    previousX_ = previous.x();
+    previousY_ = previous.y();
+    previousColor_ = color;
+    previousIndex_ = to;
     flush();
     // The canvas as drawing point by point leaves it.
     if (!lastDrew)
