@@ -248,11 +248,9 @@ void PlotCanvas::QueueSegment(QPoint a, QPoint b)
     QPoint p0, p1;
     switch (CutSegmentForDevice(a, b, p0, p1)) {
     case Cut::Nothing: break;
-    case Cut::Pixel:
-        // In its place among the lines: under a mode that inverts, the order shows.
-        FlushSegments();
-        DevicePixel(p0.x(), p0.y(), pen_.color);
-        break;
+    // A thin pen's line never starts and ends on one pixel: such a line stands for that pixel, in its place among
+    // the lines, for under a mode that inverts the order shows.
+    case Cut::Pixel: lines_.emplace_back(p0, p0); break;
     case Cut::Line: lines_.emplace_back(p0, p1); break;
     }
 }
@@ -292,8 +290,12 @@ void PlotCanvas::ColumnSpans(const QLine* spans, std::size_t count)
 
 void PlotCanvas::DeviceLines(const QLine* lines, std::size_t count)
 {
-    for (std::size_t i = 0; i < count; ++i)
-        DevicePolyline(QPolygon({lines[i].p1(), lines[i].p2()}));
+    for (std::size_t i = 0; i < count; ++i) {
+        if (IsPixel(lines[i]))
+            DevicePixel(lines[i].x1(), lines[i].y1(), pen_.color);
+        else
+            DevicePolyline(QPolygon({lines[i].p1(), lines[i].p2()}));
+    }
 }
 
 void PlotCanvas::DeviceColumnSpans(const QLine* spans, std::size_t count)

@@ -252,8 +252,10 @@ public:
 protected:
     // What a device has to do. Coordinates are already cut to the bounds where it matters.
     virtual void DevicePolyline(const QPolygon& points) = 0;
-    /// Separate lines in the current pen, drawn as DevicePolyline would draw each.
+    /// Separate lines in the current pen, drawn as DevicePolyline would draw each, and pixels drawn as DevicePixel
+    /// would draw them: a line that IsPixel.
     virtual void DeviceLines(const QLine* lines, std::size_t count);
+    bool IsPixel(const QLine& line) const { return line.p1() == line.p2() && pen_.width <= 1; }
     /// Spans of pixels in one column, ends included, in the current pen's colour.
     virtual void DeviceColumnSpans(const QLine* spans, std::size_t count);
     /// Whether the device draws a thin solid line as the pixels of each line alone, whatever it drew before.

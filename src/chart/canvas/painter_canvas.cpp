@@ -219,12 +219,22 @@ void PainterCanvas::DeviceLines(const QLine* lines, std::size_t count)
 {
     if (count == 0)
         return;
-    UsePen();
-    QImage* image = Pen().style == PenStyle::psSolid && Pen().width <= 1 && !Pen().smallDots ? DirectImage() : nullptr;
+    const DevicePen& pen = Pen();
+    QImage* image = nullptr;
+    if (pen.style == PenStyle::psSolid && pen.width <= 1 && !pen.smallDots && pen.mode == PenMode::pmCopy) {
+        UsePen();
+        image = DirectImage();
+    }
     // One call a line: lines handed over together may be joined, their shared pixels drawn otherwise.
     if (!image) {
-        for (std::size_t i = 0; i < count; ++i)
-            painter_.drawLine(lines[i]);
+        for (std::size_t i = 0; i < count; ++i) {
+            if (IsPixel(lines[i])) {
+                DevicePixel(lines[i].x1(), lines[i].y1(), pen.color);
+            } else {
+                UsePen();
+                painter_.drawLine(lines[i]);
+            }
+        }
         return;
     }
     // The engine paints into the very pixels of the image: they are written where it would write them.
@@ -234,6 +244,11 @@ void PainterCanvas::DeviceLines(const QLine* lines, std::size_t count)
     const QRect area = directArea_.adjusted(1, 1, -1, -1);
     for (std::size_t i = 0; i < count; ++i) {
         const QLine& line = lines[i];
+        if (IsPixel(line)) {
+            if (directArea_.contains(line.p1()))
+                reinterpret_cast<QRgb*>(bits + line.y1() * stride)[line.x1()] = rgb;
+            continue;
+        }
         const int dx = line.dx();
         if (dx < -1 || dx > 1 || !area.contains(line.p1()) || !area.contains(line.p2())) {
             painter_.drawLine(line);
