@@ -10,6 +10,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPixmap>
 
 #include <cmath>
 #include <limits>
@@ -74,17 +75,27 @@ struct Drawing {
     std::size_t Calls() const { return lines + spans + pixels; }
 };
 
+/// The chart drawn into an image, or into a pixmap: a device that the canvas does not write into itself.
 template <typename Canvas>
-Drawing Draw(Chart& chart, double ratio = 1)
+Drawing Draw(Chart& chart, double ratio = 1, bool pixmap = false)
 {
     Drawing result;
     result.image = QImage(QSize(chart.Width(), chart.Height()) * ratio, QImage::Format_RGB32);
     result.image.setDevicePixelRatio(ratio);
     result.image.fill(Qt::white);
-    QPainter painter(&result.image);
+    QPixmap target(result.image.size());
+    target.setDevicePixelRatio(ratio);
+    target.fill(Qt::white);
+    QPainter painter;
+    if (pixmap)
+        painter.begin(&target);
+    else
+        painter.begin(&result.image);
     Canvas canvas(painter);
     chart.Draw(canvas, chart.GetRectangle());
     painter.end();
+    if (pixmap)
+        result.image = target.toImage().convertToFormat(QImage::Format_RGB32);
     if constexpr (!std::is_same_v<Canvas, PainterCanvas>) {
         result.lines = canvas.lines;
         result.spans = canvas.spans;
@@ -168,6 +179,7 @@ struct Case {
     bool inverted = false;
     double ratio = 1;
     bool drawAllPoints = true;
+    bool pixmap = false;
     bool merges() const { return pen == Pen::Solid && !view3D && ratio == 1; }
 };
 
@@ -229,6 +241,8 @@ TEST(MergedColumns, AChartLooksAsWithEverySegmentDrawn)
         {"line inverting", false, Pen::Xor, true},
         {"line small dots", false, Pen::SmallDots, false},
         {"line at twice the pixels", false, Pen::Solid, true, false, false, 2},
+        {"line on a pixmap", false, Pen::Solid, false, false, false, 1, true, true},
+        {"line zoomed on a pixmap", false, Pen::Solid, true, false, false, 1, true, true},
         {"fast line", true, Pen::Solid, false},
         {"fast line zoomed", true, Pen::Solid, true},
         {"fast line inverted", true, Pen::Solid, false, false, true},
@@ -238,6 +252,7 @@ TEST(MergedColumns, AChartLooksAsWithEverySegmentDrawn)
         {"fast line inverting", true, Pen::Xor, false},
         {"fast line in 3D", true, Pen::Solid, false, true},
         {"fast line at twice the pixels", true, Pen::Solid, false, false, false, 2},
+        {"fast line on a pixmap", true, Pen::Solid, false, false, false, 1, true, true},
     };
     for (const Data data : {Data::RandomWalk, Data::Spikes, Data::Gaps, Data::PixelBoundaries}) {
         for (const Case& c : cases) {
@@ -274,8 +289,8 @@ TEST(MergedColumns, AChartLooksAsWithEverySegmentDrawn)
                 chart.BottomAxis().SetRange(bottom.rangeMinimum + bottom.rangeWidth * 0.3,
                                             bottom.rangeMinimum + bottom.rangeWidth * 0.42);
             }
-            const Drawing merged = Draw<CountingCanvas>(chart, c.ratio);
-            const Drawing every = Draw<EverySegmentCanvas>(chart, c.ratio);
+            const Drawing merged = Draw<CountingCanvas>(chart, c.ratio, c.pixmap);
+            const Drawing every = Draw<EverySegmentCanvas>(chart, c.ratio, c.pixmap);
             ASSERT_EQ(Differences(merged.image, every.image), 0);
             // The series are there to see, and the lines were merged exactly where they may be.
             const QRgb color = gui::ToQColor(gui::ColorToRgb(chart.GetSeries(0).SeriesColor())).rgb();
