@@ -101,13 +101,6 @@ TColor Channel(TColor color, int shift)
 
 } // namespace
 
-int PixelOf(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    return platform::Round(std::clamp(value, -double(AxisPixelLimit), double(AxisPixelLimit)));
-}
-
 int DeviceFont::PixelHeight() const
 {
     return std::max(1, platform::MulDiv(size, 96, 72));
@@ -219,15 +212,15 @@ Rect PlotCanvas::Reach() const
     return {bounds_.left - m, bounds_.top - m, bounds_.right + m, bounds_.bottom + m};
 }
 
-void PlotCanvas::DrawSegment(QPoint a, QPoint b)
+PlotCanvas::Cut PlotCanvas::CutSegmentForDevice(QPoint a, QPoint b, QPoint& p0, QPoint& p1) const
 {
     if (pen_.IsClear())
-        return;
+        return Cut::Nothing;
     double x0 = a.x(), y0 = a.y(), x1 = b.x(), y1 = b.y();
     if (!CutSegment(x0, y0, x1, y1, Reach()))
-        return;
-    QPoint p0(PixelOf(x0), PixelOf(y0));
-    QPoint p1(PixelOf(x1), PixelOf(y1));
+        return Cut::Nothing;
+    p0 = QPoint(PixelOf(x0), PixelOf(y0));
+    p1 = QPoint(PixelOf(x1), PixelOf(y1));
     // The platform's lines leave out their last pixel; a thin straight line shows it.
     if (pen_.width <= 1 && p1 == b && p0 != p1) {
         if (p0.x() == p1.x())
@@ -235,12 +228,88 @@ void PlotCanvas::DrawSegment(QPoint a, QPoint b)
         else if (p0.y() == p1.y())
             p1.rx() += p1.x() > p0.x() ? -1 : 1;
     }
-    if (p0 == p1 && pen_.width <= 1) {
-        if (p0 != b)
-            DevicePixel(p0.x(), p0.y(), pen_.color);
-        return;
+    if (p0 == p1 && pen_.width <= 1)
+        return p0 != b ? Cut::Pixel : Cut::Nothing;
+    return Cut::Line;
+}
+
+void PlotCanvas::DrawSegment(QPoint a, QPoint b)
+{
+    QPoint p0, p1;
+    switch (CutSegmentForDevice(a, b, p0, p1)) {
+    case Cut::Nothing: break;
+    case Cut::Pixel: DevicePixel(p0.x(), p0.y(), pen_.color); break;
+    case Cut::Line: DevicePolyline(QPolygon({p0, p1})); break;
     }
-    DevicePolyline(QPolygon({p0, p1}));
+}
+
+void PlotCanvas::QueueSegment(QPoint a, QPoint b)
+{
+    QPoint p0, p1;
+    switch (CutSegmentForDevice(a, b, p0, p1)) {
+    case Cut::Nothing: break;
+    // A thin pen's line never starts and ends on one pixel: such a line stands for that pixel, in its place among
+    // the lines, for under a mode that inverts the order shows.
+    case Cut::Pixel: lines_.emplace_back(p0, p0); break;
+    case Cut::Line: lines_.emplace_back(p0, p1); break;
+    }
+}
+
+void PlotCanvas::FlushSegments()
+{
+    if (!lines_.empty())
+        DeviceLines(lines_.data(), lines_.size());
+    lines_.clear();
+}
+
+void PlotCanvas::Lines(const QPoint* points, std::size_t count)
+{
+    if (count == 0)
+        return;
+    for (std::size_t i = 1; i < count; ++i)
+        QueueSegment(points[i - 1], points[i]);
+    FlushSegments();
+    position_ = points[count - 1];
+}
+
+void PlotCanvas::Segments(const QLine* lines, std::size_t count)
+{
+    if (count == 0)
+        return;
+    for (std::size_t i = 0; i < count; ++i)
+        QueueSegment(lines[i].p1(), lines[i].p2());
+    FlushSegments();
+    position_ = lines[count - 1].p2();
+}
+
+void PlotCanvas::ColumnSpans(const QLine* spans, std::size_t count)
+{
+    if (!pen_.IsClear() && count > 0)
+        DeviceColumnSpans(spans, count);
+}
+
+void PlotCanvas::DeviceLines(const QLine* lines, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        if (IsPixel(lines[i]))
+            DevicePixel(lines[i].x1(), lines[i].y1(), pen_.color);
+        else
+            DevicePolyline(QPolygon({lines[i].p1(), lines[i].p2()}));
+    }
+}
+
+void PlotCanvas::DeviceColumnSpans(const QLine* spans, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        for (int y = spans[i].y1(); y <= spans[i].y2(); ++y)
+            DevicePixel(spans[i].x1(), y, pen_.color);
+    }
+}
+
+bool PlotCanvas::MergesColumns() const
+{
+    return !is3D_ && pen_.style == PenStyle::psSolid && pen_.width <= 1 && !pen_.smallDots &&
+           pen_.mode == PenMode::pmCopy && DeviceMergesColumns();
 }
 
 void PlotCanvas::LineTo(int x, int y)

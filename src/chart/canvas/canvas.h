@@ -4,7 +4,9 @@
 #pragma once
 
 #include "chart/canvas/attributes.h"
+#include "platform/numbers.h"
 
+#include <QLine>
 #include <QPainterPath>
 #include <QPoint>
 #include <QPolygon>
@@ -12,7 +14,10 @@
 #include <QRegion>
 #include <QString>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace chart {
@@ -34,8 +39,13 @@ struct Rect {
 /// The clamp of every double-to-pixel conversion.
 inline constexpr int AxisPixelLimit = 0x3FFFFFF;
 
-/// Rounds halves to even and clamps to ±AxisPixelLimit; NaN gives 0.
-int PixelOf(double value);
+/// Rounds halves to even and clamps to ±AxisPixelLimit; NaN gives 0. Inline, for the million points of a line.
+inline int PixelOf(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    return platform::Round(std::clamp(value, -double(AxisPixelLimit), double(AxisPixelLimit)));
+}
 
 enum TextAlign { taLeft = 0, taRight = 2, taCenter = 6, taTop = 0, taBottom = 8, taBaseline = 24 };
 enum class BackMode { Transparent = 1, Opaque = 2 };
@@ -128,6 +138,30 @@ public:
     void HorizontalLine(int x0, int x1, int y) { Line(x0, y, x1, y); }
     void VerticalLine(int x, int y0, int y1) { Line(x, y0, x, y1); }
     void Polyline(const QPolygon& points);
+    /// Joins the points in turn, each line cut and ended as Line ends it, each handed to the device without delay.
+    void Lines(const QPoint* points, std::size_t count);
+    /// Separate lines, each drawn as Line draws it.
+    void Segments(const QLine* lines, std::size_t count);
+    /// Lights the pixels from each line's first point down to its last, both included, in the pen's colour.
+    void ColumnSpans(const QLine* spans, std::size_t count);
+    /// Whether a thin line in one pixel column lights, on this device and with this pen, the pixels that
+    /// ThinVerticalRows gives, so that the column's lines may be drawn as the spans they light together: a solid
+    /// opaque pen one pixel wide, no antialiasing, blending or scaling, and no 3D projection.
+    bool MergesColumns() const;
+    /// The rows, first to last, that Line(x, a, x, b) lights within the bounds on a device that merges columns; none
+    /// when last < first. The device lights the rows between the ends and the nearer one, and Line holds back one
+    /// pixel of the far end.
+    static std::pair<int, int> ThinVerticalRows(int a, int b)
+    {
+        // In masks rather than branches: a million points of noise take each way at random.
+        const int step = b - a;
+        const int down = -static_cast<int>(step > 0);
+        const int unit = -static_cast<int>(step == 1 || step == -1);
+        const int first = b + 1 + ((a - b - 1) & (down | unit));
+        const int far = a - 1 + ((b - 1 - a) & down);
+        const int last = far + ((a - far) & unit);
+        return {first, last};
+    }
     void Rectangle(int x0, int y0, int x1, int y1);
     void DrawRect(const Rect& rect) { Rectangle(rect.left, rect.top, rect.right, rect.bottom); }
     void FillRect(const Rect& rect);
@@ -218,6 +252,14 @@ public:
 protected:
     // What a device has to do. Coordinates are already cut to the bounds where it matters.
     virtual void DevicePolyline(const QPolygon& points) = 0;
+    /// Separate lines in the current pen, drawn as DevicePolyline would draw each, and pixels drawn as DevicePixel
+    /// would draw them: a line that IsPixel.
+    virtual void DeviceLines(const QLine* lines, std::size_t count);
+    bool IsPixel(const QLine& line) const { return line.p1() == line.p2() && pen_.width <= 1; }
+    /// Spans of pixels in one column, ends included, in the current pen's colour.
+    virtual void DeviceColumnSpans(const QLine* spans, std::size_t count);
+    /// Whether the device draws a thin solid line as the pixels of each line alone, whatever it drew before.
+    virtual bool DeviceMergesColumns() const { return false; }
     virtual void DevicePolygon(const QPolygon& points) = 0;
     virtual void DeviceFillRect(const QRect& rect) = 0;
     virtual void DeviceEllipse(const QRect& box) = 0;
@@ -238,6 +280,11 @@ protected:
     void DrawSegment(QPoint a, QPoint b);
 
 private:
+    /// The line that the device draws for a segment from a to b, or a single pixel, or nothing.
+    enum class Cut { Nothing, Pixel, Line };
+    Cut CutSegmentForDevice(QPoint a, QPoint b, QPoint& p0, QPoint& p1) const;
+    void QueueSegment(QPoint a, QPoint b);
+    void FlushSegments();
     void PushClip(const QRegion& region);
     Rect Reach() const;
     void TextWithShadow(int x, int y, const QString& text, int angle);
@@ -256,6 +303,7 @@ private:
     Rect bounds_{0, 0, 400, 250};
     std::optional<QRegion> clip_;
     std::vector<std::optional<QRegion>> clips_;
+    std::vector<QLine> lines_;
 
     const View3DOptions* options_ = nullptr;
     bool is3D_ = false;

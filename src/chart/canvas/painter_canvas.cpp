@@ -102,8 +102,7 @@ void PainterCanvas::UsePen()
                                                           : Qt::RoundCap);
     q.setJoinStyle(width <= 1 ? Qt::MiterJoin : Qt::RoundJoin);
     painter_.setPen(q);
-    const bool raster = painter_.paintEngine() && painter_.paintEngine()->type() == QPaintEngine::Raster;
-    if (raster)
+    if (IsRaster())
         painter_.setCompositionMode(pen.mode == PenMode::pmNotXor ? QPainter::RasterOp_NotSourceXorDestination
                                     : pen.mode == PenMode::pmXor  ? QPainter::RasterOp_SourceXorDestination
                                                                   : QPainter::CompositionMode_SourceOver);
@@ -141,6 +140,167 @@ void PainterCanvas::DevicePolyline(const QPolygon& points)
         painter_.drawLine(points[0], points[1]);
     else
         painter_.drawPolyline(points);
+}
+
+namespace {
+
+/// The pixels that the raster engine lights for a thin line from (0, 0) to (dx, dy), dx of -1, 0 or 1, as runs of
+/// rows per column: asked of the engine itself once a shape, so that writing them lights what it would.
+struct LineShape {
+    struct Run {
+        int dx, first, last;
+    };
+    std::vector<Run> runs;
+    bool known = false;
+};
+
+const LineShape& ShapeOf(int dx, int dy)
+{
+    constexpr int Reach = 2048;
+    thread_local std::vector<LineShape> shapes(3 * (2 * Reach + 1));
+    static const LineShape none;
+    if (dy < -Reach || dy > Reach)
+        return none;
+    LineShape& shape = shapes[static_cast<std::size_t>((dx + 1) * (2 * Reach + 1) + dy + Reach)];
+    if (shape.known)
+        return shape;
+    shape.known = true;
+    const int height = std::abs(dy) + 5;
+    QImage scratch(5, height, QImage::Format_RGB32);
+    scratch.fill(Qt::white);
+    const QPoint from(2, dy < 0 ? height - 3 : 2);
+    {
+        QPainter painter(&scratch);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(QPen(Qt::black, 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+        painter.drawLine(from, from + QPoint(dx, dy));
+    }
+    for (int x = 0; x < scratch.width(); ++x) {
+        const auto column = [&](int y) { return scratch.pixel(x, y) != 0xFFFFFFFF; };
+        for (int y = 0; y < height; ++y) {
+            if (!column(y))
+                continue;
+            int last = y;
+            while (last + 1 < height && column(last + 1))
+                ++last;
+            shape.runs.push_back({x - from.x(), y - from.y(), last - from.y()});
+            y = last;
+        }
+    }
+    return shape;
+}
+
+} // namespace
+
+QImage* PainterCanvas::DirectImage()
+{
+    // Pixels written straight into an image of 32-bit pixels are what the engine would write only while it paints
+    // there opaquely, unscaled, unblended, and clipped to a rectangle at most.
+    QPaintDevice* device = painter_.device();
+    if (!device || device->devType() != QInternal::Image || !DeviceMergesColumns() ||
+        !painter_.deviceTransform().isIdentity() || painter_.compositionMode() != QPainter::CompositionMode_SourceOver)
+        return nullptr;
+    auto* image = static_cast<QImage*>(device);
+    const QImage::Format format = image->format();
+    if (format != QImage::Format_RGB32 && format != QImage::Format_ARGB32 &&
+        format != QImage::Format_ARGB32_Premultiplied)
+        return nullptr;
+    directArea_ = image->rect();
+    if (painter_.hasClipping()) {
+        const QRegion clip = painter_.clipRegion();
+        if (clip.rectCount() > 1)
+            return nullptr;
+        directArea_ &= clip.boundingRect();
+    }
+    return image;
+}
+
+void PainterCanvas::DeviceLines(const QLine* lines, std::size_t count)
+{
+    if (count == 0)
+        return;
+    const DevicePen& pen = Pen();
+    QImage* image = nullptr;
+    if (pen.style == PenStyle::psSolid && pen.width <= 1 && !pen.smallDots && pen.mode == PenMode::pmCopy) {
+        UsePen();
+        image = DirectImage();
+    }
+    // One call a line: lines handed over together may be joined, their shared pixels drawn otherwise.
+    if (!image) {
+        for (std::size_t i = 0; i < count; ++i) {
+            if (IsPixel(lines[i])) {
+                DevicePixel(lines[i].x1(), lines[i].y1(), pen.color);
+            } else {
+                UsePen();
+                painter_.drawLine(lines[i]);
+            }
+        }
+        return;
+    }
+    // The engine paints into the very pixels of the image: they are written where it would write them.
+    uchar* bits = const_cast<uchar*>(image->constBits());
+    const qsizetype stride = image->bytesPerLine();
+    const QRgb rgb = Color(Pen().color).rgb();
+    const QRect area = directArea_.adjusted(1, 1, -1, -1);
+    for (std::size_t i = 0; i < count; ++i) {
+        const QLine& line = lines[i];
+        if (IsPixel(line)) {
+            if (directArea_.contains(line.p1()))
+                reinterpret_cast<QRgb*>(bits + line.y1() * stride)[line.x1()] = rgb;
+            continue;
+        }
+        const int dx = line.dx();
+        if (dx < -1 || dx > 1 || !area.contains(line.p1()) || !area.contains(line.p2())) {
+            painter_.drawLine(line);
+            continue;
+        }
+        const LineShape& shape = ShapeOf(dx, line.dy());
+        if (shape.runs.empty()) {
+            painter_.drawLine(line);
+            continue;
+        }
+        for (const LineShape::Run& run : shape.runs) {
+            const int x = line.x1() + run.dx;
+            for (int y = line.y1() + run.first; y <= line.y1() + run.last; ++y)
+                reinterpret_cast<QRgb*>(bits + y * stride)[x] = rgb;
+        }
+    }
+}
+
+void PainterCanvas::DeviceColumnSpans(const QLine* spans, std::size_t count)
+{
+    const QColor color = Color(Pen().color);
+    QImage* image = DirectImage();
+    if (!image) {
+        for (std::size_t i = 0; i < count; ++i)
+            painter_.fillRect(QRect(spans[i].x1(), spans[i].y1(), 1, spans[i].y2() - spans[i].y1() + 1), color);
+        return;
+    }
+    uchar* bits = const_cast<uchar*>(image->constBits());
+    const qsizetype stride = image->bytesPerLine();
+    const QRgb rgb = color.rgb();
+    for (std::size_t i = 0; i < count; ++i) {
+        const int x = spans[i].x1();
+        if (x < directArea_.left() || x > directArea_.right())
+            continue;
+        const int from = std::max(spans[i].y1(), directArea_.top()), to = std::min(spans[i].y2(), directArea_.bottom());
+        for (int y = from; y <= to; ++y)
+            reinterpret_cast<QRgb*>(bits + y * stride)[x] = rgb;
+    }
+}
+
+bool PainterCanvas::IsRaster() const
+{
+    return painter_.paintEngine() && painter_.paintEngine()->type() == QPaintEngine::Raster;
+}
+
+bool PainterCanvas::DeviceMergesColumns() const
+{
+    // A scaled device (a screen of two device pixels a pixel, a printer) widens the pen past one pixel.
+    const QTransform device = painter_.deviceTransform();
+    return IsRaster() && !painter_.testRenderHint(QPainter::Antialiasing) && painter_.opacity() == 1 &&
+           device.type() <= QTransform::TxTranslate && device.dx() == std::floor(device.dx()) &&
+           device.dy() == std::floor(device.dy());
 }
 
 void PainterCanvas::DevicePolygon(const QPolygon& points)

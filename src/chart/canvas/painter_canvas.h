@@ -16,6 +16,9 @@ public:
 
 protected:
     void DevicePolyline(const QPolygon& points) override;
+    void DeviceLines(const QLine* lines, std::size_t count) override;
+    void DeviceColumnSpans(const QLine* spans, std::size_t count) override;
+    bool DeviceMergesColumns() const override;
     void DevicePolygon(const QPolygon& points) override;
     void DeviceFillRect(const QRect& rect) override;
     void DeviceEllipse(const QRect& box) override;
@@ -31,6 +34,11 @@ protected:
 
 private:
     void UsePen();
+    bool IsRaster() const;
+    /// The image that thin opaque lines and spans may be written straight into, with directArea_ the part of it
+    /// that may be written; none when the engine could paint otherwise.
+    QImage* DirectImage();
+    QRect directArea_;
     void UseBrush();
     void UseFont();
     QColor Color(TColor color) const;
@@ -47,6 +55,8 @@ private:
 class MeasuringCanvas : public PlotCanvas {
 protected:
     void DevicePolyline(const QPolygon&) override {}
+    void DeviceLines(const QLine*, std::size_t) override {}
+    void DeviceColumnSpans(const QLine*, std::size_t) override {}
     void DevicePolygon(const QPolygon&) override {}
     void DeviceFillRect(const QRect&) override {}
     void DeviceEllipse(const QRect&) override {}

@@ -3,6 +3,7 @@
 #include "chart/chart_texts.h"
 #include "chart/panel/chart.h"
 #include "chart/panel/routines.h"
+#include "chart/series/axis_pixels.h"
 
 namespace chart {
 
@@ -63,22 +64,35 @@ void FastLineSeries::DrawPoints()
         return;
     PlotCanvas& canvas = Canvas();
     PrepareCanvas(canvas);
+    const bool is3D = Is3D();
+    // The points that DrawPoint would draw to one by one, in the canvas' own pixels, drawn as one polyline.
+    line_.Start(!is3D && canvas.MergesColumns(), canvas.Bounds());
+    auto put = [&](int x, int y) { line_.Add(is3D ? canvas.Project(x, y, middleZ) : QPoint(x, y)); };
+    if (first > 0)
+        put(PointX(first - 1), PointY(first - 1));
     lastX_ = XToPixel(XValueAt(first));
     lastY_ = YToPixel(YValueAt(first));
-    const bool is3D = Is3D();
-    if (first == 0) {
-        if (is3D)
-            canvas.MoveTo3D(lastX_, lastY_, middleZ);
-        else
-            canvas.MoveTo(lastX_, lastY_);
-    } else if (is3D) {
-        canvas.Line3D(PointX(first - 1), PointY(first - 1), lastX_, lastY_, middleZ);
-    } else {
-        canvas.Line(PointX(first - 1), PointY(first - 1), lastX_, lastY_);
-    }
+    put(lastX_, lastY_);
     const int last = std::min(LastVisibleIndex(), Count() - 1);
-    for (int i = first + 1; i <= last; ++i)
-        DrawPoint(i);
+    AxisPixels pixelX(GetHorizAxis(), true);
+    const AxisPixels pixelY(GetVertAxis(), false);
+    const double* xs = XValues().Data();
+    const double* ys = YValues().Data();
+    for (int i = first + 1; i <= last; ++i) {
+        const int x = pixelX.Along(xs[i]);
+        const int y = pixelY(ys[i]);
+        // A point where the line already is draws nothing: only a thinned line leaves points out.
+        if (x == lastX_ && !drawAllPoints_)
+            continue;
+        if (is3D)
+            line_.Add(canvas.Project(x, y, middleZ));
+        else
+            line_.Add({x, y});
+        lastX_ = x;
+        lastY_ = y;
+    }
+    line_.Draw(canvas);
+    line_.Start(false, {});
 }
 
 void FastLineSeries::DrawPoint(int index)

@@ -2,6 +2,7 @@
 // Dense data can be thinned to one point per pixel column, and a point can be drawn as it is added.
 #pragma once
 
+#include "chart/series/column_polyline.h"
 #include "chart/series/series.h"
 
 namespace chart {
@@ -41,6 +42,7 @@ private:
 
     bool drawAllPoints_ = true;
     int lastX_ = 0, lastY_ = 0;
+    ColumnPolyline line_;
 };
 
 } // namespace chart

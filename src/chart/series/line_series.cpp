@@ -4,6 +4,8 @@
 #include "chart/chart_texts.h"
 #include "chart/panel/chart.h"
 #include "chart/panel/routines.h"
+#include "chart/series/axis_pixels.h"
+#include "chart/series/column_polyline.h"
 
 #include <cmath>
 
@@ -336,12 +338,121 @@ void CustomSeries::DrawPoints()
         LinePen().Assign(outLine_);
         LinePen().SetWidth(2 * outLine_.Width() + 2);
         SetSeriesColorQuietly(outLine_.Color());
-        ChartSeries::DrawPoints();
+        DrawEachPoint();
         SetSeriesColorQuietly(savedColor);
         LinePen().Assign(saved);
         LinePen().SetOnChange(Changed());
     }
-    ChartSeries::DrawPoints();
+    DrawEachPoint();
+}
+
+void CustomSeries::DrawEachPoint()
+{
+    const Chart* chart = ParentChart();
+    if (chart && !chart->View3D() && drawLine_ && !drawArea_ && !stairs_ && !pointer_.Visible())
+        DrawPlainLine();
+    else
+        ChartSeries::DrawPoints();
+}
+
+void CustomSeries::DrawPlainLine()
+{
+    // What DrawPoint does for each point of a plain line, with the lines of each run of one colour drawn together.
+    const int firstVisible = FirstVisibleIndex();
+    if (firstVisible < 0)
+        return;
+    const int lastVisible = std::min(LastVisibleIndex(), Count() - 1);
+    if (lastVisible < firstVisible)
+        return;
+    PlotCanvas& canvas = Canvas();
+    const Chart& chart = *ParentChart();
+    const bool forward = DrawsForward();
+    const int first = forward ? FirstVisibleIndex() : LastVisibleIndex();
+    const int step = forward ? 1 : -1;
+    const int from = forward ? firstVisible : lastVisible;
+    const int to = forward ? lastVisible : firstVisible;
+
+    const DevicePen pen = canvas.Pen();
+    canvas.AssignVisiblePenColor(LinePen(), clBlack);
+    const bool merge = canvas.MergesColumns();
+    canvas.Pen() = pen;
+    TColor chainColor = clNone;
+    bool drawn = false;
+    auto flush = [&] {
+        if (line_.Empty())
+            return;
+        canvas.Pen().color = clBlack;
+        canvas.AssignVisiblePenColor(LinePen(), chainColor);
+        canvas.SetBrushStyle(BrushStyle::bsClear);
+        line_.Draw(canvas);
+        line_.Start(merge, canvas.Bounds());
+        drawn = true;
+    };
+    // Whether the segment from p to c draws. One that goes nowhere draws nothing, so a run takes it in as it is.
+    auto segment = [&](QPoint p, QPoint c, TColor color, TColor previousColor) {
+        if (color == clNone || previousColor == clNone)
+            return false;
+        if (!line_.Empty() && color == chainColor && line_.Last() == p) {
+            line_.Add(c);
+            return c != p;
+        }
+        if (c == p)
+            return false;
+        flush();
+        chainColor = color;
+        line_.Add(p);
+        line_.Add(c);
+        return true;
+    };
+
+    AxisPixels pixelX(GetHorizAxis(), true);
+    const AxisPixels pixelY(GetVertAxis(), false);
+    const bool plainY = stacked_ != CustomSeriesStack::cssStack && stacked_ != CustomSeriesStack::cssStack100;
+    const bool oneColor = !HasColors() && !ColorEachPoint();
+    const TColor seriesColor = ValueColor(0);
+    const double* xs = XValues().Data();
+    const double* ys = YValues().Data();
+    line_.Start(merge, canvas.Bounds());
+    TColor color = clNone;
+    bool lastDrew = false;
+    // The previous point lives here while the points go by, and in the series when the lead-in needs it.
+    QPoint previous(previousX_, previousY_);
+    TColor previousColor = previousColor_;
+    for (int index = from;; index += step) {
+        const double xv = xs[index], yv = ys[index];
+        // A value that is no number is left out of the drawing as a null point is.
+        const bool finite = std::isfinite(xv) && std::isfinite(yv);
+        color = !finite ? clNone : oneColor ? seriesColor : ValueColor(index);
+        const QPoint point(pixelX.Along(xv), plainY ? pixelY(yv) : PointY(index));
+        if (previousColor == clNone)
+            previous = point;
+        if (index == first) {
+            previousColor_ = clNone;
+            previousX_ = point.x();
+            previousY_ = point.y();
+            if (dark3D_)
+                slopeLimit_ =
+                    chart.seriesDepth3D == 0 ? 1 : std::abs(double(chart.seriesHeight3D) / chart.seriesDepth3D);
+            lastDrew = index == FirstVisibleIndex() && index > 0 && LeadsIn(index) &&
+                       segment({previousX_, previousY_}, point, color, previousColor_);
+        } else {
+            lastDrew = segment(previous, point, color, previousColor);
+        }
+        previous = point;
+        previousColor = color;
+        if (index == to)
+            break;
+    }
+    previousX_ = previous.x();
+    previousY_ = previous.y();
+    previousColor_ = color;
+    previousIndex_ = to;
+    flush();
+    // The canvas as drawing point by point leaves it.
+    if (!lastDrew)
+        canvas.Pen().color = clBlack;
+    canvas.SetBrushColor(color);
+    currentBottom_ = previousBottom_ = GetOriginPos(to);
 }
 
 void CustomSeries::DrawValuePointer(int x, int y, int index, TColor color)
@@ -378,30 +489,8 @@ void CustomSeries::DrawPoint(int index)
         previousBottom_ = currentBottom_;
         if (dark3D_)
             slopeLimit_ = chart.seriesDepth3D == 0 ? 1 : std::abs(double(chart.seriesHeight3D) / chart.seriesDepth3D);
-        if (index == FirstVisibleIndex() && index > 0) {
-            const int p = index - 1;
-            if (drawArea_) {
-                previousX_ = PointX(p);
-                previousY_ = PointY(p);
-                previousBottom_ = GetOriginPos(p);
-            } else {
-                const bool inverted = GetHorizAxis() && GetHorizAxis()->Inverted();
-                const int edge = inverted ? chart.chartRect.right : chart.chartRect.left;
-                previousX_ = edge;
-                if (stairs_ || XValueAt(index) == XValueAt(p)) {
-                    previousY_ = PointY(p);
-                } else {
-                    const double e = PixelToX(edge);
-                    const double y0 = YValueAt(p), y1 = YValueAt(index);
-                    const double x0 = XValueAt(p), x1 = XValueAt(index);
-                    previousY_ = YToPixel(y0 + (e - x0) * (y1 - y0) / (x1 - x0));
-                }
-            }
-            if (!IsNull(p) && std::isfinite(XValueAt(p)) && std::isfinite(YValueAt(p))) {
-                previousColor_ = ValueColor(p);
-                SegmentStep({previousX_, previousY_}, {x, y}, color, false, index, last);
-            }
-        }
+        if (index == FirstVisibleIndex() && index > 0 && LeadsIn(index))
+            SegmentStep({previousX_, previousY_}, {x, y}, color, false, index, last);
         if (last && pointer_.Visible() && color != clNone)
             DrawValuePointer(x, y, index, color);
     } else {
@@ -412,6 +501,33 @@ void CustomSeries::DrawPoint(int index)
     previousBottom_ = currentBottom_;
     previousColor_ = color;
     previousIndex_ = index;
+}
+
+bool CustomSeries::LeadsIn(int index)
+{
+    Chart& chart = *ParentChart();
+    const int p = index - 1;
+    if (drawArea_) {
+        previousX_ = PointX(p);
+        previousY_ = PointY(p);
+        previousBottom_ = GetOriginPos(p);
+    } else {
+        const bool inverted = GetHorizAxis() && GetHorizAxis()->Inverted();
+        const int edge = inverted ? chart.chartRect.right : chart.chartRect.left;
+        previousX_ = edge;
+        if (stairs_ || XValueAt(index) == XValueAt(p)) {
+            previousY_ = PointY(p);
+        } else {
+            const double e = PixelToX(edge);
+            const double y0 = YValueAt(p), y1 = YValueAt(index);
+            const double x0 = XValueAt(p), x1 = XValueAt(index);
+            previousY_ = YToPixel(y0 + (e - x0) * (y1 - y0) / (x1 - x0));
+        }
+    }
+    if (IsNull(p) || !std::isfinite(XValueAt(p)) || !std::isfinite(YValueAt(p)))
+        return false;
+    previousColor_ = ValueColor(p);
+    return true;
 }
 
 void CustomSeries::SegmentStep(QPoint p, QPoint c, TColor color, bool markers, int index, bool last)

@@ -2,6 +2,7 @@
 // horizontal line, point and area series.
 #pragma once
 
+#include "chart/series/column_polyline.h"
 #include "chart/series/series.h"
 
 namespace chart {
@@ -135,6 +136,11 @@ protected:
     int StackedPos(int index, double value) const;
 
 private:
+    void DrawEachPoint();
+    void DrawPlainLine();
+    /// Sets the previous point to where the line enters the chart before the first visible point; false when the
+    /// point before that is not drawn.
+    bool LeadsIn(int index);
     void SegmentStep(QPoint p, QPoint c, TColor color, bool markers, int index, bool last);
     void AreaStep(QPoint p, QPoint c, bool last);
     TColor AreaFill(TColor color) const;
@@ -160,6 +166,7 @@ private:
     TColor previousColor_ = clNone;
     int previousIndex_ = -1;
     double slopeLimit_ = 1;
+    ColumnPolyline line_;
 };
 
 class LineSeries : public CustomSeries {

@@ -1,0 +1,90 @@
+#include "chart/series/column_polyline.h"
+
+namespace chart {
+
+void ColumnPolyline::Start(bool merge, const Rect& bounds)
+{
+    merge_ = merge;
+    bounds_ = bounds;
+    count_ = 0;
+    open_ = false;
+    points_.clear();
+    lines_.clear();
+    spans_.clear();
+    if (merge)
+        starts_.assign(static_cast<std::size_t>(std::max(0, bounds.Height()) + 2), 0);
+}
+
+void ColumnPolyline::AddElsewhere(QPoint point)
+{
+    ++count_;
+    const QPoint previous = last_;
+    last_ = point;
+    if (!merge_) {
+        points_.push_back(point);
+        return;
+    }
+    const int y = point.y();
+    if (open_ && point.x() == x_) {
+        // Past the bounds: the column keeps its lines.
+        column_.push_back(y);
+        steps_ += y != previous.y();
+        inside_ = false;
+        return;
+    }
+    CloseColumn();
+    if (count_ > 1)
+        lines_.emplace_back(previous, point);
+    open_ = true;
+    x_ = point.x();
+    inside_ = x_ >= bounds_.left && x_ <= bounds_.right && y >= bounds_.top && y <= bounds_.bottom;
+    low_ = bounds_.bottom + 1;
+    high_ = bounds_.top - 1;
+    steps_ = 0;
+    column_.clear();
+    column_.push_back(y);
+}
+
+void ColumnPolyline::CloseColumn()
+{
+    if (!open_)
+        return;
+    open_ = false;
+    // The rows that the lines light, as spans; the counts are left at zero for the next column.
+    const std::size_t spans = spans_.size();
+    int depth = 0, from = 0;
+    for (int row = low_; row <= high_ + 1; ++row) {
+        int& start = starts_[static_cast<std::size_t>(row - bounds_.top)];
+        const int before = depth;
+        depth += start;
+        start = 0;
+        if (before == 0 && depth > 0)
+            from = row;
+        else if (before > 0 && depth == 0)
+            spans_.emplace_back(x_, from, x_, row - 1);
+    }
+    // Lines cut at the bounds keep their far ends, and a column of few lines is drawn as quickly: they stay lines.
+    if (!inside_ || spans_.size() - spans >= steps_) {
+        spans_.resize(spans);
+        for (std::size_t i = 1; i < column_.size(); ++i) {
+            if (column_[i] != column_[i - 1])
+                lines_.emplace_back(x_, column_[i - 1], x_, column_[i]);
+        }
+    }
+}
+
+void ColumnPolyline::Draw(PlotCanvas& canvas)
+{
+    if (count_ == 0)
+        return;
+    if (!merge_) {
+        canvas.Lines(points_.data(), points_.size());
+        return;
+    }
+    CloseColumn();
+    canvas.Segments(lines_.data(), lines_.size());
+    canvas.ColumnSpans(spans_.data(), spans_.size());
+    canvas.MoveTo(last_.x(), last_.y());
+}
+
+} // namespace chart

@@ -1,0 +1,315 @@
+// A line drawn with each pixel column's points cut down lights the very pixels that drawing every segment lights,
+// and pens or devices for which that does not hold still get every segment.
+#include "chart/canvas/painter_canvas.h"
+#include "chart/panel/chart.h"
+#include "chart/series/column_polyline.h"
+#include "chart/series/fast_line_series.h"
+#include "chart/series/line_series.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+
+#include <cmath>
+#include <limits>
+#include <random>
+
+namespace chart {
+namespace {
+
+/// Draws on a painter and counts the lines that reach it.
+class CountingCanvas : public PainterCanvas {
+public:
+    using PainterCanvas::PainterCanvas;
+    std::size_t lines = 0;
+    std::size_t spans = 0;
+    std::size_t pixels = 0;
+
+protected:
+    void DevicePixel(int x, int y, TColor color) override
+    {
+        ++pixels;
+        PainterCanvas::DevicePixel(x, y, color);
+    }
+    void DeviceColumnSpans(const QLine* spans, std::size_t count) override
+    {
+        this->spans += count;
+        PainterCanvas::DeviceColumnSpans(spans, count);
+    }
+    void DeviceLines(const QLine* lines, std::size_t count) override
+    {
+        this->lines += count;
+        PainterCanvas::DeviceLines(lines, count);
+    }
+};
+
+/// Every segment one painter call, as a device that cannot merge columns gets it.
+class EverySegmentCanvas : public PainterCanvas {
+public:
+    using PainterCanvas::PainterCanvas;
+    std::size_t lines = 0;
+    std::size_t spans = 0;
+    std::size_t pixels = 0;
+
+protected:
+    void DeviceLines(const QLine* lines, std::size_t count) override
+    {
+        this->lines += count;
+        PlotCanvas::DeviceLines(lines, count);
+    }
+    void DevicePixel(int x, int y, TColor color) override
+    {
+        ++pixels;
+        PainterCanvas::DevicePixel(x, y, color);
+    }
+    bool DeviceMergesColumns() const override { return false; }
+};
+
+struct Drawing {
+    QImage image;
+    std::size_t lines = 0;
+    std::size_t spans = 0;
+    std::size_t pixels = 0;
+    std::size_t Calls() const { return lines + spans + pixels; }
+};
+
+/// The chart drawn into an image, or into a pixmap: a device that the canvas does not write into itself.
+template <typename Canvas>
+Drawing Draw(Chart& chart, double ratio = 1, bool pixmap = false)
+{
+    Drawing result;
+    result.image = QImage(QSize(chart.Width(), chart.Height()) * ratio, QImage::Format_RGB32);
+    result.image.setDevicePixelRatio(ratio);
+    result.image.fill(Qt::white);
+    QPixmap target(result.image.size());
+    target.setDevicePixelRatio(ratio);
+    target.fill(Qt::white);
+    QPainter painter;
+    if (pixmap)
+        painter.begin(&target);
+    else
+        painter.begin(&result.image);
+    Canvas canvas(painter);
+    chart.Draw(canvas, chart.GetRectangle());
+    painter.end();
+    if (pixmap)
+        result.image = target.toImage().convertToFormat(QImage::Format_RGB32);
+    if constexpr (!std::is_same_v<Canvas, PainterCanvas>) {
+        result.lines = canvas.lines;
+        result.spans = canvas.spans;
+        result.pixels = canvas.pixels;
+    }
+    return result;
+}
+
+/// The pixels where two pictures differ.
+int Differences(const QImage& a, const QImage& b)
+{
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+}
+
+int PixelsOf(const QImage& image, QRgb color)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += image.pixel(x, y) == color;
+    return n;
+}
+
+// Lines in a few pixel columns, merged and not, on random walks, spikes and points past the bounds, many times
+// over: every way of reaching a column's ends and leaving them turns up.
+TEST(MergedColumns, LightWhatEverySegmentLights)
+{
+    std::mt19937 random(7);
+    const Rect bounds{0, 0, 24, 24};
+    ColumnPolyline merged;
+    int fewer = 0;
+    for (int trial = 0; trial < 4000; ++trial) {
+        std::vector<QPoint> points;
+        int x = int(random() % 4), y = int(random() % 24);
+        const int n = 2 + int(random() % 40);
+        for (int i = 0; i < n; ++i) {
+            if (random() % 4 == 0)
+                x += 1 + int(random() % 3);
+            const int kind = int(random() % 10);
+            y = kind == 0 ? int(random() % 60) - 18 : kind < 3 ? y : std::clamp(y + int(random() % 7) - 3, -2, 26);
+            points.emplace_back(x, y);
+        }
+        QImage every(24, 24, QImage::Format_RGB32), cut(24, 24, QImage::Format_RGB32);
+        every.fill(Qt::white);
+        cut.fill(Qt::white);
+        {
+            QPainter painter(&every);
+            PainterCanvas canvas(painter);
+            canvas.BeginDraw(nullptr, false, bounds);
+            for (std::size_t i = 1; i < points.size(); ++i)
+                canvas.Line(points[i - 1].x(), points[i - 1].y(), points[i].x(), points[i].y());
+        }
+        QPainter painter(&cut);
+        CountingCanvas canvas(painter);
+        canvas.BeginDraw(nullptr, false, bounds);
+        ASSERT_TRUE(canvas.MergesColumns());
+        merged.Start(true, bounds);
+        for (const QPoint& p : points)
+            merged.Add(p);
+        merged.Draw(canvas);
+        painter.end();
+        fewer += canvas.lines + canvas.spans + canvas.pixels < points.size() - 1;
+        ASSERT_EQ(Differences(every, cut), 0) << "trial " << trial;
+    }
+    EXPECT_GT(fewer, 2000) << "most lines take fewer calls";
+}
+
+enum class Data { RandomWalk, Spikes, Gaps, PixelBoundaries };
+enum class Pen { Solid, Dashed, Wide, Xor, SmallDots };
+
+struct Case {
+    const char* name;
+    bool fast;
+    Pen pen;
+    bool zoomed;
+    bool view3D = false;
+    bool inverted = false;
+    double ratio = 1;
+    bool drawAllPoints = true;
+    bool pixmap = false;
+    bool merges() const { return pen == Pen::Solid && !view3D && ratio == 1; }
+};
+
+void Fill(ChartSeries& series, Data data, std::mt19937& random, Chart& chart, int index)
+{
+    std::normal_distribution<double> step(0, 1);
+    double y = 0;
+    const int n = data == Data::PixelBoundaries ? 6000 : 20000;
+    for (int i = 0; i < n; ++i) {
+        double x = i * 0.05;
+        switch (data) {
+        case Data::RandomWalk:
+            y += step(random);
+            series.AddXY(x, y + index * 40);
+            break;
+        case Data::Spikes: series.AddXY(x, i % 97 == 0 ? 1e6 * (i % 2 ? 1 : -1) : (i % 5) * 0.1 + index); break;
+        case Data::Gaps:
+            y += step(random);
+            if (i % 331 < 7)
+                series.AddNullXY(x, y);
+            else if (i % 211 == 0)
+                series.AddXY(x, std::numeric_limits<double>::quiet_NaN());
+            else
+                series.AddXY(x, y, {}, i % 1500 < 700 ? clAutoColor : clRed);
+            break;
+        case Data::PixelBoundaries: {
+            // Whole and half pixels of the axes as they were last drawn, ten points to each: halves round to even.
+            const ChartAxis& bottom = chart.BottomAxis();
+            const ChartAxis& left = chart.LeftAxis();
+            x = bottom.rangeMinimum + (i / 10) * 0.5 / bottom.pixelsPerUnit;
+            series.AddXY(x, left.rangeMinimum + int(random() % 400) * 0.5 / left.pixelsPerUnit);
+            break;
+        }
+        }
+    }
+}
+
+void SetPen(ChartPen& pen, Pen kind)
+{
+    switch (kind) {
+    case Pen::Solid: break;
+    case Pen::Dashed: pen.SetStyle(PenStyle::psDash); break;
+    case Pen::Wide: pen.SetWidth(2); break;
+    case Pen::Xor: pen.SetMode(PenMode::pmXor); break;
+    case Pen::SmallDots: pen.SetSmallDots(true); break;
+    }
+}
+
+// Whole charts of two series, drawn through the series with columns merged where the canvas allows it, against the
+// same chart on a canvas that draws every segment by its own painter call.
+TEST(MergedColumns, AChartLooksAsWithEverySegmentDrawn)
+{
+    const Case cases[] = {
+        {"line", false, Pen::Solid, false},
+        {"line zoomed", false, Pen::Solid, true},
+        {"line inverted", false, Pen::Solid, true, false, true},
+        {"line dashed", false, Pen::Dashed, true},
+        {"line wide", false, Pen::Wide, false},
+        {"line inverting", false, Pen::Xor, true},
+        {"line small dots", false, Pen::SmallDots, false},
+        {"line at twice the pixels", false, Pen::Solid, true, false, false, 2},
+        {"line on a pixmap", false, Pen::Solid, false, false, false, 1, true, true},
+        {"line zoomed on a pixmap", false, Pen::Solid, true, false, false, 1, true, true},
+        {"fast line", true, Pen::Solid, false},
+        {"fast line zoomed", true, Pen::Solid, true},
+        {"fast line inverted", true, Pen::Solid, false, false, true},
+        {"fast line thinned", true, Pen::Solid, true, false, false, 1, false},
+        {"fast line dashed", true, Pen::Dashed, false},
+        {"fast line wide", true, Pen::Wide, true},
+        {"fast line inverting", true, Pen::Xor, false},
+        {"fast line in 3D", true, Pen::Solid, false, true},
+        {"fast line at twice the pixels", true, Pen::Solid, false, false, false, 2},
+        {"fast line on a pixmap", true, Pen::Solid, false, false, false, 1, true, true},
+    };
+    for (const Data data : {Data::RandomWalk, Data::Spikes, Data::Gaps, Data::PixelBoundaries}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", data " + std::to_string(int(data)));
+            if (c.fast && data == Data::Gaps)
+                continue; // A fast line draws through null points: it has no gaps.
+            Chart chart;
+            chart.SetView3D(c.view3D);
+            chart.SetSize(600, 350);
+            chart.BottomAxis().SetInverted(c.inverted);
+            if (data == Data::PixelBoundaries) {
+                chart.LeftAxis().SetRange(0, 100);
+                chart.BottomAxis().SetRange(0, 100);
+            }
+            (void)Draw<PainterCanvas>(chart);
+            std::mt19937 random(11);
+            LineSeries lines[2];
+            FastLineSeries fastLines[2];
+            for (int i = 0; i < 2; ++i) {
+                ChartSeries& series = c.fast ? static_cast<ChartSeries&>(fastLines[i]) : lines[i];
+                chart.AddSeries(series);
+                SetPen(series.Pen(), c.pen);
+                fastLines[i].SetDrawAllPoints(c.drawAllPoints);
+                series.BeginUpdate();
+                Fill(series, data, random, chart, i);
+                series.EndUpdate();
+            }
+            if (c.zoomed) {
+                (void)Draw<PainterCanvas>(chart);
+                const ChartAxis& left = chart.LeftAxis();
+                const double middle = (left.rangeMinimum + left.rangeMaximum) / 2, half = left.rangeWidth / 6;
+                chart.LeftAxis().SetRange(middle - half, middle + half);
+                const ChartAxis& bottom = chart.BottomAxis();
+                chart.BottomAxis().SetRange(bottom.rangeMinimum + bottom.rangeWidth * 0.3,
+                                            bottom.rangeMinimum + bottom.rangeWidth * 0.42);
+            }
+            const Drawing merged = Draw<CountingCanvas>(chart, c.ratio, c.pixmap);
+            const Drawing every = Draw<EverySegmentCanvas>(chart, c.ratio, c.pixmap);
+            ASSERT_EQ(Differences(merged.image, every.image), 0);
+            // The series are there to see, and the lines were merged exactly where they may be.
+            const QRgb color = gui::ToQColor(gui::ColorToRgb(chart.GetSeries(0).SeriesColor())).rgb();
+            if (c.pen != Pen::Xor) {
+                EXPECT_GT(PixelsOf(merged.image, color), 20);
+            }
+            if (c.merges()) {
+                EXPECT_LE(merged.Calls(), every.Calls());
+                if (!c.zoomed && c.drawAllPoints) {
+                    EXPECT_LT(merged.Calls(), every.Calls() / 2);
+                }
+            } else {
+                EXPECT_EQ(merged.lines, every.lines);
+                EXPECT_EQ(merged.pixels, every.pixels);
+                EXPECT_EQ(merged.spans, 0u);
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace chart
