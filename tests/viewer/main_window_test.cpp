@@ -18,7 +18,10 @@
 #include "viewer/dialogs/fsl_dialog.h"
 #include "viewer/dialogs/fsl_warning.h"
 #include "viewer/dialogs/times_form.h"
+#include "viewer/graph/graph_controller.h"
+#include "viewer/graph/graph_window.h"
 #include "viewer/main_window/column_heading.h"
+#include "viewer/printing/print_preview_window.h"
 #include "viewerlink/lumo_map_client.h"
 #include "viewerlink/lumo_map_server.h"
 
@@ -27,6 +30,7 @@
 #include "support/scripted_dialogs.h"
 #include "window_rig.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -638,7 +642,13 @@ TEST_F(MainWindowTest, TheHexViewGoesToItsEndsWithoutAWord)
 
 TEST_F(MainWindowTest, TheWindowsUseTheirOwnControls)
 {
-    auto window = Make({.fileName = MakeFile("two.dat", "101,1,2\r\n102,5\r\n")});
+    auto window = std::make_unique<MainWindow>(CommandLine{.fileName = MakeFile("two.dat", "101,1,2\r\n102,5\r\n")},
+                                               WorkPath("work/"));
+    auto controller = std::make_unique<GraphController>(*window);
+    GraphController& graph = *controller;
+    window->SetGraph(std::move(controller));
+    window->resize(1000, 600);
+    window->show();
     ASSERT_TRUE(Eventually([&] { return Settled(*window); }));
     for (const char* name :
          {"Open2", "QuickOpenButton", "RefreshButton", "PrintButton", "FontButton", "HexMode", "ShowTabbed",
@@ -666,6 +676,57 @@ TEST_F(MainWindowTest, TheWindowsUseTheirOwnControls)
         EXPECT_TRUE(button->AllowAllUp());
     }
     EXPECT_NE(times.FslEdit(), nullptr);
+    EXPECT_NE(dynamic_cast<controls::TSpinEditNew*>(times.IndexValue()), nullptr);
+    EXPECT_NE(dynamic_cast<controls::TExtSpinEdit*>(times.FixValue()), nullptr);
+    EXPECT_NE(times.findChild<controls::TExtGradientCaption*>(), nullptr);
+
+    // The graph window's tool bar: flat speed buttons, the axes and the windows on top each a group of two in which
+    // both may be up.
+    GraphWindow& chart = graph.Window();
+    const std::vector<std::pair<const char*, int>> graphButtons = {
+        {"SpeedButton1", 0},      {"Customise", 0},         {"PrintGraph", 0},     {"UndoZoom", 0},     {"Progress", 0},
+        {"FormGraph1YButton", 3}, {"FormGraph2YButton", 3}, {"FormChartOnTop", 5}, {"FormViewOnTop", 5}};
+    for (const auto& [name, group] : graphButtons) {
+        auto* button = dynamic_cast<controls::TExtSpeedButton*>(chart.Button(name));
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_TRUE(button->Flat()) << name;
+        EXPECT_EQ(button->GroupIndex(), group) << name;
+        EXPECT_EQ(button->AllowAllUp(), group != 0) << name;
+    }
+    EXPECT_EQ(chart.Button("Progress")->text(), "Max Points To Display");
+    QTest::mouseClick(window->Button("Graph1YButton"), Qt::LeftButton);
+    ASSERT_TRUE(chart.isVisible());
+    QToolButton* one = chart.Button("FormGraph1YButton");
+    QToolButton* two = chart.Button("FormGraph2YButton");
+    EXPECT_TRUE(one->isChecked());
+    QTest::mouseClick(two, Qt::LeftButton);
+    EXPECT_FALSE(one->isChecked());
+    EXPECT_TRUE(two->isChecked());
+    EXPECT_TRUE(window->Button("Graph2YButton")->isChecked());
+    QTest::mouseClick(two, Qt::LeftButton);
+    EXPECT_FALSE(two->isChecked());
+    EXPECT_FALSE(chart.isVisible());
+
+    // The print preview's tool bar.
+    for (const char* name : {"SpeedButton1", "SpeedButton2", "SpeedButton3", "SpeedButton4", "PrintAll", "PrintThisOne",
+                             "ZoomWidth", "ZoomFull", "PortraitBtn", "LandscapeBtn", "SpeedButton5", "SpeedButton11"}) {
+        auto* button = dynamic_cast<controls::TExtSpeedButton*>(graph.Printing().Button(name));
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_TRUE(button->Flat()) << name;
+    }
+
+    // "Print...": the two ends are the numeric spin edits, stepped by the arrow keys within the pages there are.
+    PrintRangeDialog range(3);
+    range.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&range));
+    EXPECT_EQ(range.findChildren<controls::TExtSpinEdit*>().size(), 2u);
+    EXPECT_TRUE(range.findChildren<QAbstractSpinBox*>().isEmpty());
+    range.Last().setFocus();
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(&range.Last(), Qt::Key_Up);
+    EXPECT_EQ(range.Last().text(), "3");
+    EXPECT_TRUE(range.Pages().isChecked());
+    EXPECT_EQ(range.Range(), std::make_pair(1, 3));
 }
 
 TEST_F(MainWindowTest, WithExpandedTabsTheHeadingEndsWhereItsColumnsEnd)

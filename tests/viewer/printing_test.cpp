@@ -1,6 +1,7 @@
 #include "viewer/printing/print_preview_window.h"
 #include "viewer/printing/text_layout.h"
 
+#include "controls/spin_edits.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/qt_printer.h"
 #include "platform/gui/recording_printer.h"
@@ -161,8 +162,8 @@ TEST_F(PrintingTest, AShortTableFilePreviewsOnOnePageWithItsNameAboveAndItsPageB
     // Print: the range is kept within the one page there is.
     preview.ExecRange = [](PrintRangeDialog& dialog) {
         dialog.Pages().setChecked(true);
-        dialog.First().setValue(5);
-        dialog.Last().setValue(0);
+        dialog.First().SetValue(5);
+        dialog.Last().SetValue(0);
         EXPECT_EQ(dialog.Range(), std::make_pair(1, 1));
         return true;
     };
@@ -275,8 +276,8 @@ TEST_F(PrintingTest, TheRangeDialogShowsFromAndToWithTheirAcceleratorsWorking)
     QTest::keyClick(&dialog, Qt::Key_F, Qt::AltModifier);
     EXPECT_TRUE(dialog.First().hasFocus());
     // Typing a number there picks "Pages".
-    QTest::keyClick(dialog.First().findChild<QLineEdit*>(), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(dialog.First().findChild<QLineEdit*>(), "3");
+    QTest::keyClick(&dialog.First(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(&dialog.First(), "3");
     EXPECT_TRUE(dialog.Pages().isChecked());
     EXPECT_EQ(dialog.Range(), std::make_pair(1, 3));
 }
