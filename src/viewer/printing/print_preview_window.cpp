@@ -66,6 +66,8 @@ PrintRangeDialog::PrintRangeDialog(int pageCount, QWidget* parent) : QDialog(par
         edit->SetMinValue(1);
         edit->SetMaxValue(std::max(pageCount, 1));
         edit->SetValue(1);
+        // Room for a page number of five digits beside the square spin button, as in a dialog of this size.
+        edit->setMaximumWidth(edit->fontMetrics().horizontalAdvance(QString(6, '0')) + edit->sizeHint().height());
     }
     grid->addWidget(all_, 0, 0);
     grid->addWidget(pages_, 1, 0);
