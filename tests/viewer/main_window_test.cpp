@@ -48,9 +48,11 @@
 #include <QTableWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QSpontaneKeyEvent>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <gmock/gmock.h>
 
 namespace viewer {
@@ -727,6 +729,32 @@ TEST_F(MainWindowTest, TheWindowsUseTheirOwnControls)
     EXPECT_EQ(range.Last().text(), "3");
     EXPECT_TRUE(range.Pages().isChecked());
     EXPECT_EQ(range.Range(), std::make_pair(1, 3));
+}
+
+TEST_F(MainWindowTest, TheWheelScrollsTheLinesOnceWhereverItTurnsOverTheWindow)
+{
+    auto window = Make({.fileName = MakeFile("long.dat", Records(300))});
+    ASSERT_TRUE(Eventually([&] { return Settled(*window); }));
+    BigViewer& view = window->Viewer();
+    const int lines = QApplication::wheelScrollLines();
+    // Delivered as the window system does, to the widget under the mouse, so that Qt hands on what it leaves.
+    const auto turn = [&](QWidget& over, int delta) {
+        const QPointF at(over.width() / 2, over.height() / 2);
+        QWheelEvent wheel(at, over.mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QSpontaneKeyEvent::setSpontaneous(&wheel);
+        qApp->notify(&over, &wheel);
+        return view.Topindex();
+    };
+    // Over the lines a notch scrolls once: the window does not scroll them again.
+    EXPECT_EQ(turn(view, -120), lines);
+    // Over the heading and the tool bar too, a touchpad's small steps adding up to notches.
+    EXPECT_EQ(turn(window->Heading(), -60), lines);
+    EXPECT_EQ(turn(window->Heading(), -60), 2 * lines);
+    EXPECT_EQ(turn(*window->Button("HexMode"), -40), 2 * lines);
+    EXPECT_EQ(turn(*window->Button("HexMode"), -40), 2 * lines);
+    EXPECT_EQ(turn(*window->Button("HexMode"), -40), 3 * lines);
+    EXPECT_EQ(turn(window->Heading(), 120), 2 * lines);
 }
 
 TEST_F(MainWindowTest, WithExpandedTabsTheHeadingEndsWhereItsColumnsEnd)

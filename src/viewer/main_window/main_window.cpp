@@ -41,6 +41,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <cmath>
 #include <tuple>
@@ -572,6 +573,12 @@ void MainWindow::keyPressEvent(QKeyEvent* event)
         return;
     }
     QMainWindow::keyPressEvent(event);
+}
+
+void MainWindow::wheelEvent(QWheelEvent* event)
+{
+    platform::Guarded([&] { viewer_->Wheel(event->angleDelta().y()); });
+    event->accept();
 }
 
 // ---- Opening

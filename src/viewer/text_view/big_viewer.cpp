@@ -1108,8 +1108,13 @@ void BigViewer::HideHint()
 
 void BigViewer::wheelEvent(QWheelEvent* event)
 {
+    Wheel(event->angleDelta().y());
+    event->accept();
+}
+
+void BigViewer::Wheel(int delta)
+{
     // A touchpad turns the wheel in small steps: they add up to notches, a turn the other way starts afresh.
-    const int delta = event->angleDelta().y();
     if ((delta > 0 && wheelRest_ < 0) || (delta < 0 && wheelRest_ > 0))
         wheelRest_ = 0;
     wheelRest_ += delta;
@@ -1117,7 +1122,6 @@ void BigViewer::wheelEvent(QWheelEvent* event)
     wheelRest_ -= steps * WheelNotch;
     if (steps != 0)
         ScrollBy(steps * QApplication::wheelScrollLines());
-    event->accept();
 }
 
 void BigViewer::InvalidateBlock(const TextBlock& /*block*/)

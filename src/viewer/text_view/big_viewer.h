@@ -122,6 +122,9 @@ public:
     void Reset();
     /// Positive towards the start; 65535 or more is a page.
     void ScrollBy(int delta);
+    /// A turn of the wheel, in eighths of a degree: each whole notch that the turns add up to scrolls the system's
+    /// wheel-scroll line count.
+    void Wheel(int angleDelta);
 
     bool HasSelection() const { return !selections_.empty(); }
     const std::vector<Address>& Selections() const { return selections_; }
