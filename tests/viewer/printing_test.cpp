@@ -7,8 +7,10 @@
 #include "platform/gui/recording_printer.h"
 #include "platform/numbers.h"
 #include "platform/wait.h"
+#include "printpreview/doc_canvas.h"
 #include "printpreview/doc_objects.h"
 #include "viewer/graph/graph_controller.h"
+#include "viewer/main_window/column_heading.h"
 #include "viewer/main_window/main_window.h"
 
 #include "support/checks.h"
@@ -215,6 +217,61 @@ TEST_F(PrintingTest, AnExpandedLineLongerThanOneFetchPrintsEveryItem)
     ASSERT_EQ(texts.size(), 3u);
     EXPECT_EQ(texts[1], expected);
     EXPECT_EQ(texts[2], expected);
+    preview.close();
+}
+
+TEST_F(PrintingTest, WithExpandedTabsThePrintedHeadingEndsWhereItsColumnsEnd)
+{
+    // Fourteen columns, wider together than the paper; two names longer than a column.
+    std::string head =
+        "\"TOA5\",\"Station1\",\"CR1000\",\"1234\",\"CR1000.Std.20\",\"CPU:prog.CR1\",\"4321\",\"Table1\"\r\n"
+        "\"TIMESTAMP\",\"RECORD\"";
+    std::string units = "\"TS\",\"RN\"", processing = "\"\",\"\"";
+    std::string record = "\"2024-03-01 00:00:00\",0";
+    for (int i = 0; i < 12; ++i) {
+        head += i % 5 == 2 ? ",\"Temperature_Avg" + std::to_string(i) + "\"" : ",\"V" + std::to_string(i) + "\"";
+        units += ",\"Volts\"";
+        processing += ",\"Smp\"";
+        record += "," + std::to_string(i * 7) + ".25";
+    }
+    Make(
+        MakeFile("wide.dat", head + "\r\n" + units + "\r\n" + processing + "\r\n" + record + "\r\n" + record + "\r\n"));
+    window->SetExpandTabs(true);
+    ASSERT_TRUE(window->Viewer().Tabbed());
+    PrintPreviewWindow& preview = graph->Printing();
+    preview.Open();
+    std::vector<const printpreview::DocTextObject*> objects;
+    preview.Preview().Pages().Page(1).ForEachObject([&](const printpreview::DocObject& object) {
+        if (const auto* text = dynamic_cast<const printpreview::DocTextObject*>(&object))
+            objects.push_back(text);
+    });
+    // The heading as one line, then the two records, all from the left margin.
+    ASSERT_EQ(objects.size(), 3u);
+    const std::string title = objects[0]->text.toStdString();
+    const std::string line = objects[1]->text.toStdString();
+    EXPECT_EQ(objects[2]->text.toStdString(), line);
+    EXPECT_EQ(objects[0]->x.Value(), objects[1]->x.Value());
+    EXPECT_EQ(title, window->Heading().HeadingText().substr(0, title.size()));
+    // Each label that is printed ends where the values of its column end, and the last is whole.
+    const auto ends = [](const std::string& text, std::size_t i) {
+        return text[i] != ' ' && (i + 1 == text.size() || text[i + 1] == ' ');
+    };
+    int labels = 0;
+    for (std::size_t i = 0; i < title.size(); ++i) {
+        if (ends(title, i)) {
+            ++labels;
+            EXPECT_TRUE(i < line.size() && ends(line, i)) << i << "\n" << title << "\n" << line;
+        }
+    }
+    EXPECT_GE(labels, 6);
+    EXPECT_TRUE(ends(title, title.size() - 1));
+    // And the heading stays within the right margin.
+    printpreview::Document measuring;
+    printpreview::DocCanvas canvas(measuring);
+    canvas.font = objects[0]->font;
+    printpreview::DocPreview& sheet = preview.Preview();
+    EXPECT_LE(objects[0]->x.Value() + canvas.TextWidth(objects[0]->text, printpreview::TextTokens::Literal).value,
+              sheet.PageWidth().Value() - sheet.Margins().right.Value());
     preview.close();
 }
 

@@ -238,9 +238,11 @@ LayoutSettings PrintPreviewWindow::Settings() const
 {
     LayoutSettings settings;
     BigViewer& viewer = main_.Viewer();
-    if (main_.DataFile().Header().valid || viewer.Tag() != 0)
+    if (main_.DataFile().Header().valid || viewer.Tag() != 0) {
+        // The labels as the view stands now, also when a change of it has not been painted yet.
+        main_.Heading().Build();
         settings.pageTitle = platform::FromUtf8(main_.Heading().HeadingText());
-    else
+    } else
         settings.pageTitle = "More than one array ID in file selected";
     settings.headerFont = preview_->Header().Font();
     const QFont font = viewer.font();
