@@ -757,6 +757,29 @@ TEST_F(MainWindowTest, TheWheelScrollsTheLinesOnceWhereverItTurnsOverTheWindow)
     EXPECT_EQ(turn(window->Heading(), 120), 2 * lines);
 }
 
+TEST_F(MainWindowTest, TheArraysBoxTakesTheWheelANotchAtATime)
+{
+    auto window = Make({.fileName = MakeFile("three.dat", "101,1,2\r\n102,5\r\n103,7\r\n")});
+    ASSERT_TRUE(Eventually([&] { return Settled(*window); }));
+    QComboBox& box = window->ArraysBox();
+    ASSERT_GE(box.count(), 3);
+    const int first = box.currentIndex();
+    const auto turn = [&](int delta) {
+        const QPointF at(5, 5);
+        QWheelEvent wheel(at, box.mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QSpontaneKeyEvent::setSpontaneous(&wheel);
+        qApp->notify(&box, &wheel);
+        return box.currentIndex();
+    };
+    // A touchpad's steps of 40 choose the next entry with the third, and the view follows.
+    EXPECT_EQ(turn(-40), first);
+    EXPECT_EQ(turn(-40), first);
+    EXPECT_EQ(turn(-40), first + 1);
+    EXPECT_EQ(window->Viewer().Tag(), box.currentIndex());
+    EXPECT_EQ(window->Viewer().Topindex(), 0) << "the lines do not scroll as well";
+}
+
 TEST_F(MainWindowTest, WithExpandedTabsTheHeadingEndsWhereItsColumnsEnd)
 {
     MakeFile("site.fsl",

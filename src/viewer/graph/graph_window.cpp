@@ -2,6 +2,7 @@
 
 #include "chart/export/picture_export.h"
 #include "controls/speed_button.h"
+#include "controls/wheel_steps.h"
 #include "platform/date_time.h"
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -86,6 +87,8 @@ GraphWindow::GraphWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     maxSize_->setObjectName("SeriesMaxSize");
     maxSize_->addItems({"100", "250", "500", "750", "1000", "1500", "2000", "2500", "5000"});
     maxSize_->setCurrentIndex(0);
+    // A touchpad would otherwise step through the sizes, each a new fill, with each of its small wheel steps.
+    controls::WheelInNotches(maxSize_);
     row->addWidget(maxSize_);
     row->addSpacing(8);
     auto* one = AddButton("FormGraph1YButton", "", "Show Graph\n(1 Y Axis)", true);

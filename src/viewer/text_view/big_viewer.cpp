@@ -1114,12 +1114,8 @@ void BigViewer::wheelEvent(QWheelEvent* event)
 
 void BigViewer::Wheel(int delta)
 {
-    // A touchpad turns the wheel in small steps: they add up to notches, a turn the other way starts afresh.
-    if ((delta > 0 && wheelRest_ < 0) || (delta < 0 && wheelRest_ > 0))
-        wheelRest_ = 0;
-    wheelRest_ += delta;
-    const int steps = wheelRest_ / WheelNotch;
-    wheelRest_ -= steps * WheelNotch;
+    // A touchpad turns the wheel in small steps: they add up to notches.
+    const int steps = wheelSteps_.Add(delta);
     if (steps != 0)
         ScrollBy(steps * QApplication::wheelScrollLines());
 }
