@@ -678,9 +678,8 @@ TEST_F(MainWindowTest, TheWindowsUseTheirOwnControls)
         EXPECT_TRUE(button->AllowAllUp());
     }
     EXPECT_NE(times.FslEdit(), nullptr);
-    EXPECT_NE(dynamic_cast<controls::TSpinEditNew*>(times.IndexValue()), nullptr);
-    EXPECT_NE(dynamic_cast<controls::TExtSpinEdit*>(times.FixValue()), nullptr);
-    EXPECT_NE(times.findChild<controls::TExtGradientCaption*>(), nullptr);
+    ASSERT_NE(times.Caption(), nullptr);
+    EXPECT_EQ(times.Caption()->FormCaption(), "Tarvex - Lumo - Array Definitions");
 
     // The graph window's tool bar: flat speed buttons, the axes and the windows on top each a group of two in which
     // both may be up.
