@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QPainter>
 #include <QTest>
+#include <QWheelEvent>
 #include <gmock/gmock.h>
 
 #include <limits>
@@ -700,6 +701,39 @@ TEST(Widget, TheZoomRectangleIsAnOverlay)
     widget.repaint();
     EXPECT_GT(widget.FramesDrawn(), frames);
     EXPECT_TRUE(widget.Chart().Zoomed());
+}
+
+TEST(Widget, SmallWheelStepsAddUpToNotches)
+{
+    ChartWidget widget;
+    widget.resize(300, 200);
+    widget.Chart().SetView3D(false);
+    widget.Chart().LeftAxis().SetRange(0, 100);
+    widget.show();
+    widget.activateWindow();
+    widget.setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&widget));
+    ASSERT_TRUE(widget.hasFocus());
+    const auto turn = [&](int delta) {
+        const QPointF at(widget.Chart().chartXCenter, widget.Chart().chartYCenter);
+        QWheelEvent wheel(at, widget.mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&widget, &wheel);
+        return widget.Chart().LeftAxis().Minimum();
+    };
+    // A touchpad's steps of 30 towards the user: the fourth completes a notch, which shifts the axis by 3 % of its
+    // range, up.
+    EXPECT_EQ(turn(-30), 0);
+    EXPECT_EQ(turn(-30), 0);
+    EXPECT_EQ(turn(-30), 0);
+    EXPECT_NEAR(turn(-30), 3, 1e-9);
+    // What is left over after a notch counts on; a turn back starts from nothing.
+    EXPECT_NEAR(turn(-90), 3, 1e-9);
+    EXPECT_NEAR(turn(50), 3, 1e-9);
+    EXPECT_NEAR(turn(70), 0, 1e-9);
+    // A mouse's whole notches shift at once, a notch each; a sideways turn shifts nothing.
+    EXPECT_NEAR(turn(240), -6, 1e-9);
+    EXPECT_NEAR(turn(0), -6, 1e-9);
 }
 
 TEST(Widget, ANewPaletteRedrawsTheSystemColours)

@@ -3,10 +3,13 @@
 #include "printpreview/page_paint_box.h"
 #include "support/checks.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
+#include <QSpontaneKeyEvent>
 #include <QTest>
+#include <QWheelEvent>
 #include <gmock/gmock.h>
 
 #include <future>
@@ -368,6 +371,44 @@ TEST(DocPreview, TheRightButtonPans)
     QTest::mousePress(&box, Qt::RightButton, {}, QPoint(250, 350));
     EXPECT_NE(dynamic_cast<PagePaintBox&>(box).GetMode(), PagePaintBox::Mode::Pan);
     QTest::mouseRelease(&box, Qt::RightButton, {}, QPoint(250, 350));
+}
+
+TEST(DocPreview, SmallWheelStepsAddUpToWholeOnes)
+{
+    DocPreview preview;
+    preview.resize(400, 300);
+    preview.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&preview));
+    preview.SetZoom(100);
+    QWidget& box = preview.PaintBox();
+    QScrollBar& bar = *preview.verticalScrollBar();
+    const auto turn = [&](int delta) {
+        const QPointF at(100, 100);
+        QWheelEvent wheel(at, box.mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        // As the window system delivers it (which sendEvent would not): to the sheet under the mouse, whence Qt
+        // hands it on to the scroll area.
+        QSpontaneKeyEvent::setSpontaneous(&wheel);
+        qApp->notify(&box, &wheel);
+        return bar.value();
+    };
+    // What one notch towards the user scrolls over the sheet.
+    const int notch = turn(-120);
+    ASSERT_GT(notch, 0);
+    bar.setValue(0);
+    // A touchpad's twelve steps of 10 scroll as far as the notch, and never further than the turn so far.
+    int last = 0;
+    for (int step = 1; step <= 12; ++step) {
+        const int now = turn(-10);
+        EXPECT_GE(now, last) << step;
+        EXPECT_LE(now, notch * step / 12 + 1) << step;
+        last = now;
+    }
+    EXPECT_EQ(last, notch);
+    // And back again.
+    for (int step = 0; step < 12; ++step)
+        turn(10);
+    EXPECT_EQ(bar.value(), 0);
 }
 
 TEST(DocPreview, CtrlDragZoomsToTheRectangleAndAnEmptyOneIsIgnored)

@@ -18,7 +18,10 @@
 #include "viewer/dialogs/fsl_dialog.h"
 #include "viewer/dialogs/fsl_warning.h"
 #include "viewer/dialogs/times_form.h"
+#include "viewer/graph/graph_controller.h"
+#include "viewer/graph/graph_window.h"
 #include "viewer/main_window/column_heading.h"
+#include "viewer/printing/print_preview_window.h"
 #include "viewerlink/lumo_map_client.h"
 #include "viewerlink/lumo_map_server.h"
 
@@ -27,6 +30,7 @@
 #include "support/scripted_dialogs.h"
 #include "window_rig.h"
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -41,12 +45,14 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpontaneKeyEvent>
 #include <QTableWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <gmock/gmock.h>
 
 namespace viewer {
@@ -638,7 +644,13 @@ TEST_F(MainWindowTest, TheHexViewGoesToItsEndsWithoutAWord)
 
 TEST_F(MainWindowTest, TheWindowsUseTheirOwnControls)
 {
-    auto window = Make({.fileName = MakeFile("two.dat", "101,1,2\r\n102,5\r\n")});
+    auto window = std::make_unique<MainWindow>(CommandLine{.fileName = MakeFile("two.dat", "101,1,2\r\n102,5\r\n")},
+                                               WorkPath("work/"));
+    auto controller = std::make_unique<GraphController>(*window);
+    GraphController& graph = *controller;
+    window->SetGraph(std::move(controller));
+    window->resize(1000, 600);
+    window->show();
     ASSERT_TRUE(Eventually([&] { return Settled(*window); }));
     for (const char* name :
          {"Open2", "QuickOpenButton", "RefreshButton", "PrintButton", "FontButton", "HexMode", "ShowTabbed",
@@ -666,6 +678,105 @@ TEST_F(MainWindowTest, TheWindowsUseTheirOwnControls)
         EXPECT_TRUE(button->AllowAllUp());
     }
     EXPECT_NE(times.FslEdit(), nullptr);
+    ASSERT_NE(times.Caption(), nullptr);
+    EXPECT_EQ(times.Caption()->FormCaption(), "Tarvex - Lumo - Array Definitions");
+
+    // The graph window's tool bar: flat speed buttons, the axes and the windows on top each a group of two in which
+    // both may be up.
+    GraphWindow& chart = graph.Window();
+    const std::vector<std::pair<const char*, int>> graphButtons = {
+        {"SpeedButton1", 0},      {"Customise", 0},         {"PrintGraph", 0},     {"UndoZoom", 0},     {"Progress", 0},
+        {"FormGraph1YButton", 3}, {"FormGraph2YButton", 3}, {"FormChartOnTop", 5}, {"FormViewOnTop", 5}};
+    for (const auto& [name, group] : graphButtons) {
+        auto* button = dynamic_cast<controls::TExtSpeedButton*>(chart.Button(name));
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_TRUE(button->Flat()) << name;
+        EXPECT_EQ(button->GroupIndex(), group) << name;
+        EXPECT_EQ(button->AllowAllUp(), group != 0) << name;
+    }
+    EXPECT_EQ(chart.Button("Progress")->text(), "Max Points To Display");
+    QTest::mouseClick(window->Button("Graph1YButton"), Qt::LeftButton);
+    ASSERT_TRUE(chart.isVisible());
+    QToolButton* one = chart.Button("FormGraph1YButton");
+    QToolButton* two = chart.Button("FormGraph2YButton");
+    EXPECT_TRUE(one->isChecked());
+    QTest::mouseClick(two, Qt::LeftButton);
+    EXPECT_FALSE(one->isChecked());
+    EXPECT_TRUE(two->isChecked());
+    EXPECT_TRUE(window->Button("Graph2YButton")->isChecked());
+    QTest::mouseClick(two, Qt::LeftButton);
+    EXPECT_FALSE(two->isChecked());
+    EXPECT_FALSE(chart.isVisible());
+
+    // The print preview's tool bar.
+    for (const char* name : {"SpeedButton1", "SpeedButton2", "SpeedButton3", "SpeedButton4", "PrintAll", "PrintThisOne",
+                             "ZoomWidth", "ZoomFull", "PortraitBtn", "LandscapeBtn", "SpeedButton5", "SpeedButton11"}) {
+        auto* button = dynamic_cast<controls::TExtSpeedButton*>(graph.Printing().Button(name));
+        ASSERT_NE(button, nullptr) << name;
+        EXPECT_TRUE(button->Flat()) << name;
+    }
+
+    // "Print...": the two ends are the numeric spin edits, stepped by the arrow keys within the pages there are.
+    PrintRangeDialog range(3);
+    range.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&range));
+    EXPECT_EQ(range.findChildren<controls::TExtSpinEdit*>().size(), 2u);
+    EXPECT_TRUE(range.findChildren<QAbstractSpinBox*>().isEmpty());
+    range.Last().setFocus();
+    for (int i = 0; i < 5; ++i)
+        QTest::keyClick(&range.Last(), Qt::Key_Up);
+    EXPECT_EQ(range.Last().text(), "3");
+    EXPECT_TRUE(range.Pages().isChecked());
+    EXPECT_EQ(range.Range(), std::make_pair(1, 3));
+}
+
+TEST_F(MainWindowTest, TheWheelScrollsTheLinesOnceWhereverItTurnsOverTheWindow)
+{
+    auto window = Make({.fileName = MakeFile("long.dat", Records(300))});
+    ASSERT_TRUE(Eventually([&] { return Settled(*window); }));
+    BigViewer& view = window->Viewer();
+    const int lines = QApplication::wheelScrollLines();
+    // Delivered as the window system does, to the widget under the mouse, so that Qt hands on what it leaves.
+    const auto turn = [&](QWidget& over, int delta) {
+        const QPointF at(over.width() / 2, over.height() / 2);
+        QWheelEvent wheel(at, over.mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QSpontaneKeyEvent::setSpontaneous(&wheel);
+        qApp->notify(&over, &wheel);
+        return view.Topindex();
+    };
+    // Over the lines a notch scrolls once: the window does not scroll them again.
+    EXPECT_EQ(turn(view, -120), lines);
+    // Over the heading and the tool bar too, a touchpad's small steps adding up to notches.
+    EXPECT_EQ(turn(window->Heading(), -60), lines);
+    EXPECT_EQ(turn(window->Heading(), -60), 2 * lines);
+    EXPECT_EQ(turn(*window->Button("HexMode"), -40), 2 * lines);
+    EXPECT_EQ(turn(*window->Button("HexMode"), -40), 2 * lines);
+    EXPECT_EQ(turn(*window->Button("HexMode"), -40), 3 * lines);
+    EXPECT_EQ(turn(window->Heading(), 120), 2 * lines);
+}
+
+TEST_F(MainWindowTest, TheArraysBoxTakesTheWheelANotchAtATime)
+{
+    auto window = Make({.fileName = MakeFile("three.dat", "101,1,2\r\n102,5\r\n103,7\r\n")});
+    ASSERT_TRUE(Eventually([&] { return Settled(*window); }));
+    QComboBox& box = window->ArraysBox();
+    ASSERT_GE(box.count(), 3);
+    const int first = box.currentIndex();
+    const auto turn = [&](int delta) {
+        const QPointF at(5, 5);
+        QWheelEvent wheel(at, box.mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QSpontaneKeyEvent::setSpontaneous(&wheel);
+        qApp->notify(&box, &wheel);
+        return box.currentIndex();
+    };
+    // A touchpad's steps of 40 choose the next entry with the third, and the view follows.
+    EXPECT_EQ(turn(-40), first);
+    EXPECT_EQ(turn(-40), first);
+    EXPECT_EQ(turn(-40), first + 1);
+    EXPECT_EQ(window->Viewer().Tag(), box.currentIndex());
+    EXPECT_EQ(window->Viewer().Topindex(), 0) << "the lines do not scroll as well";
 }
 
 TEST_F(MainWindowTest, WithExpandedTabsTheHeadingEndsWhereItsColumnsEnd)

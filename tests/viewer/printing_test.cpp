@@ -1,13 +1,16 @@
 #include "viewer/printing/print_preview_window.h"
 #include "viewer/printing/text_layout.h"
 
+#include "controls/spin_edits.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/qt_printer.h"
 #include "platform/gui/recording_printer.h"
 #include "platform/numbers.h"
 #include "platform/wait.h"
+#include "printpreview/doc_canvas.h"
 #include "printpreview/doc_objects.h"
 #include "viewer/graph/graph_controller.h"
+#include "viewer/main_window/column_heading.h"
 #include "viewer/main_window/main_window.h"
 
 #include "support/checks.h"
@@ -161,8 +164,8 @@ TEST_F(PrintingTest, AShortTableFilePreviewsOnOnePageWithItsNameAboveAndItsPageB
     // Print: the range is kept within the one page there is.
     preview.ExecRange = [](PrintRangeDialog& dialog) {
         dialog.Pages().setChecked(true);
-        dialog.First().setValue(5);
-        dialog.Last().setValue(0);
+        dialog.First().SetValue(5);
+        dialog.Last().SetValue(0);
         EXPECT_EQ(dialog.Range(), std::make_pair(1, 1));
         return true;
     };
@@ -214,6 +217,61 @@ TEST_F(PrintingTest, AnExpandedLineLongerThanOneFetchPrintsEveryItem)
     ASSERT_EQ(texts.size(), 3u);
     EXPECT_EQ(texts[1], expected);
     EXPECT_EQ(texts[2], expected);
+    preview.close();
+}
+
+TEST_F(PrintingTest, WithExpandedTabsThePrintedHeadingEndsWhereItsColumnsEnd)
+{
+    // Fourteen columns, wider together than the paper; two names longer than a column.
+    std::string head =
+        "\"TOA5\",\"Station1\",\"CR1000\",\"1234\",\"CR1000.Std.20\",\"CPU:prog.CR1\",\"4321\",\"Table1\"\r\n"
+        "\"TIMESTAMP\",\"RECORD\"";
+    std::string units = "\"TS\",\"RN\"", processing = "\"\",\"\"";
+    std::string record = "\"2024-03-01 00:00:00\",0";
+    for (int i = 0; i < 12; ++i) {
+        head += i % 5 == 2 ? ",\"Temperature_Avg" + std::to_string(i) + "\"" : ",\"V" + std::to_string(i) + "\"";
+        units += ",\"Volts\"";
+        processing += ",\"Smp\"";
+        record += "," + std::to_string(i * 7) + ".25";
+    }
+    Make(
+        MakeFile("wide.dat", head + "\r\n" + units + "\r\n" + processing + "\r\n" + record + "\r\n" + record + "\r\n"));
+    window->SetExpandTabs(true);
+    ASSERT_TRUE(window->Viewer().Tabbed());
+    PrintPreviewWindow& preview = graph->Printing();
+    preview.Open();
+    std::vector<const printpreview::DocTextObject*> objects;
+    preview.Preview().Pages().Page(1).ForEachObject([&](const printpreview::DocObject& object) {
+        if (const auto* text = dynamic_cast<const printpreview::DocTextObject*>(&object))
+            objects.push_back(text);
+    });
+    // The heading as one line, then the two records, all from the left margin.
+    ASSERT_EQ(objects.size(), 3u);
+    const std::string title = objects[0]->text.toStdString();
+    const std::string line = objects[1]->text.toStdString();
+    EXPECT_EQ(objects[2]->text.toStdString(), line);
+    EXPECT_EQ(objects[0]->x.Value(), objects[1]->x.Value());
+    EXPECT_EQ(title, window->Heading().HeadingText().substr(0, title.size()));
+    // Each label that is printed ends where the values of its column end, and the last is whole.
+    const auto ends = [](const std::string& text, std::size_t i) {
+        return text[i] != ' ' && (i + 1 == text.size() || text[i + 1] == ' ');
+    };
+    int labels = 0;
+    for (std::size_t i = 0; i < title.size(); ++i) {
+        if (ends(title, i)) {
+            ++labels;
+            EXPECT_TRUE(i < line.size() && ends(line, i)) << i << "\n" << title << "\n" << line;
+        }
+    }
+    EXPECT_GE(labels, 6);
+    EXPECT_TRUE(ends(title, title.size() - 1));
+    // And the heading stays within the right margin.
+    printpreview::Document measuring;
+    printpreview::DocCanvas canvas(measuring);
+    canvas.font = objects[0]->font;
+    printpreview::DocPreview& sheet = preview.Preview();
+    EXPECT_LE(objects[0]->x.Value() + canvas.TextWidth(objects[0]->text, printpreview::TextTokens::Literal).value,
+              sheet.PageWidth().Value() - sheet.Margins().right.Value());
     preview.close();
 }
 
@@ -275,8 +333,8 @@ TEST_F(PrintingTest, TheRangeDialogShowsFromAndToWithTheirAcceleratorsWorking)
     QTest::keyClick(&dialog, Qt::Key_F, Qt::AltModifier);
     EXPECT_TRUE(dialog.First().hasFocus());
     // Typing a number there picks "Pages".
-    QTest::keyClick(dialog.First().findChild<QLineEdit*>(), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(dialog.First().findChild<QLineEdit*>(), "3");
+    QTest::keyClick(&dialog.First(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(&dialog.First(), "3");
     EXPECT_TRUE(dialog.Pages().isChecked());
     EXPECT_EQ(dialog.Range(), std::make_pair(1, 3));
 }

@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QWheelEvent>
 
+#include <cstdlib>
+
 namespace chart {
 
 namespace {
@@ -147,7 +149,18 @@ void ChartWidget::wheelEvent(QWheelEvent* event)
         event->ignore();
         return;
     }
-    platform::Guarded([&] { chart_.MouseWheel(event->angleDelta().y() > 0); });
+    // A touchpad turns the wheel in small steps: they add up to notches, each of which shifts the axes once, and a
+    // turn the other way starts afresh.
+    const int delta = event->angleDelta().y();
+    if ((delta > 0 && wheelRest_ < 0) || (delta < 0 && wheelRest_ > 0))
+        wheelRest_ = 0;
+    wheelRest_ += delta;
+    const int notches = wheelRest_ / WheelNotch;
+    wheelRest_ -= notches * WheelNotch;
+    platform::Guarded([&] {
+        for (int i = 0; i < std::abs(notches); ++i)
+            chart_.MouseWheel(notches > 0);
+    });
     event->accept();
 }
 

@@ -47,6 +47,10 @@ private:
     bool dirty_ = true;
     int frames_ = 0;
     bool scrolledSincePress_ = false;
+    /// One notch of a wheel, in eighths of a degree.
+    static constexpr int WheelNotch = 120;
+    /// What the wheel turned since the last whole notch.
+    int wheelRest_ = 0;
     QPoint pressAt_;
 };
 

@@ -78,6 +78,7 @@ public:
     QLineEdit* FieldName() const { return fieldName_; }
     QListWidget* FieldNames() const { return fieldNames_; }
     controls::TFilenameEdit* FslEdit() const { return fslEdit_; }
+    controls::TExtGradientCaption* Caption() const { return caption_.get(); }
     /// Typing into the field name, as the keyboard does; `erasing` for Backspace and Delete.
     void TypeFieldName(const QString& text, bool erasing);
 

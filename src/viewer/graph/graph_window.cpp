@@ -1,6 +1,8 @@
 #include "viewer/graph/graph_window.h"
 
 #include "chart/export/picture_export.h"
+#include "controls/speed_button.h"
+#include "controls/wheel_steps.h"
 #include "platform/date_time.h"
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -9,10 +11,10 @@
 #include "platform/qt_text.h"
 #include "viewer/main_window/icons.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -24,6 +26,11 @@
 namespace viewer {
 
 namespace {
+
+void SetGlyph(controls::TExtSpeedButton* button, const QIcon& icon)
+{
+    button->SetGlyph(icon.pixmap(QSize(20, 20), qApp->devicePixelRatio()));
+}
 
 std::string Upper(std::string text)
 {
@@ -66,31 +73,38 @@ GraphWindow::GraphWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     row->addWidget(AddButton("SpeedButton1", "Save", "Save Graph As Graphic", false));
     row->addWidget(AddButton("Customise", "Axes", "Customise Graph", false));
     auto* print = AddButton("PrintGraph", "", "Print Preview Graph", false);
-    print->setIcon(icons::PrintPreview());
+    SetGlyph(print, icons::PrintPreview());
     row->addWidget(print);
     auto* undo = AddButton("UndoZoom", "Full View", "Restore Full Graph View", false);
     undo->setEnabled(false);
     row->addWidget(undo);
     row->addSpacing(8);
-    auto* label = new QLabel("Max Points To Display", bar);
-    label->setObjectName("Progress");
+    // A speed button that serves as the label of the points to show: it takes no click and never looks raised.
+    auto* label = AddButton("Progress", "Max Points To Display", "", false);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(label);
     maxSize_ = new QComboBox(bar);
     maxSize_->setObjectName("SeriesMaxSize");
     maxSize_->addItems({"100", "250", "500", "750", "1000", "1500", "2000", "2500", "5000"});
     maxSize_->setCurrentIndex(0);
+    // A touchpad would otherwise step through the sizes, each a new fill, with each of its small wheel steps.
+    controls::WheelInNotches(maxSize_);
     row->addWidget(maxSize_);
     row->addSpacing(8);
     auto* one = AddButton("FormGraph1YButton", "", "Show Graph\n(1 Y Axis)", true);
-    one->setIcon(icons::Graph(1));
+    SetGlyph(one, icons::Graph(1));
     auto* two = AddButton("FormGraph2YButton", "", "Show Graph\n(2 Y Axes)", true);
-    two->setIcon(icons::Graph(2));
+    SetGlyph(two, icons::Graph(2));
     auto* chartTop = AddButton("FormChartOnTop", "", "Keep Graph On Top", true);
-    chartTop->setIcon(icons::GraphOnTop());
+    SetGlyph(chartTop, icons::GraphOnTop());
     auto* viewTop = AddButton("FormViewOnTop", "", "Keep Data On Top", true);
-    viewTop->setIcon(icons::DataOnTop());
-    for (QToolButton* button : {one, two, chartTop, viewTop})
+    SetGlyph(viewTop, icons::DataOnTop());
+    // One or two Y axes, and which window stays on top: a group each, in which both may be up.
+    for (auto [button, group] : {std::pair{one, 3}, {two, 3}, {chartTop, 5}, {viewTop, 5}}) {
+        button->SetGroupIndex(group);
+        button->SetAllowAllUp(true);
         row->addWidget(button);
+    }
     row->addStretch(1);
     layout->addWidget(bar);
 
@@ -160,16 +174,17 @@ GraphWindow::GraphWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     QObject::connect(scroller_, &QScrollBar::sliderReleased, this, [this] { ScrollerMoved(-1); });
 }
 
-QToolButton* GraphWindow::AddButton(const QString& name, const QString& text, const QString& hint, bool checkable)
+controls::TExtSpeedButton* GraphWindow::AddButton(const QString& name, const QString& text, const QString& hint,
+                                                  bool checkable)
 {
-    auto* button = new QToolButton(this);
+    // The tool bar's flat speed buttons; those that stay down are put in their groups by the caller.
+    auto* button = new controls::TExtSpeedButton(this);
     button->setObjectName(name);
     button->setText(text);
     button->setToolTip(hint);
     button->setCheckable(checkable);
-    button->setAutoRaise(true);
-    button->setIconSize({20, 20});
-    button->setToolButtonStyle(text.isEmpty() ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextOnly);
+    button->SetFlat(true);
+    button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
 

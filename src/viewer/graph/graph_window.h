@@ -15,6 +15,10 @@ class QComboBox;
 class QScrollBar;
 class QToolButton;
 
+namespace controls {
+class TExtSpeedButton;
+}
+
 namespace viewer {
 
 inline constexpr const char* GraphCaption = "Lumo32 - Graph";
@@ -62,7 +66,7 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
-    QToolButton* AddButton(const QString& name, const QString& text, const QString& hint, bool checkable);
+    controls::TExtSpeedButton* AddButton(const QString& name, const QString& text, const QString& hint, bool checkable);
     void ScrollerMoved(int action);
 
     chart::ChartWidget* chart_ = nullptr;

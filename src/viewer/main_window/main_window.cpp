@@ -4,6 +4,7 @@
 #include "controls/gradient_caption.h"
 #include "controls/speed_button.h"
 #include "controls/spin_edits.h"
+#include "controls/wheel_steps.h"
 #include "platform/connect.h"
 #include "platform/date_time.h"
 #include "platform/debug_output.h"
@@ -41,6 +42,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <cmath>
 #include <tuple>
@@ -360,6 +362,8 @@ void MainWindow::BuildToolBar()
     bar->addWidget(AddButton("FontButton", icons::Font(), "Font", [this] { ChooseFont(); }));
     bar->addSeparator();
     arraysBox_ = new QComboBox(this);
+    // A touchpad would otherwise step through the arrays with each of its small wheel steps.
+    controls::WheelInNotches(arraysBox_);
     arraysBox_->setObjectName("ArraysFound");
     arraysBox_->setToolTip("Show arrays");
     arraysBox_->setMinimumContentsLength(12);
@@ -572,6 +576,12 @@ void MainWindow::keyPressEvent(QKeyEvent* event)
         return;
     }
     QMainWindow::keyPressEvent(event);
+}
+
+void MainWindow::wheelEvent(QWheelEvent* event)
+{
+    platform::Guarded([&] { viewer_->Wheel(event->angleDelta().y()); });
+    event->accept();
 }
 
 // ---- Opening

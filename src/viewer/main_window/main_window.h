@@ -161,6 +161,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void changeEvent(QEvent* event) override;
+    /// The wheel over the heading, the tool bar or the menu scrolls the viewer, as it does over the lines.
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void BuildMenus();

@@ -1,5 +1,7 @@
 #include "viewer/printing/print_preview_window.h"
 
+#include "controls/speed_button.h"
+#include "controls/spin_edits.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/gui/dialogs.h"
@@ -20,12 +22,12 @@
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSpinBox>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace viewer {
@@ -44,7 +46,7 @@ printpreview::DocFont ArialPixels(int height)
 
 // ---- Print range
 
-PrintRangeDialog::PrintRangeDialog(int pageCount, QWidget* parent) : QDialog(parent)
+PrintRangeDialog::PrintRangeDialog(int pageCount, QWidget* parent) : QDialog(parent), pageCount_(pageCount)
 {
     setObjectName("PrntRange");
     setWindowTitle("Print...");
@@ -54,12 +56,18 @@ PrintRangeDialog::PrintRangeDialog(int pageCount, QWidget* parent) : QDialog(par
     all_ = new QRadioButton("&All", group);
     all_->setChecked(true);
     pages_ = new QRadioButton("Pages", group);
-    first_ = new QSpinBox(group);
-    last_ = new QSpinBox(group);
-    // Both ends stay within the pages there are, also with a single page.
-    for (QSpinBox* edit : {first_, last_}) {
-        edit->setRange(1, std::max(pageCount, 1));
-        edit->setValue(1);
+    first_ = new controls::TExtSpinEdit(group);
+    first_->setObjectName("first");
+    last_ = new controls::TExtSpinEdit(group);
+    last_->setObjectName("last");
+    // Both ends stay within the pages there are. With a single page both bounds are 1, which the edit takes for no
+    // range at all, so Range() keeps the ends within the pages as well.
+    for (controls::TExtSpinEdit* edit : {first_, last_}) {
+        edit->SetMinValue(1);
+        edit->SetMaxValue(std::max(pageCount, 1));
+        edit->SetValue(1);
+        // Room for a page number of five digits beside the square spin button, as in a dialog of this size.
+        edit->setMaximumWidth(edit->fontMetrics().horizontalAdvance(QString(6, '0')) + edit->sizeHint().height());
     }
     grid->addWidget(all_, 0, 0);
     grid->addWidget(pages_, 1, 0);
@@ -79,13 +87,19 @@ PrintRangeDialog::PrintRangeDialog(int pageCount, QWidget* parent) : QDialog(par
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    for (QSpinBox* edit : {first_, last_})
-        connect(edit, &QSpinBox::valueChanged, this, [this] { pages_->setChecked(true); });
+    // Either end changed, typed or stepped, picks "Pages".
+    for (controls::TExtSpinEdit* edit : {first_, last_})
+        edit->OnChange = [this] { pages_->setChecked(true); };
 }
 
 std::pair<int, int> PrintRangeDialog::Range() const
 {
-    return {std::min(first_->value(), last_->value()), std::max(first_->value(), last_->value())};
+    const auto page = [this](const controls::TExtSpinEdit& edit) {
+        return std::clamp(edit.IntegerValue(), 1, std::max(pageCount_, 1));
+    };
+    const int first = page(*first_);
+    const int last = page(*last_);
+    return {std::min(first, last), std::max(first, last)};
 }
 
 // ---- The preview
@@ -191,11 +205,13 @@ PrintPreviewWindow::~PrintPreviewWindow()
 
 QToolButton* PrintPreviewWindow::AddButton(const QString& name, const QString& text, const QString& hint)
 {
-    auto* button = new QToolButton(this);
+    // The tool bar's flat speed buttons.
+    auto* button = new controls::TExtSpeedButton(this);
     button->setObjectName(name);
     button->setText(text);
     button->setToolTip(hint);
-    button->setAutoRaise(true);
+    button->SetFlat(true);
+    button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
 
@@ -222,9 +238,11 @@ LayoutSettings PrintPreviewWindow::Settings() const
 {
     LayoutSettings settings;
     BigViewer& viewer = main_.Viewer();
-    if (main_.DataFile().Header().valid || viewer.Tag() != 0)
+    if (main_.DataFile().Header().valid || viewer.Tag() != 0) {
+        // The labels as the view stands now, also when a change of it has not been painted yet.
+        main_.Heading().Build();
         settings.pageTitle = platform::FromUtf8(main_.Heading().HeadingText());
-    else
+    } else
         settings.pageTitle = "More than one array ID in file selected";
     settings.headerFont = preview_->Header().Font();
     const QFont font = viewer.font();

@@ -16,9 +16,12 @@
 
 class QLabel;
 class QRadioButton;
-class QSpinBox;
 class QStatusBar;
 class QToolButton;
+
+namespace controls {
+class TExtSpinEdit;
+}
 
 namespace viewer {
 
@@ -33,16 +36,17 @@ public:
     PrintRangeDialog(int pageCount, QWidget* parent = nullptr);
     QRadioButton& All() { return *all_; }
     QRadioButton& Pages() { return *pages_; }
-    QSpinBox& First() { return *first_; }
-    QSpinBox& Last() { return *last_; }
+    controls::TExtSpinEdit& First() { return *first_; }
+    controls::TExtSpinEdit& Last() { return *last_; }
     /// The pages to print, in order.
     std::pair<int, int> Range() const;
 
 private:
     QRadioButton* all_;
     QRadioButton* pages_;
-    QSpinBox* first_;
-    QSpinBox* last_;
+    controls::TExtSpinEdit* first_;
+    controls::TExtSpinEdit* last_;
+    int pageCount_;
 };
 
 class PrintPreviewWindow : public QWidget {

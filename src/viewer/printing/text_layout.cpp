@@ -102,6 +102,15 @@ public:
                          top + 2 * m_.headerHeight - 200);
         y_ = top + 2 * m_.headerHeight;
         std::string rest = platform::ToUtf8(settings_.pageTitle);
+        if (settings_.tabbed) {
+            // The heading of expanded columns is one line, as the item lines are, so that each label stands over its
+            // column; it ends with the last label that is whole within the right margin.
+            if (!rest.empty()) {
+                Write(rest.substr(0, static_cast<std::size_t>(FitColumns(rest, left))), left);
+                y_ += m_.lineH;
+            }
+            return;
+        }
         // A title taller than the page (hundreds of columns) is cut to half of the page's lines.
         const int maxLines = std::max(1, (m_.bottomLimit - y_) / m_.lineH / 2);
         bool first = true;
@@ -161,6 +170,20 @@ private:
             const int shorter = WrapPos(text, k - 1);
             k = shorter < k ? shorter : k - 1;
         }
+        return k;
+    }
+
+    /// The length of the labels of an expanded heading that fit from `x` to the right margin: a label ends where a
+    /// blank follows, since every label after the first is right-aligned or begins with a blank. A first label that
+    /// alone is too wide is cut.
+    int FitColumns(const std::string& text, int x)
+    {
+        const int k = Fit(text, static_cast<int>(text.size()), x);
+        if (k == static_cast<int>(text.size()))
+            return k;
+        for (int end = k; end > 0; --end)
+            if (text[static_cast<std::size_t>(end)] == ' ' && text[static_cast<std::size_t>(end - 1)] != ' ')
+                return end;
         return k;
     }
 

@@ -1108,16 +1108,16 @@ void BigViewer::HideHint()
 
 void BigViewer::wheelEvent(QWheelEvent* event)
 {
-    // A touchpad turns the wheel in small steps: they add up to notches, a turn the other way starts afresh.
-    const int delta = event->angleDelta().y();
-    if ((delta > 0 && wheelRest_ < 0) || (delta < 0 && wheelRest_ > 0))
-        wheelRest_ = 0;
-    wheelRest_ += delta;
-    const int steps = wheelRest_ / WheelNotch;
-    wheelRest_ -= steps * WheelNotch;
+    Wheel(event->angleDelta().y());
+    event->accept();
+}
+
+void BigViewer::Wheel(int delta)
+{
+    // A touchpad turns the wheel in small steps: they add up to notches.
+    const int steps = wheelSteps_.Add(delta);
     if (steps != 0)
         ScrollBy(steps * QApplication::wheelScrollLines());
-    event->accept();
 }
 
 void BigViewer::InvalidateBlock(const TextBlock& /*block*/)

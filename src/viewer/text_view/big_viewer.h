@@ -4,6 +4,7 @@
 // mode), and a tab-expanded display that right-aligns every item in a fixed width.
 #pragma once
 
+#include "controls/wheel_steps.h"
 #include "engine/data_file.h"
 
 #include <QScrollBar>
@@ -122,6 +123,9 @@ public:
     void Reset();
     /// Positive towards the start; 65535 or more is a page.
     void ScrollBy(int delta);
+    /// A turn of the wheel, in eighths of a degree: each whole notch that the turns add up to scrolls the system's
+    /// wheel-scroll line count.
+    void Wheel(int angleDelta);
 
     bool HasSelection() const { return !selections_.empty(); }
     const std::vector<Address>& Selections() const { return selections_; }
@@ -220,10 +224,7 @@ private:
     int ascent_ = 12;
     bool quotedFirst_ = false;
     bool mouseDown_ = false;
-    /// One notch of a wheel, in eighths of a degree.
-    static constexpr int WheelNotch = 120;
-    /// What the wheel turned since the last whole notch.
-    int wheelRest_ = 0;
+    controls::TWheelSteps wheelSteps_;
     bool destroying_ = false;
     bool autoSelectPosted_ = false;
     std::string* record_ = nullptr;
