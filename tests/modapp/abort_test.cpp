@@ -368,6 +368,9 @@ INSTANTIATE_TEST_SUITE_P(MainWindow, AbortDuring, testing::ValuesIn(EveryCommand
 void HangUp(Scene& scene)
 {
     scene.line.reset();
+    // The link points at no device while it is gone: the number of the pseudo-terminal that went may be taken by a
+    // test that runs beside this one.
+    LinkCom1(support::WorkPath("no-device"));
 }
 
 void ComeBack(Scene& scene)
