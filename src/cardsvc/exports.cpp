@@ -20,6 +20,8 @@ std::int32_t CodeOf(const std::exception& error)
 template <typename Result, typename Work>
 Result Guarded(Result failure, std::int32_t* errorCode, Work&& work) noexcept
 {
+    // The call's trace lines are written when it returns, the one of its failure among them.
+    const cardsvc::ExportCall call;
     try {
         return work();
     } catch (const std::exception& error) {

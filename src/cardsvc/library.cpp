@@ -123,6 +123,7 @@ Library::~Library()
     retired_.clear();
     clientList_.clear();
     blocks_.clear();
+    FlushTrace();
     settingsPath_.clear();
 }
 
@@ -135,6 +136,8 @@ void Library::ReadIniFile(const char* fileName)
         {
             // What was traced before is erased with the section, wherever it stands.
             const std::lock_guard lock(logMutex_);
+            if (logAppender_)
+                logAppender_->Flush();
             logAppender_.reset();
         }
         platform::ForceFolders(platform::ExtractFilePath(settingsPath_));
@@ -163,25 +166,59 @@ void Library::ReadIniFile(const char* fileName)
     Trace([] { return "Read Settings"; });
 }
 
+namespace {
+
+/// How deep this thread is in export calls.
+thread_local int exportCalls = 0;
+
+} // namespace
+
+ExportCall::ExportCall() noexcept
+{
+    ++exportCalls;
+}
+
+ExportCall::~ExportCall()
+{
+    if (--exportCalls == 0)
+        FlushTheTrace();
+}
+
 void Library::LogTrace(std::string_view line)
 {
     if (!keepLog_)
         return;
-    // The client threads trace too: the counter and the end of the file are theirs in turn.
-    const std::lock_guard lock(logMutex_);
-    const std::string key = std::to_string(traceCounter_++);
-    if (settingsPath_.empty())
-        return;
-    // The counter does not go round: a key met again would be replaced where it stands, and each line after the
-    // 65,536th of a run would rewrite the whole settings file. A full card's Get All traces more lines than that.
-    const bool keyIsNew = traceCounter_ - 1 >= logStart_;
     try {
+        // The client threads trace too: the counter and the end of the file are theirs in turn.
+        const std::lock_guard lock(logMutex_);
+        const std::string key = std::to_string(traceCounter_++);
+        if (settingsPath_.empty())
+            return;
+        // The counter does not go round: a key met again would be replaced where it stands, and each line after
+        // the 65,536th of a run would rewrite the whole settings file. A full card's Get All traces more lines.
+        const bool keyIsNew = traceCounter_ - 1 >= logStart_;
         if (!logAppender_ || logPath_ != settingsPath_) {
+            if (logAppender_)
+                logAppender_->Flush();
             logAppender_.emplace(settingsPath_, "Log");
             logPath_ = settingsPath_;
         }
-        logAppender_->Append(key, line, keyIsNew);
+        // Within an export call the lines are written together when it returns, which a trace of tens of
+        // thousands of calls needs; outside one, such as on a client thread, each is written at once.
+        logAppender_->Add(key, line, keyIsNew);
+        if (exportCalls == 0)
+            logAppender_->Flush();
     } catch (const std::exception&) { // NOLINT(bugprone-empty-catch): a trace never fails the work it describes
+    }
+}
+
+void Library::FlushTrace() noexcept
+{
+    try {
+        const std::lock_guard lock(logMutex_);
+        if (logAppender_)
+            logAppender_->Flush();
+    } catch (...) { // NOLINT(bugprone-empty-catch): a trace never fails the work it describes
     }
 }
 
@@ -652,6 +689,12 @@ void UnloadTheLibrary()
 {
     const std::scoped_lock lock(theLibraryMutex);
     UnloadLocked();
+}
+
+void FlushTheTrace() noexcept
+{
+    if (Library* library = currentLibrary)
+        library->FlushTrace();
 }
 
 } // namespace cardsvc

@@ -72,6 +72,8 @@ public:
     std::uint16_t AllStyles() const { return allStyles_; }
     const char* MTD() const;
     void LogTrace(std::string_view line);
+    /// Writes the trace lines that are kept until an export call returns.
+    void FlushTrace() noexcept;
     /// A failure that reached an export; traced, since it may not cross it.
     void NoteException(const std::exception& error);
 
@@ -215,6 +217,18 @@ private:
     std::vector<std::unique_ptr<ClientThread>> clientThreads_;
     std::vector<std::unique_ptr<ClientThread>> retired_; ///< Stopped from their own thread; joined at unload.
 };
+
+/// Marks an export call on this thread for its lifetime: the trace lines it makes are written when the outermost
+/// one ends, returning or failing.
+class ExportCall {
+public:
+    ExportCall() noexcept;
+    ~ExportCall();
+    ExportCall(const ExportCall&) = delete;
+    ExportCall& operator=(const ExportCall&) = delete;
+};
+/// Writes the kept trace lines of the process-wide library, if it is loaded.
+void FlushTheTrace() noexcept;
 
 /// The process-wide library of the exports; made on first use unless loaded explicitly.
 Library& TheLibrary();

@@ -226,39 +226,56 @@ bool ProfileAppender::StillTheFile() const
 
 void ProfileAppender::Append(std::string_view key, std::string_view value, bool keyIsNew)
 {
+    Add(key, value, keyIsNew);
+    Flush();
+}
+
+void ProfileAppender::Add(std::string_view key, std::string_view value, bool keyIsNew)
+{
     if (key.find_first_of("\r\n") != std::string_view::npos || value.find_first_of("\r\n") != std::string_view::npos)
         return;
-    // The file ends with the section's last line and the blank line after it: the new line goes in before that.
+    kept_.append(key).append("=").append(value).append("\r\n");
+    keptAreNew_ = keptAreNew_ && keyIsNew;
+    if (kept_.size() >= FlushBytes)
+        Flush();
+}
+
+void ProfileAppender::Flush()
+{
+    if (kept_.empty())
+        return;
+    // The file ends with the section's last line and the blank line after it: the new lines go in before that.
     // Other writers replace the file, never change it in place: while the open file is still linked and of the
-    // size this writer left, it is the file. A trace writes lines by the hundred thousand, so that is looked at
-    // once for a batch of lines, which are kept until then: should the file have been replaced meanwhile, those
-    // that the new file lacks go into it.
-    if (keyIsNew && open_ && size_ >= 2 && (uncheckedCount_ < Batch || StillTheFile())) {
-        if (uncheckedCount_ >= Batch) {
-            unchecked_.clear();
-            uncheckedCount_ = 0;
-        }
-        const std::size_t start = unchecked_.size();
-        unchecked_.append(key).append("=").append(value).append("\r\n\r\n");
-        ++uncheckedCount_;
-        const std::string_view line = std::string_view(unchecked_).substr(start);
-        open_->WriteAt(size_ - 2, line);
-        unchecked_.resize(unchecked_.size() - 2);
-        size_ += static_cast<std::int64_t>(line.size()) - 2;
+    // size this writer left, it is the file, and the lines of the last write are in it. Should it have been
+    // replaced meanwhile, those that the new file lacks go into it.
+    if (!keptAreNew_ || !open_ || size_ < 2 || (!unchecked_.empty() && !StillTheFile())) {
+        Rewrite();
         return;
     }
-    Rewrite(std::pair{std::string(key), std::string(value)});
+    kept_.append("\r\n");
+    try {
+        open_->WriteAt(size_ - 2, kept_);
+    } catch (...) {
+        // What the failed write left is not known: the next write rewrites the file with these lines.
+        open_.reset();
+        kept_.resize(kept_.size() - 2);
+        throw;
+    }
+    size_ += static_cast<std::int64_t>(kept_.size()) - 2;
+    kept_.resize(kept_.size() - 2);
+    unchecked_ = std::move(kept_);
+    kept_.clear();
 }
 
 void ProfileAppender::Check()
 {
-    if (open_ && uncheckedCount_ > 0 && !StillTheFile())
-        Rewrite(std::nullopt);
+    if (open_ && !unchecked_.empty() && !StillTheFile())
+        Rewrite();
+    Flush();
     unchecked_.clear();
-    uncheckedCount_ = 0;
 }
 
-void ProfileAppender::Rewrite(const std::optional<std::pair<std::string, std::string>>& added)
+void ProfileAppender::Rewrite()
 {
     open_.reset();
     ForceFolders(ExtractFilePath(path_));
@@ -271,9 +288,12 @@ void ProfileAppender::Rewrite(const std::optional<std::pair<std::string, std::st
             profile.SetValue(section_, key, line.substr(equals + 1));
     }
     unchecked_.clear();
-    uncheckedCount_ = 0;
-    if (added)
-        profile.SetValue(section_, added->first, added->second);
+    for (const std::string_view line : SplitLines(kept_)) {
+        const std::size_t equals = line.find('=');
+        profile.SetValue(section_, line.substr(0, equals), line.substr(equals + 1));
+    }
+    kept_.clear();
+    keptAreNew_ = true;
     WriteFileAtomically(path_, profile.Format());
     // Sections without lines are not written, so the last one with lines ends the file.
     const auto last = std::find_if(profile.sections.rbegin(), profile.sections.rend(),

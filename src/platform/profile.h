@@ -70,30 +70,38 @@ private:
     std::string path_;
 };
 
-/// Adds new keys to one section of a profile on disk, one after another, as ProfileFile::WriteString would and with
-/// the same bytes in the file. While the file is as this writer left it and the section is its last, a key costs one
-/// write near the file's end, whatever the file's size; otherwise the file is rewritten once, as WriteString does.
+/// Adds keys to one section of a profile on disk, one after another, as ProfileFile::WriteString would and with the
+/// same bytes in the file once they are written. While the file is as this writer left it and the section is its
+/// last, the lines kept since the last write cost one write near the file's end, whatever the file's size; otherwise
+/// the file is rewritten once, as WriteString does.
 class ProfileAppender {
 public:
     ProfileAppender(std::string path, std::string section);
 
-    /// `keyIsNew`: the section holds no such key yet, so that the line can go at its end.
+    /// Writes the line at once: Add and then Flush. `keyIsNew`: the section holds no such key yet, so that the line
+    /// can go at its end.
     void Append(std::string_view key, std::string_view value, bool keyIsNew);
-    /// Makes sure that every line appended so far is in the file, even if another writer has replaced it since.
+    /// Keeps the line for the next Flush, which comes by itself once a good many bytes are kept.
+    void Add(std::string_view key, std::string_view value, bool keyIsNew);
+    /// Writes every line kept by Add, in order. Should it fail, those lines are tried again with the next write.
+    void Flush();
+    /// Flushes and makes sure that every line so far is in the file, even if another writer has replaced it since.
     void Check();
 
 private:
-    static constexpr std::size_t Batch = 64;
+    static constexpr std::size_t FlushBytes = 64 * 1024;
     bool StillTheFile() const;
-    void Rewrite(const std::optional<std::pair<std::string, std::string>>& added);
+    void Rewrite();
 
     std::string path_;
     std::string section_;
     std::optional<File> open_; ///< The file as the last write left it, with the section last; none when unknown.
     std::int64_t size_ = 0;    ///< Of the open file, as this writer left it.
-    /// The lines written since the file was last seen to be the same, each with its CR LF.
+    /// The lines kept for the next write, each with its CR LF; all of them for new keys when `keptAreNew_`.
+    std::string kept_;
+    bool keptAreNew_ = true;
+    /// The lines of the last write in place, each with its CR LF, until the file is seen to be still the same.
     std::string unchecked_;
-    std::size_t uncheckedCount_ = 0;
 };
 
 /// Settings that the programs share with their installation: registry.ini in the ConfigFolder. Each key, such as
