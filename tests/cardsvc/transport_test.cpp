@@ -2,7 +2,9 @@
 #include "cardsvc/library.h"
 #include "cardsvc/packet.h"
 #include "cardsvc/test_cards.h"
+#include "platform/profile.h"
 #include "support/checks.h"
+#include "support/sandbox.h"
 
 #include <gtest/gtest.h>
 
@@ -300,6 +302,64 @@ TEST(KardeoTransport, NoFailureLeavesThroughAnExport)
     EXPECT_EQ(::CallCardServices(0x0C, 0, nullptr, nullptr, sizeof packet, packet), KardeoGeneralFailure);
     EXPECT_FALSE(::CardPresent(0));
     EXPECT_EQ(::CheckBattery(0), KardeoBatteryUnknown);
+    cardsvc::UnloadTheLibrary();
+}
+
+std::vector<std::string> TraceIn(const std::string& path)
+{
+    const platform::ProfileText text = platform::ProfileText::Load(path);
+    const auto* section = text.Find("Log");
+    return section ? section->lines : std::vector<std::string>{};
+}
+
+TEST(KardeoTransport, AnExportCallsTraceIsInTheFileWhenItReturnsOrFails)
+{
+    const std::string path = support::MakeFile("Kardeo.ini", "[Options]\r\nKeepLog=1\r\n");
+    static std::vector<std::string> duringTheCall;
+    static int statusCalls = 0;
+    cardsvc::LoadTheLibrary([&] {
+        cardsvc::LibraryOptions options;
+        options.openDriver = [&](cardsvc::DriverListener&) {
+            auto driver = std::make_unique<RecordingDriver>();
+            static std::vector<RecordingDriver::Seen> seen;
+            driver->seen = &seen;
+            driver->answer = [&](const cardsvc::DriverRequest& request) -> std::optional<cardsvc::DriverReply> {
+                if (request.function != 0x0C)
+                    return cardsvc::DriverReply{};
+                duringTheCall = TraceIn(path);
+                if (++statusCalls == 2)
+                    throw std::runtime_error("driver fault");
+                return cardsvc::DriverReply{};
+            };
+            return driver;
+        };
+        return options;
+    }());
+    ::ReadIniFile(path.c_str());
+    const std::vector<std::string> read = {"0=Checking for VXD support", "1=VXD32Mode-CS Function=11, Handle=0",
+                                           "2=Found VXD32 support", "3=Read Settings"};
+    EXPECT_EQ(TraceIn(path), read);
+
+    // The lines of a call are written together once it returns: none of them is in the file while it runs.
+    std::uint16_t cardState = 0;
+    std::uint16_t socketState = 0;
+    std::int32_t code = -1;
+    EXPECT_TRUE(::GetStatus(0, &cardState, &socketState, &code));
+    EXPECT_EQ(duringTheCall, read);
+    std::vector<std::string> expected = read;
+    for (const char* line :
+         {"4=CS-GetStatus Socket=0", "5=VXD32Mode-CS Function=12, Handle=0", "6=CS-GetStatus Result=0"})
+        expected.emplace_back(line);
+    EXPECT_EQ(TraceIn(path), expected);
+
+    // A call that fails leaves its lines too, the failure last.
+    EXPECT_FALSE(::GetStatus(1, &cardState, &socketState, &code));
+    EXPECT_EQ(code, KardeoGeneralFailure);
+    EXPECT_EQ(duringTheCall, expected);
+    for (const char* line :
+         {"7=CS-GetStatus Socket=1", "8=VXD32Mode-CS Function=12, Handle=0", "9=Some Exception: driver fault"})
+        expected.emplace_back(line);
+    EXPECT_EQ(TraceIn(path), expected);
     cardsvc::UnloadTheLibrary();
 }
 

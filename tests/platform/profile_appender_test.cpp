@@ -62,6 +62,38 @@ TEST(ProfileAppender, LeavesTheBytesThatWritingEachKeyWouldLeave)
     EXPECT_EQ(ProfileFile(files.appended).ReadString("Log", "52"), "replaced");
 }
 
+TEST(ProfileAppender, KeepsAddedLinesUntilFlushedAndThenWritesThemAll)
+{
+    TwoFiles files;
+    files.Add("0", "first");
+    const std::string before = ReadWholeFile(files.appended);
+    const auto addKept = [&](int from, int to, const std::string& value = "kept") {
+        for (int i = from; i < to; ++i) {
+            files.appender.Add(std::to_string(i), value, true);
+            ProfileFile(files.written).WriteString("Log", std::to_string(i), value);
+        }
+    };
+    addKept(1, 10);
+    EXPECT_EQ(ReadWholeFile(files.appended), before);
+    files.appender.Flush();
+    EXPECT_EQ(ReadWholeFile(files.appended), ReadWholeFile(files.written));
+
+    // The file replaced by another writer after the last flush: the next one rewrites it with every line.
+    files.Elsewhere([](const ProfileFile& file) { file.WriteString("Options", "Other", "2"); });
+    addKept(10, 12);
+    files.appender.Add("5", "replaced", false);
+    ProfileFile(files.written).WriteString("Log", "5", "replaced");
+    files.appender.Flush();
+    EXPECT_EQ(ReadWholeFile(files.appended), ReadWholeFile(files.written));
+
+    // So many bytes kept, some 88 kB, that most are written without waiting for Flush.
+    addKept(12, 100, std::string(1000, 'v'));
+    const std::size_t written = ProfileText::Load(files.appended).Find("Log")->lines.size();
+    EXPECT_GT(written, 12u);
+    EXPECT_LT(written, 100u);
+    files.ExpectSame();
+}
+
 ino_t InodeOf(const std::string& path)
 {
     struct stat status{};
