@@ -263,7 +263,8 @@ void ProfileAppender::Flush()
     }
     size_ += static_cast<std::int64_t>(kept_.size()) - 2;
     kept_.resize(kept_.size() - 2);
-    unchecked_ = std::move(kept_);
+    // Swapped rather than moved, so that the next lines are kept in a buffer that has grown already.
+    unchecked_.swap(kept_);
     kept_.clear();
 }
 
