@@ -181,17 +181,13 @@ FIGURES(CollectingAFullCard)
     const std::string settings = support::WorkPath("kardeo.ini");
     const auto collectWithKeepLog = [&](const char* keepLog) {
         platform::WriteFileAtomically(settings, std::string("[Options]\r\nKeepLog=") + keepLog + "\r\n");
-        double best = 0;
-        for (int run = 0; run < 3; ++run) {
-            // As at each start of Modrex: the trace of the run before is erased.
-            ::ReadIniFile(settings.c_str());
-            const double seconds = CollectSeconds(control, page, 0, large, 1);
-            best = run == 0 ? seconds : std::min(best, seconds);
-        }
-        return best;
+        // As at each start of Modrex: the trace of the run before is erased.
+        ::ReadIniFile(settings.c_str());
+        return CollectSeconds(control, page, 0, large, 1);
     };
-    const double untraced = collectWithKeepLog("0");
-    const double traced = collectWithKeepLog("1");
+    // Untraced first in each turn, so that the traced run leaves its lines for the count below.
+    const auto [untraced, traced] =
+        bench::MedianInTurns([&] { return collectWithKeepLog("0"); }, [&] { return collectWithKeepLog("1"); }, 5);
     const std::size_t traceLines = platform::ProfileText::Load(settings).Find("Log")->lines.size();
     if (traceLines < 10000)
         std::abort();

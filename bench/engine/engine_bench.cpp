@@ -252,12 +252,15 @@ FIGURES(Screens)
 
     Opened busy;
     busy.file.SetFilename(path);
-    double during = 1e30;
+    std::vector<double> screens;
     while (busy.file.State() != DataState::Indexed) {
         if (busy.file.GetLineCount(0) > 2000)
-            during = std::min(during, ScreenSeconds(busy.file, busy.file.GetLineCount(0) - 1000));
+            screens.push_back(ScreenSeconds(busy.file, busy.file.GetLineCount(0) - 1000));
         platform::ProcessMessages();
     }
+    if (screens.empty())
+        throw std::runtime_error("indexing ended before a screen could be read");
+    const double during = bench::Median(std::move(screens));
     bench::Report({"A screen of lines while indexing runs", during, "when it has ended", end, "s", 5});
     platform::DeleteFile(path);
 }

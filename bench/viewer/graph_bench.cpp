@@ -33,8 +33,8 @@ void Click(viewer::BigViewer& viewer, int column, Qt::KeyboardModifiers modifier
 }
 
 struct GraphTimes {
-    double fill = 1e9; ///< Filling and drawing both series.
-    double draw = 1e9; ///< Drawing them alone.
+    double fill = 0; ///< Filling and drawing both series.
+    double draw = 0; ///< Drawing them alone.
 };
 
 GraphTimes Graph(const std::string& file)
@@ -55,20 +55,21 @@ GraphTimes Graph(const std::string& file)
     Click(window.Viewer(), 14, Qt::ControlModifier);
     if (graph.SeriesCount() != 2)
         throw std::runtime_error("two columns were not selected");
-    GraphTimes times;
-    for (int run = 0; run < 3; ++run) {
+    std::vector<double> fills;
+    std::vector<double> draws;
+    for (int run = 0; run < 5; ++run) {
         if (!support::Eventually([&] { return !graph.Filling(); }))
             throw std::runtime_error("the fill does not end");
-        times.fill = std::min(times.fill, bench::Seconds([&] {
-                                  const int before = graph.FillsDone();
-                                  graph.UpdateGraph(false);
-                                  if (!support::Eventually([&] { return graph.FillsDone() > before; }))
-                                      throw std::runtime_error("the fill does not end");
-                                  chart::CreateBitmap(graph.Window().Chart(), gui::clWhite);
-                              }));
-        times.draw = std::min(
-            times.draw, bench::MedianSeconds([&] { chart::CreateBitmap(graph.Window().Chart(), gui::clWhite); }, 3));
+        fills.push_back(bench::Seconds([&] {
+            const int before = graph.FillsDone();
+            graph.UpdateGraph(false);
+            if (!support::Eventually([&] { return graph.FillsDone() > before; }))
+                throw std::runtime_error("the fill does not end");
+            chart::CreateBitmap(graph.Window().Chart(), gui::clWhite);
+        }));
+        draws.push_back(bench::Seconds([&] { chart::CreateBitmap(graph.Window().Chart(), gui::clWhite); }));
     }
+    const GraphTimes times{bench::Median(std::move(fills)), bench::Median(std::move(draws))};
     if (graph.Window().Chart().GetSeries(0).Count() != 5000 || graph.Window().Chart().GetSeries(1).Count() != 5000)
         throw std::runtime_error("the series were not filled");
     return times;
