@@ -60,6 +60,37 @@ public:
                     room = column_.size();
                 }
                 heights[added++] = point.y();
+                // The points whose X is known to lie in this column, their heights in a loop of their own.
+                std::size_t j = i;
+                while (j < n && mapX.InRun(xs[j]))
+                    ++j;
+                if (j > i) {
+                    if (added + (j - i) > room) {
+                        column_.resize(std::max(added + (j - i), 2 * room));
+                        heights = column_.data();
+                        room = column_.size();
+                    }
+                    int* mapped = heights + added;
+                    mapY.Map(ys + i, mapped, j - i);
+                    int low = top, high = bottom;
+                    for (std::size_t k = 0; k < j - i; ++k) {
+                        low = std::min(low, mapped[k]);
+                        high = std::max(high, mapped[k]);
+                    }
+                    if (low < top || high > bottom) {
+                        // One leaves the bounds: the column ends before it.
+                        std::size_t k = 0;
+                        while (mapped[k] >= top && mapped[k] <= bottom)
+                            ++k;
+                        added += k;
+                        point = QPoint(x_, mapped[k]);
+                        i += k + 1;
+                        elsewhere = true;
+                        break;
+                    }
+                    added += j - i;
+                    i = j;
+                }
                 if (i == n)
                     break;
                 point = QPoint(mapX.Along(xs[i]), mapY(ys[i]));
