@@ -44,7 +44,10 @@ inline int PixelOf(double value)
 {
     if (std::isnan(value))
         return 0;
-    return platform::Round(std::clamp(value, -double(AxisPixelLimit), double(AxisPixelLimit)));
+    // Within the clamp, adding and taking away 1.5 x 2^52 rounds as std::rint does, halves to even, without a call.
+    constexpr double shift = 6755399441055744.0;
+    const double clamped = std::clamp(value, -double(AxisPixelLimit), double(AxisPixelLimit));
+    return static_cast<int>((clamped + shift) - shift);
 }
 
 enum TextAlign { taLeft = 0, taRight = 2, taCenter = 6, taTop = 0, taBottom = 8, taBaseline = 24 };

@@ -129,8 +129,28 @@ void PainterCanvas::UseFont()
         fontKey_ = font;
         fontSet_ = true;
         qfont_ = QtFont(font);
+        metrics_.reset();
     }
     painter_.setFont(qfont_);
+}
+
+const QFontMetrics& PainterCanvas::Metrics()
+{
+    UseFont();
+    const QPaintDevice* device = painter_.device();
+    const qreal ratio = device ? device->devicePixelRatioF() : 1;
+    if (!metrics_ || device != metricsDevice_ || ratio != metricsRatio_) {
+        metrics_.emplace(qfont_, device);
+        widths_.clear();
+        metricsDevice_ = device;
+        metricsRatio_ = ratio;
+        // Above one device pixel to a unit the rounded height can fall short of the glyphs: an underscore then
+        // reaches into the line below, where the next row or a frame covers it. There the height is rounded up.
+        const int height =
+            ratio > 1 ? static_cast<int>(std::ceil(QFontMetricsF(qfont_, device).height())) : metrics_->height();
+        metricsHeight_ = std::max(height, metrics_->height());
+    }
+    return *metrics_;
 }
 
 void PainterCanvas::DevicePolyline(const QPolygon& points)
@@ -384,21 +404,19 @@ void PainterCanvas::DeviceText(int anchorX, int anchorY, int dx, int dy, const Q
 
 QSize PainterCanvas::DeviceTextSize(const QString& text)
 {
-    UseFont();
-    const QFontMetrics metrics(qfont_, painter_.device());
-    // Above one device pixel to a unit the rounded height can fall short of the glyphs: an underscore then reaches
-    // into the line below, where the next row or a frame covers it. There the height is rounded up instead.
-    const QPaintDevice* device = painter_.device();
-    const int height = device && device->devicePixelRatioF() > 1
-                           ? static_cast<int>(std::ceil(QFontMetricsF(qfont_, device).height()))
-                           : metrics.height();
-    return {metrics.horizontalAdvance(text), std::max(height, metrics.height())};
+    const QFontMetrics& metrics = Metrics();
+    auto width = widths_.constFind(text);
+    if (width == widths_.constEnd()) {
+        if (widths_.size() > 256)
+            widths_.clear();
+        width = widths_.insert(text, metrics.horizontalAdvance(text));
+    }
+    return {*width, metricsHeight_};
 }
 
 int PainterCanvas::DeviceTextAscent()
 {
-    UseFont();
-    return QFontMetrics(qfont_, painter_.device()).ascent();
+    return Metrics().ascent();
 }
 
 void PainterCanvas::DeviceImage(const QRect& target, const QImage& image)

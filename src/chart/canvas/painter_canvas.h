@@ -4,7 +4,11 @@
 #include "chart/canvas/canvas.h"
 
 #include <QFont>
+#include <QFontMetrics>
+#include <QHash>
 #include <QPainter>
+
+#include <optional>
 
 namespace chart {
 
@@ -41,6 +45,9 @@ private:
     QRect directArea_;
     void UseBrush();
     void UseFont();
+    /// The metrics of the font in use on the painter's device, kept while both stay; `metricsHeight_` is the height
+    /// that a text takes there.
+    const QFontMetrics& Metrics();
     QColor Color(TColor color) const;
 
     QPainter& painter_;
@@ -49,6 +56,11 @@ private:
     QFont qfont_;
     DeviceFont fontKey_;
     bool fontSet_ = false;
+    std::optional<QFontMetrics> metrics_;
+    const QPaintDevice* metricsDevice_ = nullptr;
+    qreal metricsRatio_ = 0;
+    int metricsHeight_ = 0;
+    QHash<QString, int> widths_; ///< Of the texts measured with metrics_: an axis measures its labels more than once.
 };
 
 /// Measures texts with the screen's fonts and draws nothing: the canvas between frames.

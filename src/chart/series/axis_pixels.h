@@ -35,6 +35,29 @@ public:
         return horizontal_ ? axis_->ValueToPixelX(value) : axis_->ValueToPixelY(value);
     }
 
+    /// The pixels of `count` values, as the call operator gives them, in a loop without branches where it can.
+    void Map(const double* values, int* pixels, std::size_t count) const
+    {
+        if (!linear_) {
+            for (std::size_t i = 0; i < count; ++i)
+                pixels[i] = (*this)(values[i]);
+            return;
+        }
+        // end_ - p is end_ + (-p) exactly, and NaN gives 0 as PixelOf gives it.
+        const double base = forward_ ? start_ : end_, sign = forward_ ? 1 : -1;
+        const double minimum = minimum_, perUnit = pixelsPerUnit_;
+        constexpr double shift = 6755399441055744.0, limit = AxisPixelLimit;
+        for (std::size_t i = 0; i < count; ++i) {
+            double pixel = base + sign * ((values[i] - minimum) * perUnit);
+            pixel = pixel == pixel ? pixel : 0;
+            pixel = pixel < -limit ? -limit : pixel > limit ? limit : pixel;
+            pixels[i] = static_cast<int>((pixel + shift) - shift);
+        }
+    }
+
+    /// Whether `value` is known to map to the pixel that Along gave last.
+    bool InRun(double value) const { return value >= runLow_ && value <= runHigh_; }
+
     /// The same pixel, quicker along values that stay in one pixel for many points: once two values in a row share a
     /// pixel, every value between the pixel's edges maps to it without the formula. The edges are checked through
     /// the formula itself, and the mapping never turns back, so that every value between them has that pixel.

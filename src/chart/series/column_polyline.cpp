@@ -12,7 +12,7 @@ void ColumnPolyline::Start(bool merge, const Rect& bounds)
     lines_.clear();
     spans_.clear();
     if (merge)
-        starts_.assign(static_cast<std::size_t>(std::max(0, bounds.Height()) + 2), 0);
+        starts_.assign(static_cast<std::size_t>(std::max(0, bounds.Height()) + 2) * Lanes, 0);
 }
 
 void ColumnPolyline::AddElsewhere(QPoint point)
@@ -27,7 +27,7 @@ void ColumnPolyline::AddElsewhere(QPoint point)
     const int y = point.y();
     if (open_ && point.x() == x_) {
         // Past the bounds: the column keeps its lines.
-        column_.push_back(y);
+        PushHeight(y);
         steps_ += y != previous.y();
         inside_ = false;
         return;
@@ -41,8 +41,8 @@ void ColumnPolyline::AddElsewhere(QPoint point)
     low_ = bounds_.bottom + 1;
     high_ = bounds_.top - 1;
     steps_ = 0;
-    column_.clear();
-    column_.push_back(y);
+    heights_ = 0;
+    PushHeight(y);
 }
 
 void ColumnPolyline::CloseColumn()
@@ -54,10 +54,12 @@ void ColumnPolyline::CloseColumn()
     const std::size_t spans = spans_.size();
     int depth = 0, from = 0;
     for (int row = low_; row <= high_ + 1; ++row) {
-        int& start = starts_[static_cast<std::size_t>(row - bounds_.top)];
+        int* start = &starts_[static_cast<std::size_t>(row - bounds_.top) * Lanes];
         const int before = depth;
-        depth += start;
-        start = 0;
+        for (int lane = 0; lane < Lanes; ++lane) {
+            depth += start[lane];
+            start[lane] = 0;
+        }
         if (before == 0 && depth > 0)
             from = row;
         else if (before > 0 && depth == 0)
@@ -66,7 +68,7 @@ void ColumnPolyline::CloseColumn()
     // Lines cut at the bounds keep their far ends, and a column of few lines is drawn as quickly: they stay lines.
     if (!inside_ || spans_.size() - spans >= steps_) {
         spans_.resize(spans);
-        for (std::size_t i = 1; i < column_.size(); ++i) {
+        for (std::size_t i = 1; i < heights_; ++i) {
             if (column_[i] != column_[i - 1])
                 lines_.emplace_back(x_, column_[i - 1], x_, column_[i]);
         }

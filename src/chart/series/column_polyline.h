@@ -28,9 +28,106 @@ public:
         ++count_;
         const int previous = last_.y();
         last_ = point;
-        column_.push_back(y);
+        PushHeight(y);
         steps_ += y != previous;
         Light(previous, y);
+    }
+    /// Adds the points (xs[i], ys[i]) as Add would, their pixels given by `mapX.Along` and `mapY`. The points of
+    /// one column run in a loop of their own that keeps the column in registers.
+    template <typename MapX, typename MapY>
+    void AddAll(const double* xs, const double* ys, std::size_t n, MapX& mapX, const MapY& mapY)
+    {
+        const int top = bounds_.top, bottom = bounds_.bottom;
+        std::size_t i = 0;
+        while (i < n) {
+            QPoint point(mapX.Along(xs[i]), mapY(ys[i]));
+            ++i;
+            if (!merge_ || !open_ || point.x() != x_ || !inside_ || point.y() < top || point.y() > bottom) {
+                AddElsewhere(point);
+                continue;
+            }
+            // The rest of the column: its heights first, in a loop of their own, then the rows that they light.
+            int previous = last_.y();
+            std::size_t added = heights_;
+            const std::size_t from = added;
+            int* heights = column_.data();
+            std::size_t room = column_.size();
+            bool elsewhere = false;
+            for (;;) {
+                if (added == room) {
+                    column_.resize(std::max<std::size_t>(64, 2 * room));
+                    heights = column_.data();
+                    room = column_.size();
+                }
+                heights[added++] = point.y();
+                // The points whose X is known to lie in this column, their heights in a loop of their own.
+                std::size_t j = i;
+                while (j < n && mapX.InRun(xs[j]))
+                    ++j;
+                if (j > i) {
+                    if (added + (j - i) > room) {
+                        column_.resize(std::max(added + (j - i), 2 * room));
+                        heights = column_.data();
+                        room = column_.size();
+                    }
+                    int* mapped = heights + added;
+                    mapY.Map(ys + i, mapped, j - i);
+                    int low = top, high = bottom;
+                    for (std::size_t k = 0; k < j - i; ++k) {
+                        low = std::min(low, mapped[k]);
+                        high = std::max(high, mapped[k]);
+                    }
+                    if (low < top || high > bottom) {
+                        // One leaves the bounds: the column ends before it.
+                        std::size_t k = 0;
+                        while (mapped[k] >= top && mapped[k] <= bottom)
+                            ++k;
+                        added += k;
+                        point = QPoint(x_, mapped[k]);
+                        i += k + 1;
+                        elsewhere = true;
+                        break;
+                    }
+                    added += j - i;
+                    i = j;
+                }
+                if (i == n)
+                    break;
+                point = QPoint(mapX.Along(xs[i]), mapY(ys[i]));
+                ++i;
+                if (point.x() != x_ || point.y() < top || point.y() > bottom) {
+                    elsewhere = true;
+                    break;
+                }
+            }
+            // Each point counts in a lane of its own in turn, so that points in a row on the same rows do not
+            // wait for each other's counts.
+            int* counts = starts_.data() - top * Lanes;
+            int low = low_, high = high_;
+            std::size_t steps = steps_;
+            for (std::size_t k = from; k < added; ++k) {
+                const int y = heights[k];
+                auto [first, last] = PlotCanvas::ThinVerticalRows(previous, y);
+                first = std::min(first, last + 1);
+                low = std::min(low, first);
+                high = std::max(high, last);
+                const std::size_t lane = k % Lanes;
+                int* start = counts + first * Lanes + lane;
+                int* end = counts + (last + 1) * Lanes + lane;
+                ++*start;
+                --*end;
+                steps += y != previous;
+                previous = y;
+            }
+            count_ += added - heights_;
+            heights_ = added;
+            low_ = low;
+            high_ = high;
+            steps_ = steps;
+            last_ = QPoint(x_, previous);
+            if (elsewhere)
+                AddElsewhere(point);
+        }
     }
     bool Empty() const { return count_ == 0; }
     QPoint Last() const { return last_; }
@@ -50,13 +147,20 @@ private:
         // the compiler cannot know it, and would read them again in between.
         int* counts = starts_.data();
         const int top = bounds_.top;
-        int* start = counts + (first - top);
-        int* end = counts + (last - top + 1);
+        int* start = counts + (first - top) * Lanes;
+        int* end = counts + (last - top + 1) * Lanes;
         ++*start;
         --*end;
     }
 
     void CloseColumn();
+    static constexpr int Lanes = 4;
+    void PushHeight(int y)
+    {
+        if (heights_ == column_.size())
+            column_.resize(std::max<std::size_t>(64, 2 * column_.size()));
+        column_[heights_++] = y;
+    }
 
     bool merge_ = false;
     Rect bounds_;
@@ -70,9 +174,10 @@ private:
     bool inside_ = true;
     int x_ = 0, low_ = 0, high_ = 0;
     std::size_t steps_ = 0;   ///< Its lines that move.
-    std::vector<int> column_; ///< Its heights.
+    std::vector<int> column_; ///< Its heights, the first heights_ of them.
+    std::size_t heights_ = 0;
     std::vector<int>
-        starts_; ///< Per row from the top of the bounds: the lit spans that start there less those that end.
+        starts_; ///< Per row from the top of the bounds and lane: the lit spans that start there less those that end.
 };
 
 } // namespace chart

@@ -78,7 +78,13 @@ void FastLineSeries::DrawPoints()
     const AxisPixels pixelY(GetVertAxis(), false);
     const double* xs = XValues().Data();
     const double* ys = YValues().Data();
-    for (int i = first + 1; i <= last; ++i) {
+    if (!is3D && drawAllPoints_ && last > first) {
+        // Every point goes in as it is.
+        line_.AddAll(xs + first + 1, ys + first + 1, static_cast<std::size_t>(last - first), pixelX, pixelY);
+        lastX_ = line_.Last().x();
+        lastY_ = line_.Last().y();
+    }
+    for (int i = !is3D && drawAllPoints_ ? last + 1 : first + 1; i <= last; ++i) {
         const int x = pixelX.Along(xs[i]);
         const int y = pixelY(ys[i]);
         // A point where the line already is draws nothing: only a thinned line leaves points out.

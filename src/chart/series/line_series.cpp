@@ -8,6 +8,7 @@
 #include "chart/series/column_polyline.h"
 
 #include <cmath>
+#include <limits>
 
 namespace chart {
 
@@ -355,6 +356,20 @@ void CustomSeries::DrawEachPoint()
         ChartSeries::DrawPoints();
 }
 
+namespace {
+
+bool AllFinite(const double* xs, const double* ys, int count)
+{
+    // Without a branch a point, so that the loop runs in vectors.
+    bool finite = true;
+    for (int i = 0; i < count; ++i)
+        finite &= std::abs(xs[i]) <= std::numeric_limits<double>::max() &&
+                  std::abs(ys[i]) <= std::numeric_limits<double>::max();
+    return finite;
+}
+
+} // namespace
+
 void CustomSeries::DrawPlainLine()
 {
     // What DrawPoint does for each point of a plain line, with the lines of each run of one colour drawn together.
@@ -442,6 +457,15 @@ void CustomSeries::DrawPlainLine()
         previousColor = color;
         if (index == to)
             break;
+        // Once the line runs, the rest of a line of one colour, all numbers, joins it point by point.
+        if (step == 1 && oneColor && plainY && color != clNone && !line_.Empty() && chainColor == color &&
+            line_.Last() == previous && AllFinite(xs + index + 1, ys + index + 1, to - index)) {
+            line_.AddAll(xs + index + 1, ys + index + 1, static_cast<std::size_t>(to - index), pixelX, pixelY);
+            const QPoint before = to - 1 == index ? previous : QPoint(pixelX(xs[to - 1]), pixelY(ys[to - 1]));
+            previous = line_.Last();
+            lastDrew = previous != before;
+            break;
+        }
     }
     previousX_ = previous.x();
     previousY_ = previous.y();
