@@ -326,13 +326,12 @@ void DataFile::PostChange(FileChange changes, int index, std::uint64_t generatio
     });
 }
 
-void DataFile::PostCounts(std::vector<std::weak_ptr<Index>> weak, std::uint64_t generation)
+void DataFile::PostCounts(std::vector<Index*> grown, std::uint64_t generation)
 {
-    Post(generation, [this, weak = std::move(weak)] {
-        for (const auto& entry : weak) {
-            const auto index = entry.lock();
-            if (!index)
-                continue;
+    // Plain pointers, which a file of many arrays posts by the thousand: an index that grew stays in the arrays list
+    // until the file is closed, and closing it changes the generation, so that the call is dropped.
+    Post(generation, [this, grown = std::move(grown)] {
+        for (Index* index : grown) {
             index->countPending = false;
             const int position = index->listPosition;
             if (position >= 0 && OnChange)
@@ -915,7 +914,7 @@ void DataFile::ScanFile(const platform::File& file, const std::string& filename,
 void DataFile::AddLines(const std::vector<ScannedLine>& lines, std::int64_t indexedEnd, std::uint64_t generation)
 {
     // One lock for all the lines that ended in a block: readers see each line wholly or not at all.
-    std::vector<std::weak_ptr<Index>> grown;
+    std::vector<Index*> grown;
     {
         const WriteLock guard(lock_);
         const FileLine first = fileIndex_->AddLines(lines.data(), lines.size());
@@ -933,7 +932,7 @@ void DataFile::AddLines(const std::vector<ScannedLine>& lines, std::int64_t inde
                 array = GetArrayIndexLocked(id, generation).get();
             // Each index that grew gets one notification at a time.
             if (!array->countPending.load(std::memory_order_relaxed) && !array->countPending.exchange(true))
-                grown.push_back(array->weak_from_this());
+                grown.push_back(array);
             if (readable && !(array->Flags() & SeenInData))
                 array->AddFlags(SeenInData);
             array->AddRun(FileLine{first.value + static_cast<std::int64_t>(from)}, to - from);
@@ -942,7 +941,7 @@ void DataFile::AddLines(const std::vector<ScannedLine>& lines, std::int64_t inde
         fileIndex_->SetIndexedEnd(indexedEnd);
     }
     if (!lines.empty() && !fileIndex_->countPending.exchange(true))
-        grown.emplace_back(fileIndex_);
+        grown.push_back(fileIndex_.get());
     if (!grown.empty())
         PostCounts(std::move(grown), generation);
 }

@@ -224,7 +224,7 @@ private:
     /// Runs `call` on the main thread unless the file has been closed since.
     void Post(std::uint64_t generation, std::function<void()> call);
     /// For indexes whose countPending the caller has set: a big file must not pile notifications up.
-    void PostCounts(std::vector<std::weak_ptr<Index>> weak, std::uint64_t generation);
+    void PostCounts(std::vector<Index*> grown, std::uint64_t generation);
     void PostChange(FileChange changes, int index, std::uint64_t generation);
 
     IndexLock& lock_;
