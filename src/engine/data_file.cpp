@@ -919,7 +919,23 @@ void DataFile::AddLines(const std::vector<ScannedLine>& lines, std::int64_t inde
         const WriteLock guard(lock_);
         const FileLine first = fileIndex_->AddLines(lines.data(), lines.size());
         // Lines of one array often come in runs, which go in together.
+        // In a file of many arrays each line meets an array that is not in the cache: the array of a line further
+        // on is asked for ahead, and nearer on the end of its list, once the array itself has come.
+        constexpr std::size_t Far = 16;
+        constexpr std::size_t Near = 6;
+        const auto smallArray = [this, &lines](std::size_t line) -> ArrayIndex* {
+            const int id = lines[line].arrayId;
+            return id >= 0 && static_cast<std::size_t>(id) < bySmallId_.size() ? bySmallId_[id] : nullptr;
+        };
         for (std::size_t from = 0; from < lines.size();) {
+            if (from + Far < lines.size())
+                if (const ArrayIndex* ahead = smallArray(from + Far)) {
+                    __builtin_prefetch(ahead, 1);
+                    __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 64, 1);
+                }
+            if (from + Near < lines.size())
+                if (const ArrayIndex* ahead = smallArray(from + Near))
+                    ahead->PrefetchEnd();
             const int id = lines[from].arrayId;
             std::size_t to = from + 1;
             bool readable = lines[from].readable;
@@ -927,7 +943,7 @@ void DataFile::AddLines(const std::vector<ScannedLine>& lines, std::int64_t inde
                 readable = readable || lines[to].readable;
                 ++to;
             }
-            ArrayIndex* array = id >= 0 && static_cast<std::size_t>(id) < bySmallId_.size() ? bySmallId_[id] : nullptr;
+            ArrayIndex* array = smallArray(from);
             if (!array)
                 array = GetArrayIndexLocked(id, generation).get();
             // Each index that grew gets one notification at a time.

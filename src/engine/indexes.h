@@ -271,6 +271,8 @@ public:
         count_.store(lines_.Size(), std::memory_order_release);
     }
     void Add(FileLine line) { AddRun(line, 1); }
+    /// Asks for the memory that the next AddRun writes: a file of many arrays meets a different one each line.
+    void PrefetchEnd() const { lines_.PrefetchEnd(); }
     /// Empties the lines and forgets the time definitions.
     void Clear();
 

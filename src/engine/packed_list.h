@@ -335,6 +335,15 @@ public:
         hint_.store(0);
     }
 
+    /// Asks for the memory that the next Append writes, ahead of it.
+    void PrefetchEnd() const
+    {
+        if (small_) {
+            __builtin_prefetch(small_.get() + runs_, 1);
+            __builtin_prefetch(small_.get() + capacity_ + runs_, 1);
+        }
+    }
+
     std::int64_t BytesHeld() const
     {
         if (packed_)
