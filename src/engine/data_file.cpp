@@ -326,13 +326,16 @@ void DataFile::PostChange(FileChange changes, int index, std::uint64_t generatio
     });
 }
 
-void DataFile::PostCounts(std::vector<Index*> grown, std::uint64_t generation)
+void DataFile::PostCounts(std::vector<Index*> grown, std::uint64_t batch, std::uint64_t generation)
 {
     // Plain pointers, which a file of many arrays posts by the thousand: an index that grew stays in the arrays list
-    // until the file is closed, and closing it changes the generation, so that the call is dropped.
-    Post(generation, [this, grown = std::move(grown)] {
-        for (Index* index : grown) {
-            index->countPending = false;
+    // until the file is closed, and closing it changes the generation, so that the indexes are not reached. A batch
+    // of a closed file is delivered all the same, so that the indexes of the next one can have theirs.
+    queue_.Post([this, grown = std::move(grown), batch, generation] {
+        countsDelivered_.store(batch, std::memory_order_release);
+        if (generation != generation_)
+            return;
+        for (const Index* index : grown) {
             const int position = index->listPosition;
             if (position >= 0 && OnChange)
                 OnChange(FcCount, position);
@@ -915,10 +918,19 @@ void DataFile::AddLines(const std::vector<ScannedLine>& lines, std::int64_t inde
 {
     // One lock for all the lines that ended in a block: readers see each line wholly or not at all.
     std::vector<Index*> grown;
+    std::uint64_t batch = 0;
     {
         const WriteLock guard(lock_);
+        // Each index that grew gets one notification at a time: one waits while its batch is not delivered.
+        batch = countBatch_ + 1;
+        const std::uint64_t delivered = countsDelivered_.load(std::memory_order_acquire);
+        const auto grew = [&](Index& index) {
+            if (index.countBatch <= delivered) {
+                index.countBatch = batch;
+                grown.push_back(&index);
+            }
+        };
         const FileLine first = fileIndex_->AddLines(lines.data(), lines.size());
-        // Lines of one array often come in runs, which go in together.
         // In a file of many arrays each line meets an array that is not in the cache: the array of a line further
         // on is asked for ahead, and nearer on the end of its list, once the array itself has come.
         constexpr std::size_t Far = 16;
@@ -927,6 +939,7 @@ void DataFile::AddLines(const std::vector<ScannedLine>& lines, std::int64_t inde
             const int id = lines[line].arrayId;
             return id >= 0 && static_cast<std::size_t>(id) < bySmallId_.size() ? bySmallId_[id] : nullptr;
         };
+        // Lines of one array often come in runs, which go in together.
         for (std::size_t from = 0; from < lines.size();) {
             if (from + Far < lines.size())
                 if (const ArrayIndex* ahead = smallArray(from + Far)) {
@@ -946,20 +959,20 @@ void DataFile::AddLines(const std::vector<ScannedLine>& lines, std::int64_t inde
             ArrayIndex* array = smallArray(from);
             if (!array)
                 array = GetArrayIndexLocked(id, generation).get();
-            // Each index that grew gets one notification at a time.
-            if (!array->countPending.load(std::memory_order_relaxed) && !array->countPending.exchange(true))
-                grown.push_back(array);
+            grew(*array);
             if (readable && !(array->Flags() & SeenInData))
                 array->AddFlags(SeenInData);
             array->AddRun(FileLine{first.value + static_cast<std::int64_t>(from)}, to - from);
             from = to;
         }
         fileIndex_->SetIndexedEnd(indexedEnd);
+        if (!lines.empty())
+            grew(*fileIndex_);
+        if (!grown.empty())
+            countBatch_ = batch;
     }
-    if (!lines.empty() && !fileIndex_->countPending.exchange(true))
-        grown.push_back(fileIndex_.get());
     if (!grown.empty())
-        PostCounts(std::move(grown), generation);
+        PostCounts(std::move(grown), batch, generation);
 }
 
 // ---- The time check

@@ -223,8 +223,9 @@ private:
 
     /// Runs `call` on the main thread unless the file has been closed since.
     void Post(std::uint64_t generation, std::function<void()> call);
-    /// For indexes whose countPending the caller has set: a big file must not pile notifications up.
-    void PostCounts(std::vector<Index*> grown, std::uint64_t generation);
+    /// Batch `batch` of count notifications, one for each index that grew and had none waiting: a big file must not
+    /// pile notifications up.
+    void PostCounts(std::vector<Index*> grown, std::uint64_t batch, std::uint64_t generation);
     void PostChange(FileChange changes, int index, std::uint64_t generation);
 
     IndexLock& lock_;
@@ -268,6 +269,9 @@ private:
     std::atomic<std::int64_t> bytesSniffed_{0};
     std::atomic<bool> arraysPending_{false};
     std::atomic<int> newestArray_{0};
+    /// The last batch of count notifications posted (under the write lock) and the last delivered.
+    std::uint64_t countBatch_ = 0;
+    std::atomic<std::uint64_t> countsDelivered_{0};
 
     // One stop request per opened file, for both workers; the time check has one of its own besides, for restarts.
     std::stop_source fileStop_;
