@@ -374,19 +374,33 @@ std::shared_ptr<ArrayIndex> DataFile::MakeArray(int arrayId)
     return array;
 }
 
+ArrayIndex* DataFile::FindLocked(int arrayId) const
+{
+    if (arrayId >= 0 && arrayId < SmallIds)
+        return static_cast<std::size_t>(arrayId) < bySmallId_.size() ? bySmallId_[arrayId] : nullptr;
+    const auto found = byId_.find(arrayId);
+    return found == byId_.end() ? nullptr : found->second;
+}
+
+std::shared_ptr<ArrayIndex> DataFile::Shared(ArrayIndex* array)
+{
+    return std::static_pointer_cast<ArrayIndex>(array->shared_from_this());
+}
+
 std::shared_ptr<ArrayIndex> DataFile::GetArrayIndexLocked(int arrayId, std::uint64_t generation)
 {
-    if (const auto found = byId_.find(arrayId); found != byId_.end())
-        return found->second;
+    if (ArrayIndex* found = FindLocked(arrayId))
+        return Shared(found);
     auto array = MakeArray(arrayId);
     const int position = static_cast<int>(arrays_.size());
     array->listPosition = position;
     arrays_.push_back({EntryName(arrayId), array});
-    byId_.emplace(arrayId, array);
     if (arrayId >= 0 && arrayId < SmallIds) {
         if (static_cast<std::size_t>(arrayId) >= bySmallId_.size())
             bySmallId_.resize(std::max<std::size_t>(static_cast<std::size_t>(arrayId) + 1, bySmallId_.size() * 2));
         bySmallId_[arrayId] = array.get();
+    } else {
+        byId_.emplace(arrayId, array.get());
     }
     newestArray_ = position;
     if (!arraysPending_.exchange(true)) {
@@ -408,8 +422,8 @@ std::shared_ptr<ArrayIndex> DataFile::GetArrayIndex(int arrayId)
 std::shared_ptr<ArrayIndex> DataFile::FindArrayIndex(int arrayId) const
 {
     const ReadLock guard(lock_);
-    const auto found = byId_.find(arrayId);
-    return found == byId_.end() ? nullptr : found->second;
+    ArrayIndex* found = FindLocked(arrayId);
+    return found ? Shared(found) : nullptr;
 }
 
 std::shared_ptr<ArrayIndex> DataFile::FindArrayInfo(int arrayId, std::int64_t arrayLine) const
@@ -429,8 +443,8 @@ std::shared_ptr<ArrayIndex> DataFile::GetLineArrayInfo(int listIndex, std::int64
     const int arrayId = fileIndex_->GetArrayId(FileLine{line});
     if (line < 0 || line >= fileIndex_->Count())
         return nullptr;
-    const auto found = byId_.find(arrayId);
-    return found == byId_.end() ? nullptr : found->second;
+    ArrayIndex* found = FindLocked(arrayId);
+    return found ? Shared(found) : nullptr;
 }
 
 // ---- Label files
@@ -482,9 +496,10 @@ void DataFile::FslReset()
             array->Info().ClearFieldNames();
             if (array->Count() == 0) {
                 array->listPosition = -1;
-                byId_.erase(array->ArrayId());
-                if (array->ArrayId() >= 0 && static_cast<std::size_t>(array->ArrayId()) < bySmallId_.size())
+                if (array->ArrayId() >= 0 && array->ArrayId() < SmallIds)
                     bySmallId_[array->ArrayId()] = nullptr;
+                else
+                    byId_.erase(array->ArrayId());
                 continue;
             }
             // What the former labels settled is guessed again.
@@ -600,9 +615,8 @@ LineText DataFile::GetLineText(const Index& index, const TextRequest& request)
                             : RenderRecord(*fields, context, request.startPos, size);
         result.arrayId = fileIndex_->GetArrayId(fileLine);
         if (index.IsFileIndex()) {
-            const auto found = byId_.find(result.arrayId);
-            if (found != byId_.end())
-                result.arrayLineNo = found->second->GetArrayLineOf(fileLine).value;
+            if (const ArrayIndex* found = FindLocked(result.arrayId))
+                result.arrayLineNo = found->GetArrayLineOf(fileLine).value;
         } else {
             result.arrayLineNo = lineNo;
         }

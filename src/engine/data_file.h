@@ -214,6 +214,9 @@ private:
 
     std::shared_ptr<ArrayIndex> GetArrayIndexLocked(int arrayId, std::uint64_t generation);
     std::shared_ptr<ArrayIndex> MakeArray(int arrayId);
+    /// Under the lock: the array of an ID, or null.
+    ArrayIndex* FindLocked(int arrayId) const;
+    static std::shared_ptr<ArrayIndex> Shared(ArrayIndex* array);
     LineContext ContextOf(FileLine line);
     LineText GetLineText(const Index& index, const TextRequest& request);
 
@@ -236,9 +239,10 @@ private:
     // Guarded by lock_.
     HeaderInfo header_;
     std::vector<ArrayEntry> arrays_;
-    std::unordered_map<int, std::shared_ptr<ArrayIndex>> byId_;
-    /// The arrays of IDs from 0 to about a million, by ID: the scan looks one up for each line.
+    /// The arrays of IDs from 0 to about a million by ID, which the scan looks up for each line; the others by
+    /// hash. The arrays list owns them.
     std::vector<ArrayIndex*> bySmallId_;
+    std::unordered_map<int, ArrayIndex*> byId_;
     std::shared_ptr<FileIndex> fileIndex_ = std::make_shared<FileIndex>();
     LineCache cache_;
     std::vector<int> extraTimeStampFields_;
