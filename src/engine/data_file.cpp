@@ -365,9 +365,10 @@ std::shared_ptr<ArrayIndex> DataFile::MakeArray(int arrayId)
     ArrayInfo& info = array->Info();
     info.ValueOf = [this, raw](std::int64_t line, int item) { return GetValue(*raw, line, item); };
     info.IsFollowing = [this] { return update_.load(); };
-    info.OnChange = [this, weak = std::weak_ptr<ArrayIndex>(array)](int flags) {
-        Post(generation_, [this, weak, flags] {
-            if (const auto array = weak.lock(); array && OnArrayInfoChange)
+    // Two pointers, which std::function holds without an allocation of its own; the array is alive when it tells.
+    info.OnChange = [this, raw](int flags) {
+        Post(generation_, [this, weak = std::weak_ptr<Index>(raw->weak_from_this()), flags] {
+            if (const auto array = std::static_pointer_cast<ArrayIndex>(weak.lock()); array && OnArrayInfoChange)
                 OnArrayInfoChange(array, flags);
         });
     };
