@@ -126,8 +126,8 @@ void FieldInfo::EndUpdate()
         const WriteLock guard(*lock_);
         if (updateCount_ > 0) {
             --updateCount_;
-            if (updateCount_ == 0 && pendingChanges_ > 0) {
-                pendingChanges_ = 0;
+            if (updateCount_ == 0 && changesPending_) {
+                changesPending_ = false;
                 notify = true;
             }
         }
@@ -141,7 +141,7 @@ void FieldInfo::Changed()
     {
         const WriteLock guard(*lock_);
         if (updateCount_ > 0) {
-            ++pendingChanges_;
+            changesPending_ = true;
             return;
         }
     }

@@ -24,7 +24,7 @@ constexpr DateCandidates Dc(int field)
     return static_cast<DateCandidates>(1u << field);
 }
 
-enum class FieldUse { None = 0, Value = 1, Index = 2 };
+enum class FieldUse : std::uint8_t { None = 0, Value = 1, Index = 2 };
 
 /// Notification flags of an array's time definitions.
 inline constexpr int ResolutionChanged = 1;
@@ -63,14 +63,15 @@ private:
     friend class ArrayInfo;
     void Changed();
 
+    // In as few bytes as they fit, for every array has four.
     IndexLock* lock_ = nullptr;
     /// The array whose part this is, told of changes and asked for data; a part of its own has none.
     ArrayInfo* owner_ = nullptr;
-    int updateCount_ = 0;
-    int pendingChanges_ = 0;
-    FieldUse use_ = FieldUse::None;
     double value_ = 0;
+    int updateCount_ = 0;
     int index_ = 0;
+    bool changesPending_ = false;
+    FieldUse use_ = FieldUse::None;
     DateCandidates candidates_ = 0;
 };
 

@@ -326,14 +326,16 @@ void DataFile::PostChange(FileChange changes, int index, std::uint64_t generatio
     });
 }
 
-void DataFile::PostCounts(std::vector<std::weak_ptr<Index>> weak, std::uint64_t generation)
+void DataFile::PostCounts(std::vector<Index*> grown, std::uint64_t batch, std::uint64_t generation)
 {
-    Post(generation, [this, weak = std::move(weak)] {
-        for (const auto& entry : weak) {
-            const auto index = entry.lock();
-            if (!index)
-                continue;
-            index->countPending = false;
+    // Plain pointers, which a file of many arrays posts by the thousand: an index that grew stays in the arrays list
+    // until the file is closed, and closing it changes the generation, so that the indexes are not reached. A batch
+    // of a closed file is delivered all the same, so that the indexes of the next one can have theirs.
+    queue_.Post([this, grown = std::move(grown), batch, generation] {
+        countsDelivered_.store(batch, std::memory_order_release);
+        if (generation != generation_)
+            return;
+        for (const Index* index : grown) {
             const int position = index->listPosition;
             if (position >= 0 && OnChange)
                 OnChange(FcCount, position);
@@ -363,28 +365,43 @@ std::shared_ptr<ArrayIndex> DataFile::MakeArray(int arrayId)
     ArrayInfo& info = array->Info();
     info.ValueOf = [this, raw](std::int64_t line, int item) { return GetValue(*raw, line, item); };
     info.IsFollowing = [this] { return update_.load(); };
-    info.OnChange = [this, weak = std::weak_ptr<ArrayIndex>(array)](int flags) {
-        Post(generation_, [this, weak, flags] {
-            if (const auto array = weak.lock(); array && OnArrayInfoChange)
+    // Two pointers, which std::function holds without an allocation of its own; the array is alive when it tells.
+    info.OnChange = [this, raw](int flags) {
+        Post(generation_, [this, weak = std::weak_ptr<Index>(raw->weak_from_this()), flags] {
+            if (const auto array = std::static_pointer_cast<ArrayIndex>(weak.lock()); array && OnArrayInfoChange)
                 OnArrayInfoChange(array, flags);
         });
     };
     return array;
 }
 
+ArrayIndex* DataFile::FindLocked(int arrayId) const
+{
+    if (arrayId >= 0 && arrayId < SmallIds)
+        return static_cast<std::size_t>(arrayId) < bySmallId_.size() ? bySmallId_[arrayId] : nullptr;
+    const auto found = byId_.find(arrayId);
+    return found == byId_.end() ? nullptr : found->second;
+}
+
+std::shared_ptr<ArrayIndex> DataFile::Shared(ArrayIndex* array)
+{
+    return std::static_pointer_cast<ArrayIndex>(array->shared_from_this());
+}
+
 std::shared_ptr<ArrayIndex> DataFile::GetArrayIndexLocked(int arrayId, std::uint64_t generation)
 {
-    if (const auto found = byId_.find(arrayId); found != byId_.end())
-        return found->second;
+    if (ArrayIndex* found = FindLocked(arrayId))
+        return Shared(found);
     auto array = MakeArray(arrayId);
     const int position = static_cast<int>(arrays_.size());
     array->listPosition = position;
     arrays_.push_back({EntryName(arrayId), array});
-    byId_.emplace(arrayId, array);
     if (arrayId >= 0 && arrayId < SmallIds) {
         if (static_cast<std::size_t>(arrayId) >= bySmallId_.size())
             bySmallId_.resize(std::max<std::size_t>(static_cast<std::size_t>(arrayId) + 1, bySmallId_.size() * 2));
         bySmallId_[arrayId] = array.get();
+    } else {
+        byId_.emplace(arrayId, array.get());
     }
     newestArray_ = position;
     if (!arraysPending_.exchange(true)) {
@@ -406,8 +423,8 @@ std::shared_ptr<ArrayIndex> DataFile::GetArrayIndex(int arrayId)
 std::shared_ptr<ArrayIndex> DataFile::FindArrayIndex(int arrayId) const
 {
     const ReadLock guard(lock_);
-    const auto found = byId_.find(arrayId);
-    return found == byId_.end() ? nullptr : found->second;
+    ArrayIndex* found = FindLocked(arrayId);
+    return found ? Shared(found) : nullptr;
 }
 
 std::shared_ptr<ArrayIndex> DataFile::FindArrayInfo(int arrayId, std::int64_t arrayLine) const
@@ -427,8 +444,8 @@ std::shared_ptr<ArrayIndex> DataFile::GetLineArrayInfo(int listIndex, std::int64
     const int arrayId = fileIndex_->GetArrayId(FileLine{line});
     if (line < 0 || line >= fileIndex_->Count())
         return nullptr;
-    const auto found = byId_.find(arrayId);
-    return found == byId_.end() ? nullptr : found->second;
+    ArrayIndex* found = FindLocked(arrayId);
+    return found ? Shared(found) : nullptr;
 }
 
 // ---- Label files
@@ -480,9 +497,10 @@ void DataFile::FslReset()
             array->Info().ClearFieldNames();
             if (array->Count() == 0) {
                 array->listPosition = -1;
-                byId_.erase(array->ArrayId());
-                if (array->ArrayId() >= 0 && static_cast<std::size_t>(array->ArrayId()) < bySmallId_.size())
+                if (array->ArrayId() >= 0 && array->ArrayId() < SmallIds)
                     bySmallId_[array->ArrayId()] = nullptr;
+                else
+                    byId_.erase(array->ArrayId());
                 continue;
             }
             // What the former labels settled is guessed again.
@@ -598,9 +616,8 @@ LineText DataFile::GetLineText(const Index& index, const TextRequest& request)
                             : RenderRecord(*fields, context, request.startPos, size);
         result.arrayId = fileIndex_->GetArrayId(fileLine);
         if (index.IsFileIndex()) {
-            const auto found = byId_.find(result.arrayId);
-            if (found != byId_.end())
-                result.arrayLineNo = found->second->GetArrayLineOf(fileLine).value;
+            if (const ArrayIndex* found = FindLocked(result.arrayId))
+                result.arrayLineNo = found->GetArrayLineOf(fileLine).value;
         } else {
             result.arrayLineNo = lineNo;
         }
@@ -915,12 +932,38 @@ void DataFile::ScanFile(const platform::File& file, const std::string& filename,
 void DataFile::AddLines(const std::vector<ScannedLine>& lines, std::int64_t indexedEnd, std::uint64_t generation)
 {
     // One lock for all the lines that ended in a block: readers see each line wholly or not at all.
-    std::vector<std::weak_ptr<Index>> grown;
+    std::vector<Index*> grown;
+    std::uint64_t batch = 0;
     {
         const WriteLock guard(lock_);
+        // Each index that grew gets one notification at a time: one waits while its batch is not delivered.
+        batch = countBatch_ + 1;
+        const std::uint64_t delivered = countsDelivered_.load(std::memory_order_acquire);
+        const auto grew = [&](Index& index) {
+            if (index.countBatch <= delivered) {
+                index.countBatch = batch;
+                grown.push_back(&index);
+            }
+        };
         const FileLine first = fileIndex_->AddLines(lines.data(), lines.size());
+        // In a file of many arrays each line meets an array that is not in the cache: the array of a line further
+        // on is asked for ahead, and nearer on the end of its list, once the array itself has come.
+        constexpr std::size_t Far = 16;
+        constexpr std::size_t Near = 6;
+        const auto smallArray = [this, &lines](std::size_t line) -> ArrayIndex* {
+            const int id = lines[line].arrayId;
+            return id >= 0 && static_cast<std::size_t>(id) < bySmallId_.size() ? bySmallId_[id] : nullptr;
+        };
         // Lines of one array often come in runs, which go in together.
         for (std::size_t from = 0; from < lines.size();) {
+            if (from + Far < lines.size())
+                if (const ArrayIndex* ahead = smallArray(from + Far)) {
+                    __builtin_prefetch(ahead, 1);
+                    __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 64, 1);
+                }
+            if (from + Near < lines.size())
+                if (const ArrayIndex* ahead = smallArray(from + Near))
+                    ahead->PrefetchEnd();
             const int id = lines[from].arrayId;
             std::size_t to = from + 1;
             bool readable = lines[from].readable;
@@ -928,23 +971,23 @@ void DataFile::AddLines(const std::vector<ScannedLine>& lines, std::int64_t inde
                 readable = readable || lines[to].readable;
                 ++to;
             }
-            ArrayIndex* array = id >= 0 && static_cast<std::size_t>(id) < bySmallId_.size() ? bySmallId_[id] : nullptr;
+            ArrayIndex* array = smallArray(from);
             if (!array)
                 array = GetArrayIndexLocked(id, generation).get();
-            // Each index that grew gets one notification at a time.
-            if (!array->countPending.load(std::memory_order_relaxed) && !array->countPending.exchange(true))
-                grown.push_back(array->weak_from_this());
+            grew(*array);
             if (readable && !(array->Flags() & SeenInData))
                 array->AddFlags(SeenInData);
             array->AddRun(FileLine{first.value + static_cast<std::int64_t>(from)}, to - from);
             from = to;
         }
         fileIndex_->SetIndexedEnd(indexedEnd);
+        if (!lines.empty())
+            grew(*fileIndex_);
+        if (!grown.empty())
+            countBatch_ = batch;
     }
-    if (!lines.empty() && !fileIndex_->countPending.exchange(true))
-        grown.emplace_back(fileIndex_);
     if (!grown.empty())
-        PostCounts(std::move(grown), generation);
+        PostCounts(std::move(grown), batch, generation);
 }
 
 // ---- The time check

@@ -214,6 +214,9 @@ private:
 
     std::shared_ptr<ArrayIndex> GetArrayIndexLocked(int arrayId, std::uint64_t generation);
     std::shared_ptr<ArrayIndex> MakeArray(int arrayId);
+    /// Under the lock: the array of an ID, or null.
+    ArrayIndex* FindLocked(int arrayId) const;
+    static std::shared_ptr<ArrayIndex> Shared(ArrayIndex* array);
     LineContext ContextOf(FileLine line);
     LineText GetLineText(const Index& index, const TextRequest& request);
 
@@ -223,8 +226,9 @@ private:
 
     /// Runs `call` on the main thread unless the file has been closed since.
     void Post(std::uint64_t generation, std::function<void()> call);
-    /// For indexes whose countPending the caller has set: a big file must not pile notifications up.
-    void PostCounts(std::vector<std::weak_ptr<Index>> weak, std::uint64_t generation);
+    /// Batch `batch` of count notifications, one for each index that grew and had none waiting: a big file must not
+    /// pile notifications up.
+    void PostCounts(std::vector<Index*> grown, std::uint64_t batch, std::uint64_t generation);
     void PostChange(FileChange changes, int index, std::uint64_t generation);
 
     IndexLock& lock_;
@@ -235,9 +239,10 @@ private:
     // Guarded by lock_.
     HeaderInfo header_;
     std::vector<ArrayEntry> arrays_;
-    std::unordered_map<int, std::shared_ptr<ArrayIndex>> byId_;
-    /// The arrays of IDs from 0 to about a million, by ID: the scan looks one up for each line.
+    /// The arrays of IDs from 0 to about a million by ID, which the scan looks up for each line; the others by
+    /// hash. The arrays list owns them.
     std::vector<ArrayIndex*> bySmallId_;
+    std::unordered_map<int, ArrayIndex*> byId_;
     std::shared_ptr<FileIndex> fileIndex_ = std::make_shared<FileIndex>();
     LineCache cache_;
     std::vector<int> extraTimeStampFields_;
@@ -268,6 +273,9 @@ private:
     std::atomic<std::int64_t> bytesSniffed_{0};
     std::atomic<bool> arraysPending_{false};
     std::atomic<int> newestArray_{0};
+    /// The last batch of count notifications posted (under the write lock) and the last delivered.
+    std::uint64_t countBatch_ = 0;
+    std::atomic<std::uint64_t> countsDelivered_{0};
 
     // One stop request per opened file, for both workers; the time check has one of its own besides, for restarts.
     std::stop_source fileStop_;

@@ -62,8 +62,10 @@ public:
     void SetFlags(std::uint8_t flags) { flags_.store(flags); }
     void AddFlags(std::uint8_t flags) { flags_.fetch_or(flags); }
 
-    /// Set while a line-count notification of this index waits to be delivered.
-    std::atomic<bool> countPending{false};
+    /// The last batch of line-count notifications that took this index: while that batch waits to be delivered, the
+    /// index gets no other. The scan's alone, under the write lock; the main thread never writes it, so that the line
+    /// that the scan writes a file's many arrays on is not taken from it.
+    std::uint64_t countBatch = 0;
     /// Its position in the arrays list, -1 once it has left it.
     std::atomic<int> listPosition{-1};
 
@@ -271,6 +273,8 @@ public:
         count_.store(lines_.Size(), std::memory_order_release);
     }
     void Add(FileLine line) { AddRun(line, 1); }
+    /// Asks for the memory that the next AddRun writes: a file of many arrays meets a different one each line.
+    void PrefetchEnd() const { lines_.PrefetchEnd(); }
     /// Empties the lines and forgets the time definitions.
     void Clear();
 

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -274,10 +275,16 @@ private:
 };
 
 /// A rising list of whole numbers kept as runs of consecutive ones, such as the file lines of one array: the first
-/// number of each run and its position in the list, both packed. An array whose lines follow each other costs next
-/// to nothing; one whose lines are scattered, two bytes or so a line.
+/// number of each run and its position in the list. An array whose lines follow each other costs next to nothing; one
+/// whose lines are scattered, two bytes or so a line. A file of many arrays has many short lists: up to a block of
+/// runs they are kept as plain pairs of 32-bit numbers in one small allocation that doubles as it fills, and only a
+/// list that outgrows it is packed, so that making an array costs no more than its few runs.
 class RunList {
 public:
+    RunList() = default;
+    RunList(const RunList&) = delete;
+    RunList& operator=(const RunList&) = delete;
+
     std::int64_t Size() const { return size_; }
 
     /// `first` is above the last number held.
@@ -285,55 +292,154 @@ public:
     {
         if (count <= 0)
             return;
-        if (size_ == 0 || first != end_) {
-            starts_.PushBack(first);
-            positions_.PushBack(size_);
-        }
+        if (size_ == 0 || first != end_)
+            AddRun(first);
         size_ += count;
         end_ = first + count;
+        if (!packed_ && (end_ > Small || size_ > Small))
+            Pack();
     }
 
     std::int64_t operator[](std::int64_t i) const
     {
         // Lines are mostly asked for in order: the run of the last answer is tried first.
         std::int64_t run = hint_.load(std::memory_order_relaxed);
-        if (run >= starts_.Size() || positions_[run] > i || RunEnd(run) <= i) {
-            run = positions_.LowerBound(i + 1) - 1;
+        if (run >= Runs() || Position(run) > i || RunEnd(run) <= i) {
+            run = UpperPosition(i) - 1;
             hint_.store(run, std::memory_order_relaxed);
         }
-        return starts_[run] + (i - positions_[run]);
+        return Start(run) + (i - Position(run));
     }
 
     /// The first position whose number is at least `value`, or Size().
     std::int64_t LowerBound(std::int64_t value) const
     {
-        const std::int64_t run = starts_.LowerBound(value);
+        const std::int64_t run = LowerStart(value);
         if (run > 0) {
             const std::int64_t before = run - 1;
-            const std::int64_t offset = value - starts_[before];
-            if (offset < RunEnd(before) - positions_[before])
-                return positions_[before] + offset;
+            const std::int64_t offset = value - Start(before);
+            if (offset < RunEnd(before) - Position(before))
+                return Position(before) + offset;
         }
-        return run < starts_.Size() ? positions_[run] : size_;
+        return run < Runs() ? Position(run) : size_;
     }
 
     void Clear()
     {
-        starts_.Clear();
-        positions_.Clear();
+        packed_.reset();
+        small_.reset();
+        runs_ = 0;
+        capacity_ = 0;
         size_ = 0;
         end_ = 0;
         hint_.store(0);
     }
 
-    std::int64_t BytesHeld() const { return starts_.BytesHeld() + positions_.BytesHeld(); }
+    /// Asks for the memory that the next Append writes, ahead of it.
+    void PrefetchEnd() const
+    {
+        if (small_) {
+            __builtin_prefetch(small_.get() + runs_, 1);
+            __builtin_prefetch(small_.get() + capacity_ + runs_, 1);
+        }
+    }
+
+    std::int64_t BytesHeld() const
+    {
+        if (packed_)
+            return packed_->starts.BytesHeld() + packed_->positions.BytesHeld();
+        return static_cast<std::int64_t>(capacity_) * 2 * static_cast<std::int64_t>(sizeof(std::uint32_t));
+    }
 
 private:
-    /// The position past the last number of run `run`.
-    std::int64_t RunEnd(std::int64_t run) const { return run + 1 < positions_.Size() ? positions_[run + 1] : size_; }
+    /// What a run's start and position may reach while the list is kept unpacked.
+    static constexpr std::int64_t Small = std::numeric_limits<std::uint32_t>::max();
+    /// The most runs kept unpacked: a packed block holds as many.
+    static constexpr std::uint32_t SmallRuns = PackedList::BlockSize;
+    static constexpr std::uint32_t FirstCapacity = 4;
 
-    PackedList starts_;
-    PackedList positions_;
+    struct Packed {
+        PackedList starts;
+        PackedList positions;
+    };
+
+    std::int64_t Runs() const { return packed_ ? packed_->starts.Size() : runs_; }
+    std::int64_t Start(std::int64_t run) const
+    {
+        return packed_ ? packed_->starts[run] : small_[static_cast<std::size_t>(run)];
+    }
+    std::int64_t Position(std::int64_t run) const
+    {
+        return packed_ ? packed_->positions[run] : small_[capacity_ + static_cast<std::size_t>(run)];
+    }
+    /// The position past the last number of run `run`.
+    std::int64_t RunEnd(std::int64_t run) const { return run + 1 < Runs() ? Position(run + 1) : size_; }
+
+    /// The first run whose position is above `i`.
+    std::int64_t UpperPosition(std::int64_t i) const
+    {
+        if (packed_)
+            return packed_->positions.LowerBound(i + 1);
+        const std::uint32_t* positions = small_.get() + capacity_;
+        return std::upper_bound(positions, positions + runs_, static_cast<std::uint32_t>(i)) - positions;
+    }
+    /// The first run whose start is at least `value`.
+    std::int64_t LowerStart(std::int64_t value) const
+    {
+        if (packed_)
+            return packed_->starts.LowerBound(value);
+        if (value > Small)
+            return runs_;
+        const std::uint32_t* starts = small_.get();
+        return std::lower_bound(starts, starts + runs_, static_cast<std::uint32_t>(std::max<std::int64_t>(value, 0))) -
+               starts;
+    }
+
+    void AddRun(std::int64_t first)
+    {
+        if (!packed_ && (first > Small || size_ > Small || runs_ == SmallRuns))
+            Pack();
+        if (packed_) {
+            packed_->starts.PushBack(first);
+            packed_->positions.PushBack(size_);
+            return;
+        }
+        if (runs_ == capacity_)
+            Grow();
+        small_[runs_] = static_cast<std::uint32_t>(first);
+        small_[capacity_ + runs_] = static_cast<std::uint32_t>(size_);
+        ++runs_;
+    }
+    /// Starts in the first half of the allocation, positions in the second.
+    void Grow()
+    {
+        const std::uint32_t capacity = capacity_ == 0 ? FirstCapacity : 2 * capacity_;
+        auto grown = std::make_unique_for_overwrite<std::uint32_t[]>(2 * std::size_t{capacity});
+        if (runs_ > 0) {
+            std::memcpy(grown.get(), small_.get(), runs_ * sizeof(std::uint32_t));
+            std::memcpy(grown.get() + capacity, small_.get() + capacity_, runs_ * sizeof(std::uint32_t));
+        }
+        small_ = std::move(grown);
+        capacity_ = capacity;
+    }
+    void Pack()
+    {
+        auto packed = std::make_unique<Packed>();
+        const std::uint32_t* starts = small_.get();
+        const std::uint32_t* positions = small_.get() + capacity_;
+        packed->starts.Append(runs_, [starts](std::int64_t run) { return std::int64_t{starts[run]}; });
+        packed->positions.Append(runs_, [positions](std::int64_t run) { return std::int64_t{positions[run]}; });
+        packed_ = std::move(packed);
+        small_.reset();
+        runs_ = 0;
+        capacity_ = 0;
+    }
+
+    std::unique_ptr<Packed> packed_;
+    /// While unpacked: `capacity_` starts, then as many positions.
+    std::unique_ptr<std::uint32_t[]> small_;
+    std::uint32_t runs_ = 0;
+    std::uint32_t capacity_ = 0;
     std::int64_t size_ = 0;
     std::int64_t end_ = 0;
     mutable std::atomic<std::int64_t> hint_{0};

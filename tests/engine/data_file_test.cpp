@@ -13,6 +13,7 @@
 
 #include <map>
 #include <random>
+#include <thread>
 
 using testing::ElementsAre;
 using testing::Pair;
@@ -127,6 +128,25 @@ TEST_F(DataFileTest, SplitsAFileByArray)
     }
     EXPECT_EQ(support::ErrorOf([&] { file->GetText({.autoIndex = true, .arrayId = 7}); }),
               "Can't auto index id 7 with no index");
+}
+
+TEST_F(DataFileTest, CountsTheNextFileWhenTheLastOneClosedWithItsCountsUndelivered)
+{
+    // The first file is indexed while nothing is delivered, so that its counts still wait when it closes.
+    file->SetFilename(support::MakeFile("first.dat", "101,1\n102,2\n"));
+    for (int wait = 0; wait < 10'000 && file->State() != DataState::Indexed; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(file->State(), DataState::Indexed);
+    std::vector<std::pair<FileChange, int>> changes;
+    file->OnChange = [&](FileChange change, int index) {
+        if (change == FcCount)
+            changes.emplace_back(change, index);
+    };
+    Open(support::MakeFile("second.dat", "103,1\n"));
+    EXPECT_THAT(Arrays(), ElementsAre(Pair("All arrays", 1), Pair("103", 1)));
+    EXPECT_THAT(changes, testing::Contains(Pair(FcCount, 0)));
+    EXPECT_THAT(changes, testing::Contains(Pair(FcCount, 1)));
+    file->OnChange = nullptr;
 }
 
 TEST_F(DataFileTest, ShowsHexDumps)
