@@ -2,8 +2,13 @@
 #include "platform/gui/dialogs.h"
 #include "platform/gui/help_window.h"
 
+#include "support/sandbox.h"
+
 #include <QApplication>
+#include <QMessageBox>
 #include <QPalette>
+#include <QTest>
+#include <QTimer>
 #include <gmock/gmock.h>
 
 namespace gui {
@@ -36,6 +41,32 @@ TEST(HelpWindow, OpensAtTheTopicAskedFor)
     EXPECT_EQ(help.CurrentTopic(), "Printing");
     EXPECT_FALSE(help.ShowTopic("Nowhere"));
     EXPECT_EQ(help.CurrentTopic(), "Guide");
+}
+
+TEST(HelpWindow, F1OnAQuestionWithHelpOpensItsTopicAndLeavesTheQuestionOpen)
+{
+    // The real box, whose keys are the subject.
+    Dialogs* scripted = SetCurrentDialogs(nullptr);
+    SetHelpFile(QString::fromStdString(support::MakeFile("guide.md", "# Guide\n\nIntro\n\n## Erasing\n\nText\n")));
+    QString topic;
+    bool stillOpen = false;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        box->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(box));
+        QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_F1);
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (auto* help = qobject_cast<HelpWindow*>(top); help != nullptr && help->isVisible())
+                topic = help->CurrentTopic();
+        CloseHelp();
+        stillOpen = QApplication::activeModalWidget() == box;
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    });
+    EXPECT_EQ(Ask({MessageKind::Information, "Erase it first.", {Answer::Ok}, {}, "Erasing"}), Answer::Ok);
+    EXPECT_EQ(topic, "Erasing");
+    EXPECT_TRUE(stillOpen);
+    SetCurrentDialogs(scripted);
 }
 
 } // namespace

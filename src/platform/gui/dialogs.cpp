@@ -13,6 +13,7 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
 
 #include <algorithm>
 #include <array>
@@ -75,6 +76,9 @@ void AddHelpButton(QMessageBox& box, const QString& topic)
     QPushButton* button = box.addButton(QMessageBox::Help);
     QObject::disconnect(button, &QPushButton::clicked, nullptr, nullptr);
     platform::Connect(button, &QPushButton::clicked, &box, [topic] { ShowHelp(topic); });
+    // F1 asks for the same help, whichever button has the focus, and leaves the question open.
+    auto* key = new QShortcut(QKeySequence(Qt::Key_F1), &box);
+    platform::Connect(key, &QShortcut::activated, &box, [topic] { ShowHelp(topic); });
 }
 
 class QtDialogs : public Dialogs {
