@@ -120,6 +120,22 @@ TEST(StandIns, HelpPrintsTheUsageAndAnOptionIsNeverTakenForAFileName)
     ASSERT_TRUE(card.waitForFinished());
     EXPECT_EQ(card.exitCode(), 2);
     EXPECT_FALSE(platform::FileExists(support::WorkPath("--size")));
+
+    // Nor for the file that an option of the simulated module names: it stops at once and makes nothing.
+    for (const QStringList& arguments : {QStringList{"--memory", "--words", "5"}, QStringList{"--link", "--log"}}) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        QProcess sim;
+        sim.setWorkingDirectory(QString::fromStdString(support::WorkPath("")));
+        sim.start(QString::fromStdString(support::BinaryPath("module-sim")), arguments);
+        if (!sim.waitForFinished(10'000)) {
+            ADD_FAILURE() << "it runs";
+            sim.kill();
+            sim.waitForFinished();
+        }
+        EXPECT_EQ(sim.exitCode(), 2);
+        EXPECT_TRUE(sim.readAllStandardError().startsWith("module-sim: no value for " + arguments[0].toUtf8()));
+        EXPECT_FALSE(platform::FileExists(support::WorkPath(arguments[1].toStdString())));
+    }
 }
 
 /// The notice that the PC Card page shows without Card Services.

@@ -62,7 +62,8 @@ Options Parse(int argc, char** argv)
     for (int index = 1; index < argc; ++index) {
         const std::string option = argv[index];
         const auto value = [&]() -> std::string {
-            if (index + 1 >= argc)
+            // No option is taken for a value: a file whose name begins with "-" is given as ./-name.
+            if (index + 1 >= argc || argv[index + 1][0] == '-')
                 Usage(("no value for " + option).c_str());
             return argv[++index];
         };
