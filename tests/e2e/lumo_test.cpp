@@ -515,10 +515,16 @@ TEST(Lumo, TheGraphAndThePreviewComeBackWhereTheUserLeftThem)
             return shown;
         };
         const auto closeIt = [&](XWindow shown) {
-            desktop.Activate(c.closeFromMain ? *window : shown);
-            for (const QString& keys : c.close)
-                desktop.Key(keys);
-            return Eventually([&] { return !desktop.HasWindow(c.title); });
+            // On a loaded machine the window manager may hand the focus on after the keys went out: they are given
+            // again while the window stays.
+            for (int attempt = 0; attempt < 4; ++attempt) {
+                desktop.Activate(c.closeFromMain ? *window : shown);
+                for (const QString& keys : c.close)
+                    desktop.Key(keys);
+                if (Eventually([&] { return !desktop.HasWindow(c.title); }, std::chrono::seconds(15)))
+                    return true;
+            }
+            return false;
         };
         auto shown = open();
         ASSERT_TRUE(shown);
