@@ -30,7 +30,14 @@ public:
     std::unique_ptr<modules::DirectoryWindow> CreateDirectoryWindow() override { return nullptr; }
     std::unique_ptr<modules::TerminalWindow> CreateTerminalWindow() override { return nullptr; }
     void ShowException(const std::exception& error) override { std::cerr << error.what() << '\n'; }
-    void DataFileComplete(const modules::DataFileName& /*name*/) override {}
+    void DataFileComplete(const modules::DataFileName& /*name*/,
+                          const std::optional<modules::DumpPointerMove>& /*pending*/) override
+    {}
+    void ForgetDumpPointerMove(const modules::DataFileName& /*name*/) override {}
+    std::optional<modules::DumpPointerMove> KeptDumpPointerMove(const modules::DataFileName& /*name*/) override
+    {
+        return std::nullopt;
+    }
 
 private:
     class NoGauge : public modules::ProgressGauge {

@@ -588,21 +588,76 @@ void MainWindow::LogMessage(const std::string& text)
     log_.Write(text);
 }
 
-void MainWindow::DataFileComplete(const modules::DataFileName& name)
+namespace {
+
+/// The settings key of a page's dump-pointer move still to be made: "from,to,storage pointer,free,size,family".
+constexpr const char* PendingDumpPointerKey = "PendingDumpPointer";
+
+} // namespace
+
+const char* MainWindow::SectionOfDataFile(const modules::DataFileName& name)
 {
-    for (int index = 0; index < 4; ++index) {
-        if (!controls_[static_cast<std::size_t>(index)] || &ControlOfPage(index).DataFile() != &name)
-            continue;
-        const char* section = SectionOfPage(index).section;
-        // Whether or not the settings are saved at the end, and however the program ends.
-        try {
-            ini_->WriteString(section, "DataFileName", name.NumberedName().FileName());
-            ini_->WriteString(section, "SingleDataFileName", name.SpecialName().FileName());
-            ini_->UpdateFile();
-        } catch (const std::exception& error) {
-            LogMessage(std::string("The next data-file name could not be kept in the settings: ") + error.what());
-        }
+    for (int index = 0; index < 4; ++index)
+        if (controls_[static_cast<std::size_t>(index)] && &ControlOfPage(index).DataFile() == &name)
+            return SectionOfPage(index).section;
+    return nullptr;
+}
+
+void MainWindow::UpdateSettingsNow(const std::string& what, const std::function<void()>& change)
+{
+    // Whether or not the settings are saved at the end, and however the program ends.
+    try {
+        change();
+        ini_->UpdateFile();
+    } catch (const std::exception& error) {
+        LogMessage("The " + what + " could not be kept in the settings: " + error.what());
     }
+}
+
+void MainWindow::DataFileComplete(const modules::DataFileName& name,
+                                  const std::optional<modules::DumpPointerMove>& pending)
+{
+    const char* section = SectionOfDataFile(name);
+    if (!section)
+        return;
+    UpdateSettingsNow("next data-file name", [&] {
+        ini_->WriteString(section, "DataFileName", name.NumberedName().FileName());
+        ini_->WriteString(section, "SingleDataFileName", name.SpecialName().FileName());
+        if (pending)
+            ini_->WriteString(section, PendingDumpPointerKey,
+                              std::to_string(pending->from) + "," + std::to_string(pending->to) + "," +
+                                  std::to_string(pending->storagePointer) + "," + std::to_string(pending->free) + "," +
+                                  std::to_string(pending->memSize) + "," + pending->family);
+        else
+            ini_->DeleteKey(section, PendingDumpPointerKey);
+    });
+}
+
+void MainWindow::ForgetDumpPointerMove(const modules::DataFileName& name)
+{
+    const char* section = SectionOfDataFile(name);
+    if (!section || ini_->ReadString(section, PendingDumpPointerKey, "").empty())
+        return;
+    UpdateSettingsNow("end of a dump-pointer move", [&] { ini_->DeleteKey(section, PendingDumpPointerKey); });
+}
+
+std::optional<modules::DumpPointerMove> MainWindow::KeptDumpPointerMove(const modules::DataFileName& name)
+{
+    const char* section = SectionOfDataFile(name);
+    if (!section)
+        return std::nullopt;
+    const std::string text = ini_->ReadString(section, PendingDumpPointerKey, "");
+    const std::vector<std::string_view> fields = platform::Split(text, ',');
+    if (fields.size() != 6)
+        return std::nullopt;
+    std::array<int, 5> numbers{};
+    for (std::size_t index = 0; index < numbers.size(); ++index) {
+        const std::optional<int> number = platform::ParseInt(fields[index]);
+        if (!number)
+            return std::nullopt;
+        numbers[index] = *number;
+    }
+    return modules::DumpPointerMove{numbers[0], numbers[1], numbers[2], numbers[3], numbers[4], std::string(fields[5])};
 }
 
 modules::ModuleOptions MainWindow::Options() const

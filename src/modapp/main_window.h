@@ -76,7 +76,10 @@ public:
     std::unique_ptr<modules::DirectoryWindow> CreateDirectoryWindow() override;
     std::unique_ptr<modules::TerminalWindow> CreateTerminalWindow() override;
     void ShowException(const std::exception& error) override;
-    void DataFileComplete(const modules::DataFileName& name) override;
+    void DataFileComplete(const modules::DataFileName& name,
+                          const std::optional<modules::DumpPointerMove>& pending) override;
+    void ForgetDumpPointerMove(const modules::DataFileName& name) override;
+    std::optional<modules::DumpPointerMove> KeptDumpPointerMove(const modules::DataFileName& name) override;
 
     void ShowStatusMessage(const std::string& text, int ms);
     QString StatusText() const;
@@ -84,6 +87,10 @@ public:
     int PageCount() const;
     int CurrentPage() const;
     modules::GenericControl& ControlOfPage(int index);
+    /// The settings section of the page whose controller owns `name`, or null.
+    const char* SectionOfDataFile(const modules::DataFileName& name);
+    /// Writes the settings file at once; a failure is logged with what was being kept.
+    void UpdateSettingsNow(const std::string& what, const std::function<void()>& change);
     modules::GenericControl& CurrentControl() { return ControlOfPage(CurrentPage()); }
     FamilyPage& Page(int index) { return *pages_.at(static_cast<std::size_t>(index)); }
     bool SelectModulePage(int index);

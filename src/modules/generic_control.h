@@ -254,12 +254,9 @@ protected:
     bool walkingSections_ = false;
     /// A section whose file is complete while the module may not have taken the move of its dump pointer: the
     /// next Get New finishes that move, or its words would come a second time.
-    struct UnconfirmedDumpPointer {
-        int from = 0;
-        int to = 0;
-    };
-    std::optional<UnconfirmedDumpPointer> unconfirmedDp_;
-    /// Moves the dump pointer on from an unconfirmed move, once the module's own is known.
+    std::optional<DumpPointerMove> unconfirmedDp_;
+    /// Moves the dump pointer on from an unconfirmed move (this run's, or the one the settings kept), once the module's
+    /// own pointers are known and show the same module, its pointer where the move left it; otherwise drops the move.
     void FinishDumpPointerMove();
     /// The last file stored with Send.
     std::string lastSentFile_;

@@ -105,6 +105,17 @@ public:
     virtual void Hide() = 0;
 };
 
+/// A move of the dump pointer past a section whose file is complete, still to be taken by the module, with what
+/// identifies that module: a module erased or swapped since must not have its pointer moved.
+struct DumpPointerMove {
+    int from = 0; ///< The module's dump pointer before the move.
+    int to = 0;
+    int storagePointer = 0;
+    int free = 0; ///< Locations the module had free.
+    int memSize = 0;
+    std::string family; ///< The controller's class name.
+};
+
 struct ModuleOptions {
     bool virtualPort = false; ///< The line is relayed by a program: it pauses at the start and before each drain.
     int virtualInterval = 0;  ///< Milliseconds.
@@ -126,9 +137,15 @@ public:
     virtual std::unique_ptr<TerminalWindow> CreateTerminalWindow() = 0;
     /// Shows a failure the way the program shows one that reached its event loop, and goes on.
     virtual void ShowException(const std::exception& error) = 0;
-    /// A data file is complete and `name` stands at the name of the next one, which the settings keep at once: a run
-    /// that ends without saving them must not offer a name that already holds collected data.
-    virtual void DataFileComplete(const DataFileName& name) = 0;
+    /// A data file is complete and `name` stands at the name of the next one, which the settings keep at once together
+    /// with the dump-pointer move still to be made (none when the pointer stays): a run that ends without saving them,
+    /// or is killed before the module takes the move, must neither offer a name that already holds collected data nor
+    /// collect that section a second time. `name` is the page's own data-file name.
+    virtual void DataFileComplete(const DataFileName& name, const std::optional<DumpPointerMove>& pending) = 0;
+    /// The module has taken the page's pending move, or it was dropped.
+    virtual void ForgetDumpPointerMove(const DataFileName& name) = 0;
+    /// The move kept for the page, from this run or one before it.
+    virtual std::optional<DumpPointerMove> KeptDumpPointerMove(const DataFileName& name) = 0;
 };
 
 } // namespace modules

@@ -98,5 +98,76 @@ TEST(ModrexNames, WithoutSavingTheSettingsTheNextNameIsKeptAllTheSame)
     ASSERT_TRUE(ExitModrex(desktop, *modrex, *window));
 }
 
+/// Five records of array 101, each of its own words, in two sections: two, a mark, three, a mark.
+const std::vector<std::string> DistinctRecords = {"FC65 1113 1114 1115", "FC65 1116 1117 1118", "FC65 1119 111A 111B",
+                                                  "FC65 111C 111D 111E", "FC65 111F 1120 1121"};
+
+/// Those records as the data files hold them.
+const std::vector<std::string> ExpectedLines = {"101,4371,4372,4373", "101,4374,4375,4376", "101,4377,4378,4379",
+                                                "101,4380,4381,4382", "101,4383,4384,4385"};
+
+std::vector<std::string> LinesOfFiles(const std::vector<std::string>& paths)
+{
+    std::vector<std::string> lines;
+    for (const std::string& path : paths)
+        if (platform::FileExists(path)) {
+            const std::string text = platform::ReadWholeFile(path);
+            for (const std::string_view line : platform::SplitLines(text))
+                lines.emplace_back(line);
+        }
+    return lines;
+}
+
+TEST(ModrexNames, AKillBeforeTheModuleTakesTheDumpPointerMoveCollectsEachWordOnce)
+{
+    Desktop desktop;
+    ASSERT_TRUE(desktop.IsUp());
+    std::string memory;
+    for (std::size_t index = 0; index < DistinctRecords.size(); ++index)
+        memory += DistinctRecords[index] + (index == 1 || index == 4 ? "\r\nmark\r\n" : "\r\n");
+    const std::string held = WorkPath("held");
+    ASSERT_TRUE(StartModuleOnCom1(desktop, {"--memory", QString::fromStdString(MakeFile("memory.txt", memory)),
+                                            "--baud", "9600", "--hold-dump-pointer", QString::fromStdString(held)}));
+    const std::string work = ModrexWorkFolder(Settings);
+    const std::string settings = work + "sys/inifiles/Modrex.INI";
+    QProcess* modrex = nullptr;
+    auto window = StartModrex(desktop, modrex, work);
+    ASSERT_TRUE(window);
+
+    // The first section is on the disk and the module sits on the move of its dump pointer past it: Modrex dies.
+    desktop.Key("alt+d");
+    desktop.Key("n");
+    desktop.Key("Return");
+    ASSERT_TRUE(Eventually([&] { return platform::FileExists(held); }));
+    EXPECT_EQ(LinesOf(work + "DATA000.DAT"), 2u);
+    EXPECT_THAT(platform::ReadWholeFile(settings), testing::HasSubstr("DataFileName=DATA001.DAT"));
+    EXPECT_THAT(platform::ReadWholeFile(settings), testing::HasSubstr("PendingDumpPointer="));
+    modrex->kill();
+    ASSERT_TRUE(modrex->waitForFinished(30'000));
+    EXPECT_EQ(modrex->exitStatus(), QProcess::CrashExit);
+    const std::vector<std::string> first = LinesOfFiles({work + "DATA000.DAT"});
+
+    // The next run finishes the move and brings only the second section, into a file of its own.
+    window = StartModrex(desktop, modrex, work);
+    ASSERT_TRUE(window);
+    desktop.Key("alt+d");
+    desktop.Key("n");
+    desktop.Key("Return");
+    // Done once the move past the second file is taken too.
+    ASSERT_TRUE(Eventually([&] {
+        const std::string kept = platform::ReadWholeFile(settings);
+        return kept.find("DataFileName=DATA002.DAT") != std::string::npos &&
+               kept.find("PendingDumpPointer") == std::string::npos;
+    })) << FileStart(work + "DATA000.DAT", 500)
+        << "|" << FileStart(work + "DATA001.DAT", 500);
+    EXPECT_FALSE(desktop.HasWindow("^Warning$"));
+    EXPECT_FALSE(platform::FileExists(work + "DATA002.DAT"));
+    EXPECT_EQ(LinesOfFiles({work + "DATA000.DAT"}), first);
+    // Every record once, in the module's order, the first two in the first file.
+    EXPECT_EQ(LinesOf(work + "DATA001.DAT"), 3u);
+    EXPECT_THAT(LinesOfFiles({work + "DATA000.DAT", work + "DATA001.DAT"}), testing::ElementsAreArray(ExpectedLines));
+    ASSERT_TRUE(ExitModrex(desktop, *modrex, *window));
+}
+
 } // namespace
 } // namespace support

@@ -393,3 +393,54 @@ TEST(Collection, OneSectionAtTheDumpPointerMovesItOn)
 
 } // namespace
 } // namespace modules
+
+namespace modules {
+namespace {
+
+/// A dump-pointer move that the settings kept from a run that ended before the module took it, and how the module
+/// now connected differs from the one it was made for.
+struct KeptMoveCase {
+    const char* name;
+    int fromShift;      ///< The dump pointer stood elsewhere: the module was erased or refilled since.
+    int storageShift;   ///< The storage pointer stood this many locations back.
+    int freeShift;      ///< The module had this many more locations free.
+    int sizeShift;      ///< Another module.
+    const char* family; ///< Another kind of module.
+    bool taken;
+};
+
+class KeptMoves : public testing::TestWithParam<KeptMoveCase> {};
+
+INSTANTIATE_TEST_SUITE_P(, KeptMoves,
+                         testing::Values(KeptMoveCase{"TheSameModule", 0, 0, 0, 0, "TQM", true},
+                                         KeptMoveCase{"AWordStoredSince", 0, 1, 1, 0, "TQM", true},
+                                         KeptMoveCase{"ThePointerElsewhere", 1, 0, 0, 0, "TQM", false},
+                                         KeptMoveCase{"TheStoragePointerElsewhere", 0, 1, 0, 0, "TQM", false},
+                                         KeptMoveCase{"ErasedAndRefilledLess", 0, -1, -1, 0, "TQM", false},
+                                         KeptMoveCase{"AnotherSize", 0, 0, 0, 1, "TQM", false},
+                                         KeptMoveCase{"AnotherFamily", 0, 0, 0, 0, "TQC1", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(KeptMoves, AreFinishedOnlyOnTheModuleTheyWereMadeFor)
+{
+    const KeptMoveCase& c = GetParam();
+    ThreeSections module;
+    QmFixture& fixture = module.fixture;
+    // The first section, 2-3, is on the disk; the move past its mark to 4 was not taken.
+    ASSERT_EQ(fixture.module.Dp(), 2);
+    fixture.host.keptMove = DumpPointerMove{2 + c.fromShift,
+                                            4,
+                                            fixture.module.Srp() - c.storageShift,
+                                            fixture.module.Free() + c.freeShift,
+                                            fixture.module.MemSize() + c.sizeShift,
+                                            c.family};
+    fixture.control.GetNew();
+
+    const std::string all = ThreeSections::Section(0) + ThreeSections::Section(1) + ThreeSections::Section(2);
+    EXPECT_EQ(support::ToHex(fixture.AllData()), support::ToHex(c.taken ? all.substr(4) : all));
+    EXPECT_EQ(fixture.module.Dp(), fixture.module.Srp());
+    EXPECT_FALSE(fixture.host.keptMove.has_value());
+}
+
+} // namespace
+} // namespace modules

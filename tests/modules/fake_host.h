@@ -92,7 +92,13 @@ public:
     std::unique_ptr<DirectoryWindow> CreateDirectoryWindow() override;
     std::unique_ptr<TerminalWindow> CreateTerminalWindow() override { return nullptr; }
     void ShowException(const std::exception& error) override { shownErrors.push_back(error.what()); }
-    void DataFileComplete(const DataFileName& name) override { keptNames.push_back(name.FileName()); }
+    void DataFileComplete(const DataFileName& name, const std::optional<DumpPointerMove>& pending) override
+    {
+        keptNames.push_back(name.FileName());
+        keptMove = pending;
+    }
+    void ForgetDumpPointerMove(const DataFileName& /*name*/) override { keptMove.reset(); }
+    std::optional<DumpPointerMove> KeptDumpPointerMove(const DataFileName& /*name*/) override { return keptMove; }
 
     std::deque<Reply> replies;
     std::deque<std::optional<std::string>> files;
@@ -104,6 +110,7 @@ public:
     std::vector<std::string> log;
     /// The next data-file names that the settings were told to keep, one for each complete file.
     std::vector<std::string> keptNames;
+    std::optional<DumpPointerMove> keptMove;
     /// The entries of the last directory window, "+" before a child.
     std::vector<std::string> directory;
     ModuleOptions options;

@@ -38,7 +38,8 @@ struct Options {
     int words = 0;
     int baud = 9600;
     bool log = false;
-    int loggerAddress = 0; ///< The module sits behind a relaying datalogger at this address.
+    std::string holdDumpPointer; ///< Written when the module holds its first dump-pointer move.
+    int loggerAddress = 0;       ///< The module sits behind a relaying datalogger at this address.
 };
 
 bool IsCard(const Options& options)
@@ -48,7 +49,7 @@ bool IsCard(const Options& options)
 
 constexpr const char* UsageText = "usage: module-sim [--family qm1|qm2|qm3|qm4|qc1|qr1] [--link PATH] "
                                   "[--size LOCATIONS] [--memory FILE] [--words COUNT] [--baud RATE] "
-                                  "[--logger ADDRESS] [--log]\n";
+                                  "[--logger ADDRESS] [--log] [--hold-dump-pointer FILE]\n";
 
 [[noreturn]] void Usage(const char* why)
 {
@@ -96,6 +97,8 @@ Options Parse(int argc, char** argv)
             options.loggerAddress = number();
         else if (option == "--log")
             options.log = true;
+        else if (option == "--hold-dump-pointer")
+            options.holdDumpPointer = value();
         else
             Usage(("unknown option " + option).c_str());
     }
@@ -104,6 +107,8 @@ Options Parse(int argc, char** argv)
         Usage("the families are qm1, qm2, qm3, qm4, qc1 and qr1");
     if (options.loggerAddress > 0 && IsCard(options))
         Usage("a card storage module is connected directly");
+    if (!options.holdDumpPointer.empty() && IsCard(options))
+        Usage("a card storage module has no dump-pointer command to hold");
     if (options.loggerAddress > 8)
         Usage("a datalogger relays to addresses 1 to 8");
     if (options.size < 4)
@@ -163,6 +168,13 @@ int main(int argc, char** argv)
             Load(*card, options);
         else
             Load(*serial, options);
+        if (!options.holdDumpPointer.empty() && serial) {
+            // The first move of the dump pointer is never taken or answered; the file says that it came.
+            serial->holdDumpPointerMove = [file = options.holdDumpPointer] {
+                if (std::FILE* held = std::fopen(file.c_str(), "w"))
+                    std::fclose(held);
+            };
+        }
         std::array<modulesim::QmModule*, 8> modules{};
         if (options.loggerAddress > 0)
             modules[static_cast<std::size_t>(options.loggerAddress - 1)] = serial.get();

@@ -106,6 +106,10 @@ void QmModule::Run(const std::string& command)
         Emit(std::string("0") + EndMark + EndMark);
         return;
     }
+    if (command == "4H" && holdDumpPointerMove) {
+        std::exchange(holdDumpPointerMove, nullptr)();
+        return;
+    }
     Emit(std::string(1, Cr) + Lf);
     if (command.empty()) {
         Prompt();

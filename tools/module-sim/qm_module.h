@@ -6,6 +6,7 @@
 #include "line_end.h"
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,6 +48,10 @@ public:
 
     /// Every command that ran, as typed.
     const std::vector<std::string>& CommandLog() const { return log_; }
+
+    /// When set, the next "4H" (set the dump pointer) is neither taken nor answered, and this runs instead, once: the
+    /// module falls silent just before it would take a move of its dump pointer.
+    std::function<void()> holdDumpPointerMove;
 
     /// A byte from the line.
     void Receive(char byte) override;

@@ -253,10 +253,8 @@ std::string GenericControl::Collect1(BaseFileName& name, bool keepName)
     }
     if (!kept)
         return {};
-    // Only a complete file moves the name on, and the name that the next file gets is kept in the settings at once.
-    const auto nameOn = [&] {
-        if (keepName)
-            return;
+    // Only a complete file moves the name on.
+    if (!keepName) {
         if (autoInc == static_cast<int>(AutoIncrement::Increment)) {
             if (!NextDataFileName(name))
                 SetAbort(true);
@@ -264,26 +262,26 @@ std::string GenericControl::Collect1(BaseFileName& name, bool keepName)
             if (auto* dataName = dynamic_cast<DataFileName*>(&name))
                 dataName->SetConfirm();
         }
-        if (&name == &dataFileName_)
-            host_.DataFileComplete(dataFileName_);
-    };
-    // The dump pointer moves last: until the file is on disk, the module holds the only copy. It moves before the
-    // name is kept, so that a name in the settings also says that the module counts its file as collected. A single
-    // section that lies past older uncollected ones leaves it where it is, or Get New would skip those.
+    }
+    // The dump pointer moves last: until the file is on disk, the module holds the only copy. A single section that
+    // lies past older uncollected ones leaves it where it is, or Get New would skip those.
     const RingLocations ring(memSize_);
     const bool fromDumpPointer = walkingSections_ || sectionStart == dlp_ ||
                                  ring.Distance(sectionStart, dumpPointer) <= ring.Distance(sectionStart, dlp_);
-    platform::WithCleanUp(
-        [&] {
-            if (fromDumpPointer) {
-                unconfirmedDp_ = UnconfirmedDumpPointer{dumpPointer, dlp_};
-                DpG(dlp_);
-                unconfirmedDp_.reset();
-            } else {
-                host_.LogMessage(" DP stays at " + std::to_string(dumpPointer) + ": older data before this section");
-            }
-        },
-        nameOn);
+    std::optional<DumpPointerMove> move;
+    if (fromDumpPointer)
+        move = DumpPointerMove{dumpPointer, dlp_, srp_, free_, memSize_, ClassName()};
+    else
+        host_.LogMessage(" DP stays at " + std::to_string(dumpPointer) + ": older data before this section");
+    // The settings keep the next name and the move still to be made before the module is asked to make it: a run
+    // that ends in between leaves the next Get New to finish the move, not to collect the section again.
+    host_.DataFileComplete(dataFileName_, move);
+    if (move) {
+        unconfirmedDp_ = move;
+        DpG(dlp_);
+        unconfirmedDp_.reset();
+        host_.ForgetDumpPointerMove(dataFileName_);
+    }
     return path;
 }
 
@@ -359,15 +357,26 @@ void GenericControl::GetFrom()
 
 void GenericControl::FinishDumpPointerMove()
 {
-    if (!unconfirmedDp_)
+    const std::optional<DumpPointerMove> move =
+        unconfirmedDp_ ? unconfirmedDp_ : host_.KeptDumpPointerMove(dataFileName_);
+    if (!move)
         return;
-    const UnconfirmedDumpPointer move = *unconfirmedDp_;
-    // Where the module still points at the start of a section already on the disk, the move had not reached it.
-    if (dp_ == move.from && move.from != move.to) {
-        host_.LogMessage(" DP moves to " + std::to_string(move.to) + ", past the section already collected");
-        DpG(move.to);
+    // Where the module still points at the start of a section already on the disk, the move had not reached it. The
+    // module may have stored words since (a file mark, new records), which move its storage pointer on by as many as
+    // it has fewer free; any other pointer, size or family says that it was erased or swapped: it keeps its own.
+    const int stored = move->free - free_;
+    const bool sameModule = move->family == ClassName() && move->memSize == memSize_ && stored >= 0 &&
+                            (free_ != 0 || stored == 0) &&
+                            RingLocations(memSize_).Distance(move->storagePointer, srp_) == stored;
+    if (sameModule && dp_ == move->from && move->from != move->to) {
+        host_.LogMessage(" DP moves to " + std::to_string(move->to) + ", past the section already collected");
+        DpG(move->to);
+    } else if (!sameModule || dp_ != move->to) {
+        host_.LogMessage(" A pending DP move from " + std::to_string(move->from) + " to " + std::to_string(move->to) +
+                         " is dropped: the module is not as it was left");
     }
     unconfirmedDp_.reset();
+    host_.ForgetDumpPointerMove(dataFileName_);
 }
 
 void GenericControl::GoLoc(int location)
