@@ -357,17 +357,19 @@ void GenericControl::GetFrom()
 
 void GenericControl::FinishDumpPointerMove()
 {
-    const std::optional<DumpPointerMove> move =
-        unconfirmedDp_ ? unconfirmedDp_ : host_.KeptDumpPointerMove(dataFileName_);
+    // A move of this run was made on the module still connected; one kept by an earlier run may meet another module.
+    const bool thisRun = unconfirmedDp_.has_value();
+    const std::optional<DumpPointerMove> move = thisRun ? unconfirmedDp_ : host_.KeptDumpPointerMove(dataFileName_);
     if (!move)
         return;
     // Where the module still points at the start of a section already on the disk, the move had not reached it. The
     // module may have stored words since (a file mark, new records), which move its storage pointer on by as many as
-    // it has fewer free; any other pointer, size or family says that it was erased or swapped: it keeps its own.
+    // it has fewer free; after a restart any other pointer, size or family says that it was erased or swapped, and it
+    // keeps its own.
     const int stored = move->free - free_;
-    const bool sameModule = move->family == ClassName() && move->memSize == memSize_ && stored >= 0 &&
-                            (free_ != 0 || stored == 0) &&
-                            RingLocations(memSize_).Distance(move->storagePointer, srp_) == stored;
+    const bool sameModule = thisRun || (move->family == ClassName() && move->memSize == memSize_ && stored >= 0 &&
+                                        (free_ != 0 || stored == 0) &&
+                                        RingLocations(memSize_).Distance(move->storagePointer, srp_) == stored);
     if (sameModule && dp_ == move->from && move->from != move->to) {
         host_.LogMessage(" DP moves to " + std::to_string(move->to) + ", past the section already collected");
         DpG(move->to);
