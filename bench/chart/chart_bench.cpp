@@ -1,4 +1,3 @@
-#include "by_turns.h"
 #include "chart/canvas/painter_canvas.h"
 #include "chart/panel/chart.h"
 #include "chart/panel/chart_widget.h"
@@ -10,6 +9,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <malloc.h>
 #include <memory>
 
 namespace {
@@ -70,14 +70,23 @@ FIGURES(LineSegments)
 
 FIGURES(AddingInOrder)
 {
+    // Each run adds to a new series in memory fresh from the system, as a program's first series meets it. A list of
+    // a million points takes its room from the system each time and gives it back, while the room of 100,000 would
+    // come from what the run before let go, pages already touched: so what is free goes back before each run, and
+    // both sides take their first pages alike. Making and freeing the series is not timed.
     auto fill = [](int n) {
-        LineSeries series;
-        series.BeginUpdate();
-        for (int i = 0; i < n; ++i)
-            series.AddXY(i, i % 17);
-        series.EndUpdate();
+        auto series = std::make_unique<LineSeries>();
+        malloc_trim(0);
+        const double seconds = bench::ProcessorSeconds([&] {
+            series->BeginUpdate();
+            for (int i = 0; i < n; ++i)
+                series->AddXY(i, i % 17);
+            series->EndUpdate();
+        });
+        series.reset();
+        return seconds;
     };
-    const auto [small, large] = bench::BestByTurns([&] { fill(100'000); }, [&] { fill(1'000'000); }, 7);
+    const auto [small, large] = bench::MedianInTurns([&] { return fill(100'000); }, [&] { return fill(1'000'000); }, 9);
     bench::Report({"Adding 1,000,000 points in order", large, "10 x adding 100,000", 10 * small, "s", 1.5});
 }
 

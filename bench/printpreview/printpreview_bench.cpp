@@ -39,8 +39,12 @@ FIGURES(Pagination)
 {
     constexpr int Short = 20'000;
     constexpr int Long = 200'000;
-    const double shortRun = bench::MedianSeconds([] { Paginate(Short); }, 3);
-    const double longRun = bench::MedianSeconds([] { Paginate(Long); }, 3);
+    // One run first, which loads the font; then runs of each by turns, so that a change in the machine's load falls on
+    // both alike, in processor time, which leaves out the time that the one thread waits for a processor.
+    Paginate(Short);
+    const auto [shortRun, longRun] =
+        bench::MedianInTurns([] { return bench::ProcessorSeconds([] { Paginate(Short); }); },
+                             [] { return bench::ProcessorSeconds([] { Paginate(Long); }); }, 7);
     bench::Report(
         {"Paginating 200,000 lines, per line", longRun / Long, "20,000 lines, per line", shortRun / Short, "s", 1.2});
 }

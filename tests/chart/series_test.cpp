@@ -8,7 +8,10 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <functional>
 #include <limits>
+#include <vector>
 
 namespace chart {
 namespace {
@@ -52,6 +55,49 @@ TEST(ValueList, CapacityStatisticsAndEmptyEnds)
         list.AddChartValue(i);
     EXPECT_EQ(list.Capacity(), 2000u);
     EXPECT_EQ(support::ErrorOf([&] { list.Exchange(0, 1001); }), "List index out of bounds (1001)");
+}
+
+TEST(ValueList, KeepsItsValuesAcrossGrowthInsertsAndDeletes)
+{
+    // Several thousand values, a few out of order and some at each end, held as a plain vector would hold them: what
+    // moves when the room grows or a value goes in or out of the middle keeps every value and its place.
+    for (const auto order : {ChartListOrder::loNone, ChartListOrder::loAscending, ChartListOrder::loDescending}) {
+        LineSeries series;
+        ChartValueList list(series, "L");
+        list.SetOrder(order);
+        std::vector<double> model;
+        for (int i = 0; i < 5000; ++i) {
+            const double v = i % 97 == 0 ? 2500 - i : i % 3 == 0 ? -i : i;
+            const auto at = order == ChartListOrder::loAscending ? std::upper_bound(model.begin(), model.end(), v)
+                            : order == ChartListOrder::loDescending
+                                ? std::upper_bound(model.begin(), model.end(), v, std::greater<>())
+                                : model.end();
+            const int index = static_cast<int>(at - model.begin());
+            model.insert(at, v);
+            ASSERT_EQ(list.AddChartValue(v), index) << i;
+        }
+        list.InsertChartValue(0, 7);
+        model.insert(model.begin(), 7);
+        list.InsertChartValue(1234, 8);
+        model.insert(model.begin() + 1234, 8);
+        list.InsertChartValue(list.Count() + 5, 9);
+        model.push_back(9);
+        list.Delete(2999);
+        model.erase(model.begin() + 2999);
+        list.Delete(0);
+        model.erase(model.begin());
+        list.Delete(list.Count() - 1);
+        model.pop_back();
+        list.RotateValues();
+        std::rotate(model.begin(), model.begin() + 1, model.end());
+        ASSERT_EQ(std::vector<double>(list.Data(), list.Data() + list.Count()), model);
+        EXPECT_EQ(list.MinValue(), *std::min_element(model.begin(), model.end()));
+        EXPECT_EQ(list.MaxValue(), *std::max_element(model.begin(), model.end()));
+        list.ClearValues();
+        EXPECT_EQ(list.Count(), 0);
+        EXPECT_EQ(list.Capacity(), 0u);
+        EXPECT_EQ(list.AddChartValue(1), 0);
+    }
 }
 
 TEST(Series, AddXYPlacesPointsInXOrderWithTheirLabels)

@@ -4,9 +4,53 @@
 #include "chart/panel/routines.h"
 #include "chart/series/series.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
 
 namespace chart {
+
+ValueStore::~ValueStore()
+{
+    release();
+}
+
+void ValueStore::reserve(std::size_t count)
+{
+    if (count <= capacity_)
+        return;
+    if (count > SIZE_MAX / sizeof(double))
+        throw std::bad_alloc();
+    // The values are plain numbers: realloc may keep them where they are, or move a large block's pages whole.
+    void* grown = std::realloc(data_, count * sizeof(double));
+    if (!grown)
+        throw std::bad_alloc();
+    data_ = static_cast<double*>(grown);
+    capacity_ = count;
+}
+
+void ValueStore::insert(std::size_t index, double value)
+{
+    std::memmove(data_ + index + 1, data_ + index, (size_ - index) * sizeof(double));
+    data_[index] = value;
+    ++size_;
+}
+
+void ValueStore::erase(std::size_t index)
+{
+    std::memmove(data_ + index, data_ + index + 1, (size_ - index - 1) * sizeof(double));
+    --size_;
+}
+
+void ValueStore::release() noexcept
+{
+    std::free(data_);
+    data_ = nullptr;
+    size_ = capacity_ = 0;
+}
 
 ChartValueList::ChartValueList(ChartSeries& owner, std::string name) : owner_(owner), name_(std::move(name)) {}
 
@@ -42,9 +86,8 @@ void ChartValueList::Reserve(std::size_t count)
     values_.reserve(std::max(capacity, count));
 }
 
-int ChartValueList::AddChartValue(double value)
+int ChartValueList::AddInOrder(double value)
 {
-    statsStale_ = true;
     Reserve(values_.size() + 1);
     const int count = Count();
     if (order_ == ChartListOrder::loNone || count == 0) {
@@ -67,31 +110,30 @@ int ChartValueList::AddChartValue(double value)
         while (i >= 0 && values_[static_cast<std::size_t>(i)] < value)
             --i;
     }
-    values_.insert(values_.begin() + (i + 1), value);
+    values_.insert(static_cast<std::size_t>(i + 1), value);
     return i + 1;
 }
 
-void ChartValueList::InsertChartValue(int index, double value)
+void ChartValueList::GrowAndInsert(int index, double value)
 {
     Reserve(values_.size() + 1);
     if (index >= Count())
         values_.push_back(value);
     else
-        values_.insert(values_.begin() + std::max(0, index), value);
-    statsStale_ = true;
+        values_.insert(static_cast<std::size_t>(std::max(0, index)), value);
 }
 
 void ChartValueList::Delete(int index)
 {
     if (index < 0 || index >= Count())
         return;
-    values_.erase(values_.begin() + index);
+    values_.erase(static_cast<std::size_t>(index));
     statsStale_ = true;
 }
 
 void ChartValueList::ClearValues()
 {
-    values_ = {};
+    values_.release();
     statsStale_ = true;
 }
 
