@@ -1,4 +1,3 @@
-#include "by_turns.h"
 #include "chart/canvas/painter_canvas.h"
 #include "chart/export/series_data.h"
 #include "chart/panel/chart.h"
@@ -83,7 +82,8 @@ void Linear(const char* what, Prepare prepare)
     const std::function<void()> smallWork = prepare(small), largeWork = prepare(large);
     smallWork();
     largeWork();
-    const auto [smallTime, largeTime] = bench::BestByTurns(smallWork, largeWork, 5);
+    const auto [smallTime, largeTime] = bench::MedianInTurns([&] { return bench::ProcessorSeconds(smallWork); },
+                                                             [&] { return bench::ProcessorSeconds(largeWork); });
     bench::Report(
         {std::string(what) + " of 1,000,000 points", largeTime, "ten times 100,000 points", 10 * smallTime, "s", 1.3});
 }
