@@ -170,6 +170,7 @@ void DataFile::ClearArrays()
         fileIndex_->Clear();
         cache_.Clear();
         header_.Clear();
+        arraySetup_.reset();
         extraTimeStampFields_.clear();
         file_.reset();
         fileSize_ = 0;
@@ -359,20 +360,29 @@ int DataFile::ArrayCount() const
 
 std::shared_ptr<ArrayIndex> DataFile::MakeArray(int arrayId)
 {
-    auto array =
-        std::make_shared<ArrayIndex>(lock_, arrayId, header_.valid ? header_.fieldNames : std::vector<std::string>{});
-    ArrayIndex* raw = array.get();
-    ArrayInfo& info = array->Info();
-    info.ValueOf = [this, raw](std::int64_t line, int item) { return GetValue(*raw, line, item); };
-    info.IsFollowing = [this] { return update_.load(); };
-    // Two pointers, which std::function holds without an allocation of its own; the array is alive when it tells.
-    info.OnChange = [this, raw](int flags) {
-        Post(generation_, [this, weak = std::weak_ptr<Index>(raw->weak_from_this()), flags] {
-            if (const auto array = std::static_pointer_cast<ArrayIndex>(weak.lock()); array && OnArrayInfoChange)
-                OnArrayInfoChange(array, flags);
-        });
-    };
-    return array;
+    if (!arraySetup_) {
+        // Shared by the arrays made until the header changes, which tie their time definitions to the file as they
+        // are first asked for.
+        arraySetup_ = std::make_shared<ArraySetup>();
+        arraySetup_->lock = &lock_;
+        if (header_.valid)
+            arraySetup_->headerFieldNames = header_.fieldNames;
+        arraySetup_->connect = [this](ArrayIndex& array, ArrayInfo& info) {
+            ArrayIndex* raw = &array;
+            info.ValueOf = [this, raw](std::int64_t line, int item) { return GetValue(*raw, line, item); };
+            info.IsFollowing = [this] { return update_.load(); };
+            // Two pointers, which std::function holds without an allocation of its own; the array is alive when it
+            // tells.
+            info.OnChange = [this, raw](int flags) {
+                Post(generation_, [this, weak = std::weak_ptr<Index>(raw->weak_from_this()), flags] {
+                    if (const auto shown = std::static_pointer_cast<ArrayIndex>(weak.lock());
+                        shown && OnArrayInfoChange)
+                        OnArrayInfoChange(shown, flags);
+                });
+            };
+        };
+    }
+    return std::make_shared<ArrayIndex>(arrayId, arraySetup_);
 }
 
 ArrayIndex* DataFile::FindLocked(int arrayId) const
@@ -821,6 +831,7 @@ bool DataFile::DetectFormat(const platform::File& file, const std::stop_token& s
     const auto takeHeader = [&](HeaderResult& result) {
         const WriteLock guard(lock_);
         header_ = std::move(result.header);
+        arraySetup_.reset();
     };
     std::string block;
     while (true) {

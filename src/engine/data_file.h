@@ -243,6 +243,8 @@ private:
     /// hash. The arrays list owns them.
     std::vector<ArrayIndex*> bySmallId_;
     std::unordered_map<int, ArrayIndex*> byId_;
+    /// What the arrays made from now on share; made with the first of them.
+    std::shared_ptr<ArraySetup> arraySetup_;
     std::shared_ptr<FileIndex> fileIndex_ = std::make_shared<FileIndex>();
     LineCache cache_;
     std::vector<int> extraTimeStampFields_;

@@ -16,11 +16,15 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace engine {
 
@@ -253,9 +257,26 @@ private:
     std::atomic<std::int64_t> indexedEnd_{0};
 };
 
+class ArrayIndex;
+
+/// What the arrays of one file share: the lock, the header's field names as the arrays were made, how an array's time
+/// definitions are tied to the file when they are first asked for, and the chunks of the arrays' first lines.
+struct ArraySetup {
+    IndexLock* lock = nullptr;
+    std::vector<std::string> headerFieldNames;
+    /// Sets the callbacks of an array's new time definitions.
+    std::function<void(ArrayIndex& array, ArrayInfo& info)> connect;
+    /// The chains of the arrays' first lines; changed under the write lock, read under the read lock.
+    WordArena chains;
+};
+
 class ArrayIndex : public Index {
 public:
+    /// An array of its own, with the header's field names.
     ArrayIndex(IndexLock& lock, int arrayId, std::vector<std::string> headerFieldNames);
+    /// One of a file's arrays.
+    ArrayIndex(int arrayId, std::shared_ptr<ArraySetup> setup);
+    ~ArrayIndex() override;
 
     FileLine FileLineOf(std::int64_t line) const override;
     FileLine GetFileLine(ArrayLine line) const { return FileLineOf(line.value); }
@@ -269,17 +290,47 @@ public:
     {
         if (first.value + static_cast<std::int64_t>(count) - 1 > std::numeric_limits<std::uint32_t>::max())
             TooMany();
-        lines_.Append(first.value, static_cast<std::int64_t>(count));
-        count_.store(lines_.Size(), std::memory_order_release);
+        const std::int64_t size = Count();
+        if (!runs_ && size + static_cast<std::int64_t>(count) <= ChainLines) {
+            WordArena& chains = setup_->chains;
+            for (std::size_t i = 0; i < count; ++i) {
+                const Place place = Locate(size + static_cast<std::int64_t>(i));
+                if (place.within == 0) {
+                    // Each link holds twice the lines of the one before it, after the number of the next.
+                    const std::uint32_t made = chains.Take(1 + (FirstLink << place.link));
+                    *chains.At(made) = WordArena::None;
+                    if (tail_ == WordArena::None)
+                        head_ = made;
+                    else
+                        *chains.At(tail_) = made;
+                    tail_ = made;
+                }
+                chains.At(tail_)[1 + place.within] =
+                    static_cast<std::uint32_t>(first.value + static_cast<std::int64_t>(i));
+            }
+            count_.store(size + static_cast<std::int64_t>(count), std::memory_order_release);
+            return;
+        }
+        if (!runs_)
+            MoveToRuns();
+        runs_->Append(first.value, static_cast<std::int64_t>(count));
+        count_.store(runs_->Size(), std::memory_order_release);
     }
     void Add(FileLine line) { AddRun(line, 1); }
     /// Asks for the memory that the next AddRun writes: a file of many arrays meets a different one each line.
-    void PrefetchEnd() const { lines_.PrefetchEnd(); }
+    void PrefetchEnd() const
+    {
+        if (runs_)
+            runs_->PrefetchEnd();
+        else if (tail_ != WordArena::None)
+            __builtin_prefetch(setup_->chains.At(tail_) + 1 + Locate(Count()).within, 1);
+    }
     /// Empties the lines and forgets the time definitions.
     void Clear();
 
-    ArrayInfo& Info() { return info_; }
-    const ArrayInfo& Info() const { return info_; }
+    /// Made when first asked for: a file of many arrays is indexed without them.
+    ArrayInfo& Info() { return MadeInfo(); }
+    const ArrayInfo& Info() const { return MadeInfo(); }
 
     /// Lines already given to the test of date candidates.
     std::int64_t Checked() const { return checked_.load(); }
@@ -289,13 +340,38 @@ public:
     /// The test of one line, unless the time is settled.
     void CheckRecord(ArrayLine line);
 
-    std::int64_t BytesHeld() const { return lines_.BytesHeld(); }
+    /// Bytes of lines held, for the figures of memory use.
+    std::int64_t BytesHeld() const;
 
 private:
     [[noreturn]] static void TooMany();
+    /// Up to this many lines an array keeps them one by one, in a chain of links in the file's arena: the lines of
+    /// the many short arrays of a file cost four bytes each, and grow without moving. Past it they are kept as runs.
+    static constexpr std::uint32_t FirstLink = 7;
+    static constexpr int Links = 7;
+    static constexpr std::int64_t ChainLines = FirstLink * ((std::int64_t{1} << Links) - 1);
 
-    RunList lines_;
-    ArrayInfo info_;
+    struct Place {
+        int link;
+        std::uint32_t within;
+    };
+    /// Where line `line` of the chain is: link k holds FirstLink << k lines.
+    static Place Locate(std::int64_t line)
+    {
+        const int link = std::bit_width(static_cast<std::uint64_t>(line / FirstLink + 1)) - 1;
+        return {link, static_cast<std::uint32_t>(line - FirstLink * ((std::int64_t{1} << link) - 1))};
+    }
+
+    ArrayInfo& MadeInfo() const;
+    void MoveToRuns();
+
+    std::shared_ptr<ArraySetup> setup_;
+    /// Once the lines outgrow the chain.
+    std::unique_ptr<RunList> runs_;
+    /// The first and last links of the chain, while there is one.
+    std::uint32_t head_ = WordArena::None;
+    std::uint32_t tail_ = WordArena::None;
+    mutable std::atomic<ArrayInfo*> info_{nullptr};
     std::atomic<std::int64_t> checked_{0};
 };
 
