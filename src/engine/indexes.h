@@ -153,6 +153,8 @@ private:
     /// The array IDs go by blocks of the starts' size: one ID for a block whose lines are all of one array, else
     /// at least MixedBlock: a Mixed, packed.
     static constexpr std::int64_t MixedBlock = std::int64_t{1} << 62;
+    /// The widest offset from a block's least ID; wider ones keep the IDs themselves.
+    static constexpr std::uint32_t MaxOffsetBits = 24;
     /// Before the starts of the lines are added.
     void AddIds(std::int64_t count, int arrayId)
     {
@@ -173,9 +175,18 @@ private:
             blockIds_.PushBack(tailIds_[0]);
             return;
         }
-        // The block's IDs once, then for each line the number of its ID among them in as few bits as hold it; the
-        // IDs themselves where that is no shorter. A block has at most as many IDs as lines; a small table finds
-        // the number of each.
+        // Either the least ID, then each line's ID less it in as few bits as the largest needs: IDs that lie near
+        // each other, as where a file's many arrays take turns, cost a byte or so a line. Or the block's IDs once,
+        // then for each line the number of its ID among them in as few bits as hold it. Or the IDs themselves,
+        // where neither is shorter.
+        const auto [least, most] = std::minmax_element(tailIds_.begin(), tailIds_.end());
+        const auto width = static_cast<std::uint32_t>(
+            std::bit_width(static_cast<std::uint64_t>(std::int64_t{*most} - std::int64_t{*least})));
+        const std::size_t offsetBytes =
+            width <= MaxOffsetBits ? sizeof(std::int32_t) + (PackedList::BlockSize * width + 7) / 8 : sizeof tailIds_;
+        // More than 16 IDs take a byte a line and their own bytes: the IDs are not counted further once offsets are
+        // shorter than that. A block has at most as many IDs as lines; a small table finds the number of each.
+        constexpr std::size_t WidePalette = 17 * sizeof(std::int32_t) + PackedList::BlockSize;
         std::array<std::int32_t, PackedList::BlockSize> palette{};
         std::array<std::uint8_t, PackedList::BlockSize> codes{};
         std::array<std::uint8_t, 2 * PackedList::BlockSize> table;
@@ -189,6 +200,10 @@ private:
             if (table[slot] == 0xFF) {
                 table[slot] = static_cast<std::uint8_t>(distinct);
                 palette[distinct++] = id;
+                if (distinct > 16 && offsetBytes < WidePalette) {
+                    distinct = PackedList::BlockSize; // offsets win
+                    break;
+                }
             }
             codes[line] = table[slot];
         }
@@ -196,7 +211,25 @@ private:
         mixed.bits = distinct <= 2 ? 1 : distinct <= 4 ? 2 : distinct <= 16 ? 4 : 8;
         const std::size_t paletteBytes = distinct * sizeof(std::int32_t);
         const std::size_t codeBytes = PackedList::BlockSize * mixed.bits / 8;
-        if (paletteBytes + codeBytes >= sizeof tailIds_) {
+        if (offsetBytes < paletteBytes + codeBytes && offsetBytes < sizeof tailIds_) {
+            mixed.bits = width;
+            mixed.data = idBytes_.Take(offsetBytes, sizeof(std::uint32_t));
+            const std::int32_t base = *least;
+            std::memcpy(mixed.data, &base, sizeof base);
+            // Whole bytes at a time: words that overlap the one just written would wait for it.
+            std::uint8_t* packed = mixed.data + sizeof base;
+            std::uint64_t pending = 0;
+            std::uint32_t filled = 0;
+            for (const std::int32_t id : tailIds_) {
+                pending |= static_cast<std::uint64_t>(std::int64_t{id} - base) << filled;
+                for (filled += width; filled >= 8; filled -= 8) {
+                    *packed++ = static_cast<std::uint8_t>(pending);
+                    pending >>= 8;
+                }
+            }
+            if (filled > 0)
+                *packed = static_cast<std::uint8_t>(pending);
+        } else if (paletteBytes + codeBytes >= sizeof tailIds_) {
             mixed.bits = 32;
             mixed.data = idBytes_.Take(sizeof tailIds_);
             std::memcpy(mixed.data, tailIds_.data(), sizeof tailIds_);
@@ -214,9 +247,11 @@ private:
     }
     /// The ID of line `within` of a block of several.
     struct Mixed {
-        std::uint8_t* data = nullptr; ///< The block's IDs, then the code of each line; or each line's ID.
-        std::uint32_t bits = 0;       ///< Of a code; 32 for the IDs themselves.
-        std::uint32_t palette = 0;    ///< IDs.
+        /// The block's IDs, then the code of each line; or the least ID, then each line's offset from it; or each
+        /// line's ID.
+        std::uint8_t* data = nullptr;
+        std::uint32_t bits = 0;    ///< Of a code or an offset; 32 for the IDs themselves.
+        std::uint32_t palette = 0; ///< IDs; 0 for offsets.
 
         // In the block's entry: the address in the low 48 bits, the IDs in the next 8, the bits above them.
         static constexpr std::uint64_t Address = (std::uint64_t{1} << 48) - 1;
@@ -244,6 +279,12 @@ private:
             return id;
         }
         const std::size_t bit = static_cast<std::size_t>(within) * mixed.bits;
+        if (mixed.palette == 0) {
+            std::memcpy(&id, mixed.data, sizeof id);
+            std::uint32_t word;
+            std::memcpy(&word, mixed.data + sizeof id + bit / 8, sizeof word);
+            return static_cast<int>(std::int64_t{id} + ((word >> (bit % 8)) & ((std::uint32_t{1} << mixed.bits) - 1)));
+        }
         const std::uint8_t* packed = mixed.data + mixed.palette * sizeof(std::int32_t);
         const unsigned code = (packed[bit / 8] >> (bit % 8)) & ((1u << mixed.bits) - 1);
         std::memcpy(&id, mixed.data + code * sizeof(std::int32_t), 4);
