@@ -192,12 +192,18 @@ ArrayInfo::ArrayInfo(IndexLock& lock, int arrayId, std::vector<std::string> head
         part.lock_ = &lock_;
         part.owner_ = this;
     }
-    Reset();
+    // Not shared yet: made on first use, perhaps by a thread that reads under the lock, which must not wait to write.
+    ResetUnlocked();
 }
 
 void ArrayInfo::Reset()
 {
     const WriteLock guard(lock_);
+    ResetUnlocked();
+}
+
+void ArrayInfo::ResetUnlocked()
+{
     first_ = true;
     final_ = false;
     resolved_ = false;

@@ -129,6 +129,7 @@ public:
 private:
     friend class FieldInfo;
     void NotifyChange(int flags);
+    void ResetUnlocked();
     bool IsCandidate(TimePart part, int field) const;
 
     IndexLock& lock_;

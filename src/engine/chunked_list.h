@@ -1,11 +1,13 @@
 // A list that grows in chunks which never move: appending never copies what is there, and a list of a few entries
-// costs a few entries.
+// costs a few entries. And an arena of words for many short lists.
 #pragma once
 
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <limits>
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace engine {
@@ -114,6 +116,46 @@ private:
     std::int64_t size_ = 0;
     T* tail_ = nullptr;
     std::int64_t tailRoom_ = 0;
+};
+
+} // namespace engine
+
+namespace engine {
+
+/// Words handed out from blocks of 64 KiB that never move, each place known by a 32-bit number: many short lists,
+/// such as the lines of the arrays of a file that has thousands, take their pieces here instead of holding an
+/// allocation each, and a list that grows leaves no hole behind. Nothing is given back before the arena goes.
+class WordArena {
+public:
+    static constexpr std::uint32_t None = std::numeric_limits<std::uint32_t>::max();
+    static constexpr std::uint32_t BlockWords = std::uint32_t{1} << 14;
+
+    /// The number of the first of `words` (at most BlockWords) consecutive words, whose values are undefined.
+    std::uint32_t Take(std::uint32_t words)
+    {
+        std::uint64_t at = next_;
+        if ((at & (BlockWords - 1)) + words > BlockWords)
+            at = (at | (BlockWords - 1)) + 1;
+        if (at + words >= None)
+            throw std::length_error("The arena is full");
+        // Pages are touched as the words are used, not all at once.
+        while (blocks_.size() * std::uint64_t{BlockWords} < at + words)
+            blocks_.push_back(std::make_unique_for_overwrite<std::uint32_t[]>(BlockWords));
+        next_ = at + words;
+        return static_cast<std::uint32_t>(at);
+    }
+    std::uint32_t* At(std::uint32_t word) { return blocks_[word / BlockWords].get() + word % BlockWords; }
+    const std::uint32_t* At(std::uint32_t word) const { return blocks_[word / BlockWords].get() + word % BlockWords; }
+
+    /// Bytes held, for the figures of memory use.
+    std::int64_t BytesHeld() const
+    {
+        return static_cast<std::int64_t>(blocks_.size() * BlockWords * sizeof(std::uint32_t));
+    }
+
+private:
+    std::vector<std::unique_ptr<std::uint32_t[]>> blocks_;
+    std::uint64_t next_ = 0;
 };
 
 } // namespace engine

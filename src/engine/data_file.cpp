@@ -162,14 +162,15 @@ void DataFile::ClearArrays()
 {
     {
         const WriteLock guard(lock_);
-        for (auto& entry : arrays_)
-            entry.index->listPosition = -1;
+        for (const auto& index : arrays_)
+            index->listPosition = -1;
         arrays_.clear();
         byId_.clear();
         bySmallId_.clear();
         fileIndex_->Clear();
         cache_.Clear();
         header_.Clear();
+        arraySetup_.reset();
         extraTimeStampFields_.clear();
         file_.reset();
         fileSize_ = 0;
@@ -177,7 +178,7 @@ void DataFile::ClearArrays()
         if (destroying_)
             return;
         fileIndex_->listPosition = 0;
-        arrays_.push_back({std::string(AllArrays), fileIndex_});
+        arrays_.push_back(fileIndex_);
     }
     labels_.Load();
 }
@@ -347,8 +348,12 @@ void DataFile::PostCounts(std::vector<Index*> grown, std::uint64_t batch, std::u
 
 std::vector<ArrayEntry> DataFile::GetArrayList() const
 {
+    std::vector<ArrayEntry> entries;
     const ReadLock guard(lock_);
-    return arrays_;
+    entries.reserve(arrays_.size());
+    for (const auto& index : arrays_)
+        entries.push_back({index->IsFileIndex() ? std::string(AllArrays) : EntryName(index->ArrayId()), index});
+    return entries;
 }
 
 int DataFile::ArrayCount() const
@@ -359,20 +364,29 @@ int DataFile::ArrayCount() const
 
 std::shared_ptr<ArrayIndex> DataFile::MakeArray(int arrayId)
 {
-    auto array =
-        std::make_shared<ArrayIndex>(lock_, arrayId, header_.valid ? header_.fieldNames : std::vector<std::string>{});
-    ArrayIndex* raw = array.get();
-    ArrayInfo& info = array->Info();
-    info.ValueOf = [this, raw](std::int64_t line, int item) { return GetValue(*raw, line, item); };
-    info.IsFollowing = [this] { return update_.load(); };
-    // Two pointers, which std::function holds without an allocation of its own; the array is alive when it tells.
-    info.OnChange = [this, raw](int flags) {
-        Post(generation_, [this, weak = std::weak_ptr<Index>(raw->weak_from_this()), flags] {
-            if (const auto array = std::static_pointer_cast<ArrayIndex>(weak.lock()); array && OnArrayInfoChange)
-                OnArrayInfoChange(array, flags);
-        });
-    };
-    return array;
+    if (!arraySetup_) {
+        // Shared by the arrays made until the header changes, which tie their time definitions to the file as they
+        // are first asked for.
+        arraySetup_ = std::make_shared<ArraySetup>();
+        arraySetup_->lock = &lock_;
+        if (header_.valid)
+            arraySetup_->headerFieldNames = header_.fieldNames;
+        arraySetup_->connect = [this](ArrayIndex& array, ArrayInfo& info) {
+            ArrayIndex* raw = &array;
+            info.ValueOf = [this, raw](std::int64_t line, int item) { return GetValue(*raw, line, item); };
+            info.IsFollowing = [this] { return update_.load(); };
+            // Two pointers, which std::function holds without an allocation of its own; the array is alive when it
+            // tells.
+            info.OnChange = [this, raw](int flags) {
+                Post(generation_, [this, weak = std::weak_ptr<Index>(raw->weak_from_this()), flags] {
+                    if (const auto shown = std::static_pointer_cast<ArrayIndex>(weak.lock());
+                        shown && OnArrayInfoChange)
+                        OnArrayInfoChange(shown, flags);
+                });
+            };
+        };
+    }
+    return std::make_shared<ArrayIndex>(arrayId, arraySetup_);
 }
 
 ArrayIndex* DataFile::FindLocked(int arrayId) const
@@ -390,28 +404,35 @@ std::shared_ptr<ArrayIndex> DataFile::Shared(ArrayIndex* array)
 
 std::shared_ptr<ArrayIndex> DataFile::GetArrayIndexLocked(int arrayId, std::uint64_t generation)
 {
+    return Shared(FindOrMakeLocked(arrayId, generation));
+}
+
+ArrayIndex* DataFile::FindOrMakeLocked(int arrayId, std::uint64_t generation)
+{
     if (ArrayIndex* found = FindLocked(arrayId))
-        return Shared(found);
+        return found;
+    // A file of many arrays makes one every few lines: nothing here waits on another thread.
     auto array = MakeArray(arrayId);
+    ArrayIndex* made = array.get();
     const int position = static_cast<int>(arrays_.size());
-    array->listPosition = position;
-    arrays_.push_back({EntryName(arrayId), array});
+    made->listPosition.store(position, std::memory_order_release);
+    arrays_.push_back(std::move(array));
     if (arrayId >= 0 && arrayId < SmallIds) {
         if (static_cast<std::size_t>(arrayId) >= bySmallId_.size())
             bySmallId_.resize(std::max<std::size_t>(static_cast<std::size_t>(arrayId) + 1, bySmallId_.size() * 2));
-        bySmallId_[arrayId] = array.get();
+        bySmallId_[arrayId] = made;
     } else {
-        byId_.emplace(arrayId, array.get());
+        byId_.emplace(arrayId, made);
     }
-    newestArray_ = position;
-    if (!arraysPending_.exchange(true)) {
+    newestArray_.store(position, std::memory_order_release);
+    if (!arraysPending_.load(std::memory_order_acquire) && !arraysPending_.exchange(true)) {
         Post(generation, [this] {
             arraysPending_ = false;
             if (OnChange)
                 OnChange(FcArrays, newestArray_);
         });
     }
-    return array;
+    return made;
 }
 
 std::shared_ptr<ArrayIndex> DataFile::GetArrayIndex(int arrayId)
@@ -440,7 +461,7 @@ std::shared_ptr<ArrayIndex> DataFile::GetLineArrayInfo(int listIndex, std::int64
     if (listIndex < 0 || listIndex >= static_cast<int>(arrays_.size()))
         return nullptr;
     if (listIndex > 0)
-        return std::dynamic_pointer_cast<ArrayIndex>(arrays_[listIndex].index);
+        return std::dynamic_pointer_cast<ArrayIndex>(arrays_[listIndex]);
     const int arrayId = fileIndex_->GetArrayId(FileLine{line});
     if (line < 0 || line >= fileIndex_->Count())
         return nullptr;
@@ -486,14 +507,14 @@ void DataFile::FslReset()
     int last;
     {
         const WriteLock guard(lock_);
-        std::vector<ArrayEntry> kept;
+        std::vector<std::shared_ptr<Index>> kept;
         for (std::size_t i = 0; i < arrays_.size(); ++i) {
-            ArrayEntry& entry = arrays_[i];
+            const std::shared_ptr<Index>& entry = arrays_[i];
             if (i == 0) {
                 kept.push_back(entry);
                 continue;
             }
-            const auto array = std::static_pointer_cast<ArrayIndex>(entry.index);
+            const auto array = std::static_pointer_cast<ArrayIndex>(entry);
             array->Info().ClearFieldNames();
             if (array->Count() == 0) {
                 array->listPosition = -1;
@@ -528,7 +549,7 @@ std::int64_t DataFile::GetLineCount(int listIndex) const
     const ReadLock guard(lock_);
     if (listIndex < 0 || listIndex >= static_cast<int>(arrays_.size()))
         return 0;
-    return arrays_[listIndex].index->Count();
+    return arrays_[listIndex]->Count();
 }
 
 LineContext DataFile::ContextOf(FileLine line)
@@ -554,7 +575,7 @@ LineText DataFile::GetText(const TextRequest& request)
         const ReadLock guard(lock_);
         if (request.index < 0 || request.index >= static_cast<int>(arrays_.size()))
             return {};
-        index = arrays_[request.index].index;
+        index = arrays_[request.index];
     }
     LineText result = GetLineText(*index, request);
     if (request.autoIndex && result.arrayId != request.arrayId)
@@ -637,7 +658,7 @@ double DataFile::GetListValue(int listIndex, std::int64_t line, int item)
         const ReadLock guard(lock_);
         if (listIndex < 0 || listIndex >= static_cast<int>(arrays_.size()))
             return 0;
-        index = arrays_[listIndex].index;
+        index = arrays_[listIndex];
     }
     return GetValue(*index, line, item);
 }
@@ -821,6 +842,7 @@ bool DataFile::DetectFormat(const platform::File& file, const std::stop_token& s
     const auto takeHeader = [&](HeaderResult& result) {
         const WriteLock guard(lock_);
         header_ = std::move(result.header);
+        arraySetup_.reset();
     };
     std::string block;
     while (true) {
@@ -947,7 +969,8 @@ void DataFile::AddLines(const std::vector<ScannedLine>& lines, std::int64_t inde
         };
         const FileLine first = fileIndex_->AddLines(lines.data(), lines.size());
         // In a file of many arrays each line meets an array that is not in the cache: the array of a line further
-        // on is asked for ahead, and nearer on the end of its list, once the array itself has come.
+        // on is asked for ahead (its place in the table of IDs before that), and nearer on the end of its list, once
+        // the array itself has come.
         constexpr std::size_t Far = 16;
         constexpr std::size_t Near = 6;
         const auto smallArray = [this, &lines](std::size_t line) -> ArrayIndex* {
@@ -956,10 +979,16 @@ void DataFile::AddLines(const std::vector<ScannedLine>& lines, std::int64_t inde
         };
         // Lines of one array often come in runs, which go in together.
         for (std::size_t from = 0; from < lines.size();) {
+            if (from + 2 * Far < lines.size())
+                if (const int id = lines[from + 2 * Far].arrayId;
+                    id >= 0 && static_cast<std::size_t>(id) < bySmallId_.size())
+                    __builtin_prefetch(&bySmallId_[static_cast<std::size_t>(id)]);
             if (from + Far < lines.size())
                 if (const ArrayIndex* ahead = smallArray(from + Far)) {
+                    // Its first and last bytes: an array spans two or three cache lines.
                     __builtin_prefetch(ahead, 1);
-                    __builtin_prefetch(reinterpret_cast<const char*>(ahead) + 64, 1);
+                    __builtin_prefetch(reinterpret_cast<const char*>(ahead) + sizeof(ArrayIndex) / 2, 1);
+                    __builtin_prefetch(reinterpret_cast<const char*>(ahead) + sizeof(ArrayIndex) - 1, 1);
                 }
             if (from + Near < lines.size())
                 if (const ArrayIndex* ahead = smallArray(from + Near))
@@ -973,7 +1002,7 @@ void DataFile::AddLines(const std::vector<ScannedLine>& lines, std::int64_t inde
             }
             ArrayIndex* array = smallArray(from);
             if (!array)
-                array = GetArrayIndexLocked(id, generation).get();
+                array = FindOrMakeLocked(id, generation);
             grew(*array);
             if (readable && !(array->Flags() & SeenInData))
                 array->AddFlags(SeenInData);
@@ -998,7 +1027,7 @@ void DataFile::CheckTimesBody(const std::stop_token& stop, std::uint64_t generat
         std::vector<std::shared_ptr<ArrayIndex>> arrays;
         const ReadLock guard(lock_);
         for (std::size_t i = 1; i < arrays_.size(); ++i)
-            arrays.push_back(std::static_pointer_cast<ArrayIndex>(arrays_[i].index));
+            arrays.push_back(std::static_pointer_cast<ArrayIndex>(arrays_[i]));
         return arrays;
     };
     const auto done = [&] {
@@ -1051,7 +1080,7 @@ bool DataFile::WaitForWork(const std::stop_token& stop)
         {
             const ReadLock guard(lock_);
             for (std::size_t i = 1; i < arrays_.size() && !waiting; ++i)
-                waiting = std::static_pointer_cast<ArrayIndex>(arrays_[i].index)->CheckState() == 2;
+                waiting = std::static_pointer_cast<ArrayIndex>(arrays_[i])->CheckState() == 2;
         }
         if (waiting)
             return true;

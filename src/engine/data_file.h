@@ -213,6 +213,7 @@ private:
     bool WaitForWork(const std::stop_token& stop);
 
     std::shared_ptr<ArrayIndex> GetArrayIndexLocked(int arrayId, std::uint64_t generation);
+    ArrayIndex* FindOrMakeLocked(int arrayId, std::uint64_t generation);
     std::shared_ptr<ArrayIndex> MakeArray(int arrayId);
     /// Under the lock: the array of an ID, or null.
     ArrayIndex* FindLocked(int arrayId) const;
@@ -238,11 +239,14 @@ private:
 
     // Guarded by lock_.
     HeaderInfo header_;
-    std::vector<ArrayEntry> arrays_;
+    /// The FileIndex, then the arrays in the order found; their names follow from their IDs.
+    std::vector<std::shared_ptr<Index>> arrays_;
     /// The arrays of IDs from 0 to about a million by ID, which the scan looks up for each line; the others by
     /// hash. The arrays list owns them.
     std::vector<ArrayIndex*> bySmallId_;
     std::unordered_map<int, ArrayIndex*> byId_;
+    /// What the arrays made from now on share; made with the first of them.
+    std::shared_ptr<ArraySetup> arraySetup_;
     std::shared_ptr<FileIndex> fileIndex_ = std::make_shared<FileIndex>();
     LineCache cache_;
     std::vector<int> extraTimeStampFields_;

@@ -16,11 +16,15 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 namespace engine {
 
@@ -149,6 +153,8 @@ private:
     /// The array IDs go by blocks of the starts' size: one ID for a block whose lines are all of one array, else
     /// at least MixedBlock: a Mixed, packed.
     static constexpr std::int64_t MixedBlock = std::int64_t{1} << 62;
+    /// The widest offset from a block's least ID; wider ones keep the IDs themselves.
+    static constexpr std::uint32_t MaxOffsetBits = 24;
     /// Before the starts of the lines are added.
     void AddIds(std::int64_t count, int arrayId)
     {
@@ -169,9 +175,18 @@ private:
             blockIds_.PushBack(tailIds_[0]);
             return;
         }
-        // The block's IDs once, then for each line the number of its ID among them in as few bits as hold it; the
-        // IDs themselves where that is no shorter. A block has at most as many IDs as lines; a small table finds
-        // the number of each.
+        // Either the least ID, then each line's ID less it in as few bits as the largest needs: IDs that lie near
+        // each other, as where a file's many arrays take turns, cost a byte or so a line. Or the block's IDs once,
+        // then for each line the number of its ID among them in as few bits as hold it. Or the IDs themselves,
+        // where neither is shorter.
+        const auto [least, most] = std::minmax_element(tailIds_.begin(), tailIds_.end());
+        const auto width = static_cast<std::uint32_t>(
+            std::bit_width(static_cast<std::uint64_t>(std::int64_t{*most} - std::int64_t{*least})));
+        const std::size_t offsetBytes =
+            width <= MaxOffsetBits ? sizeof(std::int32_t) + (PackedList::BlockSize * width + 7) / 8 : sizeof tailIds_;
+        // More than 16 IDs take a byte a line and their own bytes: the IDs are not counted further once offsets are
+        // shorter than that. A block has at most as many IDs as lines; a small table finds the number of each.
+        constexpr std::size_t WidePalette = 17 * sizeof(std::int32_t) + PackedList::BlockSize;
         std::array<std::int32_t, PackedList::BlockSize> palette{};
         std::array<std::uint8_t, PackedList::BlockSize> codes{};
         std::array<std::uint8_t, 2 * PackedList::BlockSize> table;
@@ -185,6 +200,10 @@ private:
             if (table[slot] == 0xFF) {
                 table[slot] = static_cast<std::uint8_t>(distinct);
                 palette[distinct++] = id;
+                if (distinct > 16 && offsetBytes < WidePalette) {
+                    distinct = PackedList::BlockSize; // offsets win
+                    break;
+                }
             }
             codes[line] = table[slot];
         }
@@ -192,7 +211,25 @@ private:
         mixed.bits = distinct <= 2 ? 1 : distinct <= 4 ? 2 : distinct <= 16 ? 4 : 8;
         const std::size_t paletteBytes = distinct * sizeof(std::int32_t);
         const std::size_t codeBytes = PackedList::BlockSize * mixed.bits / 8;
-        if (paletteBytes + codeBytes >= sizeof tailIds_) {
+        if (offsetBytes < paletteBytes + codeBytes && offsetBytes < sizeof tailIds_) {
+            mixed.bits = width;
+            mixed.data = idBytes_.Take(offsetBytes, sizeof(std::uint32_t));
+            const std::int32_t base = *least;
+            std::memcpy(mixed.data, &base, sizeof base);
+            // Whole bytes at a time: words that overlap the one just written would wait for it.
+            std::uint8_t* packed = mixed.data + sizeof base;
+            std::uint64_t pending = 0;
+            std::uint32_t filled = 0;
+            for (const std::int32_t id : tailIds_) {
+                pending |= static_cast<std::uint64_t>(std::int64_t{id} - base) << filled;
+                for (filled += width; filled >= 8; filled -= 8) {
+                    *packed++ = static_cast<std::uint8_t>(pending);
+                    pending >>= 8;
+                }
+            }
+            if (filled > 0)
+                *packed = static_cast<std::uint8_t>(pending);
+        } else if (paletteBytes + codeBytes >= sizeof tailIds_) {
             mixed.bits = 32;
             mixed.data = idBytes_.Take(sizeof tailIds_);
             std::memcpy(mixed.data, tailIds_.data(), sizeof tailIds_);
@@ -210,9 +247,11 @@ private:
     }
     /// The ID of line `within` of a block of several.
     struct Mixed {
-        std::uint8_t* data = nullptr; ///< The block's IDs, then the code of each line; or each line's ID.
-        std::uint32_t bits = 0;       ///< Of a code; 32 for the IDs themselves.
-        std::uint32_t palette = 0;    ///< IDs.
+        /// The block's IDs, then the code of each line; or the least ID, then each line's offset from it; or each
+        /// line's ID.
+        std::uint8_t* data = nullptr;
+        std::uint32_t bits = 0;    ///< Of a code or an offset; 32 for the IDs themselves.
+        std::uint32_t palette = 0; ///< IDs; 0 for offsets.
 
         // In the block's entry: the address in the low 48 bits, the IDs in the next 8, the bits above them.
         static constexpr std::uint64_t Address = (std::uint64_t{1} << 48) - 1;
@@ -240,6 +279,12 @@ private:
             return id;
         }
         const std::size_t bit = static_cast<std::size_t>(within) * mixed.bits;
+        if (mixed.palette == 0) {
+            std::memcpy(&id, mixed.data, sizeof id);
+            std::uint32_t word;
+            std::memcpy(&word, mixed.data + sizeof id + bit / 8, sizeof word);
+            return static_cast<int>(std::int64_t{id} + ((word >> (bit % 8)) & ((std::uint32_t{1} << mixed.bits) - 1)));
+        }
         const std::uint8_t* packed = mixed.data + mixed.palette * sizeof(std::int32_t);
         const unsigned code = (packed[bit / 8] >> (bit % 8)) & ((1u << mixed.bits) - 1);
         std::memcpy(&id, mixed.data + code * sizeof(std::int32_t), 4);
@@ -253,9 +298,26 @@ private:
     std::atomic<std::int64_t> indexedEnd_{0};
 };
 
+class ArrayIndex;
+
+/// What the arrays of one file share: the lock, the header's field names as the arrays were made, how an array's time
+/// definitions are tied to the file when they are first asked for, and the chunks of the arrays' first lines.
+struct ArraySetup {
+    IndexLock* lock = nullptr;
+    std::vector<std::string> headerFieldNames;
+    /// Sets the callbacks of an array's new time definitions.
+    std::function<void(ArrayIndex& array, ArrayInfo& info)> connect;
+    /// The chains of the arrays' first lines; changed under the write lock, read under the read lock.
+    WordArena chains;
+};
+
 class ArrayIndex : public Index {
 public:
+    /// An array of its own, with the header's field names.
     ArrayIndex(IndexLock& lock, int arrayId, std::vector<std::string> headerFieldNames);
+    /// One of a file's arrays.
+    ArrayIndex(int arrayId, std::shared_ptr<ArraySetup> setup);
+    ~ArrayIndex() override;
 
     FileLine FileLineOf(std::int64_t line) const override;
     FileLine GetFileLine(ArrayLine line) const { return FileLineOf(line.value); }
@@ -269,17 +331,47 @@ public:
     {
         if (first.value + static_cast<std::int64_t>(count) - 1 > std::numeric_limits<std::uint32_t>::max())
             TooMany();
-        lines_.Append(first.value, static_cast<std::int64_t>(count));
-        count_.store(lines_.Size(), std::memory_order_release);
+        const std::int64_t size = Count();
+        if (!runs_ && size + static_cast<std::int64_t>(count) <= ChainLines) {
+            WordArena& chains = setup_->chains;
+            for (std::size_t i = 0; i < count; ++i) {
+                const Place place = Locate(size + static_cast<std::int64_t>(i));
+                if (place.within == 0) {
+                    // Each link holds twice the lines of the one before it, after the number of the next.
+                    const std::uint32_t made = chains.Take(1 + (FirstLink << place.link));
+                    *chains.At(made) = WordArena::None;
+                    if (tail_ == WordArena::None)
+                        head_ = made;
+                    else
+                        *chains.At(tail_) = made;
+                    tail_ = made;
+                }
+                chains.At(tail_)[1 + place.within] =
+                    static_cast<std::uint32_t>(first.value + static_cast<std::int64_t>(i));
+            }
+            count_.store(size + static_cast<std::int64_t>(count), std::memory_order_release);
+            return;
+        }
+        if (!runs_)
+            MoveToRuns();
+        runs_->Append(first.value, static_cast<std::int64_t>(count));
+        count_.store(runs_->Size(), std::memory_order_release);
     }
     void Add(FileLine line) { AddRun(line, 1); }
     /// Asks for the memory that the next AddRun writes: a file of many arrays meets a different one each line.
-    void PrefetchEnd() const { lines_.PrefetchEnd(); }
+    void PrefetchEnd() const
+    {
+        if (runs_)
+            runs_->PrefetchEnd();
+        else if (tail_ != WordArena::None)
+            __builtin_prefetch(setup_->chains.At(tail_) + 1 + Locate(Count()).within, 1);
+    }
     /// Empties the lines and forgets the time definitions.
     void Clear();
 
-    ArrayInfo& Info() { return info_; }
-    const ArrayInfo& Info() const { return info_; }
+    /// Made when first asked for: a file of many arrays is indexed without them.
+    ArrayInfo& Info() { return MadeInfo(); }
+    const ArrayInfo& Info() const { return MadeInfo(); }
 
     /// Lines already given to the test of date candidates.
     std::int64_t Checked() const { return checked_.load(); }
@@ -289,13 +381,38 @@ public:
     /// The test of one line, unless the time is settled.
     void CheckRecord(ArrayLine line);
 
-    std::int64_t BytesHeld() const { return lines_.BytesHeld(); }
+    /// Bytes of lines held, for the figures of memory use.
+    std::int64_t BytesHeld() const;
 
 private:
     [[noreturn]] static void TooMany();
+    /// Up to this many lines an array keeps them one by one, in a chain of links in the file's arena: the lines of
+    /// the many short arrays of a file cost four bytes each, and grow without moving. Past it they are kept as runs.
+    static constexpr std::uint32_t FirstLink = 7;
+    static constexpr int Links = 7;
+    static constexpr std::int64_t ChainLines = FirstLink * ((std::int64_t{1} << Links) - 1);
 
-    RunList lines_;
-    ArrayInfo info_;
+    struct Place {
+        int link;
+        std::uint32_t within;
+    };
+    /// Where line `line` of the chain is: link k holds FirstLink << k lines.
+    static Place Locate(std::int64_t line)
+    {
+        const int link = std::bit_width(static_cast<std::uint64_t>(line / FirstLink + 1)) - 1;
+        return {link, static_cast<std::uint32_t>(line - FirstLink * ((std::int64_t{1} << link) - 1))};
+    }
+
+    ArrayInfo& MadeInfo() const;
+    void MoveToRuns();
+
+    std::shared_ptr<ArraySetup> setup_;
+    /// Once the lines outgrow the chain.
+    std::unique_ptr<RunList> runs_;
+    /// The first and last links of the chain, while there is one.
+    std::uint32_t head_ = WordArena::None;
+    std::uint32_t tail_ = WordArena::None;
+    mutable std::atomic<ArrayInfo*> info_{nullptr};
     std::atomic<std::int64_t> checked_{0};
 };
 

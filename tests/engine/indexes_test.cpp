@@ -5,7 +5,11 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <limits>
+#include <memory>
 #include <thread>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -61,6 +65,81 @@ TEST(Indexes, ArrayIndexesMapLines)
     EXPECT_EQ(array.CheckState(), 1);
     array.Info().SetResolved(true);
     EXPECT_EQ(array.CheckState(), 0);
+}
+
+TEST(Indexes, ArraysOfOneFileShareTheirChains)
+{
+    // Arrays that take turns, one seen again only after a long gap, one given a run that crosses from the chain of
+    // single lines into runs, and one that grows far past the chain: each answers as a plain list of its lines does.
+    IndexLock lock;
+    auto setup = std::make_shared<ArraySetup>();
+    setup->lock = &lock;
+    constexpr int Arrays = 5;
+    std::vector<std::unique_ptr<ArrayIndex>> arrays;
+    std::vector<std::vector<std::int64_t>> expected(Arrays);
+    for (int id = 0; id < Arrays; ++id)
+        arrays.push_back(std::make_unique<ArrayIndex>(id, setup));
+    const auto add = [&](int id, std::int64_t first, std::int64_t count) {
+        arrays[static_cast<std::size_t>(id)]->AddRun(FileLine{first}, static_cast<std::size_t>(count));
+        for (std::int64_t i = 0; i < count; ++i)
+            expected[static_cast<std::size_t>(id)].push_back(first + i);
+    };
+    std::int64_t line = 0;
+    for (int turn = 0; turn < 400; ++turn) {
+        add(0, line++, 1);
+        if (turn < 3 || turn == 399)
+            add(1, line++, 1); // a gap of most of the file
+        if (turn == 30)
+            add(2, line, 1000), line += 1000; // 31 single lines, then a run past the chain
+        else if (turn < 30)
+            add(2, line++, 1);
+        add(3, line, turn % 4 + 1), line += turn % 4 + 1;
+    }
+    add(4, std::numeric_limits<std::uint32_t>::max() - 2, 3); // the highest lines that can be indexed
+    for (int id = 0; id < Arrays; ++id) {
+        const ArrayIndex& array = *arrays[static_cast<std::size_t>(id)];
+        const std::vector<std::int64_t>& lines = expected[static_cast<std::size_t>(id)];
+        ASSERT_EQ(array.Count(), static_cast<std::int64_t>(lines.size())) << id;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            ASSERT_EQ(array.GetFileLine(ArrayLine{static_cast<std::int64_t>(i)}), FileLine{lines[i]}) << id;
+            ASSERT_EQ(array.GetArrayLineOf(FileLine{lines[i]}), ArrayLine{static_cast<std::int64_t>(i)}) << id;
+        }
+        for (std::int64_t probe = -1; probe <= line + 1; probe += 7) {
+            const auto at = std::lower_bound(lines.begin(), lines.end(), probe) - lines.begin();
+            ASSERT_EQ(array.FindFrom(FileLine{probe}),
+                      at < static_cast<std::ptrdiff_t>(lines.size()) ? ArrayLine{at} : ArrayLine{})
+                << id << " " << probe;
+        }
+        EXPECT_EQ(array.GetFileLine(ArrayLine{static_cast<std::int64_t>(lines.size())}), FileLine{}) << id;
+    }
+    EXPECT_EQ(arrays[1]->GetArrayLineOf(FileLine{100}), ArrayLine{}) << "a line of another array";
+    EXPECT_EQ(arrays[4]->FindFrom(FileLine{std::int64_t{1} << 40}), ArrayLine{});
+    EXPECT_THROW(arrays[4]->Add(FileLine{std::int64_t{1} << 32}), platform::Exception);
+}
+
+TEST(Indexes, BlocksOfManyIdsKeepThem)
+{
+    // Blocks of IDs near each other, with the lines of "Bad lines" among them, at the edges of what offsets hold,
+    // past them, at the ends of the range of IDs, and a few IDs far apart.
+    const auto block = [](int kind, int line) -> int {
+        switch (kind) {
+        case 0: return 5000 + (line * 37) % 128;
+        case 1: return line % 9 == 0 ? -1 : 70'000 + line;
+        case 2: return line % 2 == 0 ? 3 : 3 + (1 << 24) - 1;
+        case 3: return line % 2 == 0 ? 3 : 3 + (1 << 24);
+        case 4: return line % 2 == 0 ? std::numeric_limits<int>::min() : std::numeric_limits<int>::max();
+        default: return line % 3 == 0 ? 7 : line % 3 == 1 ? 1'000'000 : -5;
+        }
+    };
+    FileIndex file;
+    std::vector<int> ids;
+    for (int kind = 0; kind < 6; ++kind)
+        for (int line = 0; line < 128; ++line) {
+            ids.push_back(block(kind, line));
+            file.AddLine(static_cast<std::int64_t>(ids.size()) * 10, ids.back());
+        }
+    for (std::size_t line = 0; line < ids.size(); ++line)
+        ASSERT_EQ(file.GetArrayId(FileLine{static_cast<std::int64_t>(line)}), ids[line]) << line;
 }
 
 TEST(Indexes, LockIsReentered)
