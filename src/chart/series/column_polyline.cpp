@@ -50,20 +50,7 @@ void ColumnPolyline::AddElsewhere(QPoint point)
 
 void ColumnPolyline::LightInMask(const int* heights, std::size_t count, int previous, int base)
 {
-    // The rows of ThinVerticalRows from a to b as the bits from `from` up to, not with, `to`: two or more down,
-    // rows a to b - 2; one down or up, row a; two or more up, rows b + 1 to a - 1. No bit lies past 62, so that
-    // every shift stays within the word.
-    std::uint64_t lit = 0;
-    std::size_t steps = 0;
-    int a = previous - base;
-    for (std::size_t k = 0; k < count; ++k) {
-        const int b = heights[k] - base;
-        const int from = std::min(a, b + 1);
-        const int to = std::max(a + ((b == a - 1) | (b == a + 1)), b - 1);
-        lit |= (std::uint64_t{1} << to) - (std::uint64_t{1} << from);
-        steps += b != a;
-        a = b;
-    }
+    auto [lit, steps] = LightColumnRows(heights, count, previous, base);
     steps_ += steps;
     int* counts = starts_.data() + static_cast<std::ptrdiff_t>(base - bounds_.top) * Lanes;
     while (lit != 0) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "chart/canvas/canvas.h"
+#include "chart/series/column_rows.h"
 
 #include <QLine>
 #include <QPoint>
@@ -101,7 +102,7 @@ public:
                 lowest = std::min(lowest, point.y());
                 highest = std::max(highest, point.y());
             }
-            if (highest - lowest <= MaskRows)
+            if (highest - lowest <= ColumnRowsSpan)
                 LightInMask(heights + from, added - from, previous, lowest);
             else
                 LightInLanes(heights + from, added - from, previous);
@@ -164,10 +165,9 @@ private:
         high_ = high;
         steps_ = steps;
     }
-    /// LightInLanes for heights at most MaskRows above `base`: the rows that the lines light gathered as bits of a
-    /// word in registers, from `base` on, and counted once a run of rows.
+    /// LightInLanes for heights at most ColumnRowsSpan above `base`: the rows that the lines light gathered as bits of
+    /// a word in registers, from `base` on, and counted once a run of rows.
     void LightInMask(const int* heights, std::size_t count, int previous, int base);
-    static constexpr int MaskRows = 62;
 
     void CloseColumn();
     static constexpr int Lanes = 4;
