@@ -3,6 +3,7 @@
 #include "chart/canvas/painter_canvas.h"
 #include "chart/panel/chart.h"
 #include "chart/series/column_polyline.h"
+#include "chart/series/column_rows.h"
 #include "chart/series/fast_line_series.h"
 #include "chart/series/line_series.h"
 
@@ -165,6 +166,42 @@ TEST(MergedColumns, LightWhatEverySegmentLights)
         ASSERT_EQ(Differences(every, cut), 0) << "trial " << trial;
     }
     EXPECT_GT(fewer, 2000) << "most lines take fewer calls";
+}
+
+// A dense column's rows, four lines at a time and one by one, against the rows that each line lights by itself:
+// noise, staircases of one and two rows a step both ways, and heights at both ends of the word.
+TEST(MergedColumns, AColumnsRowsAreThoseOfItsLines)
+{
+    std::mt19937 random(3);
+    for (int trial = 0; trial < 3000; ++trial) {
+        const int base = int(random() % 700) - 20, span = 1 + int(random() % ColumnRowsSpan);
+        const int n = int(random() % 300);
+        std::vector<int> heights;
+        int y = base + int(random() % (span + 1));
+        const int previous = y;
+        const int stride = int(random() % 3);
+        for (int i = 0; i < n; ++i) {
+            y = trial % 3 == 0
+                    ? base + int(random() % (span + 1))
+                    : std::clamp(y + (random() % 2 ? stride : -stride) * int(random() % 2), base, base + span);
+            heights.push_back(y);
+        }
+        std::uint64_t lit = 0;
+        std::size_t steps = 0;
+        int a = previous;
+        for (const int b : heights) {
+            const auto [first, last] = PlotCanvas::ThinVerticalRows(a, b);
+            for (int row = first; row <= last; ++row)
+                lit |= std::uint64_t{1} << (row - base);
+            steps += a != b;
+            a = b;
+        }
+        for (const ColumnRows rows : {LightColumnRows(heights.data(), heights.size(), previous, base),
+                                      LightColumnRowsOneByOne(heights.data(), heights.size(), previous, base)}) {
+            ASSERT_EQ(rows.lit, lit) << "trial " << trial;
+            ASSERT_EQ(rows.steps, steps) << "trial " << trial;
+        }
+    }
 }
 
 enum class Data { RandomWalk, Spikes, Gaps, PixelBoundaries };

@@ -216,11 +216,21 @@ PlotCanvas::Cut PlotCanvas::CutSegmentForDevice(QPoint a, QPoint b, QPoint& p0, 
 {
     if (pen_.IsClear())
         return Cut::Nothing;
-    double x0 = a.x(), y0 = a.y(), x1 = b.x(), y1 = b.y();
-    if (!CutSegment(x0, y0, x1, y1, Reach()))
-        return Cut::Nothing;
-    p0 = QPoint(PixelOf(x0), PixelOf(y0));
-    p1 = QPoint(PixelOf(x1), PixelOf(y1));
+    const Rect reach = Reach();
+    auto within = [&](QPoint p) {
+        return p.x() >= reach.left && p.x() <= reach.right && p.y() >= reach.top && p.y() <= reach.bottom;
+    };
+    if (within(a) && within(b)) {
+        // Nothing to cut: the cut would give both ends back as they are.
+        p0 = a;
+        p1 = b;
+    } else {
+        double x0 = a.x(), y0 = a.y(), x1 = b.x(), y1 = b.y();
+        if (!CutSegment(x0, y0, x1, y1, reach))
+            return Cut::Nothing;
+        p0 = QPoint(PixelOf(x0), PixelOf(y0));
+        p1 = QPoint(PixelOf(x1), PixelOf(y1));
+    }
     // The platform's lines leave out their last pixel; a thin straight line shows it.
     if (pen_.width <= 1 && p1 == b && p0 != p1) {
         if (p0.x() == p1.x())

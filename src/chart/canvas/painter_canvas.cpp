@@ -5,6 +5,7 @@
 #include <QPaintEngine>
 #include <QPainterPath>
 #include <cmath>
+#include <vector>
 
 namespace chart {
 
@@ -134,6 +135,31 @@ void PainterCanvas::UseFont()
     painter_.setFont(qfont_);
 }
 
+namespace {
+
+/// The widths of texts in `font` on devices of the resolution and pixel ratio of `device`: the last few fonts.
+std::shared_ptr<QHash<QString, int>> WidthsOf(const QFont& font, const QPaintDevice* device, qreal ratio)
+{
+    struct Widths {
+        QFont font;
+        int dpiX, dpiY;
+        qreal ratio;
+        std::shared_ptr<QHash<QString, int>> widths;
+    };
+    thread_local std::vector<Widths> fonts;
+    const int dpiX = device ? device->logicalDpiX() : 0, dpiY = device ? device->logicalDpiY() : 0;
+    for (const Widths& known : fonts) {
+        if (known.dpiX == dpiX && known.dpiY == dpiY && known.ratio == ratio && known.font == font)
+            return known.widths;
+    }
+    if (fonts.size() >= 16)
+        fonts.erase(fonts.begin());
+    fonts.push_back({font, dpiX, dpiY, ratio, std::make_shared<QHash<QString, int>>()});
+    return fonts.back().widths;
+}
+
+} // namespace
+
 const QFontMetrics& PainterCanvas::Metrics()
 {
     UseFont();
@@ -141,7 +167,7 @@ const QFontMetrics& PainterCanvas::Metrics()
     const qreal ratio = device ? device->devicePixelRatioF() : 1;
     if (!metrics_ || device != metricsDevice_ || ratio != metricsRatio_) {
         metrics_.emplace(qfont_, device);
-        widths_.clear();
+        widths_ = WidthsOf(qfont_, device, ratio);
         metricsDevice_ = device;
         metricsRatio_ = ratio;
         // Above one device pixel to a unit the rounded height can fall short of the glyphs: an underscore then
@@ -405,11 +431,12 @@ void PainterCanvas::DeviceText(int anchorX, int anchorY, int dx, int dy, const Q
 QSize PainterCanvas::DeviceTextSize(const QString& text)
 {
     const QFontMetrics& metrics = Metrics();
-    auto width = widths_.constFind(text);
-    if (width == widths_.constEnd()) {
-        if (widths_.size() > 256)
-            widths_.clear();
-        width = widths_.insert(text, metrics.horizontalAdvance(text));
+    QHash<QString, int>& widths = *widths_;
+    auto width = widths.constFind(text);
+    if (width == widths.constEnd()) {
+        if (widths.size() > 256)
+            widths.clear();
+        width = widths.insert(text, metrics.horizontalAdvance(text));
     }
     return {*width, metricsHeight_};
 }

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QPainter>
 
+#include <memory>
 #include <optional>
 
 namespace chart {
@@ -60,7 +61,9 @@ private:
     const QPaintDevice* metricsDevice_ = nullptr;
     qreal metricsRatio_ = 0;
     int metricsHeight_ = 0;
-    QHash<QString, int> widths_; ///< Of the texts measured with metrics_: an axis measures its labels more than once.
+    /// Of the texts measured with metrics_, shared by the canvases of this thread that measure with the same font
+    /// on the same kind of device: an axis measures its labels more than once a frame, and a canvas lasts a frame.
+    std::shared_ptr<QHash<QString, int>> widths_;
 };
 
 /// Measures texts with the screen's fonts and draws nothing: the canvas between frames.

@@ -7,6 +7,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace chart {
 
@@ -36,23 +42,78 @@ public:
     }
 
     /// The pixels of `count` values, as the call operator gives them, in a loop without branches where it can.
-    void Map(const double* values, int* pixels, std::size_t count) const
+    void Map(const double* values, int* pixels, std::size_t count) const { (void)MapRange(values, pixels, count); }
+
+    /// Map, and the lowest and highest of the pixels; for no values the lowest is past the highest.
+    std::pair<int, int> MapRange(const double* values, int* pixels, std::size_t count) const
     {
+        int low = std::numeric_limits<int>::max(), high = std::numeric_limits<int>::min();
+        std::size_t i = 0;
         if (!linear_) {
-            for (std::size_t i = 0; i < count; ++i)
+            for (; i < count; ++i) {
                 pixels[i] = (*this)(values[i]);
-            return;
+                low = std::min(low, pixels[i]);
+                high = std::max(high, pixels[i]);
+            }
+            return {low, high};
         }
-        // end_ - p is end_ + (-p) exactly, and NaN gives 0 as PixelOf gives it.
+        // end_ - p is end_ + (-p) exactly, and NaN gives 0 as PixelOf gives it. Every step is the call operator's,
+        // in the same order, so that two at a time give the same pixels; the rounded values are whole numbers, and
+        // their extremes are the extremes of the pixels.
         const double base = forward_ ? start_ : end_, sign = forward_ ? 1 : -1;
         const double minimum = minimum_, perUnit = pixelsPerUnit_;
         constexpr double shift = 6755399441055744.0, limit = AxisPixelLimit;
-        for (std::size_t i = 0; i < count; ++i) {
+#if defined(__SSE2__)
+        const __m128d vBase = _mm_set1_pd(base), vSign = _mm_set1_pd(sign), vMinimum = _mm_set1_pd(minimum);
+        const __m128d vPerUnit = _mm_set1_pd(perUnit), vShift = _mm_set1_pd(shift);
+        const __m128d vHigh = _mm_set1_pd(limit), vLow = _mm_set1_pd(-limit);
+        __m128d lowest = vHigh, highest = vLow;
+        for (; i + 2 <= count; i += 2) {
+            __m128d pixel = _mm_add_pd(
+                vBase, _mm_mul_pd(vSign, _mm_mul_pd(_mm_sub_pd(_mm_loadu_pd(values + i), vMinimum), vPerUnit)));
+            pixel = _mm_and_pd(pixel, _mm_cmpord_pd(pixel, pixel));
+            pixel = _mm_min_pd(_mm_max_pd(pixel, vLow), vHigh);
+            pixel = _mm_sub_pd(_mm_add_pd(pixel, vShift), vShift);
+            lowest = _mm_min_pd(lowest, pixel);
+            highest = _mm_max_pd(highest, pixel);
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(pixels + i), _mm_cvttpd_epi32(pixel));
+        }
+        if (i > 0) {
+            lowest = _mm_min_pd(lowest, _mm_unpackhi_pd(lowest, lowest));
+            highest = _mm_max_pd(highest, _mm_unpackhi_pd(highest, highest));
+            low = static_cast<int>(_mm_cvtsd_f64(lowest));
+            high = static_cast<int>(_mm_cvtsd_f64(highest));
+        }
+#endif
+        for (; i < count; ++i) {
             double pixel = base + sign * ((values[i] - minimum) * perUnit);
             pixel = pixel == pixel ? pixel : 0;
             pixel = pixel < -limit ? -limit : pixel > limit ? limit : pixel;
             pixels[i] = static_cast<int>((pixel + shift) - shift);
+            low = std::min(low, pixels[i]);
+            high = std::max(high, pixels[i]);
         }
+        return {low, high};
+    }
+
+    /// How many of `count` values, from the first on, InRun knows to map to the pixel that Along gave last.
+    std::size_t RunLength(const double* values, std::size_t count) const
+    {
+        std::size_t i = 0;
+#if defined(__SSE2__)
+        // Four at a time while all four are in: NaN is in no run.
+        const __m128d low = _mm_set1_pd(runLow_), high = _mm_set1_pd(runHigh_);
+        for (; i + 4 <= count; i += 4) {
+            const __m128d a = _mm_loadu_pd(values + i), b = _mm_loadu_pd(values + i + 2);
+            const __m128d in = _mm_and_pd(_mm_and_pd(_mm_cmpge_pd(a, low), _mm_cmple_pd(a, high)),
+                                          _mm_and_pd(_mm_cmpge_pd(b, low), _mm_cmple_pd(b, high)));
+            if (_mm_movemask_pd(in) != 3)
+                break;
+        }
+#endif
+        while (i < count && InRun(values[i]))
+            ++i;
+        return i;
     }
 
     /// Whether `value` is known to map to the pixel that Along gave last.

@@ -1,5 +1,8 @@
 #include "chart/series/column_polyline.h"
 
+#include <bit>
+#include <cstdint>
+
 namespace chart {
 
 void ColumnPolyline::Start(bool merge, const Rect& bounds)
@@ -43,6 +46,22 @@ void ColumnPolyline::AddElsewhere(QPoint point)
     steps_ = 0;
     heights_ = 0;
     PushHeight(y);
+}
+
+void ColumnPolyline::LightInMask(const int* heights, std::size_t count, int previous, int base)
+{
+    auto [lit, steps] = LightColumnRows(heights, count, previous, base);
+    steps_ += steps;
+    int* counts = starts_.data() + static_cast<std::ptrdiff_t>(base - bounds_.top) * Lanes;
+    while (lit != 0) {
+        const int first = std::countr_zero(lit);
+        const int end = std::countr_one(lit | ((std::uint64_t{1} << first) - 1));
+        ++counts[first * Lanes];
+        --counts[end * Lanes];
+        low_ = std::min(low_, base + first);
+        high_ = std::max(high_, base + end - 1);
+        lit &= ~((std::uint64_t{1} << end) - 1);
+    }
 }
 
 void ColumnPolyline::CloseColumn()

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "chart/canvas/canvas.h"
+#include "chart/series/column_rows.h"
 
 #include <QLine>
 #include <QPoint>
@@ -53,6 +54,7 @@ public:
             int* heights = column_.data();
             std::size_t room = column_.size();
             bool elsewhere = false;
+            int lowest = std::min(previous, point.y()), highest = std::max(previous, point.y());
             for (;;) {
                 if (added == room) {
                     column_.resize(std::max<std::size_t>(64, 2 * room));
@@ -61,35 +63,33 @@ public:
                 }
                 heights[added++] = point.y();
                 // The points whose X is known to lie in this column, their heights in a loop of their own.
-                std::size_t j = i;
-                while (j < n && mapX.InRun(xs[j]))
-                    ++j;
-                if (j > i) {
-                    if (added + (j - i) > room) {
-                        column_.resize(std::max(added + (j - i), 2 * room));
+                const std::size_t run = mapX.RunLength(xs + i, n - i);
+                if (run > 0) {
+                    if (added + run > room) {
+                        column_.resize(std::max(added + run, 2 * room));
                         heights = column_.data();
                         room = column_.size();
                     }
                     int* mapped = heights + added;
-                    mapY.Map(ys + i, mapped, j - i);
-                    int low = top, high = bottom;
-                    for (std::size_t k = 0; k < j - i; ++k) {
-                        low = std::min(low, mapped[k]);
-                        high = std::max(high, mapped[k]);
-                    }
+                    const auto [low, high] = mapY.MapRange(ys + i, mapped, run);
                     if (low < top || high > bottom) {
                         // One leaves the bounds: the column ends before it.
                         std::size_t k = 0;
-                        while (mapped[k] >= top && mapped[k] <= bottom)
+                        while (mapped[k] >= top && mapped[k] <= bottom) {
+                            lowest = std::min(lowest, mapped[k]);
+                            highest = std::max(highest, mapped[k]);
                             ++k;
+                        }
                         added += k;
                         point = QPoint(x_, mapped[k]);
                         i += k + 1;
                         elsewhere = true;
                         break;
                     }
-                    added += j - i;
-                    i = j;
+                    lowest = std::min(lowest, low);
+                    highest = std::max(highest, high);
+                    added += run;
+                    i += run;
                 }
                 if (i == n)
                     break;
@@ -99,31 +99,16 @@ public:
                     elsewhere = true;
                     break;
                 }
+                lowest = std::min(lowest, point.y());
+                highest = std::max(highest, point.y());
             }
-            // Each point counts in a lane of its own in turn, so that points in a row on the same rows do not
-            // wait for each other's counts.
-            int* counts = starts_.data() - top * Lanes;
-            int low = low_, high = high_;
-            std::size_t steps = steps_;
-            for (std::size_t k = from; k < added; ++k) {
-                const int y = heights[k];
-                auto [first, last] = PlotCanvas::ThinVerticalRows(previous, y);
-                first = std::min(first, last + 1);
-                low = std::min(low, first);
-                high = std::max(high, last);
-                const std::size_t lane = k % Lanes;
-                int* start = counts + first * Lanes + lane;
-                int* end = counts + (last + 1) * Lanes + lane;
-                ++*start;
-                --*end;
-                steps += y != previous;
-                previous = y;
-            }
+            if (highest - lowest <= ColumnRowsSpan)
+                LightInMask(heights + from, added - from, previous, lowest);
+            else
+                LightInLanes(heights + from, added - from, previous);
+            previous = heights[added - 1];
             count_ += added - heights_;
             heights_ = added;
-            low_ = low;
-            high_ = high;
-            steps_ = steps;
             last_ = QPoint(x_, previous);
             if (elsewhere)
                 AddElsewhere(point);
@@ -152,6 +137,37 @@ private:
         ++*start;
         --*end;
     }
+
+    /// Lights the lines from `previous` through the `count` heights, as Light would one by one.
+    void LightInLanes(const int* heights, std::size_t count, int previous)
+    {
+        // Each line counts in a lane of its own in turn, so that lines in a row on the same rows do not wait for
+        // each other's counts.
+        const int top = bounds_.top;
+        int* counts = starts_.data() - top * Lanes;
+        int low = low_, high = high_;
+        std::size_t steps = steps_;
+        for (std::size_t k = 0; k < count; ++k) {
+            const int y = heights[k];
+            auto [first, last] = PlotCanvas::ThinVerticalRows(previous, y);
+            first = std::min(first, last + 1);
+            low = std::min(low, first);
+            high = std::max(high, last);
+            const std::size_t lane = k % Lanes;
+            int* start = counts + first * Lanes + lane;
+            int* end = counts + (last + 1) * Lanes + lane;
+            ++*start;
+            --*end;
+            steps += y != previous;
+            previous = y;
+        }
+        low_ = low;
+        high_ = high;
+        steps_ = steps;
+    }
+    /// LightInLanes for heights at most ColumnRowsSpan above `base`: the rows that the lines light gathered as bits of
+    /// a word in registers, from `base` on, and counted once a run of rows.
+    void LightInMask(const int* heights, std::size_t count, int previous, int base);
 
     void CloseColumn();
     static constexpr int Lanes = 4;
