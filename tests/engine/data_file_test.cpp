@@ -56,10 +56,10 @@ protected:
 
     void TearDown() override { file->StopWork(); }
 
-    void Open(const std::string& path)
+    void Open(const std::string& path, std::chrono::seconds patience = std::chrono::seconds(60))
     {
         file->SetFilename(path);
-        ASSERT_TRUE(support::Eventually([&] { return !file->Indexing() && !file->CheckingTimes(); }));
+        ASSERT_TRUE(support::Eventually([&] { return !file->Indexing() && !file->CheckingTimes(); }, patience));
     }
 
     std::vector<std::pair<std::string, std::int64_t>> Arrays() const
@@ -311,7 +311,8 @@ TEST_F(DataFileTest, ServesLinesBeyondFourGibibytes)
     }
     file->SetTextMode(true);
     file->SetIndexStyle(IndexStyle::Data);
-    Open(path);
+    // The hole is scanned as 4.5 GiB of bytes: under the sanitizers, on a busy machine, that takes minutes.
+    Open(path, std::chrono::minutes(5));
     const std::int64_t far = (std::int64_t{9} << 29) + 1;
     EXPECT_EQ(file->GetLineCount(0), 4);
     EXPECT_EQ(Text(0, 2), "101,1,2\n");
