@@ -29,8 +29,18 @@ void IndexLock::LockRead()
         return;
     }
     if (writer_ != self) {
-        // Waiting writers go first, so that a steady stream of readers cannot starve the index thread.
-        changed_.wait(guard, [&] { return writes_ == 0 && waitingWriters_ == 0; });
+        // Writers that came first go first, so that a steady stream of readers cannot starve the index thread; a
+        // reader waits for no writer that came after it.
+        const auto free = [&](std::uint64_t turn) {
+            return writes_ == 0 && waitingUpgrades_ == 0 &&
+                   (waitingWriters_.empty() || *waitingWriters_.begin() > turn);
+        };
+        if (!free(nextTurn_)) {
+            const std::uint64_t turn = nextTurn_++;
+            waiting_.insert(turn);
+            changed_.wait(guard, [&] { return free(turn); });
+            waiting_.erase(turn);
+        }
     }
     readers_.push_back({self, 1});
     ++readerCount_;
@@ -59,10 +69,19 @@ void IndexLock::LockWrite()
         ++writes_;
         return;
     }
-    const bool reading = ReadsOf(self) > 0;
-    ++waitingWriters_;
-    changed_.wait(guard, [&] { return writes_ == 0 && readerCount_ == (reading ? 1 : 0); });
-    --waitingWriters_;
+    if (ReadsOf(self) > 0) {
+        // It holds the lock already: no turn of those that wait could come before it finishes.
+        ++waitingUpgrades_;
+        changed_.wait(guard, [&] { return writes_ == 0 && readerCount_ == 1; });
+        --waitingUpgrades_;
+    } else if (!waiting_.empty() || writes_ != 0 || readerCount_ != 0) {
+        const std::uint64_t turn = nextTurn_++;
+        waiting_.insert(turn);
+        waitingWriters_.insert(turn);
+        changed_.wait(guard, [&] { return writes_ == 0 && readerCount_ == 0 && *waiting_.begin() == turn; });
+        waiting_.erase(turn);
+        waitingWriters_.erase(turn);
+    }
     writer_ = self;
     writes_ = 1;
 }
@@ -82,6 +101,12 @@ bool IndexLock::IsWriter() const
 {
     const std::lock_guard guard(mutex_);
     return writer_ == std::this_thread::get_id();
+}
+
+int IndexLock::Waiting() const
+{
+    const std::lock_guard guard(mutex_);
+    return static_cast<int>(waiting_.size());
 }
 
 } // namespace engine

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -13,6 +15,9 @@ namespace engine {
 /// A readers-writer lock that a thread may take again in any mix: read inside read, write inside write, read inside
 /// write and write inside read. A writer that already reads waits until it is the only reader; two readers that both
 /// ask to write at once would wait for each other, so the engine never does that on two threads.
+///
+/// Those that must wait take their turns in the order they came: the scan writes the lines that it found stretch by
+/// stretch, and a reader or writer that waits goes before the scan's next stretch, not after all of them.
 class IndexLock {
 public:
     IndexLock() = default;
@@ -26,6 +31,8 @@ public:
 
     /// For checks: does this thread hold the write side?
     bool IsWriter() const;
+    /// For checks: how many wait for their turn?
+    int Waiting() const;
 
 private:
     struct Holder {
@@ -41,7 +48,12 @@ private:
     int readerCount_ = 0;
     std::thread::id writer_;
     int writes_ = 0;
-    int waitingWriters_ = 0;
+    /// Readers that wait to write; they go first, as they hold the lock already.
+    int waitingUpgrades_ = 0;
+    /// The turns of those that wait, and of the writers among them.
+    std::uint64_t nextTurn_ = 0;
+    std::set<std::uint64_t> waiting_;
+    std::set<std::uint64_t> waitingWriters_;
 };
 
 class ReadLock {

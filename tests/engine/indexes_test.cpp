@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -167,6 +168,33 @@ TEST(Indexes, LockIsReentered)
     }
     writer.join();
     EXPECT_EQ(value, 1);
+}
+
+TEST(Indexes, LockIsTakenInTurns)
+{
+    // The scan writes stretch after stretch; one that waits meanwhile, to read or to write, goes before its next one.
+    for (const bool reads : {true, false}) {
+        IndexLock lock;
+        std::vector<std::string> order;
+        lock.LockWrite();
+        std::thread other([&] {
+            if (reads) {
+                const ReadLock read(lock);
+                order.emplace_back("other");
+            } else {
+                const WriteLock write(lock);
+                order.emplace_back("other");
+            }
+        });
+        while (lock.Waiting() == 0)
+            std::this_thread::yield();
+        lock.UnlockWrite();
+        lock.LockWrite();
+        order.emplace_back("scan");
+        lock.UnlockWrite();
+        other.join();
+        EXPECT_EQ(order, (std::vector<std::string>{"other", "scan"})) << (reads ? "reader" : "writer");
+    }
 }
 
 } // namespace

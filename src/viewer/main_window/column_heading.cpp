@@ -153,11 +153,8 @@ void ColumnHeading::paintEvent(QPaintEvent* /*event*/)
     const int baseline = (height() - metrics.height()) / 2 + metrics.ascent();
     for (const Piece& piece : pieces) {
         painter.setPen(piece.color);
-        const QString text = platform::FromAnsi(piece.drawn);
-        for (qsizetype c = 0; c < text.size(); ++c)
-            if (text[c] != QLatin1Char(' '))
-                painter.drawText(static_cast<int>((piece.column + c) * viewer_.CharWidth()), baseline,
-                                 QString(text[c]));
+        cellText_.Draw(painter, static_cast<int>(piece.column * viewer_.CharWidth()), baseline, viewer_.CharWidth(),
+                       platform::FromAnsi(piece.drawn));
     }
     painter.setPen(palette().color(QPalette::Mid));
     painter.drawLine(0, height() - 1, width(), height() - 1);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/data_file.h"
+#include "viewer/text_view/cell_text.h"
 
 #include <QWidget>
 
@@ -57,6 +58,7 @@ private:
     engine::DataFile& dataFile_;
     std::string headingText_;
     std::vector<HeadingLabel> labels_;
+    CellText cellText_;
 };
 
 } // namespace viewer

@@ -436,6 +436,12 @@ void MainWindow::BuildCentre()
     heading_->CurrentEntry = [this] { return platform::ToUtf8(arraysBox_->currentText()); };
 
     viewer_->OnGetText = [this](const engine::TextRequest& request) { return dataFile_->GetText(request); };
+    // While the file is indexed the scan takes the lock for every stretch of lines that it adds; each read of a line
+    // would wait for it again.
+    viewer_->OnReadLines = [this](const std::function<void()>& reads) {
+        const engine::WriteLock guard(indexLock_);
+        reads();
+    };
     viewer_->OnInvalidate = [this] { heading_->update(); };
     viewer_->OnSelection = [this] { ViewerSelection(); };
     viewer_->OnAddSelection = [this](const Address& selection) {

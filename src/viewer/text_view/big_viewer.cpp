@@ -383,24 +383,40 @@ void BigViewer::paintEvent(QPaintEvent* /*event*/)
     }
 }
 
-std::int64_t BigViewer::PaintLine(QPainter* painter, std::int64_t i, int y, bool& quoted)
+BigViewer::Fetched BigViewer::FetchLine(std::int64_t i)
 {
+    Fetched fetched;
     if (tabbed_ && style_ != ViewerStyle::Simple) {
         const engine::LineText head = Fetch({.index = tag_, .lineNo = i, .startPos = 0, .size = 1});
-        quoted = !head.text.empty() && head.text[0] == '"';
-        const int firstItem = TabbedItemAt(LeftIndex(), quoted);
-        const engine::LineText line =
+        fetched.quotedFirst = !head.text.empty() && head.text[0] == '"';
+        const int firstItem = TabbedItemAt(LeftIndex(), fetched.quotedFirst);
+        fetched.line =
             Fetch({.index = tag_, .lineNo = i, .startPos = -firstItem, .size = -(columnsInView_ / tabWidth_ + 2)});
-        PaintTabbedLine(painter, line, y, i, quoted);
-        return ItemColumn(static_cast<int>(line.status.estimatedFields), quoted);
+        return fetched;
     }
-    const engine::LineText line = FetchColumns(i, LeftIndex(), columnsInView_);
-    quoted = !line.text.empty() && line.text[0] == '"';
+    fetched.line = FetchColumns(i, LeftIndex(), columnsInView_);
+    fetched.quotedFirst = !fetched.line.text.empty() && fetched.line.text[0] == '"';
+    return fetched;
+}
+
+std::int64_t BigViewer::DrawLine(QPainter* painter, const Fetched& fetched, std::int64_t i, int y)
+{
+    if (tabbed_ && style_ != ViewerStyle::Simple) {
+        PaintTabbedLine(painter, fetched.line, y, i, fetched.quotedFirst);
+        return ItemColumn(static_cast<int>(fetched.line.status.estimatedFields), fetched.quotedFirst);
+    }
     if (style_ == ViewerStyle::Simple)
-        PaintSimpleLine(painter, line.text, y, i);
+        PaintSimpleLine(painter, fetched.line.text, y, i);
     else
-        PaintItemLine(painter, line, y, i);
-    return line.fullSize;
+        PaintItemLine(painter, fetched.line, y, i);
+    return fetched.line.fullSize;
+}
+
+std::int64_t BigViewer::PaintLine(QPainter* painter, std::int64_t i, int y, bool& quoted)
+{
+    const Fetched fetched = FetchLine(i);
+    quoted = fetched.quotedFirst;
+    return DrawLine(painter, fetched, i, y);
 }
 
 void BigViewer::PaintLines(QPainter& painter)
@@ -408,12 +424,23 @@ void BigViewer::PaintLines(QPainter& painter)
     linesPainted_ = 0;
     std::int64_t widest = 0;
     const std::int64_t first = Topindex();
+    // The texts of the screen first, all together, and then the drawing: the owner may hold its data still for
+    // the reads alone.
+    std::vector<Fetched> lines;
+    const auto read = [&] {
+        for (std::int64_t i = first; (i - first) * lineHeight_ < height() && i < lineCount_; ++i)
+            lines.push_back(FetchLine(i));
+    };
+    if (OnReadLines)
+        OnReadLines(read);
+    else
+        read();
     bool firstQuoted = quotedFirst_;
-    for (std::int64_t i = first; (i - first) * lineHeight_ < height() && i < lineCount_; ++i) {
-        bool quoted = false;
-        widest = std::max(widest, PaintLine(&painter, i, static_cast<int>((i - first) * lineHeight_), quoted));
-        if (i == first)
-            firstQuoted = quoted;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const std::int64_t i = first + static_cast<std::int64_t>(k);
+        widest = std::max(widest, DrawLine(&painter, lines[k], i, static_cast<int>((i - first) * lineHeight_)));
+        if (k == 0)
+            firstQuoted = lines[k].quotedFirst;
         ++linesPainted_;
     }
     quotedFirst_ = firstQuoted;
@@ -459,13 +486,7 @@ void BigViewer::DrawCells(QPainter* painter, std::int64_t column, int y, const s
     painter->fillRect(QRect(static_cast<int>(x), y, static_cast<int>(text.size()) * charWidth_, lineHeight_), back);
     painter->setPen(fore);
     // Each byte at its own cell, so that a font that is not quite fixed-pitch cannot push columns apart.
-    for (qsizetype c = 0; c < shown.size(); ++c) {
-        const int cx = static_cast<int>(x) + static_cast<int>(c) * charWidth_;
-        if (cx > width())
-            break;
-        if (cx + charWidth_ >= 0 && shown[c] != QLatin1Char(' '))
-            painter->drawText(cx, y + ascent_, QString(shown[c]));
-    }
+    cellText_.Draw(*painter, static_cast<int>(x), y + ascent_, charWidth_, shown, 0, width());
 }
 
 void BigViewer::PaintSimpleLine(QPainter* painter, std::string text, int y, std::int64_t line)

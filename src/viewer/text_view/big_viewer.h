@@ -6,6 +6,7 @@
 
 #include "controls/wheel_steps.h"
 #include "engine/data_file.h"
+#include "viewer/text_view/cell_text.h"
 
 #include <QScrollBar>
 #include <QTimer>
@@ -68,6 +69,9 @@ public:
     // ---- What the owner sets
 
     TextProvider OnGetText;
+    /// Runs the reads of one paint, a screen of OnGetText calls, in one go: the owner holds its data still around
+    /// them, so that a paint waits for a writer of the data once and not at every line.
+    std::function<void(const std::function<void()>& reads)> OnReadLines;
     /// The time-stamp hint of a view line, shown while the left button is held; empty for none.
     std::function<std::optional<QString>(std::int64_t viewLine)> OnTimeHint;
     std::function<void()> OnSelection;
@@ -170,7 +174,10 @@ private:
     engine::LineText FetchColumns(std::int64_t viewLine, std::int64_t startPos, std::int64_t size);
     bool LineQuotedFirst(std::int64_t viewLine, const engine::LineText& fetched);
     void PaintLines(QPainter& painter);
+    /// What a paint shows of a view line.
+    Fetched FetchLine(std::int64_t line);
     /// Paints one line, or with no painter records its cells; returns the line's width in columns.
+    std::int64_t DrawLine(QPainter* painter, const Fetched& fetched, std::int64_t line, int y);
     std::int64_t PaintLine(QPainter* painter, std::int64_t line, int y, bool& quoted);
     void PaintSimpleLine(QPainter* painter, std::string text, int y, std::int64_t line);
     void PaintItemLine(QPainter* painter, const engine::LineText& line, int y, std::int64_t viewLine);
@@ -228,6 +235,7 @@ private:
     bool destroying_ = false;
     bool autoSelectPosted_ = false;
     std::string* record_ = nullptr;
+    CellText cellText_;
     TextBlock block_;
     std::vector<Address> selections_;
 };
