@@ -984,12 +984,8 @@ void DataFile::AddLines(const std::vector<ScannedLine>& lines, std::int64_t inde
                     id >= 0 && static_cast<std::size_t>(id) < bySmallId_.size())
                     __builtin_prefetch(&bySmallId_[static_cast<std::size_t>(id)]);
             if (from + Far < lines.size())
-                if (const ArrayIndex* ahead = smallArray(from + Far)) {
-                    // Its first and last bytes: an array spans two or three cache lines.
-                    __builtin_prefetch(ahead, 1);
-                    __builtin_prefetch(reinterpret_cast<const char*>(ahead) + sizeof(ArrayIndex) / 2, 1);
-                    __builtin_prefetch(reinterpret_cast<const char*>(ahead) + sizeof(ArrayIndex) - 1, 1);
-                }
+                if (const ArrayIndex* ahead = smallArray(from + Far))
+                    ahead->PrefetchMembers();
             if (from + Near < lines.size())
                 if (const ArrayIndex* ahead = smallArray(from + Near))
                     ahead->PrefetchEnd();
