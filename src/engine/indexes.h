@@ -366,10 +366,11 @@ public:
         count_.store(runs_->Size(), std::memory_order_release);
     }
     void Add(FileLine line) { AddRun(line, 1); }
-    /// Asks for the members that AddRun and the scan use, from their count to the file's arrays' setup.
+    /// Asks for the members that AddRun and the scan use, from the count to the setup of the file's arrays.
     void PrefetchMembers() const
     {
         __builtin_prefetch(&count_, 1);
+        __builtin_prefetch(&listPosition, 1);
         __builtin_prefetch(&setup_, 1);
     }
     /// Asks for the memory that the next AddRun writes: a file of many arrays meets a different one each line.
