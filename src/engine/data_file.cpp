@@ -367,7 +367,7 @@ std::shared_ptr<ArrayIndex> DataFile::MakeArray(int arrayId)
     if (!arraySetup_) {
         // Shared by the arrays made until the header changes, which tie their time definitions to the file as they
         // are first asked for.
-        arraySetup_ = std::make_shared<ArraySetup>();
+        arraySetup_ = ArraySetup::Make();
         arraySetup_->lock = &lock_;
         if (header_.valid)
             arraySetup_->headerFieldNames = header_.fieldNames;
@@ -961,9 +961,13 @@ void DataFile::AddLines(const std::vector<ScannedLine>& lines, std::int64_t inde
         // Each index that grew gets one notification at a time: one waits while its batch is not delivered.
         batch = countBatch_ + 1;
         const std::uint64_t delivered = countsDelivered_.load(std::memory_order_acquire);
+        // An index waits while its batch is one of those after the last delivered; an index last grown so long
+        // ago that its count has come round again meets one of them by chance at worst, and is told with the next.
+        const auto waiting = static_cast<std::uint32_t>(batch - 1 - delivered);
         const auto grew = [&](Index& index) {
-            if (index.countBatch <= delivered) {
-                index.countBatch = batch;
+            const std::uint32_t ahead = index.countBatch - static_cast<std::uint32_t>(delivered);
+            if (ahead == 0 || ahead > waiting) {
+                index.countBatch = static_cast<std::uint32_t>(batch);
                 grown.push_back(&index);
             }
         };

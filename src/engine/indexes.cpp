@@ -53,13 +53,16 @@ int FileIndex::GetArrayId(FileLine line) const
 }
 
 ArrayIndex::ArrayIndex(IndexLock& lock, int arrayId, std::vector<std::string> headerFieldNames)
-    : ArrayIndex(arrayId, std::make_shared<ArraySetup>())
+    : ArrayIndex(arrayId, ArraySetup::Make())
 {
     setup_->lock = &lock;
     setup_->headerFieldNames = std::move(headerFieldNames);
 }
 
-ArrayIndex::ArrayIndex(int arrayId, std::shared_ptr<ArraySetup> setup) : Index(arrayId, 0), setup_(std::move(setup)) {}
+ArrayIndex::ArrayIndex(int arrayId, const std::shared_ptr<ArraySetup>& setup) : Index(arrayId, 0), setup_(setup.get())
+{
+    setup_->Retain();
+}
 
 struct ArrayIndex::Definitions {
     Definitions(IndexLock& lock, int arrayId, std::vector<std::string> headerFieldNames)
@@ -74,6 +77,7 @@ ArrayIndex::~ArrayIndex()
     if (HasRuns())
         delete runs_;
     delete definitions_.load();
+    setup_->Release();
 }
 
 ArrayIndex::Definitions& ArrayIndex::MadeDefinitions() const
@@ -112,7 +116,7 @@ void ArrayIndex::MoveToRuns(FileLine first, std::size_t count)
     auto runs = std::make_unique<RunList>();
     const std::int64_t size = Count();
     const WordArena& chains = setup_->chains;
-    std::uint32_t link = head_;
+    std::uint32_t link = chain_.head;
     for (std::int64_t line = 0; line < size; ++line) {
         const Place place = Locate(line);
         if (place.within == 0 && line > 0)
@@ -122,7 +126,6 @@ void ArrayIndex::MoveToRuns(FileLine first, std::size_t count)
     runs->Append(first.value, static_cast<std::int64_t>(count));
     // Nothing fails from here on: the count tells which of the two the lines are in. The links stay in the arena
     // until the file's arrays go.
-    tail_ = WordArena::None;
     runs_ = runs.release();
     count_.store(runs_->Size(), std::memory_order_release);
 }
@@ -135,7 +138,7 @@ FileLine ArrayIndex::FileLineOf(std::int64_t line) const
         return {(*runs_)[line]};
     const Place place = Locate(line);
     const WordArena& chains = setup_->chains;
-    std::uint32_t link = head_;
+    std::uint32_t link = chain_.head;
     for (int hop = 0; hop < place.link; ++hop)
         link = *chains.At(link);
     return {chains.At(link)[1 + place.within]};
@@ -158,7 +161,7 @@ ArrayLine ArrayIndex::FindFrom(FileLine line) const
     }
     // The link whose last line reaches it, then the line within it.
     const WordArena& chains = setup_->chains;
-    std::uint32_t link = head_;
+    std::uint32_t link = chain_.head;
     for (int k = 0; k < Links; ++k) {
         const std::int64_t first = FirstLink * ((std::int64_t{1} << k) - 1);
         if (first >= size)
@@ -194,7 +197,7 @@ void ArrayIndex::Clear()
 {
     if (HasRuns())
         delete runs_;
-    head_ = tail_ = WordArena::None;
+    chain_ = Chain{};
     count_.store(0);
     Info().Reset();
     SetChecked(0);

@@ -77,7 +77,8 @@ public:
     /// The last batch of line-count notifications that took this index: while that batch waits to be delivered, the
     /// index gets no other. The scan's alone, under the write lock; the main thread never writes it, so that the line
     /// that the scan writes a file's many arrays on is not taken from it.
-    std::uint64_t countBatch = 0;
+    /// The low bits of it: the batches that wait are far fewer than they count.
+    std::uint32_t countBatch = 0;
 
 private:
     std::atomic<std::uint8_t> flags_;
@@ -308,21 +309,47 @@ class ArrayIndex;
 
 /// What the arrays of one file share: the lock, the header's field names as the arrays were made, how an array's time
 /// definitions are tied to the file when they are first asked for, and the chunks of the arrays' first lines.
-struct ArraySetup {
+class ArraySetup {
+    struct Made {};
+
+public:
+    /// The only way to make one: its arrays hold it by a count of its own, a plain pointer each, and the shared
+    /// pointer that this returns counts as one more of them.
+    static std::shared_ptr<ArraySetup> Make()
+    {
+        auto* setup = new ArraySetup(Made{});
+        setup->Retain();
+        return {setup, [](ArraySetup* held) { held->Release(); }};
+    }
+    explicit ArraySetup(Made) {}
+    ArraySetup(const ArraySetup&) = delete;
+    ArraySetup& operator=(const ArraySetup&) = delete;
+
+    void Retain() { holders_.fetch_add(1, std::memory_order_relaxed); }
+    void Release()
+    {
+        if (holders_.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            delete this;
+    }
+
     IndexLock* lock = nullptr;
     std::vector<std::string> headerFieldNames;
     /// Sets the callbacks of an array's new time definitions.
     std::function<void(ArrayIndex& array, ArrayInfo& info)> connect;
     /// The chains of the arrays' first lines; changed under the write lock, read under the read lock.
     WordArena chains;
+
+private:
+    ~ArraySetup() = default;
+    std::atomic<std::int64_t> holders_{0};
 };
 
 class ArrayIndex : public Index {
 public:
     /// An array of its own, with the header's field names.
     ArrayIndex(IndexLock& lock, int arrayId, std::vector<std::string> headerFieldNames);
-    /// One of a file's arrays.
-    ArrayIndex(int arrayId, std::shared_ptr<ArraySetup> setup);
+    /// One of a file's arrays; it holds `setup` as long as it lives.
+    ArrayIndex(int arrayId, const std::shared_ptr<ArraySetup>& setup);
     ~ArrayIndex() override;
 
     FileLine FileLineOf(std::int64_t line) const override;
@@ -346,13 +373,13 @@ public:
                     // Each link holds twice the lines of the one before it, after the number of the next.
                     const std::uint32_t made = chains.Take(1 + (FirstLink << place.link));
                     *chains.At(made) = WordArena::None;
-                    if (tail_ == WordArena::None)
-                        head_ = made;
+                    if (chain_.tail == WordArena::None)
+                        chain_.head = made;
                     else
-                        *chains.At(tail_) = made;
-                    tail_ = made;
+                        *chains.At(chain_.tail) = made;
+                    chain_.tail = made;
                 }
-                chains.At(tail_)[1 + place.within] =
+                chains.At(chain_.tail)[1 + place.within] =
                     static_cast<std::uint32_t>(first.value + static_cast<std::int64_t>(i));
             }
             count_.store(size + static_cast<std::int64_t>(count), std::memory_order_release);
@@ -378,8 +405,8 @@ public:
     {
         if (HasRuns())
             runs_->PrefetchEnd();
-        else if (tail_ != WordArena::None)
-            __builtin_prefetch(setup_->chains.At(tail_) + 1 + Locate(Count()).within, 1);
+        else if (chain_.tail != WordArena::None)
+            __builtin_prefetch(setup_->chains.At(chain_.tail) + 1 + Locate(Count()).within, 1);
     }
     /// Empties the lines and forgets the time definitions.
     void Clear();
@@ -427,15 +454,18 @@ private:
     /// The lines are kept as runs once there are more than a chain holds, and only then.
     bool HasRuns() const { return Count() > ChainLines; }
 
-    /// The last link of the chain, while there is one.
-    std::uint32_t tail_ = WordArena::None;
+    struct Chain {
+        std::uint32_t head = WordArena::None;
+        std::uint32_t tail = WordArena::None;
+    };
     union {
-        /// The first link of the chain, while there is one.
-        std::uint32_t head_ = WordArena::None;
+        /// The first and last links of the chain, while the lines are in one.
+        Chain chain_{};
         /// Once the lines outgrow the chain; owned.
         RunList* runs_;
     };
-    std::shared_ptr<ArraySetup> setup_;
+    /// Held by the count of its own.
+    ArraySetup* setup_;
     mutable std::atomic<Definitions*> definitions_{nullptr};
 };
 

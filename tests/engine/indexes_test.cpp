@@ -72,7 +72,7 @@ TEST(Indexes, ArraysOfOneFileShareTheirChains)
     // Arrays that take turns, one seen again only after a long gap, one given a run that crosses from the chain of
     // single lines into runs, and one that grows far past the chain: each answers as a plain list of its lines does.
     IndexLock lock;
-    auto setup = std::make_shared<ArraySetup>();
+    auto setup = ArraySetup::Make();
     setup->lock = &lock;
     constexpr int Arrays = 5;
     std::vector<std::unique_ptr<ArrayIndex>> arrays;
