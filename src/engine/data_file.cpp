@@ -367,7 +367,7 @@ std::shared_ptr<ArrayIndex> DataFile::MakeArray(int arrayId)
     if (!arraySetup_) {
         // Shared by the arrays made until the header changes, which tie their time definitions to the file as they
         // are first asked for.
-        arraySetup_ = std::make_shared<ArraySetup>();
+        arraySetup_ = ArraySetup::Make();
         arraySetup_->lock = &lock_;
         if (header_.valid)
             arraySetup_->headerFieldNames = header_.fieldNames;
@@ -961,12 +961,18 @@ void DataFile::AddLines(const std::vector<ScannedLine>& lines, std::int64_t inde
         // Each index that grew gets one notification at a time: one waits while its batch is not delivered.
         batch = countBatch_ + 1;
         const std::uint64_t delivered = countsDelivered_.load(std::memory_order_acquire);
+        // An index waits while its batch is one of those after the last delivered; an index last grown so long
+        // ago that its count has come round again meets one of them by chance at worst, and is told with the next.
+        const auto waiting = static_cast<std::uint32_t>(batch - 1 - delivered);
         const auto grew = [&](Index& index) {
-            if (index.countBatch <= delivered) {
-                index.countBatch = batch;
+            const std::uint32_t ahead = index.countBatch - static_cast<std::uint32_t>(delivered);
+            if (ahead == 0 || ahead > waiting) {
+                index.countBatch = static_cast<std::uint32_t>(batch);
                 grown.push_back(&index);
             }
         };
+        // A file of many arrays grows one for nearly every line: one allocation, not one for each doubling.
+        grown.reserve(lines.size() + 1);
         const FileLine first = fileIndex_->AddLines(lines.data(), lines.size());
         // In a file of many arrays each line meets an array that is not in the cache: the array of a line further
         // on is asked for ahead (its place in the table of IDs before that), and nearer on the end of its list, once
@@ -984,12 +990,8 @@ void DataFile::AddLines(const std::vector<ScannedLine>& lines, std::int64_t inde
                     id >= 0 && static_cast<std::size_t>(id) < bySmallId_.size())
                     __builtin_prefetch(&bySmallId_[static_cast<std::size_t>(id)]);
             if (from + Far < lines.size())
-                if (const ArrayIndex* ahead = smallArray(from + Far)) {
-                    // Its first and last bytes: an array spans two or three cache lines.
-                    __builtin_prefetch(ahead, 1);
-                    __builtin_prefetch(reinterpret_cast<const char*>(ahead) + sizeof(ArrayIndex) / 2, 1);
-                    __builtin_prefetch(reinterpret_cast<const char*>(ahead) + sizeof(ArrayIndex) - 1, 1);
-                }
+                if (const ArrayIndex* ahead = smallArray(from + Far))
+                    ahead->PrefetchMembers();
             if (from + Near < lines.size())
                 if (const ArrayIndex* ahead = smallArray(from + Near))
                     ahead->PrefetchEnd();

@@ -53,59 +53,92 @@ int FileIndex::GetArrayId(FileLine line) const
 }
 
 ArrayIndex::ArrayIndex(IndexLock& lock, int arrayId, std::vector<std::string> headerFieldNames)
-    : ArrayIndex(arrayId, std::make_shared<ArraySetup>())
+    : ArrayIndex(arrayId, ArraySetup::Make())
 {
     setup_->lock = &lock;
     setup_->headerFieldNames = std::move(headerFieldNames);
 }
 
-ArrayIndex::ArrayIndex(int arrayId, std::shared_ptr<ArraySetup> setup) : Index(arrayId, 0), setup_(std::move(setup)) {}
+ArrayIndex::ArrayIndex(int arrayId, const std::shared_ptr<ArraySetup>& setup) : Index(arrayId, 0), setup_(setup.get())
+{
+    setup_->Retain();
+}
+
+struct ArrayIndex::Definitions {
+    Definitions(IndexLock& lock, int arrayId, std::vector<std::string> headerFieldNames)
+        : info(lock, arrayId, std::move(headerFieldNames))
+    {}
+    ArrayInfo info;
+    std::atomic<std::int64_t> checked{0};
+};
 
 ArrayIndex::~ArrayIndex()
 {
-    delete info_.load();
+    if (HasRuns())
+        delete runs_;
+    delete definitions_.load();
+    setup_->Release();
 }
 
-ArrayInfo& ArrayIndex::MadeInfo() const
+ArrayIndex::Definitions& ArrayIndex::MadeDefinitions() const
 {
-    if (ArrayInfo* info = info_.load(std::memory_order_acquire))
-        return *info;
+    if (Definitions* definitions = definitions_.load(std::memory_order_acquire))
+        return *definitions;
     // Two threads may ask at once: the first to store its definitions wins, the other's go.
-    auto made = std::make_unique<ArrayInfo>(*setup_->lock, ArrayId(), setup_->headerFieldNames);
+    auto made = std::make_unique<Definitions>(*setup_->lock, ArrayId(), setup_->headerFieldNames);
     if (setup_->connect)
-        setup_->connect(const_cast<ArrayIndex&>(*this), *made);
-    ArrayInfo* expected = nullptr;
-    if (info_.compare_exchange_strong(expected, made.get(), std::memory_order_acq_rel))
+        setup_->connect(const_cast<ArrayIndex&>(*this), made->info);
+    Definitions* expected = nullptr;
+    if (definitions_.compare_exchange_strong(expected, made.get(), std::memory_order_acq_rel))
         return *made.release();
     return *expected;
 }
 
-void ArrayIndex::MoveToRuns()
+ArrayInfo& ArrayIndex::MadeInfo() const
+{
+    return MadeDefinitions().info;
+}
+
+std::int64_t ArrayIndex::Checked() const
+{
+    // None were checked before the definitions were made.
+    const Definitions* definitions = definitions_.load(std::memory_order_acquire);
+    return definitions ? definitions->checked.load() : 0;
+}
+
+void ArrayIndex::SetChecked(std::int64_t checked)
+{
+    MadeDefinitions().checked.store(checked);
+}
+
+void ArrayIndex::MoveToRuns(FileLine first, std::size_t count)
 {
     auto runs = std::make_unique<RunList>();
     const std::int64_t size = Count();
     const WordArena& chains = setup_->chains;
-    std::uint32_t link = head_;
+    std::uint32_t link = chain_.head;
     for (std::int64_t line = 0; line < size; ++line) {
         const Place place = Locate(line);
         if (place.within == 0 && line > 0)
             link = *chains.At(link);
         runs->Append(chains.At(link)[1 + place.within], 1);
     }
-    // The links stay in the arena until the file's arrays go.
-    runs_ = std::move(runs);
-    head_ = tail_ = WordArena::None;
+    runs->Append(first.value, static_cast<std::int64_t>(count));
+    // Nothing fails from here on: the count tells which of the two the lines are in. The links stay in the arena
+    // until the file's arrays go.
+    runs_ = runs.release();
+    count_.store(runs_->Size(), std::memory_order_release);
 }
 
 FileLine ArrayIndex::FileLineOf(std::int64_t line) const
 {
     if (line < 0 || line >= Count())
         return {};
-    if (runs_)
+    if (HasRuns())
         return {(*runs_)[line]};
     const Place place = Locate(line);
     const WordArena& chains = setup_->chains;
-    std::uint32_t link = head_;
+    std::uint32_t link = chain_.head;
     for (int hop = 0; hop < place.link; ++hop)
         link = *chains.At(link);
     return {chains.At(link)[1 + place.within]};
@@ -122,13 +155,13 @@ ArrayLine ArrayIndex::GetArrayLineOf(FileLine line) const
 ArrayLine ArrayIndex::FindFrom(FileLine line) const
 {
     const std::int64_t size = Count();
-    if (runs_) {
+    if (size > ChainLines) {
         const std::int64_t at = runs_->LowerBound(line.value);
         return at < size ? ArrayLine{at} : ArrayLine{};
     }
     // The link whose last line reaches it, then the line within it.
     const WordArena& chains = setup_->chains;
-    std::uint32_t link = head_;
+    std::uint32_t link = chain_.head;
     for (int k = 0; k < Links; ++k) {
         const std::int64_t first = FirstLink * ((std::int64_t{1} << k) - 1);
         if (first >= size)
@@ -146,7 +179,7 @@ ArrayLine ArrayIndex::FindFrom(FileLine line) const
 
 std::int64_t ArrayIndex::BytesHeld() const
 {
-    if (runs_)
+    if (HasRuns())
         return runs_->BytesHeld();
     if (Count() == 0)
         return 0;
@@ -162,11 +195,12 @@ void ArrayIndex::TooMany()
 
 void ArrayIndex::Clear()
 {
-    runs_.reset();
-    head_ = tail_ = WordArena::None;
+    if (HasRuns())
+        delete runs_;
+    chain_ = Chain{};
     count_.store(0);
     Info().Reset();
-    checked_.store(0);
+    SetChecked(0);
 }
 
 int ArrayIndex::CheckState() const

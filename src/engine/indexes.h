@@ -66,20 +66,27 @@ public:
     void SetFlags(std::uint8_t flags) { flags_.store(flags); }
     void AddFlags(std::uint8_t flags) { flags_.fetch_or(flags); }
 
+protected:
+    Index(int arrayId, std::uint8_t flags) : flags_(flags), arrayId_(arrayId) {}
+    // What the scan reads and writes of each array as its lines come lie together, after the shared pointer's part,
+    // and the array's own members after them fill what is left of the last word: a file of many arrays meets one
+    // that is not in the cache at each line.
+    std::atomic<std::int64_t> count_{0};
+
+public:
     /// The last batch of line-count notifications that took this index: while that batch waits to be delivered, the
     /// index gets no other. The scan's alone, under the write lock; the main thread never writes it, so that the line
     /// that the scan writes a file's many arrays on is not taken from it.
-    std::uint64_t countBatch = 0;
-    /// Its position in the arrays list, -1 once it has left it.
-    std::atomic<int> listPosition{-1};
-
-protected:
-    Index(int arrayId, std::uint8_t flags) : arrayId_(arrayId), flags_(flags) {}
-    std::atomic<std::int64_t> count_{0};
+    /// The low bits of it: the batches that wait are far fewer than they count.
+    std::uint32_t countBatch = 0;
 
 private:
-    int arrayId_;
     std::atomic<std::uint8_t> flags_;
+    int arrayId_;
+
+public:
+    /// Its position in the arrays list, -1 once it has left it.
+    std::atomic<int> listPosition{-1};
 };
 
 class FileIndex : public Index {
@@ -302,21 +309,47 @@ class ArrayIndex;
 
 /// What the arrays of one file share: the lock, the header's field names as the arrays were made, how an array's time
 /// definitions are tied to the file when they are first asked for, and the chunks of the arrays' first lines.
-struct ArraySetup {
+class ArraySetup {
+    struct Made {};
+
+public:
+    /// The only way to make one: its arrays hold it by a count of its own, a plain pointer each, and the shared
+    /// pointer that this returns counts as one more of them.
+    static std::shared_ptr<ArraySetup> Make()
+    {
+        auto* setup = new ArraySetup(Made{});
+        setup->Retain();
+        return {setup, [](ArraySetup* held) { held->Release(); }};
+    }
+    explicit ArraySetup(Made) {}
+    ArraySetup(const ArraySetup&) = delete;
+    ArraySetup& operator=(const ArraySetup&) = delete;
+
+    void Retain() { holders_.fetch_add(1, std::memory_order_relaxed); }
+    void Release()
+    {
+        if (holders_.fetch_sub(1, std::memory_order_acq_rel) == 1)
+            delete this;
+    }
+
     IndexLock* lock = nullptr;
     std::vector<std::string> headerFieldNames;
     /// Sets the callbacks of an array's new time definitions.
     std::function<void(ArrayIndex& array, ArrayInfo& info)> connect;
     /// The chains of the arrays' first lines; changed under the write lock, read under the read lock.
     WordArena chains;
+
+private:
+    ~ArraySetup() = default;
+    std::atomic<std::int64_t> holders_{0};
 };
 
 class ArrayIndex : public Index {
 public:
     /// An array of its own, with the header's field names.
     ArrayIndex(IndexLock& lock, int arrayId, std::vector<std::string> headerFieldNames);
-    /// One of a file's arrays.
-    ArrayIndex(int arrayId, std::shared_ptr<ArraySetup> setup);
+    /// One of a file's arrays; it holds `setup` as long as it lives.
+    ArrayIndex(int arrayId, const std::shared_ptr<ArraySetup>& setup);
     ~ArrayIndex() override;
 
     FileLine FileLineOf(std::int64_t line) const override;
@@ -332,7 +365,7 @@ public:
         if (first.value + static_cast<std::int64_t>(count) - 1 > std::numeric_limits<std::uint32_t>::max())
             TooMany();
         const std::int64_t size = Count();
-        if (!runs_ && size + static_cast<std::int64_t>(count) <= ChainLines) {
+        if (size + static_cast<std::int64_t>(count) <= ChainLines) {
             WordArena& chains = setup_->chains;
             for (std::size_t i = 0; i < count; ++i) {
                 const Place place = Locate(size + static_cast<std::int64_t>(i));
@@ -340,31 +373,40 @@ public:
                     // Each link holds twice the lines of the one before it, after the number of the next.
                     const std::uint32_t made = chains.Take(1 + (FirstLink << place.link));
                     *chains.At(made) = WordArena::None;
-                    if (tail_ == WordArena::None)
-                        head_ = made;
+                    if (chain_.tail == WordArena::None)
+                        chain_.head = made;
                     else
-                        *chains.At(tail_) = made;
-                    tail_ = made;
+                        *chains.At(chain_.tail) = made;
+                    chain_.tail = made;
                 }
-                chains.At(tail_)[1 + place.within] =
+                chains.At(chain_.tail)[1 + place.within] =
                     static_cast<std::uint32_t>(first.value + static_cast<std::int64_t>(i));
             }
             count_.store(size + static_cast<std::int64_t>(count), std::memory_order_release);
             return;
         }
-        if (!runs_)
-            MoveToRuns();
+        if (size <= ChainLines) {
+            MoveToRuns(first, count);
+            return;
+        }
         runs_->Append(first.value, static_cast<std::int64_t>(count));
         count_.store(runs_->Size(), std::memory_order_release);
     }
     void Add(FileLine line) { AddRun(line, 1); }
+    /// Asks for the members that AddRun and the scan use, from the count to the setup of the file's arrays.
+    void PrefetchMembers() const
+    {
+        __builtin_prefetch(&count_, 1);
+        __builtin_prefetch(&listPosition, 1);
+        __builtin_prefetch(&setup_, 1);
+    }
     /// Asks for the memory that the next AddRun writes: a file of many arrays meets a different one each line.
     void PrefetchEnd() const
     {
-        if (runs_)
+        if (HasRuns())
             runs_->PrefetchEnd();
-        else if (tail_ != WordArena::None)
-            __builtin_prefetch(setup_->chains.At(tail_) + 1 + Locate(Count()).within, 1);
+        else if (chain_.tail != WordArena::None)
+            __builtin_prefetch(setup_->chains.At(chain_.tail) + 1 + Locate(Count()).within, 1);
     }
     /// Empties the lines and forgets the time definitions.
     void Clear();
@@ -374,8 +416,8 @@ public:
     const ArrayInfo& Info() const { return MadeInfo(); }
 
     /// Lines already given to the test of date candidates.
-    std::int64_t Checked() const { return checked_.load(); }
-    void SetChecked(std::int64_t checked) { checked_.store(checked); }
+    std::int64_t Checked() const;
+    void SetChecked(std::int64_t checked);
     /// 0 the time is settled, 1 every line was tested, 2 lines wait.
     int CheckState() const;
     /// The test of one line, unless the time is settled.
@@ -403,17 +445,28 @@ private:
         return {link, static_cast<std::uint32_t>(line - FirstLink * ((std::int64_t{1} << link) - 1))};
     }
 
+    /// The time definitions and how far the time check has come, made together when first asked for.
+    struct Definitions;
+    Definitions& MadeDefinitions() const;
     ArrayInfo& MadeInfo() const;
-    void MoveToRuns();
+    /// Moves the chain's lines to runs, followed by the `count` from `first` on.
+    void MoveToRuns(FileLine first, std::size_t count);
+    /// The lines are kept as runs once there are more than a chain holds, and only then.
+    bool HasRuns() const { return Count() > ChainLines; }
 
-    std::shared_ptr<ArraySetup> setup_;
-    /// Once the lines outgrow the chain.
-    std::unique_ptr<RunList> runs_;
-    /// The first and last links of the chain, while there is one.
-    std::uint32_t head_ = WordArena::None;
-    std::uint32_t tail_ = WordArena::None;
-    mutable std::atomic<ArrayInfo*> info_{nullptr};
-    std::atomic<std::int64_t> checked_{0};
+    struct Chain {
+        std::uint32_t head = WordArena::None;
+        std::uint32_t tail = WordArena::None;
+    };
+    union {
+        /// The first and last links of the chain, while the lines are in one.
+        Chain chain_{};
+        /// Once the lines outgrow the chain; owned.
+        RunList* runs_;
+    };
+    /// Held by the count of its own.
+    ArraySetup* setup_;
+    mutable std::atomic<Definitions*> definitions_{nullptr};
 };
 
 } // namespace engine

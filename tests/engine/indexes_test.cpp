@@ -73,7 +73,7 @@ TEST(Indexes, ArraysOfOneFileShareTheirChains)
     // Arrays that take turns, one seen again only after a long gap, one given a run that crosses from the chain of
     // single lines into runs, and one that grows far past the chain: each answers as a plain list of its lines does.
     IndexLock lock;
-    auto setup = std::make_shared<ArraySetup>();
+    auto setup = ArraySetup::Make();
     setup->lock = &lock;
     constexpr int Arrays = 5;
     std::vector<std::unique_ptr<ArrayIndex>> arrays;
@@ -116,6 +116,18 @@ TEST(Indexes, ArraysOfOneFileShareTheirChains)
     EXPECT_EQ(arrays[1]->GetArrayLineOf(FileLine{100}), ArrayLine{}) << "a line of another array";
     EXPECT_EQ(arrays[4]->FindFrom(FileLine{std::int64_t{1} << 40}), ArrayLine{});
     EXPECT_THROW(arrays[4]->Add(FileLine{std::int64_t{1} << 32}), platform::Exception);
+
+    // Emptied, an array that had outgrown its chain begins a chain again, and grows into runs once more.
+    ArrayIndex& emptied = *arrays[2];
+    emptied.Clear();
+    EXPECT_EQ(emptied.Count(), 0);
+    EXPECT_EQ(emptied.FindFrom(FileLine{0}), ArrayLine{});
+    for (std::int64_t i = 0; i < 2000; ++i) {
+        emptied.Add(FileLine{3 * i});
+        ASSERT_EQ(emptied.GetFileLine(ArrayLine{i}), FileLine{3 * i}) << i;
+    }
+    EXPECT_EQ(emptied.GetArrayLineOf(FileLine{3 * 1999}), ArrayLine{1999});
+    EXPECT_EQ(emptied.GetArrayLineOf(FileLine{3 * 1999 - 1}), ArrayLine{});
 }
 
 TEST(Indexes, BlocksOfManyIdsKeepThem)
