@@ -168,6 +168,48 @@ TEST(MergedColumns, LightWhatEverySegmentLights)
     EXPECT_GT(fewer, 2000) << "most lines take fewer calls";
 }
 
+// Straight thin lines of every pen style, written into the image, against the same lines drawn by the engine: at
+// random places and lengths both ways, one after another on one painter, ends at and past the image's edges and
+// a clip rectangle's, and steep solid lines beside them.
+TEST(StraightLines, LightWhatTheEngineLights)
+{
+    std::mt19937 random(5);
+    const Rect bounds{0, 0, 120, 90};
+    const std::pair<PenStyle, bool> pens[] = {{PenStyle::psSolid, false},      {PenStyle::psDot, false},
+                                              {PenStyle::psDash, false},       {PenStyle::psDashDot, false},
+                                              {PenStyle::psDashDotDot, false}, {PenStyle::psSolid, true}};
+    for (int trial = 0; trial < 300; ++trial) {
+        const auto [style, smallDots] = pens[trial % std::size(pens)];
+        const bool clipped = trial % 4 == 3;
+        std::vector<QLine> lines;
+        for (int i = 0; i < 30; ++i) {
+            const int x = int(random() % 130) - 5, y = int(random() % 100) - 5, length = int(random() % 140) - 70;
+            const int kind = int(random() % 5);
+            lines.emplace_back(x, y, kind < 2 ? x + length : x + kind - 3, kind < 2 ? y : y + length);
+        }
+        const auto draw = [&]<typename Canvas>(QImage& image) {
+            image = QImage(120, 90, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            Canvas canvas(painter);
+            canvas.BeginDraw(nullptr, false, bounds);
+            canvas.Pen().style = style;
+            canvas.Pen().smallDots = smallDots;
+            canvas.Pen().color = trial % 2 ? clRed : clNavy;
+            if (clipped)
+                painter.setClipRect(13, 7, 80, 61);
+            for (const QLine& line : lines)
+                canvas.Line(line.x1(), line.y1(), line.x2(), line.y2());
+        };
+        QImage direct, engine;
+        draw.operator()<PainterCanvas>(direct);
+        draw.operator()<EverySegmentCanvas>(engine);
+        ASSERT_EQ(Differences(direct, engine), 0) << "trial " << trial;
+        ASSERT_GT(PixelsOf(direct, 0xFFFFFFFF), 0);
+        ASSERT_LT(PixelsOf(direct, 0xFFFFFFFF), 120 * 90) << "the lines are there to see";
+    }
+}
+
 // A dense column's rows, four lines at a time and one by one, against the rows that each line lights by itself:
 // noise, staircases of one and two rows a step both ways, and heights at both ends of the word.
 TEST(MergedColumns, AColumnsRowsAreThoseOfItsLines)

@@ -44,6 +44,11 @@ private:
     /// that may be written; none when the engine could paint otherwise.
     QImage* DirectImage();
     QRect directArea_;
+    /// Writes a thin line of the pen straight into the image where it may: false where the engine draws it.
+    bool WriteThinLine(const QLine& line);
+    /// Writes the lines (a line of one point is that pixel) that have a known shape into `image`, and has the
+    /// engine draw the others.
+    void WriteLines(QImage& image, const QLine* lines, std::size_t count);
     void UseBrush();
     void UseFont();
     /// The metrics of the font in use on the painter's device, kept while both stay; `metricsHeight_` is the height
