@@ -210,6 +210,53 @@ TEST(StraightLines, LightWhatTheEngineLights)
     }
 }
 
+// Texts drawn from the glyphs that a canvas keeps from frame to frame, against the painter drawing each text itself:
+// fonts of several sizes, styles and letter spacings, on devices of one and two pixels a unit, each text at a few
+// places so that later ones come from what was kept.
+TEST(KeptGlyphs, DrawWhatThePainterDraws)
+{
+    struct Style {
+        int size, style, interChar;
+    };
+    const Style styles[] = {{10, 0, 0}, {8, fsBold, 0}, {14, fsItalic, 0}, {9, 0, 2}, {12, fsBold | fsItalic, -1}};
+    const QString texts[] = {"0", "1,000", "-1.5", "Series 0", QString::fromUtf8("Température (°C) é"), "W.AV/ij"};
+    for (const qreal ratio : {1.0, 2.0}) {
+        for (const Style& style : styles) {
+            SCOPED_TRACE("size " + std::to_string(style.size) + ", ratio " + std::to_string(ratio));
+            QImage kept(QSize(300, 200) * ratio, QImage::Format_RGB32), drawn(kept.size(), kept.format());
+            for (QImage* image : {&kept, &drawn}) {
+                image->setDevicePixelRatio(ratio);
+                image->fill(Qt::white);
+            }
+            QPainter painter(&kept);
+            PainterCanvas canvas(painter);
+            canvas.BeginDraw(nullptr, false, Rect{0, 0, 300, 200});
+            DeviceFont& font = canvas.Font();
+            font.size = style.size;
+            font.style = style.style;
+            font.interChar = style.interChar;
+            font.color = clNavy;
+            QPainter reference(&drawn);
+            reference.setRenderHint(QPainter::TextAntialiasing, true);
+            reference.setFont(QtFont(font));
+            reference.setPen(gui::ToQColor(gui::ColorToRgb(clNavy)));
+            const int ascent = QFontMetrics(QtFont(font), &drawn).ascent();
+            int y = 3;
+            for (const QString& text : texts) {
+                for (const int x : {2, 101, 197}) {
+                    canvas.TextOut(x, y + x % 3, text);
+                    reference.drawText(QPoint(x, y + x % 3 + ascent), text);
+                }
+                y += 30;
+            }
+            painter.end();
+            reference.end();
+            ASSERT_LT(PixelsOf(kept, 0xFFFFFFFF), kept.width() * kept.height() - 500) << "the texts are there to see";
+            EXPECT_EQ(Differences(kept, drawn), 0);
+        }
+    }
+}
+
 // A dense column's rows, four lines at a time and one by one, against the rows that each line lights by itself:
 // noise, staircases of one and two rows a step both ways, and heights at both ends of the word.
 TEST(MergedColumns, AColumnsRowsAreThoseOfItsLines)

@@ -4,6 +4,7 @@
 
 #include <QPaintEngine>
 #include <QPainterPath>
+#include <QTextLayout>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -151,24 +152,24 @@ void PainterCanvas::UseFont()
 namespace {
 
 /// The widths of texts in `font` on devices of the resolution and pixel ratio of `device`: the last few fonts.
-std::shared_ptr<QHash<QString, int>> WidthsOf(const QFont& font, const QPaintDevice* device, qreal ratio)
+std::shared_ptr<TextCache> TextsOf(const QFont& font, const QPaintDevice* device, qreal ratio)
 {
     struct Widths {
         QFont font;
         int dpiX, dpiY;
         qreal ratio;
-        std::shared_ptr<QHash<QString, int>> widths;
+        std::shared_ptr<TextCache> texts;
     };
     thread_local std::vector<Widths> fonts;
     const int dpiX = device ? device->logicalDpiX() : 0, dpiY = device ? device->logicalDpiY() : 0;
     for (const Widths& known : fonts) {
         if (known.dpiX == dpiX && known.dpiY == dpiY && known.ratio == ratio && known.font == font)
-            return known.widths;
+            return known.texts;
     }
     if (fonts.size() >= 16)
         fonts.erase(fonts.begin());
-    fonts.push_back({font, dpiX, dpiY, ratio, std::make_shared<QHash<QString, int>>()});
-    return fonts.back().widths;
+    fonts.push_back({font, dpiX, dpiY, ratio, std::make_shared<TextCache>()});
+    return fonts.back().texts;
 }
 
 } // namespace
@@ -180,7 +181,7 @@ const QFontMetrics& PainterCanvas::Metrics()
     const qreal ratio = device ? device->devicePixelRatioF() : 1;
     if (!metrics_ || device != metricsDevice_ || ratio != metricsRatio_) {
         metrics_.emplace(qfont_, device);
-        widths_ = WidthsOf(qfont_, device, ratio);
+        texts_ = TextsOf(qfont_, device, ratio);
         metricsDevice_ = device;
         metricsRatio_ = ratio;
         // Above one device pixel to a unit the rounded height can fall short of the glyphs: an underscore then
@@ -482,25 +483,68 @@ void PainterCanvas::DevicePixel(int x, int y, TColor color)
     painter_.fillRect(QRect(x, y, 1, 1), Color(color));
 }
 
+const TextGlyphs* PainterCanvas::GlyphsOf(const QString& text)
+{
+    // Laid out as one line of a layout, a text gets the glyphs and places that the painter gives it, where nothing
+    // but the glyphs is drawn: no decoration line, no line break, tab or control character, no script written from
+    // the right or shaped across its letters. Printers, files and pictures keep texts as texts.
+    if (!IsRaster() || qfont_.underline() || qfont_.strikeOut() || qfont_.overline())
+        return nullptr;
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() >= 0x590 || c.unicode() == 0x7F)
+            return nullptr;
+    }
+    QHash<QString, TextGlyphs>& known = texts_->glyphs;
+    auto glyphs = known.constFind(text);
+    if (glyphs == known.constEnd()) {
+        if (known.size() > 256)
+            known.clear();
+        QTextLayout layout(text, qfont_, painter_.device());
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            return nullptr;
+        line.setPosition(QPointF(0, 0));
+        layout.endLayout();
+        glyphs = known.insert(text, {layout.glyphRuns(), line.ascent()});
+    }
+    return &*glyphs;
+}
+
 void PainterCanvas::DeviceText(int anchorX, int anchorY, int dx, int dy, const QString& text, int angle)
 {
-    UseFont();
-    const QFontMetrics metrics(qfont_, painter_.device());
+    const int ascent = Metrics().ascent();
+    const bool outline = Font().outline && !Font().outlinePen.IsClear();
+    if (angle == 0 && !outline && !text.isEmpty()) {
+        if (const TextGlyphs* glyphs = GlyphsOf(text)) {
+            const QPainter::CompositionMode mode = painter_.compositionMode();
+            if (mode != QPainter::CompositionMode_SourceOver)
+                painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            painter_.setPen(Color(Font().color));
+            const QPointF top(anchorX + dx, anchorY + dy + ascent - glyphs->baseline);
+            for (const QGlyphRun& run : glyphs->runs)
+                painter_.drawGlyphRun(top, run);
+            if (mode != QPainter::CompositionMode_SourceOver)
+                painter_.setCompositionMode(mode);
+            penSet_ = false;
+            return;
+        }
+    }
     painter_.save();
     painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter_.setPen(Color(Font().color));
     painter_.translate(anchorX, anchorY);
     if (angle != 0)
         painter_.rotate(-angle);
-    if (Font().outline && !Font().outlinePen.IsClear()) {
+    if (outline) {
         // Outlined glyphs: the outline pen strokes the text and the font colour fills it.
         QPainterPath path;
-        path.addText(QPointF(dx, dy + metrics.ascent()), qfont_, text);
+        path.addText(QPointF(dx, dy + ascent), qfont_, text);
         painter_.setRenderHint(QPainter::Antialiasing, true);
         painter_.fillPath(path, Color(Font().color));
         painter_.strokePath(path, QPen(Color(Font().outlinePen.color), std::max(1, Font().outlinePen.width)));
     } else {
-        painter_.drawText(QPoint(dx, dy + metrics.ascent()), text);
+        painter_.drawText(QPoint(dx, dy + ascent), text);
     }
     painter_.restore();
     penSet_ = false;
@@ -509,7 +553,7 @@ void PainterCanvas::DeviceText(int anchorX, int anchorY, int dx, int dy, const Q
 QSize PainterCanvas::DeviceTextSize(const QString& text)
 {
     const QFontMetrics& metrics = Metrics();
-    QHash<QString, int>& widths = *widths_;
+    QHash<QString, int>& widths = texts_->widths;
     auto width = widths.constFind(text);
     if (width == widths.constEnd()) {
         if (widths.size() > 256)
