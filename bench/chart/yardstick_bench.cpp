@@ -1,5 +1,6 @@
 // Line and fast line series set against the widely used Qt plotting library with its adaptive sampling: the same
-// points, two series in the same 1200 x 700 image, the whole frame with its axes on both sides, drawn by turns.
+// points, two series in the same 1200 x 700 image, the whole frame with its axes, labels, grid and legend, drawn by
+// turns.
 #include "chart/canvas/painter_canvas.h"
 #include "chart/panel/chart.h"
 #include "chart/series/fast_line_series.h"
@@ -7,6 +8,7 @@
 #include "figures.h"
 
 #include <QImage>
+#include <QLocale>
 #include <QPainter>
 #include <qcustomplot.h>
 
@@ -54,17 +56,8 @@ double OursAgainstTheirs(const Signals& data, double& theirs)
             series->AddXY(data.x[i], (*values)[i]);
         series->EndUpdate();
     }
-    QCustomPlot plot;
-    plot.setNotAntialiasedElements(QCP::aeAll);
-    plot.setPlottingHints(QCP::phFastPolylines | QCP::phCacheLabels);
-    for (const QVector<double>* values : {&data.a, &data.b}) {
-        QCPGraph* graph = plot.addGraph();
-        graph->setAdaptiveSampling(true);
-        graph->setPen(QPen(values == &data.a ? Qt::red : Qt::green, 1));
-        graph->setData(data.x, *values, true);
-    }
-    plot.rescaleAxes();
     QImage ourImage(Width, Height, QImage::Format_RGB32), theirImage(Width, Height, QImage::Format_RGB32);
+    QCustomPlot plot;
     auto ours = [&] {
         QPainter painter(&ourImage);
         PainterCanvas canvas(painter);
@@ -74,7 +67,39 @@ double OursAgainstTheirs(const Signals& data, double& theirs)
         QCPPainter painter(&theirImage);
         plot.toPainter(&painter, Width, Height);
     };
+    // The label steps that the chart takes for these points, asked while it draws, with the fonts of the image.
+    double steps[2] = {0, 0};
+    chart.OnAfterDraw = [&] {
+        steps[0] = chart.BottomAxis().AutoIncrement();
+        steps[1] = chart.LeftAxis().AutoIncrement();
+    };
     ours();
+    chart.OnAfterDraw = nullptr;
+    plot.setNotAntialiasedElements(QCP::aeAll);
+    plot.setPlottingHints(QCP::phFastPolylines | QCP::phCacheLabels);
+    for (const QVector<double>* values : {&data.a, &data.b}) {
+        QCPGraph* graph = plot.addGraph();
+        graph->setAdaptiveSampling(true);
+        graph->setPen(QPen(values == &data.a ? Qt::red : Qt::green, 1));
+        graph->setData(data.x, *values, true);
+        graph->setName(values == &data.a ? "Series 0" : "Series 1");
+    }
+    plot.rescaleAxes();
+    // The frame that the chart draws: its legend, its box round the plot, and its labels at its own steps, thousands
+    // grouped, each with a grid line.
+    plot.legend->setVisible(true);
+    plot.setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    for (int i = 0; i < 2; ++i) {
+        auto ticker = QSharedPointer<QCPAxisTickerFixed>::create();
+        ticker->setTickStep(steps[i]);
+        ticker->setScaleStrategy(QCPAxisTickerFixed::ssNone);
+        (i == 0 ? plot.xAxis : plot.yAxis)->setTicker(ticker);
+    }
+    for (QCPAxis* axis : {plot.xAxis2, plot.yAxis2}) {
+        axis->setVisible(true);
+        axis->setTicks(false);
+        axis->setTickLabels(false);
+    }
     plotted();
     const int turns = data.x.size() > 100'000 ? 9 : 31;
     const auto [ourTime, theirTime] = bench::MedianInTurns([&] { return bench::ProcessorSeconds(ours); },

@@ -168,6 +168,95 @@ TEST(MergedColumns, LightWhatEverySegmentLights)
     EXPECT_GT(fewer, 2000) << "most lines take fewer calls";
 }
 
+// Straight thin lines of every pen style, written into the image, against the same lines drawn by the engine: at
+// random places and lengths both ways, one after another on one painter, ends at and past the image's edges and
+// a clip rectangle's, and steep solid lines beside them.
+TEST(StraightLines, LightWhatTheEngineLights)
+{
+    std::mt19937 random(5);
+    const Rect bounds{0, 0, 120, 90};
+    const std::pair<PenStyle, bool> pens[] = {{PenStyle::psSolid, false},      {PenStyle::psDot, false},
+                                              {PenStyle::psDash, false},       {PenStyle::psDashDot, false},
+                                              {PenStyle::psDashDotDot, false}, {PenStyle::psSolid, true}};
+    for (int trial = 0; trial < 300; ++trial) {
+        const auto [style, smallDots] = pens[trial % std::size(pens)];
+        const bool clipped = trial % 4 == 3;
+        std::vector<QLine> lines;
+        for (int i = 0; i < 30; ++i) {
+            const int x = int(random() % 130) - 5, y = int(random() % 100) - 5, length = int(random() % 140) - 70;
+            const int kind = int(random() % 5);
+            lines.emplace_back(x, y, kind < 2 ? x + length : x + kind - 3, kind < 2 ? y : y + length);
+        }
+        const auto draw = [&]<typename Canvas>(QImage& image) {
+            image = QImage(120, 90, QImage::Format_RGB32);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            Canvas canvas(painter);
+            canvas.BeginDraw(nullptr, false, bounds);
+            canvas.Pen().style = style;
+            canvas.Pen().smallDots = smallDots;
+            canvas.Pen().color = trial % 2 ? clRed : clNavy;
+            if (clipped)
+                painter.setClipRect(13, 7, 80, 61);
+            for (const QLine& line : lines)
+                canvas.Line(line.x1(), line.y1(), line.x2(), line.y2());
+        };
+        QImage direct, engine;
+        draw.operator()<PainterCanvas>(direct);
+        draw.operator()<EverySegmentCanvas>(engine);
+        ASSERT_EQ(Differences(direct, engine), 0) << "trial " << trial;
+        ASSERT_GT(PixelsOf(direct, 0xFFFFFFFF), 0);
+        ASSERT_LT(PixelsOf(direct, 0xFFFFFFFF), 120 * 90) << "the lines are there to see";
+    }
+}
+
+// Texts drawn from the glyphs that a canvas keeps from frame to frame, against the painter drawing each text itself:
+// fonts of several sizes, styles and letter spacings, on devices of one and two pixels a unit, each text at a few
+// places so that later ones come from what was kept.
+TEST(KeptGlyphs, DrawWhatThePainterDraws)
+{
+    struct Style {
+        int size, style, interChar;
+    };
+    const Style styles[] = {{10, 0, 0}, {8, fsBold, 0}, {14, fsItalic, 0}, {9, 0, 2}, {12, fsBold | fsItalic, -1}};
+    const QString texts[] = {"0", "1,000", "-1.5", "Series 0", QString::fromUtf8("Température (°C) é"), "W.AV/ij"};
+    for (const qreal ratio : {1.0, 2.0}) {
+        for (const Style& style : styles) {
+            SCOPED_TRACE("size " + std::to_string(style.size) + ", ratio " + std::to_string(ratio));
+            QImage kept(QSize(300, 200) * ratio, QImage::Format_RGB32), drawn(kept.size(), kept.format());
+            for (QImage* image : {&kept, &drawn}) {
+                image->setDevicePixelRatio(ratio);
+                image->fill(Qt::white);
+            }
+            QPainter painter(&kept);
+            PainterCanvas canvas(painter);
+            canvas.BeginDraw(nullptr, false, Rect{0, 0, 300, 200});
+            DeviceFont& font = canvas.Font();
+            font.size = style.size;
+            font.style = style.style;
+            font.interChar = style.interChar;
+            font.color = clNavy;
+            QPainter reference(&drawn);
+            reference.setRenderHint(QPainter::TextAntialiasing, true);
+            reference.setFont(QtFont(font));
+            reference.setPen(gui::ToQColor(gui::ColorToRgb(clNavy)));
+            const int ascent = QFontMetrics(QtFont(font), &drawn).ascent();
+            int y = 3;
+            for (const QString& text : texts) {
+                for (const int x : {2, 101, 197}) {
+                    canvas.TextOut(x, y + x % 3, text);
+                    reference.drawText(QPoint(x, y + x % 3 + ascent), text);
+                }
+                y += 30;
+            }
+            painter.end();
+            reference.end();
+            ASSERT_LT(PixelsOf(kept, 0xFFFFFFFF), kept.width() * kept.height() - 500) << "the texts are there to see";
+            EXPECT_EQ(Differences(kept, drawn), 0);
+        }
+    }
+}
+
 // A dense column's rows, four lines at a time and one by one, against the rows that each line lights by itself:
 // noise, staircases of one and two rows a step both ways, and heights at both ends of the word.
 TEST(MergedColumns, AColumnsRowsAreThoseOfItsLines)

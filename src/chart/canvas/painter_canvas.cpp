@@ -4,7 +4,11 @@
 
 #include <QPaintEngine>
 #include <QPainterPath>
+#include <QTextLayout>
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 namespace chart {
@@ -82,14 +86,12 @@ QColor PainterCanvas::Color(TColor color) const
     return gui::ToQColor(gui::ColorToRgb(color));
 }
 
-void PainterCanvas::UsePen()
+namespace {
+
+/// The Qt pen of a chart pen.
+QPen QtPen(const DevicePen& pen, const QColor& color)
 {
-    const DevicePen& pen = Pen();
-    if (penSet_ && pen == pen_)
-        return;
-    pen_ = pen;
-    penSet_ = true;
-    QPen q(Color(pen.color));
+    QPen q(color);
     const int width = std::max(1, pen.width);
     q.setWidth(width);
     q.setStyle(QtPenStyle(pen));
@@ -102,7 +104,19 @@ void PainterCanvas::UsePen()
                   : pen.endStyle == PenEndStyle::esFlat   ? Qt::FlatCap
                                                           : Qt::RoundCap);
     q.setJoinStyle(width <= 1 ? Qt::MiterJoin : Qt::RoundJoin);
-    painter_.setPen(q);
+    return q;
+}
+
+} // namespace
+
+void PainterCanvas::UsePen()
+{
+    const DevicePen& pen = Pen();
+    if (penSet_ && pen == pen_)
+        return;
+    pen_ = pen;
+    penSet_ = true;
+    painter_.setPen(QtPen(pen, Color(pen.color)));
     if (IsRaster())
         painter_.setCompositionMode(pen.mode == PenMode::pmNotXor ? QPainter::RasterOp_NotSourceXorDestination
                                     : pen.mode == PenMode::pmXor  ? QPainter::RasterOp_SourceXorDestination
@@ -138,24 +152,24 @@ void PainterCanvas::UseFont()
 namespace {
 
 /// The widths of texts in `font` on devices of the resolution and pixel ratio of `device`: the last few fonts.
-std::shared_ptr<QHash<QString, int>> WidthsOf(const QFont& font, const QPaintDevice* device, qreal ratio)
+std::shared_ptr<TextCache> TextsOf(const QFont& font, const QPaintDevice* device, qreal ratio)
 {
     struct Widths {
         QFont font;
         int dpiX, dpiY;
         qreal ratio;
-        std::shared_ptr<QHash<QString, int>> widths;
+        std::shared_ptr<TextCache> texts;
     };
     thread_local std::vector<Widths> fonts;
     const int dpiX = device ? device->logicalDpiX() : 0, dpiY = device ? device->logicalDpiY() : 0;
     for (const Widths& known : fonts) {
         if (known.dpiX == dpiX && known.dpiY == dpiY && known.ratio == ratio && known.font == font)
-            return known.widths;
+            return known.texts;
     }
     if (fonts.size() >= 16)
         fonts.erase(fonts.begin());
-    fonts.push_back({font, dpiX, dpiY, ratio, std::make_shared<QHash<QString, int>>()});
-    return fonts.back().widths;
+    fonts.push_back({font, dpiX, dpiY, ratio, std::make_shared<TextCache>()});
+    return fonts.back().texts;
 }
 
 } // namespace
@@ -167,7 +181,7 @@ const QFontMetrics& PainterCanvas::Metrics()
     const qreal ratio = device ? device->devicePixelRatioF() : 1;
     if (!metrics_ || device != metricsDevice_ || ratio != metricsRatio_) {
         metrics_.emplace(qfont_, device);
-        widths_ = WidthsOf(qfont_, device, ratio);
+        texts_ = TextsOf(qfont_, device, ratio);
         metricsDevice_ = device;
         metricsRatio_ = ratio;
         // Above one device pixel to a unit the rounded height can fall short of the glyphs: an underscore then
@@ -182,58 +196,96 @@ const QFontMetrics& PainterCanvas::Metrics()
 void PainterCanvas::DevicePolyline(const QPolygon& points)
 {
     UsePen();
-    if (points.size() == 2)
-        painter_.drawLine(points[0], points[1]);
-    else
+    if (points.size() != 2) {
         painter_.drawPolyline(points);
+        return;
+    }
+    const QLine line(points[0], points[1]);
+    if (!WriteThinLine(line))
+        painter_.drawLine(line);
 }
 
 namespace {
 
-/// The pixels that the raster engine lights for a thin line from (0, 0) to (dx, dy), dx of -1, 0 or 1, as runs of
-/// rows per column: asked of the engine itself once a shape, so that writing them lights what it would.
+/// The pixels that the raster engine lights for a thin line of a pen from (0, 0) to (dx, dy), as runs along rows
+/// (a line wider than high) or columns: asked of the engine itself once a shape, so that writing them lights what it
+/// would, a dash pattern's gaps too.
 struct LineShape {
     struct Run {
-        int dx, first, last;
+        int x, y, length;
     };
     std::vector<Run> runs;
-    bool known = false;
+    bool rows = false;
 };
 
-const LineShape& ShapeOf(int dx, int dy)
+LineShape MeasureShape(const QPen& pen, int dx, int dy)
 {
-    constexpr int Reach = 2048;
-    thread_local std::vector<LineShape> shapes(3 * (2 * Reach + 1));
-    static const LineShape none;
-    if (dy < -Reach || dy > Reach)
-        return none;
-    LineShape& shape = shapes[static_cast<std::size_t>((dx + 1) * (2 * Reach + 1) + dy + Reach)];
-    if (shape.known)
-        return shape;
-    shape.known = true;
-    const int height = std::abs(dy) + 5;
-    QImage scratch(5, height, QImage::Format_RGB32);
+    const int width = std::abs(dx) + 5, height = std::abs(dy) + 5;
+    QImage scratch(width, height, QImage::Format_RGB32);
     scratch.fill(Qt::white);
-    const QPoint from(2, dy < 0 ? height - 3 : 2);
+    const QPoint from(dx < 0 ? width - 3 : 2, dy < 0 ? height - 3 : 2);
     {
         QPainter painter(&scratch);
         painter.setRenderHint(QPainter::Antialiasing, false);
-        painter.setPen(QPen(Qt::black, 1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+        painter.setPen(pen);
         painter.drawLine(from, from + QPoint(dx, dy));
     }
-    for (int x = 0; x < scratch.width(); ++x) {
-        const auto column = [&](int y) { return scratch.pixel(x, y) != 0xFFFFFFFF; };
-        for (int y = 0; y < height; ++y) {
-            if (!column(y))
+    LineShape shape;
+    shape.rows = width > height;
+    const auto lit = [&](int x, int y) { return scratch.pixel(x, y) != 0xFFFFFFFF; };
+    const int across = shape.rows ? height : width, along = shape.rows ? width : height;
+    for (int i = 0; i < across; ++i) {
+        const auto at = [&](int j) { return shape.rows ? lit(j, i) : lit(i, j); };
+        for (int j = 0; j < along; ++j) {
+            if (!at(j))
                 continue;
-            int last = y;
-            while (last + 1 < height && column(last + 1))
+            int last = j;
+            while (last + 1 < along && at(last + 1))
                 ++last;
-            shape.runs.push_back({x - from.x(), y - from.y(), last - from.y()});
-            y = last;
+            if (shape.rows)
+                shape.runs.push_back({j - from.x(), i - from.y(), last - j + 1});
+            else
+                shape.runs.push_back({i - from.x(), j - from.y(), last - j + 1});
+            j = last;
         }
     }
     return shape;
+}
+
+/// The shape of a thin line of `pen` from (0, 0) to (dx, dy) for the lines that charts draw most: steep solid lines
+/// of a line series, and the straight lines of grids, ticks and frames in any style. Null for others.
+const LineShape* ShapeOf(const DevicePen& pen, int dx, int dy)
+{
+    constexpr int Reach = 2048;
+    if (dx < -Reach || dx > Reach || dy < -Reach || dy > Reach)
+        return nullptr;
+    const bool solid = pen.style == PenStyle::psSolid && !pen.smallDots;
+    if (solid && dx >= -1 && dx <= 1) {
+        struct Known {
+            LineShape shape;
+            bool known = false;
+        };
+        thread_local std::vector<Known> steep(3 * (2 * Reach + 1));
+        Known& known = steep[static_cast<std::size_t>((dx + 1) * (2 * Reach + 1) + dy + Reach)];
+        if (!known.known) {
+            known.shape = MeasureShape(QtPen(pen, Qt::black), dx, dy);
+            known.known = true;
+        }
+        return &known.shape;
+    }
+    if (dx != 0 && dy != 0)
+        return nullptr;
+    thread_local std::unordered_map<std::uint64_t, LineShape> straight;
+    const std::uint64_t style = pen.smallDots ? 7 : static_cast<std::uint64_t>(pen.style);
+    const std::uint64_t key =
+        style << 32 | static_cast<std::uint64_t>(dx + Reach) << 16 | static_cast<std::uint64_t>(dy + Reach);
+    auto shape = straight.find(key);
+    if (shape == straight.end()) {
+        if (straight.size() >= 4096)
+            straight.clear();
+        shape = straight.emplace(key, MeasureShape(QtPen(pen, Qt::black), dx, dy)).first;
+    }
+    return &shape->second;
 }
 
 } // namespace
@@ -261,6 +313,60 @@ QImage* PainterCanvas::DirectImage()
     return image;
 }
 
+bool PainterCanvas::WriteThinLine(const QLine& line)
+{
+    const DevicePen& pen = Pen();
+    if (pen.width > 1 || pen.mode != PenMode::pmCopy || pen.IsClear())
+        return false;
+    const int dx = line.dx(), dy = line.dy();
+    if (dx != 0 && dy != 0 && (dx < -1 || dx > 1 || pen.style != PenStyle::psSolid || pen.smallDots))
+        return false;
+    UsePen();
+    QImage* image = DirectImage();
+    if (!image)
+        return false;
+    WriteLines(*image, &line, 1);
+    return true;
+}
+
+void PainterCanvas::WriteLines(QImage& image, const QLine* lines, std::size_t count)
+{
+    // The engine paints into the very pixels of the image: they are written where it would write them.
+    uchar* bits = const_cast<uchar*>(image.constBits());
+    const qsizetype stride = image.bytesPerLine();
+    const DevicePen& pen = Pen();
+    const QRgb rgb = Color(pen.color).rgb();
+    const QRect area = directArea_.adjusted(1, 1, -1, -1);
+    for (std::size_t i = 0; i < count; ++i) {
+        const QLine& line = lines[i];
+        if (IsPixel(line)) {
+            if (directArea_.contains(line.p1()))
+                reinterpret_cast<QRgb*>(bits + line.y1() * stride)[line.x1()] = rgb;
+            continue;
+        }
+        const LineShape* shape = nullptr;
+        if (area.contains(line.p1()) && area.contains(line.p2()))
+            shape = ShapeOf(pen, line.dx(), line.dy());
+        if (!shape || shape->runs.empty()) {
+            painter_.drawLine(line);
+            continue;
+        }
+        const int x0 = line.x1(), y0 = line.y1();
+        if (shape->rows) {
+            for (const LineShape::Run& run : shape->runs) {
+                QRgb* row = reinterpret_cast<QRgb*>(bits + (y0 + run.y) * stride) + x0 + run.x;
+                std::fill(row, row + run.length, rgb);
+            }
+        } else {
+            for (const LineShape::Run& run : shape->runs) {
+                uchar* at = bits + (y0 + run.y) * stride + (x0 + run.x) * qsizetype{4};
+                for (int k = 0; k < run.length; ++k, at += stride)
+                    *reinterpret_cast<QRgb*>(at) = rgb;
+            }
+        }
+    }
+}
+
 void PainterCanvas::DeviceLines(const QLine* lines, std::size_t count)
 {
     if (count == 0)
@@ -283,34 +389,7 @@ void PainterCanvas::DeviceLines(const QLine* lines, std::size_t count)
         }
         return;
     }
-    // The engine paints into the very pixels of the image: they are written where it would write them.
-    uchar* bits = const_cast<uchar*>(image->constBits());
-    const qsizetype stride = image->bytesPerLine();
-    const QRgb rgb = Color(Pen().color).rgb();
-    const QRect area = directArea_.adjusted(1, 1, -1, -1);
-    for (std::size_t i = 0; i < count; ++i) {
-        const QLine& line = lines[i];
-        if (IsPixel(line)) {
-            if (directArea_.contains(line.p1()))
-                reinterpret_cast<QRgb*>(bits + line.y1() * stride)[line.x1()] = rgb;
-            continue;
-        }
-        const int dx = line.dx();
-        if (dx < -1 || dx > 1 || !area.contains(line.p1()) || !area.contains(line.p2())) {
-            painter_.drawLine(line);
-            continue;
-        }
-        const LineShape& shape = ShapeOf(dx, line.dy());
-        if (shape.runs.empty()) {
-            painter_.drawLine(line);
-            continue;
-        }
-        for (const LineShape::Run& run : shape.runs) {
-            const int x = line.x1() + run.dx;
-            for (int y = line.y1() + run.first; y <= line.y1() + run.last; ++y)
-                reinterpret_cast<QRgb*>(bits + y * stride)[x] = rgb;
-        }
-    }
+    WriteLines(*image, lines, count);
 }
 
 void PainterCanvas::DeviceColumnSpans(const QLine* spans, std::size_t count)
@@ -404,25 +483,68 @@ void PainterCanvas::DevicePixel(int x, int y, TColor color)
     painter_.fillRect(QRect(x, y, 1, 1), Color(color));
 }
 
+const TextGlyphs* PainterCanvas::GlyphsOf(const QString& text)
+{
+    // Laid out as one line of a layout, a text gets the glyphs and places that the painter gives it, where nothing
+    // but the glyphs is drawn: no decoration line, no line break, tab or control character, no script written from
+    // the right or shaped across its letters. Printers, files and pictures keep texts as texts.
+    if (!IsRaster() || qfont_.underline() || qfont_.strikeOut() || qfont_.overline())
+        return nullptr;
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() >= 0x590 || c.unicode() == 0x7F)
+            return nullptr;
+    }
+    QHash<QString, TextGlyphs>& known = texts_->glyphs;
+    auto glyphs = known.constFind(text);
+    if (glyphs == known.constEnd()) {
+        if (known.size() > 256)
+            known.clear();
+        QTextLayout layout(text, qfont_, painter_.device());
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            return nullptr;
+        line.setPosition(QPointF(0, 0));
+        layout.endLayout();
+        glyphs = known.insert(text, {layout.glyphRuns(), line.ascent()});
+    }
+    return &*glyphs;
+}
+
 void PainterCanvas::DeviceText(int anchorX, int anchorY, int dx, int dy, const QString& text, int angle)
 {
-    UseFont();
-    const QFontMetrics metrics(qfont_, painter_.device());
+    const int ascent = Metrics().ascent();
+    const bool outline = Font().outline && !Font().outlinePen.IsClear();
+    if (angle == 0 && !outline && !text.isEmpty()) {
+        if (const TextGlyphs* glyphs = GlyphsOf(text)) {
+            const QPainter::CompositionMode mode = painter_.compositionMode();
+            if (mode != QPainter::CompositionMode_SourceOver)
+                painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
+            painter_.setPen(Color(Font().color));
+            const QPointF top(anchorX + dx, anchorY + dy + ascent - glyphs->baseline);
+            for (const QGlyphRun& run : glyphs->runs)
+                painter_.drawGlyphRun(top, run);
+            if (mode != QPainter::CompositionMode_SourceOver)
+                painter_.setCompositionMode(mode);
+            penSet_ = false;
+            return;
+        }
+    }
     painter_.save();
     painter_.setCompositionMode(QPainter::CompositionMode_SourceOver);
     painter_.setPen(Color(Font().color));
     painter_.translate(anchorX, anchorY);
     if (angle != 0)
         painter_.rotate(-angle);
-    if (Font().outline && !Font().outlinePen.IsClear()) {
+    if (outline) {
         // Outlined glyphs: the outline pen strokes the text and the font colour fills it.
         QPainterPath path;
-        path.addText(QPointF(dx, dy + metrics.ascent()), qfont_, text);
+        path.addText(QPointF(dx, dy + ascent), qfont_, text);
         painter_.setRenderHint(QPainter::Antialiasing, true);
         painter_.fillPath(path, Color(Font().color));
         painter_.strokePath(path, QPen(Color(Font().outlinePen.color), std::max(1, Font().outlinePen.width)));
     } else {
-        painter_.drawText(QPoint(dx, dy + metrics.ascent()), text);
+        painter_.drawText(QPoint(dx, dy + ascent), text);
     }
     painter_.restore();
     penSet_ = false;
@@ -431,7 +553,7 @@ void PainterCanvas::DeviceText(int anchorX, int anchorY, int dx, int dy, const Q
 QSize PainterCanvas::DeviceTextSize(const QString& text)
 {
     const QFontMetrics& metrics = Metrics();
-    QHash<QString, int>& widths = *widths_;
+    QHash<QString, int>& widths = texts_->widths;
     auto width = widths.constFind(text);
     if (width == widths.constEnd()) {
         if (widths.size() > 256)

@@ -5,13 +5,27 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QHash>
+#include <QList>
 #include <QPainter>
 
 #include <memory>
 #include <optional>
 
 namespace chart {
+
+/// A text laid out in one font: its glyph runs, placed on a line whose baseline lies `baseline` below its top.
+struct TextGlyphs {
+    QList<QGlyphRun> runs;
+    qreal baseline = 0;
+};
+
+/// What is known of the texts of one font on one kind of device.
+struct TextCache {
+    QHash<QString, int> widths;
+    QHash<QString, TextGlyphs> glyphs;
+};
 
 class PainterCanvas : public PlotCanvas {
 public:
@@ -44,6 +58,11 @@ private:
     /// that may be written; none when the engine could paint otherwise.
     QImage* DirectImage();
     QRect directArea_;
+    /// Writes a thin line of the pen straight into the image where it may: false where the engine draws it.
+    bool WriteThinLine(const QLine& line);
+    /// Writes the lines (a line of one point is that pixel) that have a known shape into `image`, and has the
+    /// engine draw the others.
+    void WriteLines(QImage& image, const QLine* lines, std::size_t count);
     void UseBrush();
     void UseFont();
     /// The metrics of the font in use on the painter's device, kept while both stay; `metricsHeight_` is the height
@@ -61,9 +80,13 @@ private:
     const QPaintDevice* metricsDevice_ = nullptr;
     qreal metricsRatio_ = 0;
     int metricsHeight_ = 0;
-    /// Of the texts measured with metrics_, shared by the canvases of this thread that measure with the same font
-    /// on the same kind of device: an axis measures its labels more than once a frame, and a canvas lasts a frame.
-    std::shared_ptr<QHash<QString, int>> widths_;
+    /// Of the texts measured with metrics_ and drawn in its font, shared by the canvases of this thread that use
+    /// the same font on the same kind of device: an axis measures its labels more than once a frame, draws the same
+    /// labels frame after frame, and a canvas lasts a frame.
+    std::shared_ptr<TextCache> texts_;
+    /// The glyphs of a text of the font in use, laid out as the painter lays out a text that it draws; none for a
+    /// text that the painter may draw otherwise.
+    const TextGlyphs* GlyphsOf(const QString& text);
 };
 
 /// Measures texts with the screen's fonts and draws nothing: the canvas between frames.
