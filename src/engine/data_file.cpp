@@ -902,7 +902,7 @@ void DataFile::ScanFile(const platform::File& file, const std::string& filename,
     if (fileSize_ - start >= ReadAheadMinimum && isAscii_) {
         // What a text file holds already is scanned in segments on several threads.
         scanner = ScanInSegments(file, std::move(scanner), fileSize_, style, headerValid, stop,
-                                 [&](const std::vector<ScannedLine>& found, std::int64_t indexedEnd, std::int64_t at) {
+                                 [&](std::span<const ScannedLine> found, std::int64_t indexedEnd, std::int64_t at) {
                                      AddLines(found, indexedEnd, generation);
                                      scanPosition_ = at;
                                  });
@@ -951,7 +951,7 @@ void DataFile::ScanFile(const platform::File& file, const std::string& filename,
     scanPosition_ = position;
 }
 
-void DataFile::AddLines(const std::vector<ScannedLine>& lines, std::int64_t indexedEnd, std::uint64_t generation)
+void DataFile::AddLines(std::span<const ScannedLine> lines, std::int64_t indexedEnd, std::uint64_t generation)
 {
     // One lock for all the lines that ended in a block: readers see each line wholly or not at all.
     std::vector<Index*> grown;
