@@ -81,9 +81,11 @@ private:
 /// Where a line may begin in [nominal, to): just past an LF that no other line end follows. Empty when there is none.
 std::optional<std::int64_t> FindCut(const platform::File& file, std::int64_t nominal, std::int64_t to)
 {
+    // A cut usually lies a line on: the first look reads little, and each after it more.
     std::vector<char> window(16384);
-    for (std::int64_t at = nominal; at < to;) {
-        const auto want = static_cast<std::size_t>(std::min<std::int64_t>(to - at, window.size()));
+    std::size_t look = 1024;
+    for (std::int64_t at = nominal; at < to; look = std::min(window.size(), 4 * look)) {
+        const auto want = static_cast<std::size_t>(std::min<std::int64_t>(to - at, static_cast<std::int64_t>(look)));
         const std::size_t got = file.ReadAt(at, window.data(), want);
         if (got == 0)
             return {};
