@@ -971,8 +971,9 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, std::int64_t indexed
                 grown.push_back(&index);
             }
         };
-        // A file of many arrays grows one for nearly every line: one allocation, not one for each doubling.
-        grown.reserve(lines.size() + 1);
+        // A file of many arrays grows one for nearly every line: one allocation, not one for each doubling. One of
+        // a few arrays grows no more than it has, and a block of lines need not take memory for each.
+        grown.reserve(std::min(lines.size(), arrays_.size() + 1) + 1);
         const FileLine first = fileIndex_->AddLines(lines.data(), lines.size());
         // In a file of many arrays each line meets an array that is not in the cache: the array of a line further
         // on is asked for ahead (its place in the table of IDs before that), and nearer on the end of its list, once
