@@ -106,8 +106,17 @@ private:
         std::uint64_t carry = 0;
         for (std::size_t word = 0; word < words; ++word) {
             std::uint64_t bits = quotes_[word];
-            for (int shift = 1; shift < 64; shift *= 2)
-                bits ^= bits << shift;
+            if (bits == 0) {
+                // Most words hold no quote, and many files none at all.
+                parity_[word] = carry;
+                continue;
+            }
+            bits ^= bits << 1;
+            bits ^= bits << 2;
+            bits ^= bits << 4;
+            bits ^= bits << 8;
+            bits ^= bits << 16;
+            bits ^= bits << 32;
             bits ^= carry;
             parity_[word] = bits;
             carry = (bits >> 63) != 0 ? ~std::uint64_t{0} : 0;

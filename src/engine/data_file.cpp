@@ -902,7 +902,7 @@ void DataFile::ScanFile(const platform::File& file, const std::string& filename,
     if (fileSize_ - start >= ReadAheadMinimum && isAscii_) {
         // What a text file holds already is scanned in segments on several threads.
         scanner = ScanInSegments(file, std::move(scanner), fileSize_, style, headerValid, stop,
-                                 [&](const std::vector<ScannedLine>& found, std::int64_t indexedEnd, std::int64_t at) {
+                                 [&](std::span<const ScannedLine> found, std::int64_t indexedEnd, std::int64_t at) {
                                      AddLines(found, indexedEnd, generation);
                                      scanPosition_ = at;
                                  });
@@ -951,7 +951,7 @@ void DataFile::ScanFile(const platform::File& file, const std::string& filename,
     scanPosition_ = position;
 }
 
-void DataFile::AddLines(const std::vector<ScannedLine>& lines, std::int64_t indexedEnd, std::uint64_t generation)
+void DataFile::AddLines(std::span<const ScannedLine> lines, std::int64_t indexedEnd, std::uint64_t generation)
 {
     // One lock for all the lines that ended in a block: readers see each line wholly or not at all.
     std::vector<Index*> grown;
@@ -971,8 +971,9 @@ void DataFile::AddLines(const std::vector<ScannedLine>& lines, std::int64_t inde
                 grown.push_back(&index);
             }
         };
-        // A file of many arrays grows one for nearly every line: one allocation, not one for each doubling.
-        grown.reserve(lines.size() + 1);
+        // A file of many arrays grows one for nearly every line: one allocation, not one for each doubling. One of
+        // a few arrays grows no more than it has, and a block of lines need not take memory for each.
+        grown.reserve(std::min(lines.size(), arrays_.size() + 1) + 1);
         const FileLine first = fileIndex_->AddLines(lines.data(), lines.size());
         // In a file of many arrays each line meets an array that is not in the cache: the array of a line further
         // on is asked for ahead (its place in the table of IDs before that), and nearer on the end of its list, once

@@ -26,6 +26,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <stop_token>
 #include <string>
 #include <thread>
@@ -208,7 +209,7 @@ private:
                       std::uint64_t generation);
     void ScanFile(const platform::File& file, const std::string& filename, const std::stop_token& stop,
                   IndexStyle style, bool textMode, std::uint64_t generation);
-    void AddLines(const std::vector<ScannedLine>& lines, std::int64_t indexedEnd, std::uint64_t generation);
+    void AddLines(std::span<const ScannedLine> lines, std::int64_t indexedEnd, std::uint64_t generation);
     void CheckTimesBody(const std::stop_token& stop, std::uint64_t generation);
     bool WaitForWork(const std::stop_token& stop);
 

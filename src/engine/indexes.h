@@ -199,7 +199,12 @@ private:
         std::array<std::uint8_t, 2 * PackedList::BlockSize> table;
         table.fill(0xFF);
         std::size_t distinct = 0;
-        for (std::size_t line = 0; line < tailIds_.size(); ++line) {
+        // Offsets of a bit, as where two arrays with IDs next to each other take turns, are shorter than any two IDs
+        // with their codes: the table is not needed.
+        constexpr std::size_t ShortestPalette = 2 * sizeof(std::int32_t) + PackedList::BlockSize / 8;
+        if (offsetBytes < ShortestPalette)
+            distinct = PackedList::BlockSize; // offsets win
+        for (std::size_t line = 0; line < tailIds_.size() && distinct < PackedList::BlockSize; ++line) {
             const std::int32_t id = tailIds_[line];
             std::size_t slot = (static_cast<std::uint32_t>(id) * 2654435761u) >> 24;
             while (table[slot] != 0xFF && palette[table[slot]] != id)

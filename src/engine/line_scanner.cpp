@@ -46,18 +46,34 @@ std::size_t FindMarker(std::string_view block, std::size_t from, std::int64_t bl
     return std::string_view::npos;
 }
 
-/// Whether two fields are alike: the short ones of array IDs are compared whole, without a call.
-bool SameField(std::string_view field, const std::string& known)
+constexpr std::size_t ShortField = 8;
+
+/// The bytes of a field of up to 8 bytes as one little-endian word. Two loads that overlap where the field is shorter
+/// than twice their width: no byte past the field is read, and nothing is put together in memory, where the load
+/// that follows would wait for the stores.
+[[gnu::always_inline]] inline std::uint64_t ShortKey(std::string_view field)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(field.data());
+    const std::size_t n = field.size();
+    if (n >= 4) {
+        std::uint32_t low = 0;
+        std::uint32_t high = 0;
+        std::memcpy(&low, p, 4);
+        std::memcpy(&high, p + n - 4, 4);
+        return std::uint64_t{low} | std::uint64_t{high} << ((n - 4) * 8);
+    }
+    if (n == 0)
+        return 0;
+    return std::uint64_t{p[0]} | std::uint64_t{p[n / 2]} << (n / 2 * 8) | std::uint64_t{p[n - 1]} << ((n - 1) * 8);
+}
+
+/// Whether a field is the one cached: the short ones of array IDs are compared whole, as one word.
+bool SameField(std::string_view field, std::uint64_t key, const std::string& known)
 {
     if (field.size() != known.size())
         return false;
-    if (field.size() <= 8) {
-        std::uint64_t a = 0;
-        std::uint64_t b = 0;
-        std::memcpy(&a, field.data(), field.size());
-        std::memcpy(&b, known.data(), known.size());
-        return a == b;
-    }
+    if (field.size() <= ShortField)
+        return ShortKey(field) == key;
     return std::memcmp(field.data(), known.data(), field.size()) == 0;
 }
 
@@ -147,7 +163,7 @@ void LineScanner::NoteQuote(std::string_view block, std::size_t at)
     lastQuoteAt_ = position_ + static_cast<std::int64_t>(at) - lineStart_;
 }
 
-int LineScanner::Identify(std::string_view field)
+inline int LineScanner::Identify(std::string_view field)
 {
     if (style_ == IndexStyle::Simple)
         return -1;
@@ -164,11 +180,17 @@ int LineScanner::Identify(std::string_view field)
     }
     // Most lines repeat the first field of the line before, or of the line before that.
     for (Cached& cached : cache_)
-        if (cached.valid && SameField(field, cached.field))
+        if (cached.valid && SameField(field, cached.key, cached.field))
             return cached.id;
+    return IdentifyNew(field);
+}
+
+int LineScanner::IdentifyNew(std::string_view field)
+{
     std::swap(cache_[0], cache_[1]);
     const FirstFieldId id = AsciiArrayId(field, headerValid_);
     cache_[0].field.assign(field);
+    cache_[0].key = field.size() <= ShortField ? ShortKey(field) : 0;
     cache_[0].id = id.indexed ? id.arrayId : NotIndexed;
     cache_[0].valid = true;
     return cache_[0].id;

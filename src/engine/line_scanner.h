@@ -60,6 +60,8 @@ private:
     void EndLine(std::vector<ScannedLine>& lines);
     /// The array ID of a line from its first field, or NotIndexed for a line that is left out.
     int Identify(std::string_view field);
+    /// The same for a field that is not cached, which it caches.
+    [[gnu::noinline]] int IdentifyNew(std::string_view field);
     /// Ends the lines from `pos` on that need nothing but the masks, and returns the start of the next.
     std::size_t FastLines(std::string_view block, std::size_t pos, std::vector<ScannedLine>& lines);
     /// The same for the records of a final-storage file.
@@ -77,6 +79,7 @@ private:
     /// The last two first fields and their IDs, the latest first.
     struct Cached {
         std::string field;
+        std::uint64_t key = 0; ///< A field of up to 8 bytes as one word, compared without a call.
         int id = -1;
         bool valid = false;
     };

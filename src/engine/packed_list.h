@@ -79,6 +79,16 @@ public:
         for (std::int64_t i = 0; i < count;) {
             const auto within = static_cast<std::size_t>(size_ % BlockSize);
             const std::int64_t n = std::min<std::int64_t>(count - i, BlockSize - static_cast<std::int64_t>(within));
+            if (n == BlockSize) {
+                // A whole block at once is packed straight from the values, without the block being filled.
+                std::array<std::int64_t, BlockSize> entries;
+                for (std::size_t k = 0; k < entries.size(); ++k)
+                    entries[k] = value(i + static_cast<std::int64_t>(k));
+                SealBlock(entries.data());
+                i += n;
+                size_ += n;
+                continue;
+            }
             if (tail_.capacity() < within + static_cast<std::size_t>(n))
                 tail_.reserve(std::max<std::size_t>(within + static_cast<std::size_t>(n),
                                                     std::min<std::size_t>(BlockSize, 2 * tail_.capacity())));
@@ -229,38 +239,40 @@ private:
 
     void SealTail()
     {
-        std::array<std::uint64_t, Steps> steps{};
+        SealBlock(tail_.data());
+        tail_.clear();
+    }
+
+    /// Packs the BlockSize entries at `entries` as the next block.
+    void SealBlock(const std::int64_t* entries)
+    {
         std::uint64_t any = 0;
         std::uint64_t notOne = 0;
         for (std::size_t i = 0; i < Steps; ++i) {
-            steps[i] = static_cast<std::uint64_t>(tail_[i + 1] - tail_[i]);
-            any |= steps[i];
-            notOne |= steps[i] ^ 1;
+            const auto step = static_cast<std::uint64_t>(entries[i + 1] - entries[i]);
+            any |= step;
+            notOne |= step ^ 1;
         }
         std::uint64_t code = 0;
         if (notOne != 0)
             code = any < 0x100 ? 1 : any < 0x10000 ? 2 : any < (std::uint64_t{1} << 32) ? 3 : 4;
         std::uint8_t* at = nullptr;
         switch (code) {
-        case 1:
-            at = Take(Steps);
-            for (std::size_t i = 0; i < Steps; ++i)
-                at[i] = static_cast<std::uint8_t>(steps[i]);
-            break;
-        case 2: Store<std::uint16_t>(at = Take(2 * Steps), steps); break;
-        case 3: Store<std::uint32_t>(at = Take(4 * Steps), steps); break;
-        case 4: Store<std::uint64_t>(at = Take(8 * Steps), steps); break;
+        case 1: Store<std::uint8_t>(at = Take(Steps), entries); break;
+        case 2: Store<std::uint16_t>(at = Take(2 * Steps), entries); break;
+        case 3: Store<std::uint32_t>(at = Take(4 * Steps), entries); break;
+        case 4: Store<std::uint64_t>(at = Take(8 * Steps), entries); break;
         default: break;
         }
-        blocks_.PushBack({static_cast<std::uint64_t>(tail_[0]) | code << WidthShift, at});
-        tail_.clear();
+        blocks_.PushBack({static_cast<std::uint64_t>(entries[0]) | code << WidthShift, at});
     }
 
+    /// The steps between the entries, each in a T.
     template <typename T>
-    static void Store(std::uint8_t* at, const std::array<std::uint64_t, Steps>& steps)
+    static void Store(std::uint8_t* at, const std::int64_t* entries)
     {
         for (std::size_t i = 0; i < Steps; ++i) {
-            const auto step = static_cast<T>(steps[i]);
+            const auto step = static_cast<T>(entries[i + 1] - entries[i]);
             std::memcpy(at + i * sizeof(T), &step, sizeof(T));
         }
     }

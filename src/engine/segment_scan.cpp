@@ -10,7 +10,13 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <thread>
+#include <type_traits>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace engine {
 
@@ -23,12 +29,63 @@ constexpr std::size_t ReadSize = std::size_t{128} << 10;
 constexpr int AheadBeyondThreads = 2;
 constexpr unsigned MostThreads = 6;
 
+/// The lines of a segment as they wait to be handed on. They are written past the cache: the thread that hands them
+/// on reads them from memory as a stream, and a segment that takes the memory again after it need not first win its
+/// lines back from the cache of that thread, which made sixteen bytes a line the scan's time.
+class StreamedLines {
+public:
+    void Clear() { size_ = 0; }
+
+    void Append(const std::vector<ScannedLine>& lines)
+    {
+        static_assert(sizeof(ScannedLine) == 16 && std::is_trivially_copyable_v<ScannedLine>);
+        if (size_ + lines.size() > capacity_) {
+            const std::size_t capacity = std::max(size_ + lines.size(), 2 * capacity_);
+            auto grown = std::make_unique_for_overwrite<Slot[]>(capacity);
+            if (size_ > 0)
+                std::memcpy(grown.get(), lines_.get(), size_ * sizeof(Slot));
+            lines_ = std::move(grown);
+            capacity_ = capacity;
+        }
+        Slot* to = lines_.get() + size_;
+#ifdef __SSE2__
+        for (const ScannedLine& line : lines) {
+            __m128i bytes;
+            std::memcpy(&bytes, &line, sizeof bytes);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(to++), bytes);
+        }
+#else
+        std::memcpy(to, lines.data(), lines.size() * sizeof(Slot));
+#endif
+        size_ += lines.size();
+    }
+    /// After the last Append, before another thread reads the lines.
+    void Publish() const
+    {
+#ifdef __SSE2__
+        _mm_sfence();
+#endif
+    }
+
+    std::span<const ScannedLine> Lines() const { return {reinterpret_cast<const ScannedLine*>(lines_.get()), size_}; }
+
+private:
+    struct alignas(16) Slot {
+        char bytes[16];
+    };
+    std::unique_ptr<Slot[]> lines_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = 0;
+};
+
 /// Where a line may begin in [nominal, to): just past an LF that no other line end follows. Empty when there is none.
 std::optional<std::int64_t> FindCut(const platform::File& file, std::int64_t nominal, std::int64_t to)
 {
+    // A cut usually lies a line on: the first look reads little, and each after it more.
     std::vector<char> window(16384);
-    for (std::int64_t at = nominal; at < to;) {
-        const auto want = static_cast<std::size_t>(std::min<std::int64_t>(to - at, window.size()));
+    std::size_t look = 1024;
+    for (std::int64_t at = nominal; at < to; look = std::min(window.size(), 4 * look)) {
+        const auto want = static_cast<std::size_t>(std::min<std::int64_t>(to - at, static_cast<std::int64_t>(look)));
         const std::size_t got = file.ReadAt(at, window.data(), want);
         if (got == 0)
             return {};
@@ -61,11 +118,29 @@ void Feed(const platform::File& file, LineScanner& scanner, std::int64_t from, s
     }
 }
 
+/// The same on a worker: the lines of each read go through `local`, which stays in the thread's cache, into `lines`.
+void FeedStreamed(const platform::File& file, LineScanner& scanner, std::int64_t from, std::int64_t to,
+                  std::vector<char>& buffer, std::vector<ScannedLine>& local, StreamedLines& lines,
+                  const std::stop_token& stop)
+{
+    buffer.resize(ReadSize);
+    for (std::int64_t at = from; at < to && !stop.stop_requested();) {
+        const auto want = static_cast<std::size_t>(std::min<std::int64_t>(to - at, ReadSize));
+        const std::size_t got = file.ReadAt(at, buffer.data(), want);
+        if (got == 0)
+            break; // cut short since it was measured: the scan after this one finds the end
+        local.clear();
+        scanner.Feed(std::string_view(buffer.data(), got), local);
+        lines.Append(local);
+        at += static_cast<std::int64_t>(got);
+    }
+}
+
 struct Segment {
     std::int64_t from = 0;
     std::int64_t to = 0;
     std::unique_ptr<LineScanner> scanner;
-    std::vector<ScannedLine> lines;
+    StreamedLines lines;
     std::exception_ptr error;
     bool cut = false; ///< It begins just past a line end, so that a line may begin there.
     bool done = false;
@@ -100,9 +175,9 @@ public:
     std::int64_t Count() const { return count_; }
 
     /// The lines of a segment handed on, for another segment to fill: memory that is touched already.
-    void GiveBack(std::vector<ScannedLine>&& lines)
+    void GiveBack(StreamedLines&& lines)
     {
-        lines.clear();
+        lines.Clear();
         const std::lock_guard lock(mutex_);
         spare_.push_back(std::move(lines));
     }
@@ -137,6 +212,7 @@ private:
     void Work()
     {
         std::vector<char> buffer;
+        std::vector<ScannedLine> local;
         while (true) {
             std::int64_t k = 0;
             Segment* segment = nullptr;
@@ -164,7 +240,9 @@ private:
                 segment->to =
                     k + 1 == count_ ? to_ : FindCut(file_, Nominal(k + 1), Nominal(k + 2)).value_or(Nominal(k + 2));
                 segment->scanner = std::make_unique<LineScanner>(style_, true, headerValid_, segment->from);
-                Feed(file_, *segment->scanner, segment->from, segment->to, buffer, segment->lines, Token());
+                FeedStreamed(file_, *segment->scanner, segment->from, segment->to, buffer, local, segment->lines,
+                             Token());
+                segment->lines.Publish();
             } catch (...) {
                 segment->error = std::current_exception();
             }
@@ -190,7 +268,7 @@ private:
     std::mutex mutex_;
     std::condition_variable changed_;
     std::map<std::int64_t, std::unique_ptr<Segment>> slots_;
-    std::vector<std::vector<ScannedLine>> spare_;
+    std::vector<StreamedLines> spare_;
     std::int64_t next_ = 0;
     std::int64_t handed_ = 0;
     bool stop_ = false;
@@ -222,7 +300,7 @@ std::unique_ptr<LineScanner> ScanInSegments(const platform::File& file, std::uni
         if (segment->cut && scanner->Position() == segment->from && scanner->AtCleanLineStart() &&
             segment->scanner->Position() == segment->to) {
             // The usual case: a line began at the cut, and the segment's lines are the file's.
-            take(segment->lines, segment->scanner->IndexedEnd(), segment->to);
+            take(segment->lines.Lines(), segment->scanner->IndexedEnd(), segment->to);
             scanner = std::move(segment->scanner);
             segments.GiveBack(std::move(segment->lines));
             continue;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <stop_token>
 #include <vector>
 
@@ -20,7 +21,7 @@ namespace engine {
 
 /// The lines that ended in a stretch of the file, the end of the last of them, and the end of the stretch.
 using SegmentLines =
-    std::function<void(const std::vector<ScannedLine>& lines, std::int64_t indexedEnd, std::int64_t position)>;
+    std::function<void(std::span<const ScannedLine> lines, std::int64_t indexedEnd, std::int64_t position)>;
 
 /// Scans [from, to) of `file` with `scanner`, which stands at `from`, and gives the lines to `take`, on the calling
 /// thread, stretch by stretch. Returns the scanner that stands at `to` (or where the stop request found it). Raises

@@ -34,6 +34,18 @@ TEST(PackedList, KeepsEveryEntryOfEveryWidth)
     ASSERT_EQ(list.Size(), static_cast<std::int64_t>(values.size()));
     for (std::size_t i = 0; i < values.size(); ++i)
         ASSERT_EQ(list[static_cast<std::int64_t>(i)], values[i]) << i;
+    // The same appended in pieces, some of which fill whole blocks at once.
+    PackedList appended;
+    for (std::size_t at = 0, piece = 0; at < values.size(); ++piece) {
+        const std::size_t sizes[] = {5, 128, 300, 1, 250};
+        const std::size_t n = std::min(sizes[piece % 5], values.size() - at);
+        appended.Append(static_cast<std::int64_t>(n),
+                        [&](std::int64_t k) { return values[at + static_cast<std::size_t>(k)]; });
+        at += n;
+    }
+    ASSERT_EQ(appended.Size(), list.Size());
+    for (std::size_t i = 0; i < values.size(); ++i)
+        ASSERT_EQ(appended[static_cast<std::int64_t>(i)], values[i]) << i;
     // LowerBound finds each entry, what lies between two, and nothing past the end, as std::lower_bound would.
     for (const std::int64_t probe : {std::int64_t{0}, std::int64_t{3}, values[100] + 1, values[700], values[1000] - 1,
                                      values.back(), values.back() + 1}) {
@@ -69,6 +81,18 @@ TEST(PackedList, RunsKeepEveryNumber)
     ASSERT_EQ(list.Size(), static_cast<std::int64_t>(values.size()));
     for (std::size_t i = 0; i < values.size(); ++i)
         ASSERT_EQ(list[static_cast<std::int64_t>(i)], values[i]) << i;
+    // The same appended in pieces, some of which fill whole blocks at once.
+    PackedList appended;
+    for (std::size_t at = 0, piece = 0; at < values.size(); ++piece) {
+        const std::size_t sizes[] = {5, 128, 300, 1, 250};
+        const std::size_t n = std::min(sizes[piece % 5], values.size() - at);
+        appended.Append(static_cast<std::int64_t>(n),
+                        [&](std::int64_t k) { return values[at + static_cast<std::size_t>(k)]; });
+        at += n;
+    }
+    ASSERT_EQ(appended.Size(), list.Size());
+    for (std::size_t i = 0; i < values.size(); ++i)
+        ASSERT_EQ(appended[static_cast<std::int64_t>(i)], values[i]) << i;
     for (int probe = 0; probe < 2000; ++probe) {
         const auto i = static_cast<std::size_t>(random() % values.size());
         ASSERT_EQ(list[static_cast<std::int64_t>(i)], values[i]) << i;
@@ -99,14 +123,18 @@ TEST(PackedList, MixedArraysKeepTheirIds)
 {
     FileIndex file;
     std::vector<int> ids;
-    // Blocks of one array, of 2, 3, 16 and 128 arrays, then a block in the making.
-    for (int line = 0; line < 128 * 7 + 9; ++line) {
+    // Blocks of one array, of 2, 3, 16 and 128 arrays, then a block in the making; of 2 where the second comes last,
+    // and of 3 where the third does.
+    for (int line = 0; line < 128 * 9 + 9; ++line) {
         const int block = line / 128;
+        const bool last = line % 128 == 127;
         const int id = block < 2    ? 4
                        : block == 2 ? -1
                        : block == 3 ? line % 3
                        : block == 4 ? 100 + line % 2
                        : block == 5 ? line % 16 - 1
+                       : block == 6 ? (last ? 7 : 5)
+                       : block == 7 ? (last ? 3 : 1 + line % 2)
                                     : line;
         ids.push_back(id);
         file.AddLine(line * 10, id);

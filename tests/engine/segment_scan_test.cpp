@@ -39,7 +39,7 @@ Found InSegments(const std::string& path, std::int64_t size)
     std::int64_t position = 0;
     auto scanner = ScanInSegments(file, std::make_unique<LineScanner>(IndexStyle::Data, true, false, 0), size,
                                   IndexStyle::Data, false, std::stop_token(),
-                                  [&](const std::vector<ScannedLine>& lines, std::int64_t end, std::int64_t at) {
+                                  [&](std::span<const ScannedLine> lines, std::int64_t end, std::int64_t at) {
                                       EXPECT_GE(at, position) << "the stretches come in file order";
                                       position = at;
                                       for (const auto& line : lines) {
