@@ -376,17 +376,16 @@ std::shared_ptr<ArrayIndex> DataFile::MakeArray(int arrayId)
             info.ValueOf = [this, raw](std::int64_t line, int item) { return GetValue(*raw, line, item); };
             info.IsFollowing = [this] { return update_.load(); };
             // Two pointers, which std::function holds without an allocation of its own; the array is alive when it
-            // tells.
+            // tells. The array lives as long as the setup that holds it.
             info.OnChange = [this, raw](int flags) {
-                Post(generation_, [this, weak = std::weak_ptr<Index>(raw->weak_from_this()), flags] {
-                    if (const auto shown = std::static_pointer_cast<ArrayIndex>(weak.lock());
-                        shown && OnArrayInfoChange)
-                        OnArrayInfoChange(shown, flags);
+                Post(generation_, [this, raw, weak = raw->Setup().weak_from_this(), flags] {
+                    if (const auto setup = weak.lock(); setup && OnArrayInfoChange)
+                        OnArrayInfoChange(std::shared_ptr<ArrayIndex>(setup, raw), flags);
                 });
             };
         };
     }
-    return std::make_shared<ArrayIndex>(arrayId, arraySetup_);
+    return arraySetup_->Shared(arraySetup_->MakeArray(arrayId));
 }
 
 ArrayIndex* DataFile::FindLocked(int arrayId) const
@@ -399,7 +398,7 @@ ArrayIndex* DataFile::FindLocked(int arrayId) const
 
 std::shared_ptr<ArrayIndex> DataFile::Shared(ArrayIndex* array)
 {
-    return std::static_pointer_cast<ArrayIndex>(array->shared_from_this());
+    return array->Setup().Shared(*array);
 }
 
 std::shared_ptr<ArrayIndex> DataFile::GetArrayIndexLocked(int arrayId, std::uint64_t generation)
