@@ -165,6 +165,7 @@ void DataFile::ClearArrays()
         for (const auto& index : arrays_)
             index->listPosition = -1;
         arrays_.clear();
+        setups_.clear();
         byId_.clear();
         bySmallId_.clear();
         fileIndex_->Clear();
@@ -178,7 +179,7 @@ void DataFile::ClearArrays()
         if (destroying_)
             return;
         fileIndex_->listPosition = 0;
-        arrays_.push_back(fileIndex_);
+        arrays_.push_back(fileIndex_.get());
     }
     labels_.Load();
 }
@@ -351,8 +352,9 @@ std::vector<ArrayEntry> DataFile::GetArrayList() const
     std::vector<ArrayEntry> entries;
     const ReadLock guard(lock_);
     entries.reserve(arrays_.size());
-    for (const auto& index : arrays_)
-        entries.push_back({index->IsFileIndex() ? std::string(AllArrays) : EntryName(index->ArrayId()), index});
+    for (std::size_t i = 0; i < arrays_.size(); ++i)
+        entries.push_back(
+            {arrays_[i]->IsFileIndex() ? std::string(AllArrays) : EntryName(arrays_[i]->ArrayId()), SharedEntry(i)});
     return entries;
 }
 
@@ -362,12 +364,13 @@ int DataFile::ArrayCount() const
     return static_cast<int>(arrays_.size());
 }
 
-std::shared_ptr<ArrayIndex> DataFile::MakeArray(int arrayId)
+ArrayIndex& DataFile::MakeArray(int arrayId)
 {
     if (!arraySetup_) {
         // Shared by the arrays made until the header changes, which tie their time definitions to the file as they
         // are first asked for.
         arraySetup_ = ArraySetup::Make();
+        setups_.push_back(arraySetup_);
         arraySetup_->lock = &lock_;
         if (header_.valid)
             arraySetup_->headerFieldNames = header_.fieldNames;
@@ -376,17 +379,16 @@ std::shared_ptr<ArrayIndex> DataFile::MakeArray(int arrayId)
             info.ValueOf = [this, raw](std::int64_t line, int item) { return GetValue(*raw, line, item); };
             info.IsFollowing = [this] { return update_.load(); };
             // Two pointers, which std::function holds without an allocation of its own; the array is alive when it
-            // tells.
+            // tells. The array lives as long as the setup that holds it.
             info.OnChange = [this, raw](int flags) {
-                Post(generation_, [this, weak = std::weak_ptr<Index>(raw->weak_from_this()), flags] {
-                    if (const auto shown = std::static_pointer_cast<ArrayIndex>(weak.lock());
-                        shown && OnArrayInfoChange)
-                        OnArrayInfoChange(shown, flags);
+                Post(generation_, [this, raw, weak = raw->Setup().weak_from_this(), flags] {
+                    if (const auto setup = weak.lock(); setup && OnArrayInfoChange)
+                        OnArrayInfoChange(std::shared_ptr<ArrayIndex>(setup, raw), flags);
                 });
             };
         };
     }
-    return std::make_shared<ArrayIndex>(arrayId, arraySetup_);
+    return arraySetup_->MakeArray(arrayId);
 }
 
 ArrayIndex* DataFile::FindLocked(int arrayId) const
@@ -399,7 +401,15 @@ ArrayIndex* DataFile::FindLocked(int arrayId) const
 
 std::shared_ptr<ArrayIndex> DataFile::Shared(ArrayIndex* array)
 {
-    return std::static_pointer_cast<ArrayIndex>(array->shared_from_this());
+    return array->Setup().Shared(*array);
+}
+
+std::shared_ptr<Index> DataFile::SharedEntry(std::size_t position) const
+{
+    Index* entry = arrays_[position];
+    if (entry->IsFileIndex())
+        return fileIndex_;
+    return Shared(static_cast<ArrayIndex*>(entry));
 }
 
 std::shared_ptr<ArrayIndex> DataFile::GetArrayIndexLocked(int arrayId, std::uint64_t generation)
@@ -412,11 +422,10 @@ ArrayIndex* DataFile::FindOrMakeLocked(int arrayId, std::uint64_t generation)
     if (ArrayIndex* found = FindLocked(arrayId))
         return found;
     // A file of many arrays makes one every few lines: nothing here waits on another thread.
-    auto array = MakeArray(arrayId);
-    ArrayIndex* made = array.get();
+    ArrayIndex* made = &MakeArray(arrayId);
     const int position = static_cast<int>(arrays_.size());
     made->listPosition.store(position, std::memory_order_release);
-    arrays_.push_back(std::move(array));
+    arrays_.push_back(made);
     if (arrayId >= 0 && arrayId < SmallIds) {
         if (static_cast<std::size_t>(arrayId) >= bySmallId_.size())
             bySmallId_.resize(std::max<std::size_t>(static_cast<std::size_t>(arrayId) + 1, bySmallId_.size() * 2));
@@ -461,7 +470,7 @@ std::shared_ptr<ArrayIndex> DataFile::GetLineArrayInfo(int listIndex, std::int64
     if (listIndex < 0 || listIndex >= static_cast<int>(arrays_.size()))
         return nullptr;
     if (listIndex > 0)
-        return std::dynamic_pointer_cast<ArrayIndex>(arrays_[listIndex]);
+        return std::dynamic_pointer_cast<ArrayIndex>(SharedEntry(static_cast<std::size_t>(listIndex)));
     const int arrayId = fileIndex_->GetArrayId(FileLine{line});
     if (line < 0 || line >= fileIndex_->Count())
         return nullptr;
@@ -507,14 +516,15 @@ void DataFile::FslReset()
     int last;
     {
         const WriteLock guard(lock_);
-        std::vector<std::shared_ptr<Index>> kept;
+        std::vector<Index*> kept;
         for (std::size_t i = 0; i < arrays_.size(); ++i) {
-            const std::shared_ptr<Index>& entry = arrays_[i];
+            Index* entry = arrays_[i];
             if (i == 0) {
                 kept.push_back(entry);
                 continue;
             }
-            const auto array = std::static_pointer_cast<ArrayIndex>(entry);
+            // Out of the list it stays in its setup, for whoever holds it.
+            auto* array = static_cast<ArrayIndex*>(entry);
             array->Info().ClearFieldNames();
             if (array->Count() == 0) {
                 array->listPosition = -1;
@@ -575,7 +585,7 @@ LineText DataFile::GetText(const TextRequest& request)
         const ReadLock guard(lock_);
         if (request.index < 0 || request.index >= static_cast<int>(arrays_.size()))
             return {};
-        index = arrays_[request.index];
+        index = SharedEntry(static_cast<std::size_t>(request.index));
     }
     LineText result = GetLineText(*index, request);
     if (request.autoIndex && result.arrayId != request.arrayId)
@@ -658,7 +668,7 @@ double DataFile::GetListValue(int listIndex, std::int64_t line, int item)
         const ReadLock guard(lock_);
         if (listIndex < 0 || listIndex >= static_cast<int>(arrays_.size()))
             return 0;
-        index = arrays_[listIndex];
+        index = SharedEntry(static_cast<std::size_t>(listIndex));
     }
     return GetValue(*index, line, item);
 }
@@ -1030,7 +1040,7 @@ void DataFile::CheckTimesBody(const std::stop_token& stop, std::uint64_t generat
         std::vector<std::shared_ptr<ArrayIndex>> arrays;
         const ReadLock guard(lock_);
         for (std::size_t i = 1; i < arrays_.size(); ++i)
-            arrays.push_back(std::static_pointer_cast<ArrayIndex>(arrays_[i]));
+            arrays.push_back(Shared(static_cast<ArrayIndex*>(arrays_[i])));
         return arrays;
     };
     const auto done = [&] {
@@ -1083,7 +1093,7 @@ bool DataFile::WaitForWork(const std::stop_token& stop)
         {
             const ReadLock guard(lock_);
             for (std::size_t i = 1; i < arrays_.size() && !waiting; ++i)
-                waiting = std::static_pointer_cast<ArrayIndex>(arrays_[i])->CheckState() == 2;
+                waiting = static_cast<const ArrayIndex*>(arrays_[i])->CheckState() == 2;
         }
         if (waiting)
             return true;

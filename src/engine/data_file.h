@@ -215,10 +215,13 @@ private:
 
     std::shared_ptr<ArrayIndex> GetArrayIndexLocked(int arrayId, std::uint64_t generation);
     ArrayIndex* FindOrMakeLocked(int arrayId, std::uint64_t generation);
-    std::shared_ptr<ArrayIndex> MakeArray(int arrayId);
+    /// One that the setup of the arrays holds.
+    ArrayIndex& MakeArray(int arrayId);
     /// Under the lock: the array of an ID, or null.
     ArrayIndex* FindLocked(int arrayId) const;
     static std::shared_ptr<ArrayIndex> Shared(ArrayIndex* array);
+    /// Under the lock: a shared pointer to entry `position` of the arrays list.
+    std::shared_ptr<Index> SharedEntry(std::size_t position) const;
     LineContext ContextOf(FileLine line);
     LineText GetLineText(const Index& index, const TextRequest& request);
 
@@ -240,8 +243,11 @@ private:
 
     // Guarded by lock_.
     HeaderInfo header_;
-    /// The FileIndex, then the arrays in the order found; their names follow from their IDs.
-    std::vector<std::shared_ptr<Index>> arrays_;
+    /// The FileIndex, then the arrays in the order found; their names follow from their IDs. Plain pointers, a word
+    /// each in a file of many arrays: fileIndex_ holds the first, setups_ the others.
+    std::vector<Index*> arrays_;
+    /// The setups that hold the arrays of the list.
+    std::vector<std::shared_ptr<ArraySetup>> setups_;
     /// The arrays of IDs from 0 to about a million by ID, which the scan looks up for each line; the others by
     /// hash. The arrays list owns them.
     std::vector<ArrayIndex*> bySmallId_;

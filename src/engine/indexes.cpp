@@ -4,6 +4,7 @@
 #include "platform/errors.h"
 
 #include <limits>
+#include <new>
 
 namespace engine {
 
@@ -62,6 +63,29 @@ ArrayIndex::ArrayIndex(IndexLock& lock, int arrayId, std::vector<std::string> he
 ArrayIndex::ArrayIndex(int arrayId, const std::shared_ptr<ArraySetup>& setup) : Index(arrayId, 0), setup_(setup.get())
 {
     setup_->Retain();
+    holdsSetup_ = true;
+}
+
+ArrayIndex::ArrayIndex(Held, int arrayId, ArraySetup& setup) : Index(arrayId, 0), setup_(&setup) {}
+
+ArrayIndex& ArraySetup::MakeArray(int arrayId)
+{
+    const std::size_t within = arraysMade_ % ArraysPerChunk;
+    if (within == 0)
+        arrayChunks_.push_back(std::make_unique_for_overwrite<std::byte[]>(ArraysPerChunk * sizeof(ArrayIndex)));
+    auto* made =
+        new (arrayChunks_.back().get() + within * sizeof(ArrayIndex)) ArrayIndex(ArrayIndex::Held{}, arrayId, *this);
+    ++arraysMade_;
+    return *made;
+}
+
+ArraySetup::~ArraySetup()
+{
+    // The arrays first: their lines lie in the chains.
+    for (std::size_t i = arraysMade_; i-- > 0;)
+        std::launder(reinterpret_cast<ArrayIndex*>(arrayChunks_[i / ArraysPerChunk].get() +
+                                                   i % ArraysPerChunk * sizeof(ArrayIndex)))
+            ->~ArrayIndex();
 }
 
 struct ArrayIndex::Definitions {
@@ -77,7 +101,8 @@ ArrayIndex::~ArrayIndex()
     if (HasRuns())
         delete runs_;
     delete definitions_.load();
-    setup_->Release();
+    if (holdsSetup_)
+        setup_->Release();
 }
 
 ArrayIndex::Definitions& ArrayIndex::MadeDefinitions() const

@@ -49,7 +49,7 @@ inline constexpr std::uint8_t SeenInData = 2;
 class FileIndex;
 
 /// What the file index and the array indexes share.
-class Index : public std::enable_shared_from_this<Index> {
+class Index {
 public:
     virtual ~Index() = default;
     Index(const Index&) = delete;
@@ -68,9 +68,8 @@ public:
 
 protected:
     Index(int arrayId, std::uint8_t flags) : flags_(flags), arrayId_(arrayId) {}
-    // What the scan reads and writes of each array as its lines come lie together, after the shared pointer's part,
-    // and the array's own members after them fill what is left of the last word: a file of many arrays meets one
-    // that is not in the cache at each line.
+    // What the scan reads and writes of each array as its lines come lie together, and the array's own members
+    // after them: a file of many arrays meets one that is not in the cache at each line.
     std::atomic<std::int64_t> count_{0};
 
 public:
@@ -82,6 +81,12 @@ public:
 
 private:
     std::atomic<std::uint8_t> flags_;
+
+protected:
+    /// An array that holds its setup by the setup's count, rather than being one of the arrays that it holds.
+    bool holdsSetup_ = false;
+
+private:
     int arrayId_;
 
 public:
@@ -313,13 +318,14 @@ private:
 class ArrayIndex;
 
 /// What the arrays of one file share: the lock, the header's field names as the arrays were made, how an array's time
-/// definitions are tied to the file when they are first asked for, and the chunks of the arrays' first lines.
-class ArraySetup {
+/// definitions are tied to the file when they are first asked for, the chunks of the arrays' first lines, and the
+/// arrays themselves.
+class ArraySetup : public std::enable_shared_from_this<ArraySetup> {
     struct Made {};
 
 public:
-    /// The only way to make one: its arrays hold it by a count of its own, a plain pointer each, and the shared
-    /// pointer that this returns counts as one more of them.
+    /// The only way to make one: arrays of their own hold it by a count of its own, a plain pointer each, and the
+    /// shared pointers that this returns count as one more of them.
     static std::shared_ptr<ArraySetup> Make()
     {
         auto* setup = new ArraySetup(Made{});
@@ -344,18 +350,31 @@ public:
     /// The chains of the arrays' first lines; changed under the write lock, read under the read lock.
     WordArena chains;
 
+    /// A new array that this setup holds until it goes itself; the shared pointers to it share this setup's count
+    /// (see Shared). A file of many arrays so pays for no allocation and no count of each array's own.
+    ArrayIndex& MakeArray(int arrayId);
+    /// A shared pointer to one of the arrays that this setup holds; the setup is held by a shared pointer.
+    std::shared_ptr<ArrayIndex> Shared(ArrayIndex& array) { return {shared_from_this(), &array}; }
+
 private:
-    ~ArraySetup() = default;
+    ~ArraySetup();
     std::atomic<std::int64_t> holders_{0};
+    /// The arrays that it holds, in chunks of ArraysPerChunk that never move.
+    static constexpr std::size_t ArraysPerChunk = 256;
+    std::vector<std::unique_ptr<std::byte[]>> arrayChunks_;
+    std::size_t arraysMade_ = 0;
 };
 
 class ArrayIndex : public Index {
 public:
     /// An array of its own, with the header's field names.
     ArrayIndex(IndexLock& lock, int arrayId, std::vector<std::string> headerFieldNames);
-    /// One of a file's arrays; it holds `setup` as long as it lives.
+    /// An array of its own that shares `setup` with others; it holds `setup` as long as it lives.
     ArrayIndex(int arrayId, const std::shared_ptr<ArraySetup>& setup);
     ~ArrayIndex() override;
+
+    /// What it shares with the other arrays of its file.
+    ArraySetup& Setup() const { return *setup_; }
 
     FileLine FileLineOf(std::int64_t line) const override;
     FileLine GetFileLine(ArrayLine line) const { return FileLineOf(line.value); }
@@ -432,6 +451,11 @@ public:
     std::int64_t BytesHeld() const;
 
 private:
+    friend class ArraySetup;
+    struct Held {};
+    /// One of the arrays that `setup` holds.
+    ArrayIndex(Held, int arrayId, ArraySetup& setup);
+
     [[noreturn]] static void TooMany();
     /// Up to this many lines an array keeps them one by one, in a chain of links in the file's arena: the lines of
     /// the many short arrays of a file cost four bytes each, and grow without moving. Past it they are kept as runs.
@@ -469,7 +493,7 @@ private:
         /// Once the lines outgrow the chain; owned.
         RunList* runs_;
     };
-    /// Held by the count of its own.
+    /// Its holder, or held by the count of its own (holdsSetup_).
     ArraySetup* setup_;
     mutable std::atomic<Definitions*> definitions_{nullptr};
 };

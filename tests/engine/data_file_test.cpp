@@ -130,6 +130,26 @@ TEST_F(DataFileTest, SplitsAFileByArray)
               "Can't auto index id 7 with no index");
 }
 
+TEST_F(DataFileTest, KeepsTheArraysThatAreHeldWhenTheFileGoes)
+{
+    // An array that is held answers after its file is closed and the engine has gone, and so do the others of that
+    // file while any one of them is held; they go with the last holder.
+    Open(support::MakeFile("held.dat", "101,1\r\n102,2\r\n101,3\r\n"));
+    std::shared_ptr<ArrayIndex> held = file->FindArrayIndex(101);
+    std::shared_ptr<Index> listed = file->GetArrayList().at(2).index;
+    const std::weak_ptr<ArrayIndex> watched = file->GetLineArrayInfo(0, 1);
+    file->StopWork();
+    file = std::make_unique<DataFile>(lock, &owner, &definitions);
+    ASSERT_EQ(held->Count(), 2);
+    EXPECT_EQ(held->GetFileLine(ArrayLine{1}), FileLine{2});
+    EXPECT_EQ(listed->ArrayId(), 102);
+    EXPECT_EQ(listed->FileLineOf(0), FileLine{1});
+    held.reset();
+    EXPECT_FALSE(watched.expired());
+    listed.reset();
+    EXPECT_TRUE(watched.expired());
+}
+
 TEST_F(DataFileTest, CountsTheNextFileWhenTheLastOneClosedWithItsCountsUndelivered)
 {
     // The first file is indexed while nothing is delivered, so that its counts still wait when it closes.
