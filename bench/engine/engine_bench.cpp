@@ -163,7 +163,7 @@ FIGURES(IndexingArrays)
             MakeBigFile("arrays_lf.dat", {.format = makedata::Format::CommaSeparated, .lfOnly = true}, size);
         // Two files of one kind, so more turns: the target leaves little room for what else the machine does.
         const auto [lfSeconds, crLf] =
-            bench::MedianInTurns([&] { return IndexOnce(lf); }, [&] { return IndexOnce(path); }, 5);
+            bench::MedianInTurns([&] { return IndexOnce(lf); }, [&] { return IndexOnce(path); }, 9);
         bench::Report({"Indexing it with LF line ends", lfSeconds, "with CR LF", crLf, "s", 1.05});
         platform::DeleteFile(lf);
         platform::DeleteFile(path);
@@ -226,9 +226,11 @@ FIGURES(MemoryAndArrays)
 
 double ScreenSeconds(DataFile& file, std::int64_t firstLine)
 {
-    // Each run shows lines that were not shown before, so that none comes from the field cache.
+    // Each run shows lines that were not shown before, so that none comes from the field cache. The lines are read
+    // as the viewer reads a screen: all under one hold of the lock, which the scan takes for each stretch it adds.
     std::int64_t shift = 0;
     return bench::MedianSeconds([&] {
+        const engine::WriteLock hold(file.Lock());
         for (std::int64_t line = firstLine + shift; line < firstLine + shift + 60; ++line) {
             const LineText text = file.GetText({.index = 0, .lineNo = line, .size = 255});
             if (text.globalLineNo != line)
