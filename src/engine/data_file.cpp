@@ -169,6 +169,9 @@ void DataFile::ClearArrays()
         byId_.clear();
         bySmallId_.clear();
         fileIndex_->Clear();
+        // The file index goes on to the next file: a batch of this one that is still undelivered must not keep the
+        // next file's first count waiting, as its delivery finds the generation changed and tells nobody.
+        fileIndex_->countBatch = static_cast<std::uint32_t>(countsDelivered_.load(std::memory_order_acquire));
         cache_.Clear();
         header_.Clear();
         arraySetup_.reset();

@@ -74,8 +74,8 @@ protected:
 
 public:
     /// The last batch of line-count notifications that took this index: while that batch waits to be delivered, the
-    /// index gets no other. The scan's alone, under the write lock; the main thread never writes it, so that the line
-    /// that the scan writes a file's many arrays on is not taken from it.
+    /// index gets no other. The scan's alone, under the write lock; the main thread writes it only when a file closes,
+    /// so that the line that the scan writes a file's many arrays on is not taken from it.
     /// The low bits of it: the batches that wait are far fewer than they count.
     std::uint32_t countBatch = 0;
 

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <thread>
@@ -152,21 +153,40 @@ TEST_F(DataFileTest, KeepsTheArraysThatAreHeldWhenTheFileGoes)
 
 TEST_F(DataFileTest, CountsTheNextFileWhenTheLastOneClosedWithItsCountsUndelivered)
 {
-    // The first file is indexed while nothing is delivered, so that its counts still wait when it closes.
-    file->SetFilename(support::MakeFile("first.dat", "101,1\n102,2\n"));
-    for (int wait = 0; wait < 10'000 && file->State() != DataState::Indexed; ++wait)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_EQ(file->State(), DataState::Indexed);
-    std::vector<std::pair<FileChange, int>> changes;
-    file->OnChange = [&](FileChange change, int index) {
-        if (change == FcCount)
-            changes.emplace_back(change, index);
+    // The first file is indexed while nothing is delivered, so that its counts still wait when it closes. The next
+    // file is indexed after they were delivered, or before, with the counts of both files waiting at once.
+    const std::string first = support::MakeFile("first.dat", "101,1\n102,2\n");
+    const std::string second = support::MakeFile("second.dat", "103,1\n");
+    const auto indexedUnheard = [&] {
+        for (int wait = 0; wait < 10'000 && file->State() != DataState::Indexed; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return file->State() == DataState::Indexed;
     };
-    Open(support::MakeFile("second.dat", "103,1\n"));
-    EXPECT_THAT(Arrays(), ElementsAre(Pair("All arrays", 1), Pair("103", 1)));
-    EXPECT_THAT(changes, testing::Contains(Pair(FcCount, 0)));
-    EXPECT_THAT(changes, testing::Contains(Pair(FcCount, 1)));
-    file->OnChange = nullptr;
+    for (const bool deliveredBetween : {true, false}) {
+        SCOPED_TRACE(deliveredBetween ? "delivered before the next file" : "undelivered while the next is indexed");
+        std::vector<std::pair<FileChange, int>> changes;
+        file->OnChange = [&](FileChange change, int index) {
+            if (change == FcCount)
+                changes.emplace_back(change, index);
+        };
+        file->SetFilename(first);
+        ASSERT_TRUE(indexedUnheard());
+        if (deliveredBetween) {
+            const std::pair<FileChange, int> counted(FcCount, 0);
+            ASSERT_TRUE(support::Eventually([&] { return std::ranges::count(changes, counted) != 0; }));
+        }
+        changes.clear();
+        file->SetFilename(second);
+        ASSERT_TRUE(indexedUnheard());
+        // Both lists of the next file are told of their counts.
+        const auto told = [&](int list) {
+            return std::ranges::count(changes, std::pair<FileChange, int>(FcCount, list));
+        };
+        EXPECT_TRUE(support::Eventually([&] { return told(0) != 0 && told(1) != 0; }, std::chrono::seconds(10)))
+            << testing::PrintToString(changes);
+        EXPECT_THAT(Arrays(), ElementsAre(Pair("All arrays", 1), Pair("103", 1)));
+        file->OnChange = nullptr;
+    }
 }
 
 TEST_F(DataFileTest, ShowsHexDumps)
