@@ -148,6 +148,14 @@ FIGURES(IndexingTables)
     CompareIndexing("Indexing a table file", path, 1.5);
     bench::Report({"Index memory per line, a table file", MemoryPerLine(path), "2 bytes", 2, "B", 1});
     platform::DeleteFile(path);
+    // The same size in lines of about 40 bytes, a time stamp, a record number and three values: the cost of a line
+    // counts most.
+    const std::string shortLines =
+        MakeBigFile("table_short.dat", {.format = makedata::Format::Table, .fields = 5}, bench::BigFileSize());
+    CompareIndexing("Indexing a table file of short lines (about 40 bytes)", shortLines, 1.5);
+    bench::Report(
+        {"Index memory per line, a table file of short lines", MemoryPerLine(shortLines), "2 bytes", 2, "B", 1});
+    platform::DeleteFile(shortLines);
 }
 
 FIGURES(IndexingArrays)
@@ -166,6 +174,15 @@ FIGURES(IndexingArrays)
             bench::MedianInTurns([&] { return IndexOnce(lf); }, [&] { return IndexOnce(path); }, 9);
         bench::Report({"Indexing it with LF line ends", lfSeconds, "with CR LF", crLf, "s", 1.05});
         platform::DeleteFile(lf);
+        platform::DeleteFile(path);
+    }
+    {
+        // Lines of about 40 bytes: the array ID, its time and four values.
+        const std::string path =
+            MakeBigFile("arrays_short.dat", {.format = makedata::Format::CommaSeparated, .fields = 9}, size);
+        CompareIndexing("Indexing a comma-separated array file of short lines (about 40 bytes)", path, 1.5);
+        bench::Report({"Index memory per line, a comma-separated array file of short lines", MemoryPerLine(path),
+                       "2 bytes", 2, "B", 1});
         platform::DeleteFile(path);
     }
     {

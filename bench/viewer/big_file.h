@@ -13,11 +13,13 @@
 
 namespace bench {
 
-/// A file of `size` bytes of comma-separated records: a few megabytes, repeated whole.
-inline std::string MakeFile(const std::string& name, std::int64_t size)
+/// A file of `size` bytes of comma-separated records: a few megabytes, repeated whole. With `fields`, each line keeps
+/// only its first fields.
+inline std::string MakeFile(const std::string& name, std::int64_t size, int fields = 0)
 {
     makedata::Options options;
     options.size = std::min<std::int64_t>(size, 4 << 20);
+    options.fields = fields;
     std::string chunk;
     makedata::Generate(options, [&](std::string_view bytes) { chunk += bytes; });
     const std::string path = support::WorkPath(name);

@@ -103,11 +103,11 @@ FIGURES(FirstLines)
         {"First screen of a 1 MiB file, after the window's first paint", bench::Median(smalls), "0.2 s", 0.2, "s", 1});
 }
 
-/// Lumo's window from its making until the line count of the file is final, against wc -l on it.
-FIGURES(IndexingInTheViewer)
+/// Lumo's window from its making until the line count of the file is final, against wc -l on it: the medians of
+/// runs taken in turns.
+std::pair<double, double> ViewerIndexing(const std::string& path)
 {
-    const std::string big = bench::MakeFile("big.dat", bench::BigFileSize());
-    const auto [viewer, wc] = bench::MedianInTurns(
+    return bench::MedianInTurns(
         [&] {
             QElapsedTimer clock;
             clock.start();
@@ -123,7 +123,7 @@ FIGURES(IndexingInTheViewer)
                     final = clock.nsecsElapsed() / 1e9;
             });
             look.start();
-            window->FilenameChange(big, {});
+            window->FilenameChange(path, {});
             if (!support::Eventually([&] { return final >= 0; }, std::chrono::seconds(600)))
                 throw std::runtime_error("not indexed");
             return final;
@@ -131,12 +131,25 @@ FIGURES(IndexingInTheViewer)
         [&] {
             return bench::Seconds([&] {
                 QProcess count;
-                count.start("wc", {"-l", QString::fromStdString(big)});
+                count.start("wc", {"-l", QString::fromStdString(path)});
                 count.waitForFinished(-1);
             });
         },
         3);
+}
+
+FIGURES(IndexingInTheViewer)
+{
+    const std::string big = bench::MakeFile("big.dat", bench::BigFileSize());
+    const auto [viewer, wc] = ViewerIndexing(big);
     bench::Report({"Indexing in the viewer, from its window until the count is final", viewer, "wc -l", wc, "s", 1.5});
+    platform::DeleteFile(big);
+    // The same size in lines of about 40 bytes: the array ID, its time and four values.
+    const std::string shortLines = bench::MakeFile("short.dat", bench::BigFileSize(), 9);
+    const auto [viewerShort, wcShort] = ViewerIndexing(shortLines);
+    bench::Report(
+        {"Indexing in the viewer, a file of short lines (about 40 bytes)", viewerShort, "wc -l", wcShort, "s", 1.5});
+    platform::DeleteFile(shortLines);
 }
 
 /// From appending a line to a followed file to the viewer's count of it, over some appends: the median and the worst.

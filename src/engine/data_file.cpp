@@ -978,6 +978,8 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, std::int64_t indexed
         // ago that its count has come round again meets one of them by chance at worst, and is told with the next.
         const auto waiting = static_cast<std::uint32_t>(batch - 1 - delivered);
         const auto grew = [&](Index& index) {
+            if (index.countBatch == static_cast<std::uint32_t>(batch))
+                return; // told in this batch already
             const std::uint32_t ahead = index.countBatch - static_cast<std::uint32_t>(delivered);
             if (ahead == 0 || ahead > waiting) {
                 index.countBatch = static_cast<std::uint32_t>(batch);
@@ -987,7 +989,6 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, std::int64_t indexed
         // A file of many arrays grows one for nearly every line: one allocation, not one for each doubling. One of
         // a few arrays grows no more than it has, and a block of lines need not take memory for each.
         grown.reserve(std::min(lines.size(), arrays_.size() + 1) + 1);
-        const FileLine first = fileIndex_->AddLines(lines.data(), lines.size());
         // In a file of many arrays each line meets an array that is not in the cache: the array of a line further
         // on is asked for ahead (its place in the table of IDs before that), and nearer on the end of its list, once
         // the array itself has come.
@@ -997,6 +998,7 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, std::int64_t indexed
             const int id = lines[line].arrayId;
             return id >= 0 && static_cast<std::size_t>(id) < bySmallId_.size() ? bySmallId_[id] : nullptr;
         };
+        const FileLine first = fileIndex_->AddLines(lines.data(), lines.size());
         // Lines of one array often come in runs, which go in together.
         for (std::size_t from = 0; from < lines.size();) {
             if (from + 2 * Far < lines.size())

@@ -26,6 +26,10 @@
 #include <string>
 #include <vector>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace engine {
 
 class IndexLock;
@@ -182,33 +186,65 @@ private:
     }
     void SealIds()
     {
-        const bool same = std::all_of(tailIds_.begin(), tailIds_.end(), [&](int id) { return id == tailIds_[0]; });
-        if (same) {
-            blockIds_.PushBack(tailIds_[0]);
+        // A loop of the block's whole length, which the compiler does several lines at a time.
+        std::int32_t least = tailIds_[0];
+        std::int32_t most = tailIds_[0];
+        for (const std::int32_t id : tailIds_) {
+            least = std::min(least, id);
+            most = std::max(most, id);
+        }
+        if (least == most) {
+            blockIds_.PushBack(least);
             return;
         }
         // Either the least ID, then each line's ID less it in as few bits as the largest needs: IDs that lie near
         // each other, as where a file's many arrays take turns, cost a byte or so a line. Or the block's IDs once,
         // then for each line the number of its ID among them in as few bits as hold it. Or the IDs themselves,
         // where neither is shorter.
-        const auto [least, most] = std::minmax_element(tailIds_.begin(), tailIds_.end());
         const auto width = static_cast<std::uint32_t>(
-            std::bit_width(static_cast<std::uint64_t>(std::int64_t{*most} - std::int64_t{*least})));
+            std::bit_width(static_cast<std::uint64_t>(std::int64_t{most} - std::int64_t{least})));
         const std::size_t offsetBytes =
             width <= MaxOffsetBits ? sizeof(std::int32_t) + (PackedList::BlockSize * width + 7) / 8 : sizeof tailIds_;
+        // Offsets of a bit, as where two arrays with IDs next to each other take turns, are shorter than any two IDs
+        // with their codes: the table is not needed, and each line's bit is whether its ID is the greater.
+        constexpr std::size_t ShortestPalette = 2 * sizeof(std::int32_t) + PackedList::BlockSize / 8;
+        static_assert(sizeof(std::int32_t) + 2 * PackedList::BlockSize / 8 >= ShortestPalette,
+                      "only offsets of one bit are shorter");
+        if (width == 1) {
+            Mixed mixed{};
+            mixed.bits = 1;
+            mixed.data = idBytes_.Take(offsetBytes, sizeof(std::uint32_t));
+            std::memcpy(mixed.data, &least, sizeof least);
+            for (std::size_t word = 0; word < PackedList::BlockSize / 64; ++word) {
+                const std::int32_t* ids = tailIds_.data() + word * 64;
+                std::uint64_t bits = 0;
+#ifdef __SSE2__
+                const __m128i base = _mm_set1_epi32(least);
+                for (std::size_t k = 0; k < 64; k += 4) {
+                    const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ids + k));
+                    const int same = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(four, base)));
+                    bits |= static_cast<std::uint64_t>(~same & 0xF) << k;
+                }
+#else
+                for (std::size_t k = 0; k < 64; ++k)
+                    bits |= static_cast<std::uint64_t>(ids[k] != least) << k;
+#endif
+                // The bytes of the word in order, the first line in the lowest bit, as the loop below packs them.
+                for (std::size_t byte = 0; byte < 8; ++byte)
+                    mixed.data[sizeof least + word * 8 + byte] = static_cast<std::uint8_t>(bits >> (8 * byte));
+            }
+            blockIds_.PushBack(mixed.Packed());
+            return;
+        }
         // More than 16 IDs take a byte a line and their own bytes: the IDs are not counted further once offsets are
-        // shorter than that. A block has at most as many IDs as lines; a small table finds the number of each.
+        // shorter than that. A block has at most as many IDs as lines; a small table finds the number of each. Only
+        // the IDs found and the codes of the lines looked at are read.
         constexpr std::size_t WidePalette = 17 * sizeof(std::int32_t) + PackedList::BlockSize;
-        std::array<std::int32_t, PackedList::BlockSize> palette{};
-        std::array<std::uint8_t, PackedList::BlockSize> codes{};
+        std::array<std::int32_t, PackedList::BlockSize> palette;
+        std::array<std::uint8_t, PackedList::BlockSize> codes;
         std::array<std::uint8_t, 2 * PackedList::BlockSize> table;
         table.fill(0xFF);
         std::size_t distinct = 0;
-        // Offsets of a bit, as where two arrays with IDs next to each other take turns, are shorter than any two IDs
-        // with their codes: the table is not needed.
-        constexpr std::size_t ShortestPalette = 2 * sizeof(std::int32_t) + PackedList::BlockSize / 8;
-        if (offsetBytes < ShortestPalette)
-            distinct = PackedList::BlockSize; // offsets win
         for (std::size_t line = 0; line < tailIds_.size() && distinct < PackedList::BlockSize; ++line) {
             const std::int32_t id = tailIds_[line];
             std::size_t slot = (static_cast<std::uint32_t>(id) * 2654435761u) >> 24;
@@ -231,7 +267,7 @@ private:
         if (offsetBytes < paletteBytes + codeBytes && offsetBytes < sizeof tailIds_) {
             mixed.bits = width;
             mixed.data = idBytes_.Take(offsetBytes, sizeof(std::uint32_t));
-            const std::int32_t base = *least;
+            const std::int32_t base = least;
             std::memcpy(mixed.data, &base, sizeof base);
             // Whole bytes at a time: words that overlap the one just written would wait for it.
             std::uint8_t* packed = mixed.data + sizeof base;

@@ -81,9 +81,10 @@ public:
             const std::int64_t n = std::min<std::int64_t>(count - i, BlockSize - static_cast<std::int64_t>(within));
             if (n == BlockSize) {
                 // A whole block at once is packed straight from the values, without the block being filled.
-                std::array<std::int64_t, BlockSize> entries;
-                for (std::size_t k = 0; k < entries.size(); ++k)
+                std::array<std::int64_t, BlockSize + 1> entries;
+                for (std::size_t k = 0; k < BlockSize; ++k)
                     entries[k] = value(i + static_cast<std::int64_t>(k));
+                entries[BlockSize] = entries[BlockSize - 1] + 1;
                 SealBlock(entries.data());
                 i += n;
                 size_ += n;
@@ -239,16 +240,21 @@ private:
 
     void SealTail()
     {
-        SealBlock(tail_.data());
+        std::array<std::int64_t, BlockSize + 1> entries;
+        std::copy_n(tail_.begin(), BlockSize, entries.begin());
+        entries[BlockSize] = entries[BlockSize - 1] + 1;
+        SealBlock(entries.data());
         tail_.clear();
     }
 
-    /// Packs the BlockSize entries at `entries` as the next block.
+    /// Packs the BlockSize entries at `entries` as the next block. One entry more follows them, one greater than the
+    /// last: its step changes nothing, and the loops go the whole length of a block, which the compiler does several
+    /// steps at a time.
     void SealBlock(const std::int64_t* entries)
     {
         std::uint64_t any = 0;
         std::uint64_t notOne = 0;
-        for (std::size_t i = 0; i < Steps; ++i) {
+        for (std::size_t i = 0; i < BlockSize; ++i) {
             const auto step = static_cast<std::uint64_t>(entries[i + 1] - entries[i]);
             any |= step;
             notOne |= step ^ 1;
@@ -271,10 +277,10 @@ private:
     template <typename T>
     static void Store(std::uint8_t* at, const std::int64_t* entries)
     {
-        for (std::size_t i = 0; i < Steps; ++i) {
-            const auto step = static_cast<T>(entries[i + 1] - entries[i]);
-            std::memcpy(at + i * sizeof(T), &step, sizeof(T));
-        }
+        std::array<T, BlockSize> steps;
+        for (std::size_t i = 0; i < BlockSize; ++i)
+            steps[i] = static_cast<T>(entries[i + 1] - entries[i]);
+        std::memcpy(at, steps.data(), Steps * sizeof(T));
     }
 
     std::uint8_t* Take(std::size_t bytes) { return bytes_.Take(bytes, Slack); }

@@ -24,6 +24,37 @@ TEST(Samples, EncodeValuesThatDecodeBack)
     }
 }
 
+TEST(Samples, ShortLinesKeepTheFirstFieldsAndTheirLineEnds)
+{
+    const auto lines = [](makedata::Format format, int fields, bool lfOnly) {
+        std::string text;
+        makedata::Generate({.format = format, .size = 20'000, .lfOnly = lfOnly, .fields = fields},
+                           [&](std::string_view piece) { text += piece; });
+        std::vector<std::string> split;
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t end = text.find('\n', at);
+            split.push_back(text.substr(at, end - at + 1));
+            at = end + 1;
+        }
+        return split;
+    };
+    for (const auto format : {makedata::Format::Table, makedata::Format::CommaSeparated}) {
+        for (const bool lfOnly : {false, true}) {
+            const std::vector<std::string> whole = lines(format, 0, lfOnly);
+            const std::vector<std::string> cut = lines(format, 4, lfOnly);
+            ASSERT_GE(cut.size(), whole.size());
+            for (std::size_t i = 0; i < whole.size(); ++i) {
+                const std::string& line = whole[i];
+                const std::size_t end = line.size() - (lfOnly ? 1 : 2);
+                std::size_t kept = 0;
+                for (int field = 0; field < 4 && kept != std::string::npos; ++field)
+                    kept = line.find(',', field == 0 ? 0 : kept + 1);
+                EXPECT_EQ(cut[i], line.substr(0, std::min(kept, end)) + line.substr(end)) << i;
+            }
+        }
+    }
+}
+
 class SamplesTest : public testing::Test {
 protected:
     IndexLock lock;

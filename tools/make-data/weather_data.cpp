@@ -4,10 +4,12 @@
 #include "platform/files.h"
 #include "platform/numbers.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace makedata {
@@ -240,6 +242,32 @@ std::string LabelFile()
     return text;
 }
 
+namespace {
+
+/// The lines of `text` from `from` on, each cut to its first `fields` fields, its line end kept.
+void KeepFirstFields(std::string& text, std::size_t from, int fields)
+{
+    std::string cut;
+    for (std::size_t at = from; at < text.size();) {
+        const std::size_t lf = text.find('\n', at);
+        const std::size_t end = lf == std::string::npos ? text.size() : lf + 1;
+        std::size_t body = end;
+        while (body > at && (text[body - 1] == '\n' || text[body - 1] == '\r'))
+            --body;
+        std::size_t kept = at;
+        for (int field = 0; field < fields && kept < body; ++field) {
+            const std::size_t comma = text.find(',', field == 0 ? at : kept + 1);
+            kept = comma == std::string::npos ? body : std::min(comma, body);
+        }
+        cut.append(text, at, kept - at);
+        cut.append(text, body, end - body);
+        at = end;
+    }
+    text.replace(from, std::string::npos, cut);
+}
+
+} // namespace
+
 void Generate(const Options& options, const std::function<void(std::string_view)>& write)
 {
     Station station(options);
@@ -268,7 +296,11 @@ void Generate(const Options& options, const std::function<void(std::string_view)
             "\"Max\"" +
             end;
     }
+    const bool cut = options.fields > 0 && options.format != Format::FinalStorage;
+    if (cut)
+        KeepFirstFields(out, 0, options.fields);
     while (written + static_cast<std::int64_t>(out.size()) < options.size) {
+        const std::size_t from = out.size();
         const Hour hour = station.NextHour();
         std::vector<Field> fields = HourFields(hour);
         switch (options.format) {
@@ -292,6 +324,8 @@ void Generate(const Options& options, const std::function<void(std::string_view)
             case Format::Table: break;
             }
         }
+        if (cut)
+            KeepFirstFields(out, from, options.fields);
         flush(false);
     }
     flush(true);

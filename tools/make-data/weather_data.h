@@ -21,6 +21,7 @@ struct Options {
     std::uint32_t seed = 1;
     int year = 2026;     ///< Of the first record; it starts on 1 June at 00:00.
     bool lfOnly = false; ///< Text lines end in LF instead of CR LF.
+    int fields = 0;      ///< Above 0, each text line keeps only its first fields: short lines.
 };
 
 /// Hands the data out in pieces of about 64 KB, in order.
