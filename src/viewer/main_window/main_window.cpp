@@ -745,10 +745,6 @@ void MainWindow::FilenameChange(const std::string& fileName, const std::string& 
             Action("Properties1")->setEnabled(false);
             fileInfo_->Clear();
 
-            if (skipNextRecent_ || !addRecent)
-                skipNextRecent_ = false;
-            else
-                recent_->Add(textMode_ ? 'Q' : 'F', fileName);
             viewer_->Reset();
             graph_->ClearTitles();
             // A temporary file keeps the caption that its sender gave.
@@ -773,6 +769,11 @@ void MainWindow::FilenameChange(const std::string& fileName, const std::string& 
             } catch (const std::exception& error) {
                 gui::ShowError(platform::FromUtf8(error.what()));
             }
+            // The recent files are written to the disk while the file is indexed, not before.
+            if (skipNextRecent_ || !addRecent)
+                skipNextRecent_ = false;
+            else
+                recent_->Add(textMode_ ? 'Q' : 'F', fileName);
             platform::Delay(200ms);
             timesForm_->SetFiles(fileName, dataFile_->FSLFilename());
             viewer_->setEnabled(true);
