@@ -227,7 +227,8 @@ FIGURES(MemoryAndArrays)
     const std::string many = MakeCounterFile("many.dat", 100'000, size);
     const std::string bigger = MakeCounterFile("bigger.dat", 100'000, size * 4);
     const auto [manySeconds, fewSeconds] =
-        bench::MedianInTurns([&] { return IndexOnce(many); }, [&] { return IndexOnce(few); });
+        // Short runs, and the file of 2 IDs is scanned on several threads: nine turns for a steadier median.
+        bench::MedianInTurns([&] { return IndexOnce(many); }, [&] { return IndexOnce(few); }, 9);
     bench::Report({"Indexing with 100,000 array IDs", manySeconds, "with 2 IDs", fewSeconds, "s", 1.5});
     bench::Report(
         {"Indexing 4 times as much, per byte", IndexSeconds(bigger) / 4, "once as much", manySeconds, "s", 1.2});
