@@ -103,9 +103,10 @@ std::optional<std::int64_t> FindCut(const platform::File& file, std::int64_t nom
     return {};
 }
 
-/// Feeds [from, to) of the file to the scanner, a read at a time.
-void Feed(const platform::File& file, LineScanner& scanner, std::int64_t from, std::int64_t to,
-          std::vector<char>& buffer, std::vector<ScannedLine>& lines, const std::stop_token& stop)
+/// Hands [from, to) of the file to `take`, a read at a time.
+template <typename Take>
+void ReadPieces(const platform::File& file, std::int64_t from, std::int64_t to, std::vector<char>& buffer,
+                const std::stop_token& stop, Take take)
 {
     buffer.resize(ReadSize);
     for (std::int64_t at = from; at < to && !stop.stop_requested();) {
@@ -113,9 +114,16 @@ void Feed(const platform::File& file, LineScanner& scanner, std::int64_t from, s
         const std::size_t got = file.ReadAt(at, buffer.data(), want);
         if (got == 0)
             break; // cut short since it was measured: the scan after this one finds the end
-        scanner.Feed(std::string_view(buffer.data(), got), lines);
+        take(std::string_view(buffer.data(), got));
         at += static_cast<std::int64_t>(got);
     }
+}
+
+/// Feeds [from, to) of the file to the scanner, a read at a time.
+void Feed(const platform::File& file, LineScanner& scanner, std::int64_t from, std::int64_t to,
+          std::vector<char>& buffer, std::vector<ScannedLine>& lines, const std::stop_token& stop)
+{
+    ReadPieces(file, from, to, buffer, stop, [&](std::string_view piece) { scanner.Feed(piece, lines); });
 }
 
 /// The same on a worker: the lines of each read go through `local`, which stays in the thread's cache, into `lines`.
@@ -123,17 +131,11 @@ void FeedStreamed(const platform::File& file, LineScanner& scanner, std::int64_t
                   std::vector<char>& buffer, std::vector<ScannedLine>& local, StreamedLines& lines,
                   const std::stop_token& stop)
 {
-    buffer.resize(ReadSize);
-    for (std::int64_t at = from; at < to && !stop.stop_requested();) {
-        const auto want = static_cast<std::size_t>(std::min<std::int64_t>(to - at, ReadSize));
-        const std::size_t got = file.ReadAt(at, buffer.data(), want);
-        if (got == 0)
-            break; // cut short since it was measured: the scan after this one finds the end
+    ReadPieces(file, from, to, buffer, stop, [&](std::string_view piece) {
         local.clear();
-        scanner.Feed(std::string_view(buffer.data(), got), local);
+        scanner.Feed(piece, local);
         lines.Append(local);
-        at += static_cast<std::int64_t>(got);
-    }
+    });
 }
 
 struct Segment {

@@ -6,9 +6,26 @@
 
 #include <algorithm>
 #include <random>
+#include <vector>
 
 namespace engine {
 namespace {
+
+/// `values` appended to a packed list in pieces of several sizes, some of which fill whole blocks at once, read back.
+void ExpectAppendedInPieces(const std::vector<std::int64_t>& values)
+{
+    PackedList appended;
+    for (std::size_t at = 0, piece = 0; at < values.size(); ++piece) {
+        const std::size_t sizes[] = {5, 128, 300, 1, 250};
+        const std::size_t n = std::min(sizes[piece % 5], values.size() - at);
+        appended.Append(static_cast<std::int64_t>(n),
+                        [&](std::int64_t k) { return values[at + static_cast<std::size_t>(k)]; });
+        at += n;
+    }
+    ASSERT_EQ(appended.Size(), static_cast<std::int64_t>(values.size()));
+    for (std::size_t i = 0; i < values.size(); ++i)
+        ASSERT_EQ(appended[static_cast<std::int64_t>(i)], values[i]) << i;
+}
 
 TEST(PackedList, KeepsEveryEntryOfEveryWidth)
 {
@@ -34,18 +51,8 @@ TEST(PackedList, KeepsEveryEntryOfEveryWidth)
     ASSERT_EQ(list.Size(), static_cast<std::int64_t>(values.size()));
     for (std::size_t i = 0; i < values.size(); ++i)
         ASSERT_EQ(list[static_cast<std::int64_t>(i)], values[i]) << i;
-    // The same appended in pieces, some of which fill whole blocks at once.
-    PackedList appended;
-    for (std::size_t at = 0, piece = 0; at < values.size(); ++piece) {
-        const std::size_t sizes[] = {5, 128, 300, 1, 250};
-        const std::size_t n = std::min(sizes[piece % 5], values.size() - at);
-        appended.Append(static_cast<std::int64_t>(n),
-                        [&](std::int64_t k) { return values[at + static_cast<std::size_t>(k)]; });
-        at += n;
-    }
-    ASSERT_EQ(appended.Size(), list.Size());
-    for (std::size_t i = 0; i < values.size(); ++i)
-        ASSERT_EQ(appended[static_cast<std::int64_t>(i)], values[i]) << i;
+    // The same appended in pieces.
+    ASSERT_NO_FATAL_FAILURE(ExpectAppendedInPieces(values));
     // LowerBound finds each entry, what lies between two, and nothing past the end, as std::lower_bound would.
     for (const std::int64_t probe : {std::int64_t{0}, std::int64_t{3}, values[100] + 1, values[700], values[1000] - 1,
                                      values.back(), values.back() + 1}) {
@@ -81,18 +88,8 @@ TEST(PackedList, RunsKeepEveryNumber)
     ASSERT_EQ(list.Size(), static_cast<std::int64_t>(values.size()));
     for (std::size_t i = 0; i < values.size(); ++i)
         ASSERT_EQ(list[static_cast<std::int64_t>(i)], values[i]) << i;
-    // The same appended in pieces, some of which fill whole blocks at once.
-    PackedList appended;
-    for (std::size_t at = 0, piece = 0; at < values.size(); ++piece) {
-        const std::size_t sizes[] = {5, 128, 300, 1, 250};
-        const std::size_t n = std::min(sizes[piece % 5], values.size() - at);
-        appended.Append(static_cast<std::int64_t>(n),
-                        [&](std::int64_t k) { return values[at + static_cast<std::size_t>(k)]; });
-        at += n;
-    }
-    ASSERT_EQ(appended.Size(), list.Size());
-    for (std::size_t i = 0; i < values.size(); ++i)
-        ASSERT_EQ(appended[static_cast<std::int64_t>(i)], values[i]) << i;
+    // The same appended in pieces.
+    ASSERT_NO_FATAL_FAILURE(ExpectAppendedInPieces(values));
     for (int probe = 0; probe < 2000; ++probe) {
         const auto i = static_cast<std::size_t>(random() % values.size());
         ASSERT_EQ(list[static_cast<std::int64_t>(i)], values[i]) << i;
