@@ -516,8 +516,14 @@ TEST(Lumo, TheGraphAndThePreviewComeBackWhereTheUserLeftThem)
         };
         const auto closeIt = [&](XWindow shown) {
             // On a loaded machine the window manager may hand the focus on after the keys went out: they are given
-            // again while the window stays.
+            // again while the window stays. The focus goes through the other window first then, as a window that
+            // holds the focus already is told nothing new when it is activated once more.
             for (int attempt = 0; attempt < 4; ++attempt) {
+                if (attempt > 0) {
+                    std::fprintf(stderr, "still shown after attempt %d, the active window is \"%s\"\n", attempt,
+                                 desktop.ActiveWindowTitle().toStdString().c_str());
+                    desktop.Activate(c.closeFromMain ? shown : *window);
+                }
                 desktop.Activate(c.closeFromMain ? *window : shown);
                 for (const QString& keys : c.close)
                     desktop.Key(keys);
