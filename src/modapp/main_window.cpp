@@ -7,6 +7,7 @@
 #include "modapp/directory_window.h"
 #include "modapp/help_topics.h"
 #include "modapp/left_drafts.h"
+#include "modapp/page_guard.h"
 #include "modapp/terminal_form.h"
 #include "modapp/test_form.h"
 #include "modules/card/qpc_control.h"
@@ -44,7 +45,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
-#include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -52,11 +52,9 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStatusTipEvent>
-#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
-#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -405,8 +403,13 @@ void MainWindow::BuildPages()
     }
     for (FamilyPage* page : pages_)
         WirePage(*page);
-    // The tab bar's clicks, wheel and keys, and the notebook's Ctrl+Tab, are asked about before Qt acts on them
-    // (eventFilter): a refused change never shows the other page, not even for a moment.
+    pageGuard_ = std::make_unique<PageGuard>(*this, *notebook_, controls_,
+                                             [this]() -> modules::GenericControl& { return CurrentControl(); });
+    pageGuard_->OnTabChosen = [this](int family) { SelectModulePage(family); };
+    pageGuard_->OnRefused = [this](const std::string& why) {
+        Beep();
+        ShowStatusMessage(why, 2000);
+    };
     layout->addWidget(notebook_, 1);
 
     auto* bottom = new QHBoxLayout;
@@ -831,7 +834,7 @@ bool MainWindow::SwapQmFamily()
     const QString baud = from.baud->currentText().left(10);
     const int address = from.viaAddress->currentIndex();
     const bool via = from.viaLogger->isChecked();
-    if (!PageChangeAllowed(target))
+    if (!pageGuard_->PageChangeAllowed())
         return false;
     changingPage_ = true;
     notebook_->setCurrentWidget(&to);
@@ -849,18 +852,6 @@ bool MainWindow::SwapQmFamily()
         if (to.baud->currentIndex() < 0)
             SelectText(to.baud, "9600");
         to.baud->setProperty("tag", to.baud->currentIndex());
-    }
-    return true;
-}
-
-bool MainWindow::PageChangeAllowed(int newIndex)
-{
-    (void)newIndex;
-    // During a command the page stays too, and says why, so that its Abort button stays in reach.
-    if (CurrentControl().CheckBusy() || !CurrentControl().AskChange()) {
-        Beep();
-        ShowStatusMessage("You must disconnect first", 2000);
-        return false;
     }
     return true;
 }
@@ -886,7 +877,7 @@ bool MainWindow::SelectModulePage(int index)
     if (index == 3 && qmxxPageRemoved_)
         return false;
     bool allowed = false;
-    platform::Guarded([&] { allowed = PageChangeAllowed(index); });
+    platform::Guarded([&] { allowed = pageGuard_->PageChangeAllowed(); });
     if (!allowed)
         return false;
     changingPage_ = true;
@@ -896,59 +887,6 @@ bool MainWindow::SelectModulePage(int index)
     changingPage_ = false;
     AfterPageChange();
     return true;
-}
-
-int MainWindow::TabThatEventSelects(QObject* watched, QEvent* event) const
-{
-    if (notebook_ == nullptr)
-        return -1;
-    QTabBar* tabs = notebook_->tabBar();
-    const int current = tabs->currentIndex();
-    const int count = tabs->count();
-    const auto step = [&](int offset, bool wrap) {
-        int target = current + offset;
-        if (wrap)
-            target = (target + count) % count;
-        return target >= 0 && target < count ? target : -1;
-    };
-    if (watched == tabs) {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick: {
-            const auto* mouse = static_cast<QMouseEvent*>(event);
-            return mouse->button() == Qt::LeftButton ? tabs->tabAt(mouse->position().toPoint()) : -1;
-        }
-        case QEvent::Wheel: {
-            const QPoint delta = static_cast<QWheelEvent*>(event)->angleDelta();
-            const int amount = delta.y() != 0 ? delta.y() : delta.x();
-            return amount == 0 ? -1 : step(amount > 0 ? -1 : 1, false);
-        }
-        case QEvent::KeyPress: {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            const bool rightToLeft = tabs->isRightToLeft();
-            if (key == Qt::Key_Left)
-                return step(rightToLeft ? 1 : -1, false);
-            if (key == Qt::Key_Right)
-                return step(rightToLeft ? -1 : 1, false);
-            break;
-        }
-        default: break;
-        }
-    }
-    if (event->type() != QEvent::KeyPress || count < 2 || (watched != tabs && watched != notebook_))
-        return -1;
-    // Ctrl+Tab and Ctrl+PgDn step through the pages from anywhere on the notebook, round to the first again.
-    const auto* key = static_cast<QKeyEvent*>(event);
-    if (!(key->modifiers() & Qt::ControlModifier))
-        return -1;
-    const bool back = key->modifiers() & Qt::ShiftModifier;
-    switch (key->key()) {
-    case Qt::Key_Tab: return step(back ? -1 : 1, true);
-    case Qt::Key_Backtab: return step(-1, true);
-    case Qt::Key_PageDown: return step(1, true);
-    case Qt::Key_PageUp: return step(-1, true);
-    default: return -1;
-    }
 }
 
 void MainWindow::RefreshConnectLook(FamilyPage&) {}
@@ -986,9 +924,7 @@ void MainWindow::PointerDrop(DroppedPointer pointer, const QString& text)
 
 void MainWindow::AfterCommand()
 {
-    // A close that came during the command goes on once the command has unwound.
-    if (closePending_ && !AnyControlBusy())
-        QTimer::singleShot(0, this, [this] { close(); });
+    pageGuard_->CommandEnded();
 }
 
 void MainWindow::ConnectClick()
@@ -1301,7 +1237,7 @@ void MainWindow::EraseWholeModule(const char* warning, const std::function<void(
 void MainWindow::SetUninterruptible(bool on)
 {
     // The controller's own steps enable Abort as they begin; the page keeps it disabled all the same.
-    uninterruptible_ = on;
+    pageGuard_->SetUninterruptible(on);
     Page(CurrentPage()).SetAbortLocked(on);
     if (on)
         CurrentControl().DisableAbort();
@@ -1331,7 +1267,7 @@ void MainWindow::EraseAndTestClick()
 
 void MainWindow::AbortClick()
 {
-    if (uninterruptible_)
+    if (pageGuard_->Uninterruptible())
         return;
     CurrentControl().SetAbort(true);
     Page(CurrentPage()).abortButton->setDown(true);
@@ -1695,21 +1631,9 @@ bool MainWindow::StartViewer()
 
 // ---- Window ---------------------------------------------------------------------------------------------------
 
-bool MainWindow::AnyControlBusy() const
-{
-    return std::any_of(controls_.begin(), controls_.end(), [](const auto& control) { return control->CheckBusy(); });
-}
-
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    // Every page counts, not only the one shown: the card page may keep its card while another page is current.
-    if (AnyControlBusy()) {
-        // The running operations end first; an erase or the restoring of programs is only waited for.
-        closePending_ = true;
-        if (!uninterruptible_)
-            for (const auto& control : controls_)
-                if (control->CheckBusy())
-                    control->SetAbort(true);
+    if (!pageGuard_->CloseAllowed()) {
         event->ignore();
         return;
     }
@@ -1727,11 +1651,6 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (const int tab = TabThatEventSelects(watched, event); tab >= 0) {
-        if (tab != notebook_->currentIndex())
-            SelectModulePage(notebook_->widget(tab)->property("family").toInt());
-        return true;
-    }
     // The window sees F1 before its controls do, whichever has the focus.
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1 &&
         watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this) {

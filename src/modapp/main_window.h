@@ -47,6 +47,7 @@ class QpcControl;
 namespace modapp {
 
 class DirectoryForm;
+class PageGuard;
 
 struct StartOptions {
     std::string workDir; ///< Empty: from the server, else the application information.
@@ -169,11 +170,6 @@ private:
     /// CheckReady, busy, the body and not-busy whatever happens; a failure is shown.
     void Run(bool connectIfNeeded, int formatPolicy, const std::function<void(modules::GenericControl&)>& body);
     void AfterCommand();
-    bool PageChangeAllowed(int newIndex);
-    /// The tab that a click, wheel turn or key on the notebook would make current, before Qt acts on it; -1 when
-    /// the event changes no page.
-    int TabThatEventSelects(QObject* watched, QEvent* event) const;
-    bool AnyControlBusy() const;
     void AfterPageChange();
     void NamingClick(FamilyPage& page, int index);
     void RefreshConnectLook(FamilyPage& page);
@@ -210,6 +206,8 @@ private:
     QTimer* scrollClock_ = nullptr;
     QTimer* pcCardPoll_ = nullptr;
     std::array<std::unique_ptr<modules::GenericControl>, 4> controls_;
+    /// Declared after the controllers that it watches, so that it goes first.
+    std::unique_ptr<PageGuard> pageGuard_;
     QLabel* hint_ = nullptr;
     XGauge* gauge_ = nullptr;
     ConsoleWindow* console_ = nullptr;
@@ -233,8 +231,6 @@ private:
     int hintSkipCount_ = 0;
     int previousPage_ = 0;
     bool changingPage_ = false;
-    bool uninterruptible_ = false; ///< An erase or the restoring of programs runs: a close only waits.
-    bool closePending_ = false;
     bool closing_ = false;
     bool applicationMinimized_ = false;
     bool busyCursorShown_ = false;
