@@ -1,6 +1,7 @@
 // The main window of Modrex: one notebook page per module family, the commands that drive the current family's
 // controller, the settings file and step log, and the start and end of the program. It is the host that the
-// controllers see.
+// controllers see. Its program and erase commands and its settings are defined beside it, in program_commands.cpp,
+// erase_commands.cpp and window_settings.cpp; which page may show, and when it may close, is its PageGuard's to say.
 #pragma once
 
 #include "modapp/console_window.h"
