@@ -9,9 +9,11 @@ if(CMAKE_INSTALL_LIBDIR MATCHES "^lib/")
     set(TARVEX_INSTALL_FOLDER lib/tarvex)
 endif()
 
-# module-sim and make-card let a user try Modrex without a module or a card, as its guide shows.
-set_target_properties(Lumo Modrex module-sim make-card PROPERTIES INSTALL_RPATH "$ORIGIN")
-install(TARGETS Lumo Modrex kardeo module-sim make-card
+# module-sim and make-card let a user try Modrex without a module or a card, as its guide shows. Each program has a
+# link in bin/ and a manual page.
+set(TARVEX_PROGRAMS Lumo Modrex module-sim make-card)
+set_target_properties(${TARVEX_PROGRAMS} PROPERTIES INSTALL_RPATH "$ORIGIN")
+install(TARGETS ${TARVEX_PROGRAMS} kardeo
     RUNTIME DESTINATION ${TARVEX_INSTALL_FOLDER}
     LIBRARY DESTINATION ${TARVEX_INSTALL_FOLDER})
 # The crash tracer's names for Modrex's code, since the packaged program is stripped.
@@ -20,7 +22,7 @@ install(FILES $<TARGET_FILE:Modrex>.map DESTINATION ${TARVEX_INSTALL_FOLDER})
 # Relative links, made once in the build tree, are copied as links, so they hold wherever the tree is unpacked.
 cmake_path(RELATIVE_PATH TARVEX_INSTALL_FOLDER BASE_DIRECTORY ${CMAKE_INSTALL_BINDIR} OUTPUT_VARIABLE to_folder)
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/install_links)
-foreach(program Lumo Modrex module-sim make-card)
+foreach(program IN LISTS TARVEX_PROGRAMS)
     file(CREATE_LINK ${to_folder}/${program} ${CMAKE_BINARY_DIR}/install_links/${program} SYMBOLIC)
     install(FILES ${CMAKE_BINARY_DIR}/install_links/${program} DESTINATION ${CMAKE_INSTALL_BINDIR})
 endforeach()
@@ -69,13 +71,13 @@ function(tarvex_pack_file source packed_file)
 endfunction()
 tarvex_pack_file(${CMAKE_BINARY_DIR}/packaging/changelog ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/changelog.gz DESTINATION ${TARVEX_DOC_FOLDER})
-foreach(program Lumo Modrex module-sim make-card)
+foreach(program IN LISTS TARVEX_PROGRAMS)
     tarvex_pack_file(${PROJECT_SOURCE_DIR}/docs/man/${program}.1 ${CMAKE_BINARY_DIR}/packaging/${program}.1.gz)
     install(FILES ${CMAKE_BINARY_DIR}/packaging/${program}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
 # Everything that the install rules take, so that scripts/package builds no more than that.
 add_custom_target(installed ALL DEPENDS ${packed})
-add_dependencies(installed Lumo Modrex kardeo module-sim make-card)
+add_dependencies(installed ${TARVEX_PROGRAMS} kardeo)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tarvex)
@@ -100,6 +102,6 @@ set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-qpa-plugins)
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/PackageDepends.cmake)
 set(CPACK_TARVEX_BINARY_FOLDER ${CMAKE_BINARY_DIR}/bin)
-set(CPACK_TARVEX_BINARIES Lumo Modrex module-sim make-card libkardeo.so)
+set(CPACK_TARVEX_BINARIES ${TARVEX_PROGRAMS} libkardeo.so)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-dejavu-core, xdg-utils")
 include(CPack)
