@@ -23,7 +23,6 @@
 #include <gmock/gmock.h>
 
 #include <memory>
-#include <span>
 
 namespace modapp {
 namespace {
@@ -274,19 +273,54 @@ TEST(CollectionSafety, TheQuestionBeforeADataFileIsOverwrittenHasNoAsItsDefault)
     platform::WriteFileAtomically(Folders().workDir + "DATA000.DAT", "collected last season");
     QmPageOnLine page(module);
 
-    // No, then no other name, then Cancel: nothing is collected and the file stays.
+    // No, then Cancel in the dialog for another name: the command ends there, with no further question, nothing is
+    // collected and the file stays.
     page.dialogs.answers = {gui::Answer::No, gui::Answer::Cancel};
     page.dialogs.files.push_back(std::nullopt);
     Click(page.Page().getNew);
-    ASSERT_EQ(page.dialogs.questions.size(), 3u) << testing::PrintToString(page.dialogs.Texts());
-    EXPECT_EQ(page.dialogs.questions[2].text, "Operation Aborted");
-    for (const gui::Question& question : std::span(page.dialogs.questions).first(2)) {
-        EXPECT_EQ(question.text, "The file DATA000.DAT exists!\rDo you want to overwrite this file?");
-        ASSERT_FALSE(question.answers.empty());
-        EXPECT_EQ(question.answers.front(), gui::Answer::No);
-    }
+    ASSERT_EQ(page.dialogs.questions.size(), 2u) << testing::PrintToString(page.dialogs.Texts());
+    EXPECT_EQ(page.dialogs.fileRequests.size(), 1u);
+    EXPECT_EQ(page.dialogs.answers.size(), 1u);
+    EXPECT_EQ(page.dialogs.questions[1].text, "Operation Aborted");
+    const gui::Question& question = page.dialogs.questions[0];
+    EXPECT_EQ(question.text, "The file DATA000.DAT exists!\rDo you want to overwrite this file?");
+    ASSERT_FALSE(question.answers.empty());
+    EXPECT_EQ(question.answers.front(), gui::Answer::No);
     EXPECT_EQ(platform::ReadWholeFile(Folders().workDir + "DATA000.DAT"), "collected last season");
     EXPECT_NE(module.Dp(), module.Srp());
+}
+
+TEST(CollectionSafety, ANameTypedWithoutItsNumberIsShownAsItWillBeWrittenBeforeTheFileIs)
+{
+    modulesim::QmModule module(400);
+    const std::string words = StoreSection(module, 0, 20);
+    platform::ForceFolders(Folders().workDir);
+    platform::WriteFileAtomically(Folders().workDir + "DATA000.DAT", "collected last season");
+    QmPageOnLine page(module);
+    const std::string typed = Folders().workDir + "QC1A.DAT";
+    const std::string notice = "Numbered data files end in three digits: QC1A.DAT will be written as QC1A000.DAT.";
+
+    // Cancel on the notice ends the command: nothing is written and nothing more is asked.
+    page.dialogs.answers = {gui::Answer::No, gui::Answer::Cancel};
+    page.dialogs.WillChooseFile(typed);
+    Click(page.Page().getNew);
+    EXPECT_THAT(page.dialogs.Texts(), testing::ElementsAre(HasSubstr("exists!"), notice, "Operation Aborted"));
+    EXPECT_FALSE(platform::FileExists(Folders().workDir + "QC1A000.DAT"));
+    EXPECT_FALSE(platform::FileExists(typed));
+    EXPECT_EQ(page.Page().dataFileName->text(), "DATA000.DAT");
+    EXPECT_NE(module.Dp(), module.Srp());
+
+    // Ok writes the file under the name that the notice gave.
+    page.dialogs.questions.clear();
+    page.dialogs.answers = {gui::Answer::No, gui::Answer::Ok};
+    page.dialogs.WillChooseFile(typed);
+    Click(page.Page().getNew);
+    EXPECT_THAT(page.dialogs.Texts(), testing::ElementsAre(HasSubstr("exists!"), notice));
+    EXPECT_EQ(support::ToHex(platform::ReadWholeFile(Folders().workDir + "QC1A000.DAT")), support::ToHex(words));
+    EXPECT_FALSE(platform::FileExists(typed));
+    EXPECT_EQ(platform::ReadWholeFile(Folders().workDir + "DATA000.DAT"), "collected last season");
+    EXPECT_EQ(page.Page().dataFileName->text(), "QC1A001.DAT");
+    EXPECT_EQ(module.Dp(), module.Srp());
 }
 
 TEST(CollectionSafety, DraftsThatTheLastRunLeftAreKeptUnderATellingNameOrRemovedAndTheUserIsTold)

@@ -45,7 +45,7 @@ TEST(Naming, RollingOverAsksForANameAndACancelStopsTheCollection)
     ASSERT_EQ(host.fileRequests.size(), 1u);
     EXPECT_EQ(host.fileRequests[0].title, "Warning: number has rolled over to 0");
 
-    host.files.push_back(support::WorkPath("other.dat"));
+    host.files.push_back(support::WorkPath("other000.dat"));
     EXPECT_TRUE(name.NextName());
     EXPECT_EQ(platform::ExtractFileName(name.FileName()), "other000.dat");
 
