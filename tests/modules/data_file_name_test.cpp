@@ -72,6 +72,18 @@ TEST(Naming, ChoosingANameWarnsOfLaterFilesOfTheSeries)
     host.files.push_back(support::WorkPath("log013.dat"));
     EXPECT_TRUE(name.EditFileName());
     EXPECT_EQ(host.questions.size(), 1u);
+
+    // A Cancel, in the dialog or at the warning, ends the choice with the name as it was.
+    name.SetFileName(support::WorkPath("log003.dat"));
+    host.files.push_back(std::nullopt);
+    EXPECT_FALSE(name.EditFileName());
+    EXPECT_EQ(host.questions.size(), 1u);
+    host.files.push_back(support::WorkPath("log001.dat"));
+    host.replies.push_back(Reply::Cancel);
+    EXPECT_FALSE(name.EditFileName());
+    EXPECT_EQ(host.questions.size(), 2u);
+    EXPECT_EQ(host.fileRequests.size(), 4u);
+    EXPECT_EQ(platform::ExtractFileName(name.FileName()), "log003.dat");
 }
 
 TEST(Naming, ValidationAsksBeforeOverwritingUntilAll)
