@@ -10,6 +10,7 @@
 #include "module-sim/qmxx_module.h"
 #include "platform/files.h"
 #include "support/checks.h"
+#include "support/faults.h"
 #include "support/sandbox.h"
 #include "support/scripted_dialogs.h"
 
@@ -23,6 +24,9 @@
 #include <gmock/gmock.h>
 
 #include <memory>
+#include <optional>
+
+#include <sys/stat.h>
 
 namespace modapp {
 namespace {
@@ -321,6 +325,52 @@ TEST(CollectionSafety, ANameTypedWithoutItsNumberIsShownAsItWillBeWrittenBeforeT
     EXPECT_EQ(platform::ReadWholeFile(Folders().workDir + "DATA000.DAT"), "collected last season");
     EXPECT_EQ(page.Page().dataFileName->text(), "QC1A001.DAT");
     EXPECT_EQ(module.Dp(), module.Srp());
+}
+
+struct UnwritableSettings {
+    const char* what;
+    bool readOnlyFolder;
+    std::int64_t diskRoom; ///< The most a file may hold; 0 for no limit.
+};
+
+// The settings file cannot be written from the start: Modrex says so once, and collects into a folder with room.
+TEST(CollectionSafety, SettingsThatCannotBeWrittenAreToldOnceAndCollectingGoesOn)
+{
+    const UnwritableSettings cases[] = {{"read-only settings folder", true, 0}, {"full disk", false, 100}};
+    for (const UnwritableSettings& settings : cases) {
+        SCOPED_TRACE(settings.what);
+        modulesim::QmModule module(400);
+        const std::string words = StoreSection(module, 0, 20);
+        const std::string elsewhere = support::WorkPath(std::string(settings.what) + "/");
+        ASSERT_TRUE(platform::ForceFolders(elsewhere));
+        WriteIni("[Options]\r\nModule=1\r\n[QM2/QM1]\r\nComPort=1\r\nBaud=38400\r\nFormat=2\r\nDataFileName=" +
+                 elsewhere + "DATA000.DAT\r\n");
+        const std::string before = platform::ReadWholeFile(IniPath());
+        ModuleOnCom1 line(module, 38400);
+        support::ScriptedDialogs dialogs;
+        {
+            const support::Unprivileged asUser;
+            if (settings.readOnlyFolder)
+                ::chmod(Folders().iniDir.c_str(), 0500);
+            std::optional<support::FullDisk> disk;
+            if (settings.diskRoom > 0)
+                disk.emplace(settings.diskRoom);
+            auto window = std::make_unique<MainWindow>(Folders());
+            window->show();
+            QApplication::processEvents();
+            Click(window->Page(1).connectButton);
+            ClickTab(window->Page(1).pageTabs, DataTab);
+            Click(window->Page(1).getNew);
+            window->PostRun();
+            window.reset();
+            ::chmod(Folders().iniDir.c_str(), 0700);
+        }
+        EXPECT_THAT(dialogs.Texts(), testing::ElementsAre(testing::AllOf(HasSubstr(IniPath()),
+                                                                         HasSubstr("Settings will not be kept."))));
+        EXPECT_EQ(support::ToHex(platform::ReadWholeFile(elsewhere + "DATA000.DAT")), support::ToHex(words));
+        EXPECT_EQ(module.Dp(), module.Srp());
+        EXPECT_EQ(platform::ReadWholeFile(IniPath()), before);
+    }
 }
 
 TEST(CollectionSafety, DraftsThatTheLastRunLeftAreKeptUnderATellingNameOrRemovedAndTheUserIsTold)
