@@ -7,6 +7,7 @@
 #include "support/sandbox.h"
 
 #include <gmock/gmock.h>
+#include <memory>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -126,6 +127,31 @@ TEST(Files, ANewFileNeverReplacesOneThatAppearedWhileItWasWritten)
             ++entries;
         EXPECT_EQ(entries, 2);
     }
+}
+
+// A name chosen on another disk: the words go over as a draft there, and the same rule holds.
+TEST(Files, ADraftCommittedToAnotherDiskIsCopiedThereWithoutReplacing)
+{
+    const std::string here = support::WorkPath("here/");
+    ASSERT_TRUE(ForceFolders(here));
+    struct stat ours{};
+    struct stat memory{};
+    if (::stat(here.c_str(), &ours) != 0 || ::stat("/dev/shm/", &memory) != 0 || ours.st_dev == memory.st_dev)
+        GTEST_SKIP() << "no second file system at hand";
+    const std::string there = CreateTemporaryFolder("files-test-", "/dev/shm");
+    const std::unique_ptr<const std::string, void (*)(const std::string*)> removed(
+        &there, [](const std::string* folder) { std::filesystem::remove_all(*folder); });
+    ReplacementFile file(here + "DATA000.DAT");
+    file.Write("the words of this module");
+    WriteFileAtomically(there + "DATA000.DAT", "the words of another");
+
+    EXPECT_FALSE(file.CommitAs(there + "DATA000.DAT", false));
+    EXPECT_EQ(ReadWholeFile(there + "DATA000.DAT"), "the words of another");
+    ASSERT_TRUE(file.CommitAs(there + "DATA001.DAT", false));
+    EXPECT_EQ(ReadWholeFile(there + "DATA001.DAT"), "the words of this module");
+    for (const std::string& folder : {here, there})
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            EXPECT_FALSE(entry.path().filename().string().starts_with(".tarvex-")) << entry.path();
 }
 
 TEST(Files, ChecksEveryWriteAndKeepsLinksAndPermissions)
