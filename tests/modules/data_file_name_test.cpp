@@ -116,5 +116,24 @@ TEST(Naming, AChosenNameIsAskedForEachTimeItIsConfirmed)
     EXPECT_EQ(host.fileRequests.size(), 2u);
 }
 
+TEST(Naming, ANameTakenMeanwhileIsNeverGivenUpUnasked)
+{
+    DataFileName alone;
+    alone.SetNumbered(true);
+    alone.NumberedName().SetFileName(support::MakeFile("taken000.dat", "x"));
+    EXPECT_EQ(alone.ConfirmTaken(), Reply::Cancel);
+
+    // Even after All, the question comes again for a file that appeared.
+    FakeHost host;
+    DataFileName name(&host);
+    name.SetNumbered(true);
+    name.NumberedName().SetFileName(support::WorkPath("taken000.dat"));
+    host.replies = {Reply::All, Reply::All};
+    EXPECT_TRUE(name.Validate());
+    EXPECT_EQ(name.ConfirmTaken(), Reply::Yes);
+    ASSERT_EQ(host.questions.size(), 2u);
+    EXPECT_THAT(host.questions[1], testing::HasSubstr("It was written while this data was collected"));
+}
+
 } // namespace
 } // namespace modules

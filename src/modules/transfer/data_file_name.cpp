@@ -295,6 +295,9 @@ bool DataFileName::Validate()
 
 Reply DataFileName::ConfirmTaken()
 {
+    // With no one to ask, the words stay on the module rather than replace another's file.
+    if (!user_)
+        return Reply::Cancel;
     Reply answer = AskOverwrite(FileName(), numbered_, true);
     while (answer == Reply::No) {
         if (!EditFileName())
