@@ -749,7 +749,7 @@ void MainWindow::FilenameChange(const std::string& fileName, const std::string& 
             graph_->ClearTitles();
             // A temporary file keeps the caption that its sender gave.
             if (!pendingTemporary_)
-                IpcSetFileCaption(platform::ExpandFileName(fileName));
+                SetFileCaption(platform::FromUtf8(platform::ExpandFileName(fileName)));
             currentFsl_ = fslFile;
             try {
                 dataFile_->SetFSLFilename(fslFile);
@@ -1238,9 +1238,13 @@ void MainWindow::IpcQuit()
 
 void MainWindow::IpcSetFileCaption(const std::string& caption)
 {
-    const QString text = platform::FromAnsi(caption);
-    setWindowTitle(text);
-    fileInfo_->setWindowTitle(text);
+    SetFileCaption(platform::FromAnsi(caption));
+}
+
+void MainWindow::SetFileCaption(const QString& caption)
+{
+    setWindowTitle(caption);
+    fileInfo_->setWindowTitle(caption);
     graph_->SetFileCaption(caption);
 }
 

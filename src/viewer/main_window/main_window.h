@@ -133,6 +133,7 @@ public:
 
     void IpcSetActive();
     void IpcQuit();
+    /// The caption as the link's bytes.
     void IpcSetFileCaption(const std::string& caption);
     void IpcOpenTempFile(const std::string& fileName, std::uint8_t asText);
     void IpcCompleteTempFile(const std::string& fileName);
@@ -165,6 +166,8 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
+    /// The window's own, its properties' and the graph's title.
+    void SetFileCaption(const QString& caption);
     void BuildMenus();
     void BuildToolBar();
     void BuildCentre();
