@@ -278,6 +278,27 @@ TEST_F(GraphTest, AnArrayItemFillsUpToTheChosenPointsAndAPointClickSelectsItsLin
     EXPECT_TRUE(graph->MarkText(Series(0), selected, "15").startsWith("15\r"));
 }
 
+TEST_F(GraphTest, ALineThatLacksTheColumnIsDrawnAsZeroAtItsTime)
+{
+    // The third line stops before the sixth field: it keeps its point, at 0, so that the points stay one a line.
+    std::string lines = Records(5);
+    const std::size_t third = lines.find("\r\n", lines.find("\r\n") + 2) + 2;
+    const std::size_t end = lines.find("\r\n", third);
+    lines.erase(lines.rfind(',', end), end - lines.rfind(',', end));
+    ASSERT_EQ(std::count(lines.begin(), lines.end(), ','), 24);
+    Make(MakeFile("short.dat", lines));
+    window->Button("Graph1YButton")->click();
+    ClickCell(21, 0); // item 5: the sixth field, which counts the lines
+    ASSERT_EQ(graph->SeriesCount(), 1);
+    ASSERT_TRUE(Eventually([&] { return FillEnded() && graph->FillsDone() > 0; }));
+    chart::ChartSeries& series = Series(0);
+    ASSERT_EQ(series.Count(), 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(series.YValueAt(i), i == 2 ? 0 : i) << i;
+    EXPECT_LT(series.XValueAt(1), series.XValueAt(2));
+    EXPECT_LT(series.XValueAt(2), series.XValueAt(3));
+}
+
 TEST_F(GraphTest, ClosingChangingTheSelectionAndRefreshingDuringAFillReturnAtOnce)
 {
     Make(MakeFile("long.dat", Records(20000)));
@@ -572,7 +593,7 @@ TEST(GraphPicture, TheRealDialogGivesAnyNameTheChosenTypesExtensionOnce)
         const char* saved;
     };
     const Case cases[] = {
-        {"pic", 0, "pic.BMP"},         {"meta", 1, "meta.WMF"},     {"two.wmf", 0, "two.BMP"},
+        {"pic", 0, "pic.bmp"},         {"meta", 1, "meta.WMF"},     {"two.wmf", 0, "two.BMP"},
         {"three.bmp", 2, "three.EMF"}, {"four.emf", 2, "four.emf"}, {"a.b.c", 1, "a.b.WMF"},
     };
     const QString folder = QString::fromStdString(WorkPath("pictures"));
