@@ -20,6 +20,7 @@
 #include "platform/gui/dialogs.h"
 #include "platform/gui/help_window.h"
 #include "platform/gui/recording_printer.h"
+#include "printpreview/doc_objects.h"
 
 #include "support/checks.h"
 #include "support/sandbox.h"
@@ -297,6 +298,47 @@ TEST_F(GraphTest, ALineThatLacksTheColumnIsDrawnAsZeroAtItsTime)
         EXPECT_EQ(series.YValueAt(i), i == 2 ? 0 : i) << i;
     EXPECT_LT(series.XValueAt(1), series.XValueAt(2));
     EXPECT_LT(series.XValueAt(2), series.XValueAt(3));
+}
+
+TEST_F(GraphTest, ALineEndInAQuotedFieldShowsAsAAndTheFieldsAfterItKeepTheirColumns)
+{
+    // The quoted fields of an array file hold a CR, and a CR LF: the lines go on past them.
+    Make(MakeFile("quoted.dat", "101,0,\"ab\rcd\",1.5\r\n101,1,\"x\r\ny\",2.5\r\n"));
+    BigViewer& viewer = window->Viewer();
+    ASSERT_EQ(viewer.LineCount(), 2);
+    EXPECT_EQ(viewer.ShownText(0), "101,0,\"abAcd\",1.5");
+    EXPECT_EQ(viewer.ShownText(1), "101,1,\"xAAy\",2.5");
+    window->Button("Graph1YButton")->click();
+    struct Case {
+        bool tabbed;
+        int column; ///< where the last value shows
+    };
+    for (const Case& c : {Case{false, 15}, Case{true, 33}}) {
+        SCOPED_TRACE(c.tabbed ? "Expand Tabs" : "Normal");
+        window->SetExpandTabs(c.tabbed);
+        if (c.tabbed) {
+            EXPECT_EQ(viewer.ShownText(0), "      101        0  \"abAcd\"      1.5");
+            EXPECT_EQ(viewer.ShownText(1), "      101        1   \"xAAy\"      2.5");
+        }
+        ClickCell(c.column, 0);
+        ASSERT_TRUE(viewer.HasSelection());
+        EXPECT_EQ(viewer.GetCurrentSelection().item, 3);
+        ASSERT_EQ(graph->SeriesCount(), 1);
+        ASSERT_TRUE(Eventually([&] { return FillEnded() && graph->FillsDone() > 0 && Series(0).Count() == 2; }));
+        EXPECT_EQ(Series(0).YValueAt(0), 1.5);
+        EXPECT_EQ(Series(0).YValueAt(1), 2.5);
+    }
+    // Printed with expanded tabs, the values stand in their columns as on the screen.
+    PrintPreviewWindow& preview = graph->Printing();
+    preview.Open();
+    std::vector<std::string> printed;
+    preview.Preview().Pages().Page(1).ForEachObject([&](const printpreview::DocObject& object) {
+        if (const auto* text = dynamic_cast<const printpreview::DocTextObject*>(&object))
+            printed.push_back(text->text.toStdString());
+    });
+    ASSERT_EQ(printed.size(), 3u);
+    EXPECT_THAT(printed[1], testing::StartsWith("      101        0  \"abAcd\"      1.5"));
+    preview.close();
 }
 
 TEST_F(GraphTest, ClosingChangingTheSelectionAndRefreshingDuringAFillReturnAtOnce)

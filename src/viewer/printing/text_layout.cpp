@@ -311,7 +311,8 @@ std::string StripLineBreaks(std::string text)
 
 std::string TabbedLine(const engine::LineText& line, int tabWidth)
 {
-    std::string text = StripLineBreaks(line.text);
+    // The CR of a quoted field stays in its column, as on the screen, for the items are cut by their offsets.
+    std::string text = DisplayedText(line);
     const auto& map = line.itemMap;
     if (map.empty())
         return {};
