@@ -194,6 +194,8 @@ void DataFile::Reindex(std::uint64_t generation)
     const bool nextLater = nextTimeLater_;
     nextTimeLater_ = checkTimesLater_;
     const bool ascii = isAscii_;
+    if (owner_)
+        owner_->FileRewritten();
     const std::exception_ptr labelError = ResetFile(true, true);
     isTemporary_ = temporary;
     nextTimeLater_ = nextLater;

@@ -64,6 +64,8 @@ public:
     virtual void HeaderSniffed(bool /*valid*/) {}
     /// When the index pass has ended.
     virtual void CheckArraysFound() {}
+    /// The followed file no longer holds what was indexed: it is indexed again from its start, just after this.
+    virtual void FileRewritten() {}
     /// A worker failed: show the text, then close the main window.
     virtual void WorkerFailed(const std::string& /*message*/) {}
 };
