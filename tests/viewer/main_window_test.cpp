@@ -1069,6 +1069,28 @@ TEST_F(MainWindowTest, ADataSetFromModrexWrittenAgainIsShownAgainAndStaysTempora
     EXPECT_FALSE(platform::FileExists(temporary));
 }
 
+TEST_F(MainWindowTest, ASelectionOnLinesOfAFileWrittenAgainIsDroppedAndTheKeysGoOn)
+{
+    const std::string path = MakeFile("followed.dat", Numbered(101, 100));
+    auto window = Make({.follow = true});
+    Open(*window, path);
+    BigViewer& viewer = window->Viewer();
+    ASSERT_TRUE(Eventually([&] { return viewer.LineCount() == 100; }));
+    viewer.setFocus();
+    QTest::keyClick(&viewer, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(&viewer, Qt::Key_Right);
+    ASSERT_TRUE(viewer.HasSelection());
+    // The file now holds another array: the selection's lines and its array are gone.
+    RenameOver(path, Numbered(104, 20));
+    ASSERT_TRUE(Eventually([&] { return viewer.LineCount() == 20; }));
+    for (auto key : {Qt::Key_Right, Qt::Key_Down, Qt::Key_Up, Qt::Key_Left, Qt::Key_Home, Qt::Key_End})
+        QTest::keyClick(&viewer, key);
+    QTest::keyClick(&viewer, Qt::Key_Home, Qt::ControlModifier);
+    platform::ProcessMessages();
+    EXPECT_TRUE(user.questions.empty()) << (user.questions.empty() ? "" : user.Texts()[0]);
+    EXPECT_TRUE(!viewer.HasSelection() || viewer.GetCurrentSelection().arrayId == 104);
+}
+
 TEST_F(MainWindowTest, AnOpenThatFollowsAnOpenIsNotLost)
 {
     // Command 4 posted right after 3 waits for the open, and then completes the file.

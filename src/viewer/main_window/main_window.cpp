@@ -1158,6 +1158,8 @@ void MainWindow::FileRewritten()
     keepAtEnd_ = top > 0 && top >= viewer_->LineCount() - viewer_->LinesInview();
     endShown_ = -1;
     countShown_ = false;
+    // The lines that were selected, and their arrays, may be gone; their series go with them.
+    viewer_->ClearSelections();
 }
 
 void MainWindow::CheckArraysFound()
