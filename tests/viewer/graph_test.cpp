@@ -20,6 +20,7 @@
 #include "platform/gui/dialogs.h"
 #include "platform/gui/help_window.h"
 #include "platform/gui/recording_printer.h"
+#include "printpreview/doc_objects.h"
 
 #include "support/checks.h"
 #include "support/sandbox.h"
@@ -276,6 +277,68 @@ TEST_F(GraphTest, AnArrayItemFillsUpToTheChosenPointsAndAPointClickSelectsItsLin
     EXPECT_EQ(record->pointLines[static_cast<std::size_t>(selected)], 57);
     EXPECT_TRUE(graph->MarkText(Series(0), selected + 1, "15").isEmpty());
     EXPECT_TRUE(graph->MarkText(Series(0), selected, "15").startsWith("15\r"));
+}
+
+TEST_F(GraphTest, ALineThatLacksTheColumnIsDrawnAsZeroAtItsTime)
+{
+    // The third line stops before the sixth field: it keeps its point, at 0, so that the points stay one a line.
+    std::string lines = Records(5);
+    const std::size_t third = lines.find("\r\n", lines.find("\r\n") + 2) + 2;
+    const std::size_t end = lines.find("\r\n", third);
+    lines.erase(lines.rfind(',', end), end - lines.rfind(',', end));
+    ASSERT_EQ(std::count(lines.begin(), lines.end(), ','), 24);
+    Make(MakeFile("short.dat", lines));
+    window->Button("Graph1YButton")->click();
+    ClickCell(21, 0); // item 5: the sixth field, which counts the lines
+    ASSERT_EQ(graph->SeriesCount(), 1);
+    ASSERT_TRUE(Eventually([&] { return FillEnded() && graph->FillsDone() > 0; }));
+    chart::ChartSeries& series = Series(0);
+    ASSERT_EQ(series.Count(), 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(series.YValueAt(i), i == 2 ? 0 : i) << i;
+    EXPECT_LT(series.XValueAt(1), series.XValueAt(2));
+    EXPECT_LT(series.XValueAt(2), series.XValueAt(3));
+}
+
+TEST_F(GraphTest, ALineEndInAQuotedFieldShowsAsAAndTheFieldsAfterItKeepTheirColumns)
+{
+    // The quoted fields of an array file hold a CR, and a CR LF: the lines go on past them.
+    Make(MakeFile("quoted.dat", "101,0,\"ab\rcd\",1.5\r\n101,1,\"x\r\ny\",2.5\r\n"));
+    BigViewer& viewer = window->Viewer();
+    ASSERT_EQ(viewer.LineCount(), 2);
+    EXPECT_EQ(viewer.ShownText(0), "101,0,\"abAcd\",1.5");
+    EXPECT_EQ(viewer.ShownText(1), "101,1,\"xAAy\",2.5");
+    window->Button("Graph1YButton")->click();
+    struct Case {
+        bool tabbed;
+        int column; ///< where the last value shows
+    };
+    for (const Case& c : {Case{false, 15}, Case{true, 33}}) {
+        SCOPED_TRACE(c.tabbed ? "Expand Tabs" : "Normal");
+        window->SetExpandTabs(c.tabbed);
+        if (c.tabbed) {
+            EXPECT_EQ(viewer.ShownText(0), "      101        0  \"abAcd\"      1.5");
+            EXPECT_EQ(viewer.ShownText(1), "      101        1   \"xAAy\"      2.5");
+        }
+        ClickCell(c.column, 0);
+        ASSERT_TRUE(viewer.HasSelection());
+        EXPECT_EQ(viewer.GetCurrentSelection().item, 3);
+        ASSERT_EQ(graph->SeriesCount(), 1);
+        ASSERT_TRUE(Eventually([&] { return FillEnded() && graph->FillsDone() > 0 && Series(0).Count() == 2; }));
+        EXPECT_EQ(Series(0).YValueAt(0), 1.5);
+        EXPECT_EQ(Series(0).YValueAt(1), 2.5);
+    }
+    // Printed with expanded tabs, the values stand in their columns as on the screen.
+    PrintPreviewWindow& preview = graph->Printing();
+    preview.Open();
+    std::vector<std::string> printed;
+    preview.Preview().Pages().Page(1).ForEachObject([&](const printpreview::DocObject& object) {
+        if (const auto* text = dynamic_cast<const printpreview::DocTextObject*>(&object))
+            printed.push_back(text->text.toStdString());
+    });
+    ASSERT_EQ(printed.size(), 3u);
+    EXPECT_THAT(printed[1], testing::StartsWith("      101        0  \"abAcd\"      1.5"));
+    preview.close();
 }
 
 TEST_F(GraphTest, ClosingChangingTheSelectionAndRefreshingDuringAFillReturnAtOnce)
@@ -572,7 +635,7 @@ TEST(GraphPicture, TheRealDialogGivesAnyNameTheChosenTypesExtensionOnce)
         const char* saved;
     };
     const Case cases[] = {
-        {"pic", 0, "pic.BMP"},         {"meta", 1, "meta.WMF"},     {"two.wmf", 0, "two.BMP"},
+        {"pic", 0, "pic.bmp"},         {"meta", 1, "meta.WMF"},     {"two.wmf", 0, "two.BMP"},
         {"three.bmp", 2, "three.EMF"}, {"four.emf", 2, "four.emf"}, {"a.b.c", 1, "a.b.WMF"},
     };
     const QString folder = QString::fromStdString(WorkPath("pictures"));

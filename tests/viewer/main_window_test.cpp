@@ -55,6 +55,10 @@
 #include <QWheelEvent>
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+
 namespace viewer {
 namespace {
 
@@ -970,6 +974,121 @@ TEST_F(MainWindowTest, TheFirstLinesShowAtOnceAndLaterCountsOnceASecond)
     ASSERT_TRUE(Eventually([&] { return window->DataFile().GetLineCount(0) == 35; }));
     EXPECT_EQ(window->Viewer().LineCount(), 30) << "the next count waits for the change timer";
     EXPECT_TRUE(Eventually([&] { return window->Viewer().LineCount() == 35; }));
+}
+
+/// `count` lines of array `id`, the last field counting them.
+std::string Numbered(int id, int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text.append(std::to_string(id)).append(",2024,155,1200,").append(std::to_string(i)).append("\r\n");
+    return text;
+}
+
+std::string LastLine(const std::string& lines)
+{
+    const std::size_t start = lines.rfind('\n', lines.size() - 2) + 1;
+    return lines.substr(start, lines.size() - start - 2);
+}
+
+void RenameOver(const std::string& path, const std::string& bytes)
+{
+    platform::WriteFileAtomically(path + ".new", bytes);
+    ASSERT_EQ(::rename((path + ".new").c_str(), path.c_str()), 0);
+}
+
+TEST_F(MainWindowTest, AFollowedFileCutOrWrittenAgainShowsWhatItNowHoldsWhereTheViewStood)
+{
+    struct Case {
+        const char* what;
+        bool atEnd;
+        std::function<void(const std::string& path)> change;
+        std::string now;
+    };
+    const auto cut = [](const std::string& path) {
+        platform::File(path, platform::File::Mode::Update)
+            .Truncate(static_cast<std::int64_t>(Numbered(101, 30).size()));
+    };
+    const Case cases[] = {
+        {"cut shorter, seen from the top", false, cut, Numbered(101, 30)},
+        {"cut shorter, seen from the end", true, cut, Numbered(101, 30)},
+        {"written again, seen from the end", true,
+         [](const std::string& path) { platform::File(path, platform::File::Mode::Create).Write(Numbered(102, 60)); },
+         Numbered(102, 60)},
+        {"replaced by a rename, seen from the top", false,
+         [](const std::string& path) { RenameOver(path, Numbered(103, 80)); }, Numbered(103, 80)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = MakeFile("followed.dat", Numbered(101, 100));
+        auto window = Make({.follow = true});
+        window->resize(1000, 300);
+        Open(*window, path);
+        BigViewer& viewer = window->Viewer();
+        ASSERT_TRUE(Eventually([&] { return viewer.LineCount() == 100; }));
+        ASSERT_LT(viewer.LinesInview(), 30);
+        viewer.setFocus();
+        if (c.atEnd)
+            QTest::keyClick(&viewer, Qt::Key_End, Qt::ControlModifier);
+        ASSERT_EQ(viewer.Topindex() > 0, c.atEnd);
+        c.change(path);
+        const auto count = static_cast<std::int64_t>(std::count(c.now.begin(), c.now.end(), '\n'));
+        // Without F5: the view shows the lines that are in the file now, at the top or at the end as before.
+        const auto shown = [&] {
+            if (viewer.LineCount() != count || viewer.ShownText(count - 1) != LastLine(c.now))
+                return false;
+            return c.atEnd ? viewer.Topindex() > 0 && viewer.Topindex() + viewer.LinesInview() >= count
+                           : viewer.Topindex() == 0 && viewer.ShownText(0) == c.now.substr(0, c.now.find('\r'));
+        };
+        ASSERT_TRUE(Eventually(shown)) << viewer.LineCount() << " lines from " << viewer.Topindex();
+        // The file is followed on as it grows.
+        support::AppendToFile(path, "104,1,2\r\n");
+        EXPECT_TRUE(Eventually([&] { return viewer.LineCount() == count + 1; }));
+        EXPECT_EQ(viewer.ShownText(count), "104,1,2");
+    }
+}
+
+TEST_F(MainWindowTest, ADataSetFromModrexWrittenAgainIsShownAgainAndStaysTemporary)
+{
+    const std::string temporary = MakeFile("module.tmp", Numbered(101, 40));
+    auto window = Make();
+    viewerlink::LumoMapClient client;
+    client.OpenTempFile(temporary, 0);
+    ASSERT_TRUE(Eventually([&] { return window->DataFile().Filename() == temporary && !window->IsOpening(); }));
+    ASSERT_TRUE(Eventually([&] { return window->Viewer().LineCount() == 40; }));
+    platform::File(temporary, platform::File::Mode::Create).Write(Numbered(105, 3));
+    ASSERT_TRUE(Eventually([&] { return window->Viewer().LineCount() == 3; }));
+    EXPECT_EQ(window->Viewer().ShownText(0), "105,2024,155,1200,0");
+    EXPECT_TRUE(platform::FileExists(temporary));
+    EXPECT_TRUE(window->DataFile().IsTemporary());
+    support::AppendToFile(temporary, Numbered(106, 1));
+    client.CompleteTempFile(temporary);
+    ASSERT_TRUE(Eventually([&] { return window->Viewer().LineCount() == 4 && !window->DataFile().Update(); }));
+    window->close();
+    window.reset();
+    EXPECT_FALSE(platform::FileExists(temporary));
+}
+
+TEST_F(MainWindowTest, ASelectionOnLinesOfAFileWrittenAgainIsDroppedAndTheKeysGoOn)
+{
+    const std::string path = MakeFile("followed.dat", Numbered(101, 100));
+    auto window = Make({.follow = true});
+    Open(*window, path);
+    BigViewer& viewer = window->Viewer();
+    ASSERT_TRUE(Eventually([&] { return viewer.LineCount() == 100; }));
+    viewer.setFocus();
+    QTest::keyClick(&viewer, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(&viewer, Qt::Key_Right);
+    ASSERT_TRUE(viewer.HasSelection());
+    // The file now holds another array: the selection's lines and its array are gone.
+    RenameOver(path, Numbered(104, 20));
+    ASSERT_TRUE(Eventually([&] { return viewer.LineCount() == 20; }));
+    for (auto key : {Qt::Key_Right, Qt::Key_Down, Qt::Key_Up, Qt::Key_Left, Qt::Key_Home, Qt::Key_End})
+        QTest::keyClick(&viewer, key);
+    QTest::keyClick(&viewer, Qt::Key_Home, Qt::ControlModifier);
+    platform::ProcessMessages();
+    EXPECT_TRUE(user.questions.empty()) << (user.questions.empty() ? "" : user.Texts()[0]);
+    EXPECT_TRUE(!viewer.HasSelection() || viewer.GetCurrentSelection().arrayId == 104);
 }
 
 TEST_F(MainWindowTest, AnOpenThatFollowsAnOpenIsNotLost)

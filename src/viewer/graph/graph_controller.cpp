@@ -231,9 +231,9 @@ void GraphController::AddSelection(const Address& selection)
     const std::string name = info->Info().GetFieldName(selection.item);
     QString title;
     if (file.Header().valid)
-        title = name.empty() ? QString("Item %1").arg(selection.item + 1) : platform::FromUtf8(name);
+        title = name.empty() ? QString("Item %1").arg(selection.item + 1) : platform::FromAnsi(name);
     else if (!name.empty())
-        title = QString("Array %1, %2").arg(selection.arrayId).arg(platform::FromUtf8(name));
+        title = QString("Array %1, %2").arg(selection.arrayId).arg(platform::FromAnsi(name));
     else
         title = QString("Array %1, Item %2").arg(selection.arrayId).arg(selection.item + 1);
     series.SetTitle(title);
@@ -546,9 +546,9 @@ void GraphController::ResetGraph()
         entry->record.pointLines.clear();
 }
 
-void GraphController::SetFileCaption(const std::string& caption)
+void GraphController::SetFileCaption(const QString& caption)
 {
-    window_->Chart().Title().SetText({platform::FromAnsi(caption)});
+    window_->Chart().Title().SetText({caption});
 }
 
 void GraphController::ClearTitles()

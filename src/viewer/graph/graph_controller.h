@@ -61,7 +61,7 @@ public:
     bool Idle() const override { return !filling_; }
     void CloseGraph() override;
     void ResetGraph() override;
-    void SetFileCaption(const std::string& caption) override;
+    void SetFileCaption(const QString& caption) override;
     void ClearTitles() override;
 
     GraphWindow& Window() { return *window_; }

@@ -242,9 +242,9 @@ void GraphWindow::SaveAsPicture()
     gui::FileRequest request;
     request.purpose = gui::FileRequest::Purpose::Save;
     request.filter = PictureFilter;
-    // No default extension for the dialog to add: it would add "bmp" whatever the type chosen, and in lower
-    // case. PictureFileName gives a bare name the chosen type's extension itself.
-    // The name is settled below; replacing a file is confirmed for that name.
+    // The dialog gives a bare name "bmp"; PictureFileName then puts the chosen type's extension in its place when
+    // that is another. The name is settled below; replacing a file is confirmed for that name.
+    request.defaultExtension = "bmp";
     request.confirmOverwrite = false;
     const auto choice = gui::ChooseFile(request);
     if (!choice)

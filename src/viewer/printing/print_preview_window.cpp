@@ -241,7 +241,7 @@ LayoutSettings PrintPreviewWindow::Settings() const
     if (main_.DataFile().Header().valid || viewer.Tag() != 0) {
         // The labels as the view stands now, also when a change of it has not been painted yet.
         main_.Heading().Build();
-        settings.pageTitle = platform::FromUtf8(main_.Heading().HeadingText());
+        settings.pageTitle = main_.Heading().HeadingText();
     } else
         settings.pageTitle = "More than one array ID in file selected";
     settings.headerFont = preview_->Header().Font();

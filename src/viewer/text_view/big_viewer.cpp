@@ -26,13 +26,6 @@ constexpr std::array<const char*, 20> Ones = {
 constexpr std::array<const char*, 8> Tens = {"twenty", "thirty",  "forty",  "fifty",
                                              "sixty",  "seventy", "eighty", "ninety"};
 
-std::string StripLineEnds(std::string text)
-{
-    std::erase(text, '\n');
-    std::erase(text, '\r');
-    return text;
-}
-
 /// Characters [from, from + length) of the text, held to the text.
 std::string Slice(const std::string& text, std::int64_t from, std::int64_t length)
 {
@@ -94,6 +87,18 @@ std::string NumberToWords(std::int64_t n)
     for (const auto& word : words)
         result += (result.empty() ? "" : " ") + word;
     return result;
+}
+
+std::string DisplayedText(const engine::LineText& line)
+{
+    std::string text = line.text;
+    // The line end is the run of CR and LF that ends the line. Any other stands inside a quoted field, where the
+    // line goes on: deleting it would move every later field off the column that its offsets give.
+    if (line.leftSize + static_cast<std::int64_t>(text.size()) >= line.fullSize)
+        while (!text.empty() && (text.back() == '\r' || text.back() == '\n'))
+            text.pop_back();
+    std::replace_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, 'A');
+    return text;
 }
 
 std::string FormatTabbedPiece(std::string piece, int width)
@@ -406,7 +411,7 @@ std::int64_t BigViewer::DrawLine(QPainter* painter, const Fetched& fetched, std:
         return ItemColumn(static_cast<int>(fetched.line.status.estimatedFields), fetched.quotedFirst);
     }
     if (style_ == ViewerStyle::Simple)
-        PaintSimpleLine(painter, fetched.line.text, y, i);
+        PaintSimpleLine(painter, fetched.line, y, i);
     else
         PaintItemLine(painter, fetched.line, y, i);
     return fetched.line.fullSize;
@@ -489,9 +494,9 @@ void BigViewer::DrawCells(QPainter* painter, std::int64_t column, int y, const s
     cellText_.Draw(*painter, static_cast<int>(x), y + ascent_, charWidth_, shown, 0, width());
 }
 
-void BigViewer::PaintSimpleLine(QPainter* painter, std::string text, int y, std::int64_t line)
+void BigViewer::PaintSimpleLine(QPainter* painter, const engine::LineText& fetched, int y, std::int64_t line)
 {
-    text = StripLineEnds(std::move(text));
+    const std::string text = DisplayedText(fetched);
     const TextBlock block = NormalizeBlock(block_);
     const QColor highlight = palette().color(QPalette::HighlightedText);
     const std::int64_t left = LeftIndex();
@@ -525,7 +530,7 @@ void BigViewer::PaintSimpleLine(QPainter* painter, std::string text, int y, std:
 
 void BigViewer::PaintItemLine(QPainter* painter, const engine::LineText& line, int y, std::int64_t viewLine)
 {
-    const std::string text = StripLineEnds(line.text);
+    const std::string text = DisplayedText(line);
     const auto& map = line.itemMap;
     const std::int64_t left = LeftIndex();
     if (map.size() <= 1) {
@@ -568,7 +573,7 @@ void BigViewer::PaintItemLine(QPainter* painter, const engine::LineText& line, i
 void BigViewer::PaintTabbedLine(QPainter* painter, const engine::LineText& line, int y, std::int64_t /*viewLine*/,
                                 bool quoted)
 {
-    const std::string text = StripLineEnds(line.text);
+    const std::string text = DisplayedText(line);
     const auto& map = line.itemMap;
     const QColor highlight = palette().color(QPalette::HighlightedText);
     if (map.size() <= 1) {
