@@ -4,7 +4,9 @@
 #include "chart/series/line_series.h"
 #include "chart/series/pie_series.h"
 #include "platform/files.h"
+#include "platform/qt_text.h"
 #include "recording_canvas.h"
+#include "support/sandbox.h"
 
 #include <gmock/gmock.h>
 
@@ -13,8 +15,11 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <memory>
 #include <numbers>
+#include <optional>
 
 namespace chart {
 namespace {
@@ -163,11 +168,12 @@ TEST(SeriesData, TextWithIndexAndHeader)
     EXPECT_EQ(text.AsString(), QStringLiteral("Index\tT\r\n0\t1.5\r\n1\t2\r\n\r\n"));
     SeriesDataXLS xls(f.chart, &f.line);
     const std::string bytes = xls.Bytes();
-    ASSERT_EQ(bytes.size(), 68u);
+    ASSERT_EQ(bytes.size(), 74u);
     EXPECT_EQ(bytes.substr(0, 4), std::string("\x09\x08\x08\x00", 4));
+    EXPECT_EQ(bytes.substr(12, 6), std::string("\x42\x00\x02\x00\xE4\x04", 6)) << "code page 1252";
     EXPECT_EQ(bytes.substr(bytes.size() - 4), std::string("\x0A\x00\x00\x00", 4));
     double second = 0;
-    std::memcpy(&second, bytes.data() + 12 + 14 + 19 + 11, 8);
+    std::memcpy(&second, bytes.data() + 12 + 6 + 14 + 19 + 11, 8);
     EXPECT_EQ(second, 2);
 }
 
@@ -249,6 +255,78 @@ TEST(SeriesData, OtherReadersReadMarkupAndDelimiters)
     }
 }
 
+/// What another program's reader (`kind` as read_export.py names them) sees in `file`, joined by "|"; none when that
+/// reader is not installed, with the reason in `missing`.
+std::optional<QString> ReadBack(const QString& kind, const std::string& file, std::string& missing)
+{
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"),
+                 {QString::fromStdString(support::SourcePath("tests/chart/read_export.py")), kind,
+                  QString::fromStdString(file)});
+    if (!python.waitForFinished(20000) || python.exitStatus() != QProcess::NormalExit) {
+        missing = "Debian's python3 did not run";
+        return std::nullopt;
+    }
+    const std::string errors = python.readAllStandardError().toStdString();
+    if (python.exitCode() == 77) {
+        missing = errors;
+        return std::nullopt;
+    }
+    EXPECT_EQ(python.exitCode(), 0) << kind.toStdString() << ": " << errors;
+    return QString::fromUtf8(python.readAllStandardOutput());
+}
+
+// A column's name as its file holds it, and a label typed by hand, come back from each format's own reader.
+TEST(SeriesData, EveryFormatReadsBackAsTypedInOtherReaders)
+{
+    Chart chart;
+    LineSeries line;
+    chart.AddSeries(line);
+    const QString title = platform::FromAnsi("R\xE9"
+                                             "c\xB0\t\xB5S\n");
+    const QString label = platform::FromAnsi("5 \xB5m, \"\xE9t\xE9\" <\xB0>\tRH\r\nq\r");
+    line.SetTitle(title);
+    line.Add(1.5, label);
+    const QString rows = QStringLiteral("|1.5");
+    struct Case {
+        const char* kind;
+        const char* file;
+        std::function<std::unique_ptr<SeriesData>()> make;
+        QString seen;
+    };
+    auto text = [&](QChar delimiter) {
+        auto data = std::make_unique<SeriesDataText>(chart, &line);
+        data->delimiter = delimiter;
+        return data;
+    };
+    const Case cases[] = {
+        {"tab", "d.txt", [&] { return text(QChar('\t')); }, "Text|" + title + "|" + label + rows},
+        {"csv", "d.csv", [&] { return text(QChar(',')); }, "Text|" + title + "|" + label + rows},
+        {"xml", "d.xml", [&] { return std::make_unique<SeriesDataXML>(chart, &line); }, title + "|" + label},
+        {"xmllint", "d.xml", [&] { return std::make_unique<SeriesDataXML>(chart, &line); }, title + "|" + label},
+        {"html", "d.htm", [&] { return std::make_unique<SeriesDataHTML>(chart, &line); },
+         "Text|" + title + "|" + label + rows},
+        // The spreadsheet's header names the value lists, not the series.
+        {"xls", "d.xls", [&] { return std::make_unique<SeriesDataXLS>(chart, &line); }, "Text|Y|" + label + rows},
+    };
+    std::vector<std::string> skipped;
+    for (const Case& c : cases) {
+        const std::string file = support::WorkPath(c.file);
+        std::unique_ptr<SeriesData> data = c.make();
+        data->showHeader = true;
+        data->SaveToFile(file);
+        std::string missing;
+        const std::optional<QString> seen = ReadBack(QString::fromLatin1(c.kind), file, missing);
+        if (!seen) {
+            skipped.push_back(std::string(c.kind) + ": " + missing);
+            continue;
+        }
+        EXPECT_EQ(seen->toStdString(), c.seen.toStdString()) << c.kind;
+    }
+    if (!skipped.empty())
+        GTEST_SKIP() << "not read back: " << ::testing::PrintToString(skipped);
+}
+
 TEST(SeriesData, AFailedExportRaisesAndKeepsTheOldFile)
 {
     Chart chart;
@@ -269,7 +347,7 @@ TEST(SeriesData, AFailedExportRaisesAndKeepsTheOldFile)
     line.Clear();
     line.Add(1, QString(300, QChar('x')));
     xls.showHeader = false;
-    EXPECT_EQ(xls.Bytes().size(), 12u + 14u + (4u + 7u + 1u + 255u) + 19u + 4u);
+    EXPECT_EQ(xls.Bytes().size(), 12u + 6u + 14u + (4u + 7u + 1u + 255u) + 19u + 4u);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "chart/series/registry.h"
 #include "platform/files.h"
 #include "platform/numbers.h"
+#include "platform/qt_text.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -17,6 +18,8 @@ namespace {
 
 constexpr QLatin1StringView CrLf("\r\n");
 
+// Markup for text in an attribute or a cell. A reader folds a raw tab, CR or LF in an attribute into a space, and an
+// HTML reader turns a raw CR into a LF, so those three go as character references and come back as they were.
 QString Escaped(const QString& text)
 {
     QString result;
@@ -27,6 +30,9 @@ QString Escaped(const QString& text)
         case '<': result += QLatin1String("&lt;"); break;
         case '>': result += QLatin1String("&gt;"); break;
         case '"': result += QLatin1String("&quot;"); break;
+        case '\t': result += QLatin1String("&#9;"); break;
+        case '\r': result += QLatin1String("&#13;"); break;
+        case '\n': result += QLatin1String("&#10;"); break;
         default: result += c;
         }
     }
@@ -36,22 +42,6 @@ QString Escaped(const QString& text)
 QString Quoted(const QString& text)
 {
     return QChar('"') + text + QChar('"');
-}
-
-// Windows-1252: Latin-1 but for the printable characters that it puts at 0x80 to 0x9F.
-char ToWindows1252(char16_t c)
-{
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
-        return static_cast<char>(c);
-    static constexpr char16_t high[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                          0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                          0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                          0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-    for (int i = 0; i < 32; ++i) {
-        if (high[i] == c)
-            return static_cast<char>(0x80 + i);
-    }
-    return '?';
 }
 
 void Put16(std::string& out, int value)
@@ -164,7 +154,9 @@ QString SeriesData::AsString()
 
 std::string SeriesData::Bytes()
 {
-    return AsString().toStdString();
+    // Delimited text has no place to name its encoding, so it is written as the data files are: one Windows-1252
+    // byte to a character, which gives a column's name back as the very bytes that it had in its file.
+    return platform::ToAnsi(AsString());
 }
 
 void SeriesData::CopyToClipboard()
@@ -266,7 +258,9 @@ QString SeriesDataXML::SeriesBlock(ChartSeries& s)
 QString SeriesDataXML::AsString()
 {
     CalcFlags();
-    QString out = QLatin1String("<?xml version=") + Quoted(QStringLiteral("1.0")) + QLatin1String(" ?>") + CrLf;
+    // UTF-8, said in the declaration: every XML reader takes it, and it holds any title that a user can type.
+    QString out = QLatin1String("<?xml version=") + Quoted(QStringLiteral("1.0")) + QLatin1String(" encoding=") +
+                  Quoted(QStringLiteral("UTF-8")) + QLatin1String(" ?>") + CrLf;
     if (series)
         return out + SeriesBlock(*series);
     out += QLatin1String("<chart>") + CrLf;
@@ -329,6 +323,18 @@ QString SeriesDataHTML::AsString()
     return out + CrLf + QLatin1String("</table>");
 }
 
+std::string SeriesDataHTML::Bytes()
+{
+    // An HTML reader that is not told guesses Windows-1252; the file says UTF-8 before the table, where a reader looks
+    // for it. The clipboard's text needs no such line.
+    return "<meta charset=\"UTF-8\">\r\n" + AsString().toStdString();
+}
+
+std::string SeriesDataXML::Bytes()
+{
+    return AsString().toStdString();
+}
+
 // Spreadsheet.
 
 std::string SeriesDataXLS::Bytes()
@@ -344,6 +350,10 @@ std::string SeriesDataXLS::Bytes()
         throw std::range_error(texts::XlsRange);
 
     std::string out("\x09\x08\x08\x00\x00\x00\x10\x00\x00\x00\x00\x00", 12);
+    // The labels are bytes of a code page; without a CODEPAGE record a reader takes them for ASCII or its own.
+    Put16(out, 0x0042);
+    Put16(out, 2);
+    Put16(out, 1252);
     Put16(out, 0x0200);
     Put16(out, 10);
     Put16(out, 0);
@@ -360,9 +370,7 @@ std::string SeriesDataXLS::Bytes()
         out.append(3, '\0');
     };
     auto label = [&](const QString& text) {
-        std::string bytes;
-        for (const QChar c : text.left(255))
-            bytes += ToWindows1252(c.unicode());
+        const std::string bytes = platform::ToAnsi(text.left(255));
         cell(0x0004, static_cast<int>(bytes.size()) + 1);
         out += static_cast<char>(bytes.size());
         out += bytes;

@@ -37,7 +37,7 @@ public:
 
     virtual QString RowText(int index);
     virtual QString AsString();
-    /// The bytes of the export: UTF-8 text, or the spreadsheet's records.
+    /// The bytes of the export: Windows-1252 text, markup in UTF-8 that says so, or the spreadsheet's records.
     virtual std::string Bytes();
     void CopyToClipboard();
     /// Replaces `fileName` only once every byte is written; a failed export raises and leaves an old file whole.
@@ -72,6 +72,7 @@ class SeriesDataXML : public SeriesData {
 public:
     using SeriesData::SeriesData;
     QString AsString() override;
+    std::string Bytes() override;
 
 private:
     QString SeriesBlock(ChartSeries& s);
@@ -82,6 +83,7 @@ public:
     using SeriesData::SeriesData;
     QString RowText(int index) override;
     QString AsString() override;
+    std::string Bytes() override;
 };
 
 class SeriesDataXLS : public SeriesData {
