@@ -82,6 +82,71 @@ TEST(ExportDialog, ThePictureFilterChosenSetsThePictureFormat)
     EXPECT_EQ(bmp.substr(0, 2), "BM");
 }
 
+// The file dialog offers the chosen format's extension, and the file written has the extension of the filter picked.
+TEST(ExportDialog, TheFileGetsTheExtensionOfTheFormatChosenOnce)
+{
+    const struct {
+        ExportPage page;
+        int format;          ///< The picture format or the data format selected before Save.
+        const char* offered; ///< The extension that the file dialog is asked to give.
+        int offeredFilter;
+        const char* typed;
+        int filterPicked;
+        const char* written;
+        const char* magic;
+    } cases[] = {
+        {ExportPage::Picture, 1, "emf", 2, "g4", 2, "g4.emf", "\x01"},
+        {ExportPage::Picture, 0, "bmp", 1, "g4.x", 3, "g4.x.wmf", "\xD7"},
+        {ExportPage::Picture, 0, "bmp", 1, "g4.x.wmf", 3, "g4.x.wmf", "\xD7"},
+        {ExportPage::Picture, 0, "bmp", 1, "R\u00E9c\u00B0.BMP", 1, "R\u00E9c\u00B0.BMP", "B"},
+        {ExportPage::Data, int(DataFormat::XML), "xml", 5, "d", 5, "d.xml", "<"},
+        {ExportPage::Data, int(DataFormat::HTML), "htm", 6, "d", 6, "d.htm", "<"},
+        {ExportPage::Data, int(DataFormat::Excel), "xls", 7, "d.xls", 7, "d.xls", "\x09"},
+        {ExportPage::Data, int(DataFormat::Text), "txt", 2, "d", 3, "d.csv", "1"},
+        {ExportPage::Data, int(DataFormat::Text), "txt", 2, "d.csv", 2, "d.csv.txt", "1"},
+        {ExportPage::Native, 0, "cht", 1, "n", 1, "n.cht", "\x60"},
+    };
+    for (const auto& c : cases) {
+        DialogFixture f;
+        f.dialog.includeHeader->setChecked(false);
+        f.dialog.SetPage(c.page);
+        if (c.page == ExportPage::Picture)
+            f.dialog.SelectFormat(c.format);
+        if (c.page == ExportPage::Data)
+            f.dialog.SetDataFormat(static_cast<DataFormat>(c.format));
+        const std::string folder = f.folder + "x" + std::to_string(&c - cases) + "/";
+        platform::ForceFolders(folder);
+        f.dialogs.WillChooseFile(folder + c.typed, c.filterPicked);
+        f.dialog.Save();
+        ASSERT_EQ(f.dialogs.fileRequests.size(), 1u);
+        const gui::FileRequest& request = f.dialogs.fileRequests.back();
+        EXPECT_EQ(request.defaultExtension.toStdString(), c.offered) << c.written;
+        EXPECT_EQ(request.filterIndex, c.offeredFilter) << c.written;
+        EXPECT_TRUE(request.extensionFollowsFilter);
+        EXPECT_EQ(gui::FilterExtension(request.filter, request.filterIndex).toStdString(), c.offered) << c.written;
+        EXPECT_EQ(QDir(QString::fromStdString(folder)).entryList(QDir::Files),
+                  QStringList{QString::fromUtf8(c.written)});
+        EXPECT_EQ(platform::ReadWholeFile(folder + c.written).substr(0, 1), c.magic) << c.written;
+    }
+}
+
+TEST(ExportDialog, AFileOfTheSettledNameIsReplacedOnlyWhenTheUserSaysSo)
+{
+    DialogFixture f;
+    f.dialog.SetPage(ExportPage::Native);
+    platform::WriteFileAtomically(f.folder + "n.cht", "old");
+    f.dialogs.WillChooseFile(f.folder + "n", 1);
+    f.dialogs.answers.push_back(gui::Answer::No);
+    f.dialog.Save();
+    ASSERT_EQ(f.dialogs.questions.size(), 1u);
+    EXPECT_EQ(f.dialogs.Texts()[0], f.folder + "n.cht already exists.\nDo you want to replace it?");
+    EXPECT_EQ(platform::ReadWholeFile(f.folder + "n.cht"), "old");
+    f.dialogs.WillChooseFile(f.folder + "n.cht", 1);
+    f.dialogs.answers.push_back(gui::Answer::Yes);
+    f.dialog.Save();
+    EXPECT_EQ(platform::ReadWholeFile(f.folder + "n.cht").substr(0, 2), "\x60\x30");
+}
+
 TEST(ExportDialog, SizesKeepTheirAspectAndAZeroWidthIsTheChartsOwn)
 {
     DialogFixture f;

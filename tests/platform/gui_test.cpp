@@ -5,6 +5,8 @@
 #include "support/sandbox.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPalette>
 #include <QTest>
@@ -32,6 +34,57 @@ TEST(Dialogs, FiltersBecomeQtNameFilters)
     EXPECT_THAT(ToNameFilters("Programs|*.DLD"), testing::ElementsAre("Programs (*.DLD)"));
     EXPECT_THAT(ToNameFilters(""), testing::IsEmpty());
     EXPECT_THAT(ToNameFilters("Dangling description"), testing::IsEmpty());
+}
+
+TEST(Dialogs, AFilterNamesTheExtensionThatANameGetsOnce)
+{
+    const QString filter =
+        "Enhanced (*.emf)|*.emf|Native|*.CHT|Data|*.dat;*.DAT|Both|*.dat;*.csv|All|*.*|Any|*|Odd|*.d?t";
+    const struct {
+        int index;
+        const char* extension;
+    } filters[] = {{1, "emf"}, {2, "cht"}, {3, "dat"}, {4, ""}, {5, ""}, {6, ""}, {7, ""}, {0, ""}, {8, ""}};
+    for (const auto& f : filters)
+        EXPECT_EQ(FilterExtension(filter, f.index), f.extension) << f.index;
+    const struct {
+        const char* name;
+        const char* extension;
+        const char* result;
+    } names[] = {{"g4", "wmf", "g4.wmf"},
+                 {"g4.x", "wmf", "g4.x.wmf"},
+                 {"g4.x.wmf", "wmf", "g4.x.wmf"},
+                 {"G4.WMF", "wmf", "G4.WMF"},
+                 {"d.csv", "txt", "d.csv.txt"},
+                 {"a.b/cwmf", "wmf", "a.b/cwmf.wmf"},
+                 {"R\u00E9c\u00B0", "xls", "R\u00E9c\u00B0.xls"},
+                 {"plain", "", "plain"}};
+    for (const auto& n : names)
+        EXPECT_EQ(WithExtension(QString::fromUtf8(n.name), n.extension), QString::fromUtf8(n.result)) << n.name;
+}
+
+// Qt's dialog gives a bare name one extension, chosen once; the save dialog's follows the filter that the user picks.
+TEST(Dialogs, TheExtensionOfABareNameFollowsTheFilterPicked)
+{
+    QFileDialog dialog;
+    FileRequest request;
+    request.purpose = FileRequest::Purpose::Save;
+    request.filter = "Bitmaps (*.bmp)|*.bmp|Enhanced Metafiles (*.emf)|*.emf|All files|*.*";
+    request.filterIndex = 2;
+    request.defaultExtension = "emf";
+    request.extensionFollowsFilter = true;
+    ConfigureFileDialog(dialog, request);
+    EXPECT_EQ(dialog.defaultSuffix(), "emf");
+    auto* types = dialog.findChild<QComboBox*>("fileTypeCombo");
+    ASSERT_TRUE(types);
+    dialog.show();
+    types->setFocus();
+    QTest::keyClick(types, Qt::Key_Up);
+    EXPECT_EQ(dialog.selectedNameFilter(), "Bitmaps (*.bmp)");
+    EXPECT_EQ(dialog.defaultSuffix(), "bmp");
+    QTest::keyClick(types, Qt::Key_Down);
+    QTest::keyClick(types, Qt::Key_Down);
+    EXPECT_EQ(dialog.selectedNameFilter(), "All files (*)");
+    EXPECT_EQ(dialog.defaultSuffix(), "emf") << "a filter without an extension gives the one asked for";
 }
 
 TEST(HelpWindow, OpensAtTheTopicAskedFor)

@@ -451,6 +451,9 @@ void PlotExportForm::Save()
         return;
     gui::FileRequest request;
     request.purpose = gui::FileRequest::Purpose::Save;
+    // The name is settled below, so replacing a file is confirmed for that name, not for the one typed.
+    request.confirmOverwrite = false;
+    request.extensionFollowsFilter = true;
     switch (Page()) {
     case ExportPage::Picture:
         request.filter = formats_.filter;
@@ -464,7 +467,7 @@ void PlotExportForm::Save()
     case ExportPage::Data:
         request.filter = QString::fromLatin1(DataFilter);
         request.filterIndex = DataFilterIndex();
-        request.defaultExtension = QStringLiteral("txt");
+        request.defaultExtension = QString::fromLatin1(DataExtensions[DataFilterIndex() - 1]);
         break;
     }
     const std::optional<gui::FileChoice> choice = gui::ChooseFile(request);
@@ -490,7 +493,12 @@ void PlotExportForm::Save()
                 SetDelimiter(static_cast<DataDelimiter>(index - 1));
         }
     }
-    WriteTo(choice->fileName.toStdString());
+    // The file gets the extension of the filter chosen, which is the format written, unless it has it already.
+    const QString name =
+        gui::WithExtension(choice->fileName, gui::FilterExtension(request.filter, choice->filterIndex));
+    if (platform::FileExists(name.toStdString()) && !gui::ConfirmReplace(name))
+        return;
+    WriteTo(name.toStdString());
 }
 
 void PlotExportForm::Send()

@@ -203,6 +203,38 @@ QStringList ToNameFilters(const QString& filter)
     return filters;
 }
 
+QString FilterExtension(const QString& filter, int filterIndex)
+{
+    const QStringList pieces = filter.split('|');
+    const qsizetype at = 2 * qsizetype(filterIndex) - 1;
+    if (filterIndex < 1 || at >= pieces.size())
+        return {};
+    QString found;
+    for (const QString& piece : pieces[at].split(';', Qt::SkipEmptyParts)) {
+        const QString pattern = piece.trimmed();
+        if (!pattern.startsWith("*.") || pattern.size() == 2 || pattern.indexOf('*', 1) >= 0 || pattern.contains('?'))
+            return {};
+        const QString extension = pattern.mid(2);
+        if (!found.isEmpty() && found.compare(extension, Qt::CaseInsensitive) != 0)
+            return {};
+        found = extension;
+    }
+    // "*.CHT" names the same files as "*.cht"; the lower case is what the name is given.
+    return found.toLower();
+}
+
+QString WithExtension(const QString& fileName, const QString& extension)
+{
+    if (extension.isEmpty() || fileName.endsWith('.' + extension, Qt::CaseInsensitive))
+        return fileName;
+    return fileName + '.' + extension;
+}
+
+bool ConfirmReplace(const QString& fileName)
+{
+    return Confirm(QString("%1 already exists.\nDo you want to replace it?").arg(fileName));
+}
+
 void ConfigureFileDialog(QFileDialog& dialog, const FileRequest& request)
 {
     const bool saving = request.purpose == FileRequest::Purpose::Save;
@@ -215,6 +247,13 @@ void ConfigureFileDialog(QFileDialog& dialog, const FileRequest& request)
     if (!request.title.isEmpty())
         dialog.setWindowTitle(request.title);
     if (const QStringList filters = ToNameFilters(request.filter); !filters.isEmpty()) {
+        if (saving && request.extensionFollowsFilter) {
+            QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, request](const QString& chosen) {
+                const int index = static_cast<int>(dialog.nameFilters().indexOf(chosen)) + 1;
+                const QString extension = FilterExtension(request.filter, index);
+                dialog.setDefaultSuffix(extension.isEmpty() ? request.defaultExtension : extension);
+            });
+        }
         dialog.setNameFilters(filters);
         dialog.selectNameFilter(filters.value(request.filterIndex - 1, filters.first()));
     }

@@ -35,6 +35,8 @@ struct FileRequest {
     QString folder;
     QString fileName;
     QString defaultExtension; ///< Without its dot; added to a name that has none.
+    /// Saving: a name without an extension gets that of the filter picked, where it names one.
+    bool extensionFollowsFilter = false;
     bool confirmOverwrite = true;
 };
 
@@ -70,6 +72,17 @@ std::optional<FileChoice> ChooseFile(const FileRequest& request);
 
 /// A FileRequest's filter as Qt's name filters; "*.*" becomes "*", which also matches names without a dot.
 QStringList ToNameFilters(const QString& filter);
+
+/// The extension that entry `filterIndex` (from 1) of a FileRequest's filter names: "emf" for "*.emf", "*.EMF" or
+/// "*.emf;*.EMF"; empty when it names none or several, or for "*" and "*.*".
+QString FilterExtension(const QString& filter, int filterIndex);
+
+/// `fileName` with ".`extension`" added, unless it ends with that already (in any case). An empty extension adds
+/// nothing.
+QString WithExtension(const QString& fileName, const QString& extension);
+
+/// Asks before a file is replaced: "NAME already exists. Do you want to replace it?".
+bool ConfirmReplace(const QString& fileName);
 
 /// Sets up Qt's own file dialog, for a caller that adds controls to it.
 void ConfigureFileDialog(QFileDialog& dialog, const FileRequest& request);

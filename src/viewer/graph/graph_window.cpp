@@ -252,8 +252,7 @@ void GraphWindow::SaveAsPicture()
     const std::string name = PictureFileName(platform::ToUtf8(choice->fileName), choice->filterIndex);
     if (name.empty())
         return;
-    if (platform::FileExists(name) &&
-        !gui::Confirm(QString("%1 already exists.\nDo you want to replace it?").arg(platform::FromUtf8(name))))
+    if (platform::FileExists(name) && !gui::ConfirmReplace(platform::FromUtf8(name)))
         return;
     SavePicture(Chart(), name);
 }
