@@ -1,4 +1,5 @@
 #include "chart/canvas/painter_canvas.h"
+#include "chart/export/export_formats.h"
 #include "chart/export/picture_export.h"
 #include "chart/panel/chart.h"
 #include "chart/panel/chart_widget.h"
@@ -9,15 +10,19 @@
 #include "support/checks.h"
 #include "support/sandbox.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QPicture>
+#include <QProcess>
 #include <gmock/gmock.h>
 
 #include <cmath>
 #include <cstring>
 #include <numeric>
+#include <optional>
 #include <set>
 
 namespace chart {
@@ -85,6 +90,122 @@ std::uint16_t U16(const std::string& data, std::size_t at)
     std::uint16_t v = 0;
     std::memcpy(&v, data.data() + at, 2);
     return v;
+}
+
+struct PilReading {
+    std::string mode;
+    std::string rawMode;
+    QImage pixels;
+};
+
+/// What PIL makes of a BMP file; none, with the reason, when Debian's python3 or PIL is missing.
+std::optional<PilReading> ReadWithPil(const std::string& file, std::string& missing)
+{
+    QProcess python;
+    python.start("/usr/bin/python3", {QString::fromStdString(support::SourcePath("tests/chart/read_bitmap.py")),
+                                      QString::fromStdString(file)});
+    if (!python.waitForFinished(20000) || python.exitStatus() != QProcess::NormalExit) {
+        missing = "Debian's python3 did not run";
+        return std::nullopt;
+    }
+    if (python.exitCode() == 77) {
+        missing = python.readAllStandardError().toStdString();
+        return std::nullopt;
+    }
+    EXPECT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    const QByteArray out = python.readAllStandardOutput();
+    const qsizetype end = out.indexOf('\n');
+    const QList<QByteArray> head = out.left(end).split(' ');
+    if (head.size() != 4)
+        return PilReading{};
+    const int width = head[2].toInt(), height = head[3].toInt();
+    if (out.size() - end - 1 != qsizetype(width) * height * 3)
+        return PilReading{};
+    QImage pixels(reinterpret_cast<const uchar*>(out.constData() + end + 1), width, height, width * 3,
+                  QImage::Format_RGB888);
+    return PilReading{head[0].toStdString(), head[1].toStdString(), pixels.convertToFormat(QImage::Format_RGB32)};
+}
+
+// Each colour choice gives a file of the depth that it names, and another program's reader sees the pixels meant.
+TEST_F(Picture, EveryBitmapDepthReadsBackInPil)
+{
+    BmpExportFormat format;
+    format.panel = &chart;
+    const QImage full = format.Picture();
+    auto* colors = format.OptionsForm()->findChild<QComboBox*>();
+    auto* mono = format.OptionsForm()->findChild<QCheckBox*>();
+    ASSERT_TRUE(colors && mono);
+    const struct {
+        const char* choice;
+        bool mono;
+        int bits;        ///< Bits per pixel in the file's header.
+        int compression; ///< 3: BI_BITFIELDS.
+        const char* mode;
+        const char* rawMode;
+        int channelBits[3]; ///< What each of red, green and blue keeps; 0: a colour table.
+    } cases[] = {
+        {"2 (1 bit)", true, 1, 0, "P", "P;1", {0, 0, 0}},
+        {"2 (1 bit)", false, 1, 0, "P", "P;1", {0, 0, 0}},
+        {"16 (4 bit)", false, 4, 0, "P", "P;4", {0, 0, 0}},
+        {"256 (8 bit)", false, 8, 0, "P", "P", {0, 0, 0}},
+        {"32768 (15 bit)", false, 16, 3, "RGB", "BGR;15", {5, 5, 5}},
+        {"65536 (16 bit)", false, 16, 3, "RGB", "BGR;16", {5, 6, 5}},
+        {"16M (24 bit)", false, 24, 0, "RGB", "BGR", {8, 8, 8}},
+        {"16M (32 bit)", false, 32, 0, "RGB", "BGRX", {8, 8, 8}},
+        {"Default", false, 24, 0, "RGB", "BGR", {8, 8, 8}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.choice) + (c.mono ? ", monochrome" : ""));
+        mono->setChecked(c.mono);
+        colors->setCurrentIndex(colors->findText(c.choice));
+        ASSERT_GE(colors->currentIndex(), 0);
+        const std::string bytes = format.Bytes();
+        ASSERT_GE(bytes.size(), 54u);
+        EXPECT_EQ(U16(bytes, 28), c.bits);
+        EXPECT_EQ(U32(bytes, 30), static_cast<std::uint32_t>(c.compression));
+        if (c.compression == 3) {
+            const std::uint32_t red = c.channelBits[1] == 6 ? 0xF800 : 0x7C00;
+            EXPECT_EQ(U32(bytes, 54), red);
+            EXPECT_EQ(U32(bytes, 58), c.channelBits[1] == 6 ? 0x07E0u : 0x03E0u);
+            EXPECT_EQ(U32(bytes, 62), 0x001Fu);
+        }
+        const std::string file = support::WorkPath("depth.bmp");
+        platform::WriteFileAtomically(file, bytes);
+        std::string missing;
+        const std::optional<PilReading> read = ReadWithPil(file, missing);
+        if (!read)
+            GTEST_SKIP() << "not read back: " << missing;
+        EXPECT_EQ(read->mode, c.mode);
+        EXPECT_EQ(read->rawMode, c.rawMode);
+        ASSERT_EQ(read->pixels.size(), full.size());
+        const QImage meant = format.Picture().convertToFormat(QImage::Format_RGB32);
+        int wrong = 0, far = 0;
+        std::set<QRgb> seen;
+        for (int y = 0; y < full.height(); ++y) {
+            for (int x = 0; x < full.width(); ++x) {
+                const QRgb p = read->pixels.pixel(x, y);
+                seen.insert(p);
+                // Readers widen a channel of n bits each in their own way: its top n bits are what the file says.
+                const QRgb m = meant.pixel(x, y), f = full.pixel(x, y);
+                const int channels[3][3] = {
+                    {qRed(p), qRed(m), qRed(f)}, {qGreen(p), qGreen(m), qGreen(f)}, {qBlue(p), qBlue(m), qBlue(f)}};
+                bool differs = false;
+                for (int i = 0; i < 3; ++i) {
+                    const int bits = c.channelBits[i] > 0 ? c.channelBits[i] : 8;
+                    differs |= channels[i][0] >> (8 - bits) != channels[i][1] >> (8 - bits);
+                    // A channel kept in n bits is within what n bits tell apart of the full colour.
+                    far += c.channelBits[i] > 0 && std::abs(channels[i][0] - channels[i][2]) >= (1 << (8 - bits));
+                }
+                wrong += differs;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(far, 0);
+        if (c.channelBits[0] == 0) {
+            EXPECT_LE(seen.size(), std::size_t{1} << c.bits);
+        }
+        EXPECT_GT(seen.size(), 1u) << "the chart is drawn";
+    }
 }
 
 TEST_F(Picture, EnhancedMetafileRecordsAddUp)

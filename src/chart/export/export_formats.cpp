@@ -1,6 +1,7 @@
 #include "chart/export/export_formats.h"
 
 #include "chart/canvas/painter_canvas.h"
+#include "chart/export/bitmap_file.h"
 #include "chart/export/picture_export.h"
 #include "chart/panel/routines.h"
 #include "platform/files.h"
@@ -8,7 +9,6 @@
 #include "platform/gui/metafile_writer.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -29,22 +29,17 @@ constexpr char AsMetafile[] = "as &Metafile";
 constexpr char BitmapFilter[] = "Bitmaps (*.bmp)|*.bmp";
 constexpr char MetafileFilter[] = "Enhanced Metafiles (*.emf)|*.emf|Metafiles (*.wmf)|*.wmf";
 
-/// The colour choices of the bitmap options and the image format of each.
+/// The colour choices of the bitmap options and the depth of each. The display's own depth is taken as 24 bits.
 struct ColorChoice {
     const char* text;
-    QImage::Format format;
+    BitmapDepth depth;
 };
 constexpr ColorChoice ColorChoices[] = {
-    {"Default", QImage::Format_RGB32},         {"2 (1 bit)", QImage::Format_Mono},
-    {"16 (4 bit)", QImage::Format_Indexed8},   {"256 (8 bit)", QImage::Format_Indexed8},
-    {"32768 (15 bit)", QImage::Format_RGB555}, {"65536 (16 bit)", QImage::Format_RGB16},
-    {"16M (24 bit)", QImage::Format_RGB888},   {"16M (32 bit)", QImage::Format_RGB32},
+    {"Default", BitmapDepth::Bits24},        {"2 (1 bit)", BitmapDepth::Bits1},
+    {"16 (4 bit)", BitmapDepth::Bits4},      {"256 (8 bit)", BitmapDepth::Bits8},
+    {"32768 (15 bit)", BitmapDepth::Bits15}, {"65536 (16 bit)", BitmapDepth::Bits16},
+    {"16M (24 bit)", BitmapDepth::Bits24},   {"16M (32 bit)", BitmapDepth::Bits32},
 };
-
-std::string ToBytes(const QByteArray& bytes)
-{
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-}
 
 struct Registered {
     std::string name;
@@ -132,21 +127,20 @@ QImage BmpExportFormat::Picture()
         panel->Draw(canvas, r);
         return drawn;
     });
+    return ToBitmapDepth(image, Depth());
+}
+
+BitmapDepth BmpExportFormat::Depth()
+{
+    OptionsForm();
     if (mono_->isChecked())
-        return image.convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
-    const int choice = std::max(0, colors_->currentIndex());
-    return image.convertToFormat(ColorChoices[choice].format);
+        return BitmapDepth::Bits1;
+    return ColorChoices[std::max(0, colors_->currentIndex())].depth;
 }
 
 std::string BmpExportFormat::Bytes()
 {
-    const QImage image = Picture();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "BMP"))
-        throw platform::Exception("The picture could not be made into a bitmap");
-    return ToBytes(bytes);
+    return BitmapFileBytes(Picture(), Depth());
 }
 
 void BmpExportFormat::CopyToClipboard()

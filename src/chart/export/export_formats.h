@@ -2,6 +2,7 @@
 // form, and how to make its bytes or put itself on the clipboard. Formats are registered in a list, in order.
 #pragma once
 
+#include "chart/export/bitmap_file.h"
 #include "chart/panel/chart.h"
 
 #include <QString>
@@ -59,6 +60,8 @@ public:
     QWidget* OptionsForm() override;
     /// The picture with the options' colours: monochrome, or the chosen bits per pixel.
     QImage Picture();
+    /// The depth that the options choose.
+    BitmapDepth Depth();
 
 private:
     QCheckBox* mono_ = nullptr;
