@@ -8,12 +8,14 @@
 #include "chart/export/picture_export.h"
 #include "chart/recording_canvas.h"
 #include "platform/files.h"
+#include "platform/gui/qt_printer.h"
 #include "platform/gui/recording_printer.h"
 #include "printpreview/doc_objects.h"
 
 #include "window_rig.h"
 
 #include <QImage>
+#include <QProcess>
 #include <QTest>
 #include <QTimer>
 #include <gmock/gmock.h>
@@ -143,6 +145,40 @@ TEST_F(FileBytesTest, ThePrintedGraphShowsTheColumnName)
     ASSERT_EQ(printer.jobs.size(), 1u);
     ASSERT_FALSE(printer.jobs[0].sheets.empty());
     EXPECT_THAT(printer.jobs[0].sheets[0].Texts(), Contains(Name));
+}
+
+// A printer has many more pixels to an inch than the screen, and Qt's tab stop is a number of them: a name holding a
+// tab made the legend wider than the printed chart, which then had none, while the preview showed it.
+TEST_F(FileBytesTest, AColumnNameHoldingATabPrintsWithItsLegend)
+{
+    std::string file = BytesFile;
+    file.replace(file.find(NameBytes), NameBytes.size(), "RH\t\xB5q");
+    Make(MakeFile("tab.dat", file), {1000, 600});
+    window->Button("Graph1YButton")->click();
+    BigViewer& viewer = window->Viewer();
+    QTest::mouseClick(&viewer, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(24 * viewer.CharWidth() + viewer.CharWidth() / 2, viewer.LineHeight() / 2));
+    ASSERT_EQ(graph->SeriesCount(), 1);
+    ASSERT_TRUE(Eventually([&] { return !graph->Filling() && graph->FillsDone() > 0; }));
+    ASSERT_EQ(Chart().GetSeries(0).Title(), QString::fromUtf8("RH\t\xC2\xB5q"));
+    const std::string pdf = WorkPath("graph.pdf");
+    gui::QtPrinter printer;
+    printer.PrintToPdf(QString::fromStdString(pdf));
+    user.WillChooseFile(pdf);
+    gui::SetCurrentPrinter(&printer);
+    graph->OnChartPreview = [&](chart::ChartPreview& preview) {
+        QTimer::singleShot(0, &preview, [&preview] {
+            platform::Guarded([&] { preview.PrintChart(); });
+            preview.reject();
+        });
+    };
+    graph->Window().Button("PrintGraph")->click();
+    gui::SetCurrentPrinter(nullptr);
+    QProcess reader;
+    reader.start("pdftotext", {QString::fromStdString(pdf), "-"});
+    ASSERT_TRUE(reader.waitForFinished(30'000));
+    const QStringList lines = QString::fromUtf8(reader.readAllStandardOutput()).split('\n');
+    EXPECT_THAT(lines, Contains(QString::fromUtf8("RH \xC2\xB5q"))) << lines.join('|').toStdString();
 }
 
 TEST_F(FileBytesTest, AFileNameKeepsItsCharactersInTheTitles)

@@ -571,6 +571,29 @@ TEST_F(PaperTest, CopiesAndPageOrderChosenForAPdfFileAreInIt)
     gui::SetCurrentPrinter(nullptr);
 }
 
+// Qt takes a tab to a tab stop of the device, which on a printer lies past the right edge: the heading went on no
+// further than a column name that holds one.
+TEST_F(PaperTest, AHeadingWithATabInANameIsPrintedWhole)
+{
+    gui::SetCurrentPrinter(&pdf);
+    const std::string head = "\"TOA5\",\"Station1\",\"CR1000\",\"1234\",\"OS\",\"CPU:prog.CR1\",\"4321\",\"Table1\"\r\n"
+                             "\"TIMESTAMP\",\"RH\tq\",\"After\"\r\n\"TS\"\r\n\"\"\r\n\"2024-03-01 00:00:00\",1,2\r\n";
+    Make(MakeFile("tab.dat", head));
+    PrintPreviewWindow& preview = graph->Printing();
+    preview.Open();
+    const std::vector<PdfPage> pages = ReadPdf(PrintOn(QPageSize(QPageSize::A4), QPageLayout::Portrait, "tab.pdf"));
+    ASSERT_EQ(pages.size(), 1u);
+    QStringList words;
+    for (const PdfWord& word : pages[0].words) {
+        words << word.text;
+        EXPECT_LE(word.xMax, pages[0].width - 15 * PointsPerMillimetre + ScreenPixel) << word.text.toStdString();
+    }
+    const QString all = words.join(' ');
+    EXPECT_TRUE(all.contains("TIMESTAMP, RH q, After")) << all.toStdString();
+    preview.close();
+    gui::SetCurrentPrinter(nullptr);
+}
+
 TEST_F(PaperTest, TheHeaderHasNoRuleAndNoTitleRunsPastTheRightMargin)
 {
     gui::SetCurrentPrinter(&pdf);

@@ -41,6 +41,18 @@ Qt::BrushStyle QtBrushStyle(BrushStyle style)
     }
 }
 
+// A tab in a title (a column's name may hold one) has no columns to line up with. Qt would take it to a tab stop
+// that is a fixed distance of the device, on a printer many times the whole text on the screen, and a legend that
+// wide would not fit: a tab is drawn and measured as a blank alike on every device.
+QString Shown(const QString& text)
+{
+    if (!text.contains(QChar('\t')))
+        return text;
+    QString shown = text;
+    shown.replace(QChar('\t'), QChar(' '));
+    return shown;
+}
+
 bool SameFont(const DeviceFont& a, const DeviceFont& b)
 {
     return a.name == b.name && a.size == b.size && a.style == b.style && a.interChar == b.interChar;
@@ -65,7 +77,7 @@ QFont QtFont(const DeviceFont& font)
 QSize MeasuringCanvas::DeviceTextSize(const QString& text)
 {
     const QFontMetrics metrics(QtFont(Font()));
-    return {metrics.horizontalAdvance(text), metrics.height()};
+    return {metrics.horizontalAdvance(Shown(text)), metrics.height()};
 }
 
 int MeasuringCanvas::DeviceTextAscent()
@@ -511,8 +523,9 @@ const TextGlyphs* PainterCanvas::GlyphsOf(const QString& text)
     return &*glyphs;
 }
 
-void PainterCanvas::DeviceText(int anchorX, int anchorY, int dx, int dy, const QString& text, int angle)
+void PainterCanvas::DeviceText(int anchorX, int anchorY, int dx, int dy, const QString& given, int angle)
 {
+    const QString text = Shown(given);
     const int ascent = Metrics().ascent();
     const bool outline = Font().outline && !Font().outlinePen.IsClear();
     if (angle == 0 && !outline && !text.isEmpty()) {
@@ -558,7 +571,7 @@ QSize PainterCanvas::DeviceTextSize(const QString& text)
     if (width == widths.constEnd()) {
         if (widths.size() > 256)
             widths.clear();
-        width = widths.insert(text, metrics.horizontalAdvance(text));
+        width = widths.insert(text, metrics.horizontalAdvance(Shown(text)));
     }
     return {*width, metricsHeight_};
 }

@@ -19,6 +19,15 @@ using printpreview::Document;
 using printpreview::TextTokens;
 using printpreview::Units;
 
+// The printed line as the screen shows it: a byte to a character, and a tab a blank in its one cell. Qt would take a
+// tab to a tab stop that is a fixed distance of the device, and on a printer push the rest past the right edge.
+QString Printed(std::string_view bytes)
+{
+    QString text = platform::FromAnsi(bytes);
+    text.replace(QChar('\t'), QChar(' '));
+    return text;
+}
+
 bool IsBreak(char c)
 {
     return c == ' ' || c == ',';
@@ -163,7 +172,8 @@ private:
         const int room = settings_.pageWidth - settings_.right - x;
         const auto width = [&](int length) {
             return canvas_
-                .TextWidth(platform::FromAnsi(text.substr(0, static_cast<std::size_t>(length))), TextTokens::Literal)
+                .TextWidth(Printed(std::string_view(text).substr(0, static_cast<std::size_t>(length))),
+                           TextTokens::Literal)
                 .value;
         };
         while (k > 1 && width(k) > room) {
@@ -190,7 +200,7 @@ private:
     void Write(const std::string& text, int x)
     {
         if (drawing_)
-            canvas_.TextOut(platform::FromAnsi(text), Units::Hundredths, x, y_, TextTokens::Literal);
+            canvas_.TextOut(Printed(text), Units::Hundredths, x, y_, TextTokens::Literal);
     }
 
     const LayoutSettings& settings_;
