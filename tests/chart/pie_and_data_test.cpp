@@ -1,3 +1,4 @@
+#include "chart/export/native_stream.h"
 #include "chart/export/series_data.h"
 #include "chart/panel/chart.h"
 #include "chart/series/bar_series.h"
@@ -325,6 +326,25 @@ TEST(SeriesData, EveryFormatReadsBackAsTypedInOtherReaders)
     }
     if (!skipped.empty())
         GTEST_SKIP() << "not read back: " << ::testing::PrintToString(skipped);
+}
+
+// The chart file keeps its texts as UTF-8, as its description says: a title and a label come out whole.
+TEST(SeriesData, TheChartFileKeepsTitlesAndLabelsAsTyped)
+{
+    Chart chart;
+    LineSeries line;
+    chart.AddSeries(line);
+    line.SetTitle(platform::FromAnsi("R\xE9"
+                                     "c\xB0"));
+    line.Add(1.5, platform::FromAnsi("5 \xB5m"));
+    const std::string bytes = SaveChartToBytes(chart, true);
+    const std::string title = "R\xC3\xA9"
+                              "c\xC2\xB0";
+    EXPECT_NE(bytes.find(std::string("\x05\x05\0\0\0Title\x06\0\0\0", 14) + title), std::string::npos);
+    EXPECT_NE(bytes.find("\x05"
+                         "5 \xC2\xB5m"),
+              std::string::npos)
+        << "the label after its length byte";
 }
 
 TEST(SeriesData, AFailedExportRaisesAndKeepsTheOldFile)
