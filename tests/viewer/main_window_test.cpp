@@ -36,6 +36,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDate>
+#include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QLabel>
@@ -254,6 +255,55 @@ TEST_F(MainWindowTest, TheFontDialogListsFixedPitchFontsAlone)
     ASSERT_FALSE(families.isEmpty());
     for (const QString& family : families)
         EXPECT_TRUE(QFontDatabase::isFixedPitch(family)) << family.toStdString();
+}
+
+TEST_F(MainWindowTest, TheFontDialogKeepsTheFontUntilAnotherIsChosenAndGivesItToViewAndHeadingAlike)
+{
+    auto window = Make({.fileName = MakeFile("table.dat", TableFile)});
+    ASSERT_TRUE(Eventually([&] { return Settled(*window); }));
+    gui::Dialogs* scripted = gui::SetCurrentDialogs(nullptr);
+    // Opens the real dialog with the Font button, lets `change` work on it and presses its OK button.
+    const auto choose = [&](const std::function<void(QFontDialog&)>& change) {
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            shown = true;
+            change(*dialog);
+            auto* buttons = dialog->findChild<QDialogButtonBox*>();
+            QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        });
+        QTest::mouseClick(window->Button("FontButton"), Qt::LeftButton);
+        platform::ProcessMessages();
+        return shown;
+    };
+    const QFont before = window->Viewer().font();
+    const QImage lines = window->Viewer().grab().toImage();
+    const QImage heading = window->Heading().grab().toImage();
+    ASSERT_TRUE(choose([](QFontDialog&) {}));
+    EXPECT_FALSE(window->Viewer().font().italic());
+    EXPECT_EQ(window->Viewer().font(), before);
+    EXPECT_EQ(window->Heading().font(), before);
+    EXPECT_TRUE(window->Viewer().grab().toImage() == lines) << "OK without a change leaves the lines as they were";
+    EXPECT_TRUE(window->Heading().grab().toImage() == heading) << "and the heading";
+
+    // Another size, clicked in the dialog's list of sizes (its last list), reaches the view and the heading alike.
+    const QList<int> standard = QFontDatabase::standardSizes();
+    const int larger = *std::ranges::find_if(standard, [&](int size) { return size >= QFontInfo(before).pointSize() + 4; });
+    ASSERT_TRUE(choose([&](QFontDialog& dialog) {
+        auto* sizes = dialog.findChildren<QListView*>().back();
+        const auto found = sizes->model()->match(sizes->model()->index(0, 0), Qt::DisplayRole, QString::number(larger),
+                                                 1, Qt::MatchExactly);
+        ASSERT_FALSE(found.isEmpty());
+        sizes->scrollTo(found.front());
+        QTest::mouseClick(sizes->viewport(), Qt::LeftButton, {}, sizes->visualRect(found.front()).center());
+    }));
+    gui::SetCurrentDialogs(scripted);
+    EXPECT_EQ(QFontInfo(window->Viewer().font()).pointSize(), larger);
+    EXPECT_EQ(window->Heading().font(), window->Viewer().font());
+    EXPECT_FALSE(window->Viewer().font().italic());
+    EXPECT_EQ(window->Heading().height(), QFontMetrics(window->Viewer().font()).height() + 2);
 }
 
 TEST_F(MainWindowTest, ExpandTabsRightAlignsEveryValue)

@@ -22,6 +22,16 @@ namespace gui {
 
 namespace {
 
+/// Whether two fonts are drawn alike: the same face, size and style, whatever else they say of themselves.
+bool SameFace(const QFont& a, const QFont& b)
+{
+    const QFontInfo first(a);
+    const QFontInfo second(b);
+    return first.family() == second.family() && first.styleName() == second.styleName() &&
+           first.pointSizeF() == second.pointSizeF() && first.weight() == second.weight() &&
+           first.style() == second.style() && a.underline() == b.underline() && a.strikeOut() == b.strikeOut();
+}
+
 struct KindLook {
     QMessageBox::Icon icon;
     const char* title;
@@ -68,6 +78,20 @@ int RunModal(QDialog& dialog)
     QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
     const platform::ScopeExit restoreCursor([]() noexcept { QGuiApplication::restoreOverrideCursor(); });
     return dialog.exec();
+}
+
+/// Shows `initial` in the dialog by the face that it is drawn in, since a family that the system replaces ("Courier
+/// New") is in no list, and the dialog would take its first family with some style of it instead. OK on a font that
+/// looks the same gives `initial` back as it was.
+std::optional<QFont> RunFontDialog(QFontDialog& dialog, const QFont& initial)
+{
+    QFont shown = initial;
+    shown.setFamilies({QFontInfo(initial).family()});
+    dialog.setCurrentFont(shown);
+    if (RunModal(dialog) != QDialog::Accepted)
+        return std::nullopt;
+    const QFont chosen = dialog.selectedFont();
+    return SameFace(chosen, initial) ? initial : chosen;
 }
 
 void AddHelpButton(QMessageBox& box, const QString& topic)
@@ -123,19 +147,19 @@ public:
 
     std::optional<QFont> ChooseFont(const QFont& initial) override
     {
-        QFontDialog dialog(initial);
-        return RunModal(dialog) == QDialog::Accepted ? std::optional(dialog.selectedFont()) : std::nullopt;
+        QFontDialog dialog;
+        return RunFontDialog(dialog, initial);
     }
 
     std::optional<QFont> ChooseFixedPitchFont(const QFont& initial) override
     {
-        QFontDialog dialog(initial);
+        QFontDialog dialog;
         dialog.setOption(QFontDialog::MonospacedFonts);
         // Qt 6.4 filters its family list only when it builds it; choosing the writing system again builds it anew.
         const auto boxes = dialog.findChildren<QComboBox*>();
         if (boxes.size() == 1)
             emit boxes.front()->activated(boxes.front()->currentIndex());
-        return RunModal(dialog) == QDialog::Accepted ? std::optional(dialog.selectedFont()) : std::nullopt;
+        return RunFontDialog(dialog, initial);
     }
 
     std::optional<QString> InputText(const QString& title, const QString& prompt, const QString& initial) override
