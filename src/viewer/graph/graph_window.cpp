@@ -29,7 +29,7 @@ namespace {
 
 void SetGlyph(controls::TExtSpeedButton* button, const QIcon& icon)
 {
-    button->SetGlyph(icon.pixmap(QSize(20, 20), qApp->devicePixelRatio()));
+    button->SetGlyphIcon(icon, QSize(20, 20));
 }
 
 std::string Upper(std::string text)
