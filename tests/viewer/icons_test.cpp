@@ -7,6 +7,7 @@
 
 #include "support/sandbox.h"
 #include "support/scripted_dialogs.h"
+#include "dark_palette.h"
 
 #include <QApplication>
 #include <QImage>
@@ -21,20 +22,6 @@
 
 namespace viewer {
 namespace {
-
-QPalette DarkPalette()
-{
-    QPalette dark;
-    for (const auto& [role, colour] :
-         std::vector<std::pair<QPalette::ColorRole, QColor>>{{QPalette::Window, QColor(0x35, 0x35, 0x35)},
-                                                             {QPalette::Base, QColor(0x2A, 0x2A, 0x2A)},
-                                                             {QPalette::Button, QColor(0x35, 0x35, 0x35)},
-                                                             {QPalette::WindowText, QColor(0xEE, 0xEE, 0xEE)},
-                                                             {QPalette::Text, QColor(0xEE, 0xEE, 0xEE)},
-                                                             {QPalette::ButtonText, QColor(0xEE, 0xEE, 0xEE)}})
-        dark.setColor(role, colour);
-    return dark;
-}
 
 /// The icon at 32 pixels over the palette's button colour.
 QImage OnButton(const QIcon& icon)

@@ -28,6 +28,7 @@
 #include "support/checks.h"
 #include "support/sandbox.h"
 #include "support/scripted_dialogs.h"
+#include "dark_palette.h"
 #include "window_rig.h"
 
 #include <QAbstractSpinBox>
@@ -304,6 +305,72 @@ TEST_F(MainWindowTest, TheFontDialogKeepsTheFontUntilAnotherIsChosenAndGivesItTo
     EXPECT_EQ(window->Heading().font(), window->Viewer().font());
     EXPECT_FALSE(window->Viewer().font().italic());
     EXPECT_EQ(window->Heading().height(), QFontMetrics(window->Viewer().font()).height() + 2);
+}
+
+/// Pixels that are (nearly) black, and pixels that are light.
+struct Shades {
+    int black = 0;
+    int light = 0;
+};
+
+Shades ShadesOf(const QImage& image)
+{
+    Shades shades;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            shades.black += std::max({pixel.red(), pixel.green(), pixel.blue()}) < 24;
+            shades.light += qGray(pixel.rgb()) > 170;
+        }
+    }
+    return shades;
+}
+
+TEST_F(MainWindowTest, ADarkPaletteSetWhileRunningReachesTheLinesTheHeadingTheHintAndTheDefinitions)
+{
+    const QPalette light = QApplication::palette();
+    const platform::ScopeExit restore([&]() noexcept { QApplication::setPalette(light); });
+    auto window = Make({.fileName = MakeFile("table.dat", TableFile)});
+    ASSERT_TRUE(Eventually([&] { return Settled(*window); }));
+    QApplication::setPalette(DarkPalette());
+    platform::ProcessMessages();
+
+    BigViewer& view = window->Viewer();
+    const QImage lines = view.grab(QRect(0, 0, view.width() - 30, 3 * view.LineHeight())).toImage();
+    EXPECT_EQ(ShadesOf(lines).black, 0) << "no black text on the dark ground";
+    EXPECT_GT(ShadesOf(lines).light, 40) << "the text is light";
+    EXPECT_EQ(view.grab().toImage().pixelColor(view.width() - 30, view.height() - 30), QColor(0x2A, 0x2A, 0x2A));
+    const Shades heading = ShadesOf(window->Heading().grab().toImage());
+    EXPECT_EQ(heading.black, 0);
+    EXPECT_GT(heading.light, 20);
+
+    // The time of a line, while the button is held, in the desktop's hint colours.
+    const QPoint second(25 * view.CharWidth(), view.LineHeight() + 2);
+    QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, second);
+    QLabel* hint = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* label = qobject_cast<QLabel*>(widget); label && label->isVisible() && label->windowFlags().testFlag(Qt::ToolTip))
+            hint = label;
+    ASSERT_NE(hint, nullptr);
+    const QImage tip = hint->grab().toImage();
+    EXPECT_EQ(tip.pixelColor(tip.width() / 2, 2), QColor(0x20, 0x20, 0x20));
+    EXPECT_GT(ShadesOf(tip).light, 10);
+    QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, second);
+
+    // With the Array Definitions open, the strips of the parts not marked take the new face; the marked one stays
+    // light grey.
+    QApplication::setPalette(light);
+    Open(*window, MakeFile("arrays.dat", Records(5)));
+    ASSERT_TRUE(Eventually([&] { return Settled(*window); }));
+    QTest::mouseClick(window->Button("TimesButton"), Qt::LeftButton);
+    TimesForm& times = window->Times();
+    ASSERT_TRUE(times.isVisible());
+    QApplication::setPalette(DarkPalette());
+    platform::ProcessMessages();
+    int faces = 0;
+    for (int part = 0; part < 4; ++part)
+        faces += times.StripColor(part) == QColor(0x35, 0x35, 0x35);
+    EXPECT_EQ(faces, 3);
 }
 
 TEST_F(MainWindowTest, ExpandTabsRightAlignsEveryValue)

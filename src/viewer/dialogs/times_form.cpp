@@ -365,6 +365,15 @@ void TimesForm::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange && OnMinimisedChange)
         platform::Guarded([this] { OnMinimisedChange(isMinimized()); });
+    // A strip in the face colour takes the new face, and the marked one's text is chosen again against it.
+    if (event->type() == QEvent::PaletteChange) {
+        for (int part = 0; part < 4; ++part) {
+            if (!strips_[static_cast<std::size_t>(part)])
+                continue;
+            const bool marked = StripColor(part) == QColor(HighlightColor);
+            SetStripColor(part, marked ? QColor(HighlightColor) : palette().color(QPalette::Button));
+        }
+    }
 }
 
 void TimesForm::resizeEvent(QResizeEvent* event)
