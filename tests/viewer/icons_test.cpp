@@ -5,9 +5,9 @@
 
 #include "platform/wait.h"
 
+#include "dark_palette.h"
 #include "support/sandbox.h"
 #include "support/scripted_dialogs.h"
-#include "dark_palette.h"
 
 #include <QApplication>
 #include <QImage>

@@ -25,10 +25,10 @@
 #include "viewerlink/lumo_map_client.h"
 #include "viewerlink/lumo_map_server.h"
 
+#include "dark_palette.h"
 #include "support/checks.h"
 #include "support/sandbox.h"
 #include "support/scripted_dialogs.h"
-#include "dark_palette.h"
 #include "window_rig.h"
 
 #include <QAbstractSpinBox>
@@ -291,7 +291,8 @@ TEST_F(MainWindowTest, TheFontDialogKeepsTheFontUntilAnotherIsChosenAndGivesItTo
 
     // Another size, clicked in the dialog's list of sizes (its last list), reaches the view and the heading alike.
     const QList<int> standard = QFontDatabase::standardSizes();
-    const int larger = *std::ranges::find_if(standard, [&](int size) { return size >= QFontInfo(before).pointSize() + 4; });
+    const int larger =
+        *std::ranges::find_if(standard, [&](int size) { return size >= QFontInfo(before).pointSize() + 4; });
     ASSERT_TRUE(choose([&](QFontDialog& dialog) {
         auto* sizes = dialog.findChildren<QListView*>().back();
         const auto found = sizes->model()->match(sizes->model()->index(0, 0), Qt::DisplayRole, QString::number(larger),
@@ -349,7 +350,8 @@ TEST_F(MainWindowTest, ADarkPaletteSetWhileRunningReachesTheLinesTheHeadingTheHi
     QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, second);
     QLabel* hint = nullptr;
     for (QWidget* widget : QApplication::topLevelWidgets())
-        if (auto* label = qobject_cast<QLabel*>(widget); label && label->isVisible() && label->windowFlags().testFlag(Qt::ToolTip))
+        if (auto* label = qobject_cast<QLabel*>(widget);
+            label && label->isVisible() && label->windowFlags().testFlag(Qt::ToolTip))
             hint = label;
     ASSERT_NE(hint, nullptr);
     const QImage tip = hint->grab().toImage();

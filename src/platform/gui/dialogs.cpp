@@ -13,7 +13,6 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QShortcut>
 
 #include <algorithm>
 #include <array>
@@ -101,8 +100,7 @@ void AddHelpButton(QMessageBox& box, const QString& topic)
     QObject::disconnect(button, &QPushButton::clicked, nullptr, nullptr);
     platform::Connect(button, &QPushButton::clicked, &box, [topic] { ShowHelp(topic); });
     // F1 asks for the same help, whichever button has the focus, and leaves the question open.
-    auto* key = new QShortcut(QKeySequence(Qt::Key_F1), &box);
-    platform::Connect(key, &QShortcut::activated, &box, [topic] { ShowHelp(topic); });
+    AddHelpKey(box, topic);
 }
 
 class QtDialogs : public Dialogs {

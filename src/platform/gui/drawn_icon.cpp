@@ -2,8 +2,8 @@
 
 #include <QApplication>
 #include <QIconEngine>
-#include <QPainter>
 #include <QImage>
+#include <QPainter>
 
 namespace gui {
 

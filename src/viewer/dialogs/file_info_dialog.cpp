@@ -1,6 +1,8 @@
 #include "viewer/dialogs/file_info_dialog.h"
 
+#include "platform/gui/help_window.h"
 #include "platform/qt_text.h"
+#include "viewer/help_topics.h"
 
 #include <QGroupBox>
 #include <QHeaderView>
@@ -55,6 +57,7 @@ QString At(const std::vector<std::string>& values, std::size_t i)
 FileInfoDialog::FileInfoDialog(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle("Properties");
+    gui::AddHelpKey(*this, HelpTopics::Properties);
     auto* layout = new QVBoxLayout(this);
     auto* splitter = new QSplitter(Qt::Vertical, this);
     environmentBox_ = new QGroupBox("Environmental Info", splitter);

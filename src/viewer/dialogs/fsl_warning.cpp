@@ -3,6 +3,7 @@
 #include "platform/connect.h"
 #include "platform/gui/help_window.h"
 #include "platform/qt_text.h"
+#include "viewer/help_topics.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>
@@ -49,7 +50,8 @@ FslWarning::FslWarning(const std::string& fileName, QWidget* parent) : QDialog(p
     layout->addLayout(buttons);
 
     platform::Connect(ok_, &QPushButton::clicked, this, [this] { OkClick(); });
-    platform::Connect(help_, &QPushButton::clicked, this, [] { gui::ShowHelp("Opening a file"); });
+    platform::Connect(help_, &QPushButton::clicked, this, [] { gui::ShowHelp(HelpTopics::LabelFile); });
+    gui::AddHelpKey(*this, HelpTopics::LabelFile);
 
     setFixedSize(355, 179);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
