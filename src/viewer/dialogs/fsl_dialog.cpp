@@ -42,6 +42,7 @@ FslDialog::FslDialog(RecentFiles& recent, QWidget* parent) : QFileDialog(parent)
         grid->addWidget(edit_, row, 1);
         grid->addWidget(browse_, row, 2);
     }
+    gui::ShowFileColumnsWhole(*this);
     platform::Connect(this, &QFileDialog::currentChanged, this,
                       [this](const QString& path) { SelectionChanged(platform::ToUtf8(path)); });
     platform::Connect(browse_, &QPushButton::clicked, this, [this] { BrowseFsl(); });

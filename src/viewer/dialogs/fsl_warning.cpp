@@ -6,12 +6,10 @@
 #include "viewer/help_topics.h"
 
 #include <QCheckBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace viewer {
@@ -53,9 +51,8 @@ FslWarning::FslWarning(const std::string& fileName, QWidget* parent) : QDialog(p
     platform::Connect(help_, &QPushButton::clicked, this, [] { gui::ShowHelp(HelpTopics::LabelFile); });
     gui::AddHelpKey(*this, HelpTopics::LabelFile);
 
+    // Qt shows a dialog in the middle of its owner, where the user looks, whichever screen that is on.
     setFixedSize(355, 179);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
     wantFsl_->setFocus();
 }
 
