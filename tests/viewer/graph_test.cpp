@@ -546,6 +546,69 @@ TEST_F(GraphTest, F1InEachWindowOpensItsTopicOfTheGuideAndEscClosesThePreviewAnd
     EXPECT_FALSE(window->Times().isVisible());
 }
 
+TEST_F(GraphTest, WindowsOpenOverTheirOwnerAndTheGraphsPreviewWhereItWasLeft)
+{
+    // A table of sixty fields, whose properties scroll within the dialog rather than stretch it across the screen.
+    std::string names = "\"TIMESTAMP\"";
+    std::string units = "\"TS\"";
+    std::string kinds = "\"\"";
+    std::string values = "\"2024-03-01 00:00:00\"";
+    for (int i = 1; i < 60; ++i) {
+        names += ",\"Temperature_" + std::to_string(i) + "\"";
+        units += ",\"Deg C\"";
+        kinds += ",\"Avg\"";
+        values += "," + std::to_string(i);
+    }
+    Make(MakeFile("wide.dat", TableHead.substr(0, TableHead.find("\r\n") + 2) + names + "\r\n" + units + "\r\n" +
+                                  kinds + "\r\n" + values + "\r\n"));
+    const QRect screen = window->screen()->availableGeometry();
+    const auto near = [](QPoint a, QPoint b) { return (a - b).manhattanLength() <= 4; };
+
+    window->Button("Graph1YButton")->click();
+    ASSERT_TRUE(graph->Window().isVisible());
+    EXPECT_TRUE(near(graph->Window().geometry().center(), window->frameGeometry().center()))
+        << "the graph, shown for the first time, opens over the main window";
+
+    QRect properties;
+    QTimer::singleShot(0, [&] {
+        if (auto* dialog = dynamic_cast<FileInfoDialog*>(QApplication::activeModalWidget())) {
+            properties = dialog->frameGeometry();
+            dialog->reject();
+        }
+    });
+    window->Action("Properties1")->trigger();
+    ASSERT_FALSE(properties.isEmpty());
+    EXPECT_LT(properties.width(), screen.width() * 3 / 4);
+    EXPECT_TRUE(near(properties.center(), window->frameGeometry().center()));
+
+    gui::RecordingPrinter printer;
+    printer.available = false;
+    gui::SetCurrentPrinter(&printer);
+    const auto preview = [&](const std::function<void(chart::ChartPreview&)>& look) {
+        graph->OnChartPreview = [&](chart::ChartPreview& form) {
+            QTimer::singleShot(0, &form, [&] {
+                look(form);
+                form.reject();
+            });
+        };
+        QTest::mouseClick(graph->Window().Button("PrintGraph"), Qt::LeftButton);
+    };
+    QPoint left;
+    preview([&](chart::ChartPreview& form) {
+        EXPECT_TRUE(near(form.frameGeometry().center(), graph->Window().frameGeometry().center()))
+            << "the preview opens over the graph";
+        left = screen.topLeft() + QPoint(30, 20);
+        form.move(left);
+    });
+    QPoint again;
+    preview([&](chart::ChartPreview& form) { again = form.pos(); });
+    gui::SetCurrentPrinter(nullptr);
+    EXPECT_EQ(again, left) << "and comes back where it was left";
+    window->Settings().Update();
+    EXPECT_NE(platform::ProfileFile(window->Settings().Path()).ReadString("TChartPreview", "NormPos"), "")
+        << "in a section of its own of the settings";
+}
+
 TEST(HelpTopics, EveryTopicThatAWindowOfLumoNamesIsAHeadingOfTheGuide)
 {
     support::ScriptedDialogs user;
