@@ -265,6 +265,10 @@ bool TFormPlacement::BeforeEvent(QEvent& event)
 {
     if (event.type() == QEvent::Show && !event.spontaneous() && active_)
         platform::Guarded([&] { RestorePlacement(); });
+    // The window manager tells the frame without moving the window: the first repaint after it has framed it knows.
+    if (clampFramed_ && form_ && form_->isVisible() &&
+        (event.type() == QEvent::Move || event.type() == QEvent::Resize || event.type() == QEvent::UpdateRequest))
+        ClampFramed();
     if (event.type() == QEvent::WindowStateChange && form_) {
         if (minMaxInfo_.MaxSizeWidth > 0 || minMaxInfo_.MaxSizeHeight > 0)
             ApplySizeLimits();
@@ -387,6 +391,20 @@ void TFormPlacement::RestorePlacement()
     if (!placedOnce_ && form_->isWindow() && !form_->testAttribute(Qt::WA_Moved))
         CentreOnOwner(*form_);
     placedOnce_ = true;
+    clampFramed_ = form_->isWindow() && form_->frameGeometry() == form_->geometry();
+}
+
+void TFormPlacement::ClampFramed()
+{
+    const QRect inner = form_->geometry();
+    const QRect outer = form_->frameGeometry();
+    if (outer == inner || form_->isMaximized() || form_->isFullScreen())
+        return;
+    clampFramed_ = false;
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                         outer.bottom() - inner.bottom());
+    if (const QRect clamped = ClampToScreen(outer); clamped.isValid() && clamped != outer)
+        form_->setGeometry(clamped.marginsRemoved(frame));
 }
 
 void TFormPlacement::RestorePlacementKeys()

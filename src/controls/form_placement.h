@@ -117,6 +117,7 @@ private:
     bool BeforeEvent(QEvent& event);
     bool AfterEvent(QEvent& event);
     void ApplySizeLimits();
+    void ClampFramed();
     platform::ProfileFile Store() const;
     std::string StoreSection() const;
 
@@ -135,6 +136,9 @@ private:
     bool saved_ = false;
     bool restored_ = false;
     bool placedOnce_ = false;
+    /// Set when a place is given before the window manager has framed the window: once the frame is known, the
+    /// framed window is clamped to the screen as well.
+    bool clampFramed_ = false;
     bool destroying_ = false;
     /// While a save or a restore runs, the whole section at once.
     platform::ProfileText* open_ = nullptr;
