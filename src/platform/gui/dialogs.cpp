@@ -296,8 +296,14 @@ bool WidenFileColumns(QFileDialog& dialog, QTreeView& list)
     const QScreen* screen = dialog.screen();
     const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, INT_MAX / 2, INT_MAX / 2);
     const int width = std::min(dialog.width() + grow, area.width());
-    if (width <= dialog.width())
+    if (width <= dialog.width()) {
+        // A dialog as wide as the screen gives the names less room, so that the other columns show whole.
+        const int lacking = needed - list.viewport()->width();
+        const int shortest = 16 * metrics.averageCharWidth();
+        if (lacking > 0 && header->sectionSize(0) > shortest)
+            header->resizeSection(0, std::max(header->sectionSize(0) - lacking, shortest));
         return false;
+    }
     // It grows on both sides, so that it stays over its owner, and on the screen.
     QRect placed = dialog.geometry();
     placed.setWidth(width);
