@@ -411,7 +411,8 @@ TEST(HangUp, TheNextCommandTakesTheLineUpAgainOnceTheDeviceIsBack)
     EXPECT_EQ(scene.dialogs.Texts().back(), "The line was hung up on " + platform::ConfigFolder() + "ports/COM1");
 
     Click(scene.page.getNew);
-    EXPECT_THAT(scene.dialogs.Texts(), testing::Contains("Cannot open COM port, communications error."));
+    EXPECT_THAT(scene.dialogs.Texts(),
+                testing::Contains(testing::StartsWith("Cannot open COM port, communications error.\r")));
     EXPECT_FALSE(scene.Control().Connected());
     const std::size_t told = scene.dialogs.Texts().size();
     ComeBack(scene);

@@ -6,10 +6,12 @@
 #include "modapp/directory_window.h"
 #include "modapp/main_window.h"
 #include "modrex_fixture.h"
+#include "module-sim/qm_module.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/scope.h"
+#include "platform/serial_device.h"
 #include "platform/text.h"
 #include "support/checks.h"
 #include "support/faults.h"
@@ -633,8 +635,11 @@ TEST(MainWindow, AMissingPortSaysSoAndStaysChosen)
     EXPECT_EQ(window.Page(1).comPort->currentText(), "COM9");
     window.ConnectClick();
     EXPECT_FALSE(window.CurrentControl().Connected());
-    EXPECT_THAT(dialogs.Texts(), Contains(HasSubstr("Cannot open COM port, communications error.")));
-    // The log says why.
+    // The box says why, and what to do.
+    EXPECT_THAT(dialogs.Texts(),
+                Contains("Cannot open COM port, communications error.\rThere is no such device as COM9 "
+                         "(/dev/ttyUSB4): plug the adapter in, or choose the port that the module is on."));
+    // The log says it too.
     EXPECT_THAT(platform::ReadWholeFile(Folders().workDir + "Modrex.LOG"),
                 HasSubstr("Gencom: Specified device not found (/dev/ttyUSB4)."));
 }
@@ -660,9 +665,35 @@ TEST(MainWindow, AForbiddenPortSaysSoWithTheReasonInTheLog)
         window.ConnectClick();
     }
     EXPECT_FALSE(window.CurrentControl().Connected());
-    EXPECT_THAT(dialogs.Texts(), Contains(HasSubstr("Cannot open COM port, communications error.")));
+    EXPECT_THAT(dialogs.Texts(),
+                Contains("Cannot open COM port, communications error.\rThis user may not open COM1 (" + ports +
+                         "COM1): ask for the account to be added to the dialout group, then log in again."));
     EXPECT_THAT(platform::ReadWholeFile(Folders().workDir + "Modrex.LOG"),
                 HasSubstr("Can't open specified device " + ports + "COM1 (Error 13, Permission denied)"));
+}
+
+TEST(MainWindow, APortThatAnotherProgramHoldsIsInUseEvenForRootAndConnectsOnceLetGo)
+{
+    modulesim::QmModule module(400);
+    const ModuleOnCom1 line(module, 38400);
+    WritePageIni(1, "QM2/QM1");
+    const std::string port = platform::ConfigFolder() + "ports/COM1";
+    // Another program holds the line as a second Modrex would, and the tests run as root, whom TIOCEXCL lets by.
+    auto holder = std::make_optional(platform::OpenSerialDevice(port, 38400));
+    support::ScriptedDialogs dialogs;
+    MainWindow window(Folders());
+    window.show();
+    Click(window.Page(1).connectButton);
+    EXPECT_FALSE(window.CurrentControl().Connected());
+    EXPECT_THAT(dialogs.Texts(),
+                testing::ElementsAre("Cannot open COM port, communications error.\rCOM1 (" + port +
+                                     ") is in use by another program, perhaps another Modrex: close the port there, "
+                                     "then connect again."));
+
+    holder.reset();
+    Click(window.Page(1).connectButton);
+    EXPECT_TRUE(window.CurrentControl().Connected()) << testing::PrintToString(dialogs.Texts());
+    EXPECT_EQ(dialogs.Texts().size(), 1u);
 }
 
 TEST(MainWindow, SettingsReturnAfterARestart)
