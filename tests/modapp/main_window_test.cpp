@@ -288,7 +288,7 @@ void ExpectNothingLeftOfTheAbortedSet(MainWindow& window, int page, const std::s
 {
     EXPECT_FALSE(window.CurrentControl().CheckBusy());
     EXPECT_EQ(window.StatusText(), "Operation Aborted");
-    EXPECT_THAT(dialogs.Texts(), Contains("Operation Aborted"));
+    EXPECT_THAT(dialogs.Texts(), Contains(AbortedCollectionMessage(page)));
     EXPECT_FALSE(platform::FileExists(Folders().workDir + name)) << testing::PrintToString(dialogs.Texts());
     EXPECT_EQ(window.Page(page).dataFileName->text().toStdString(), name);
     EXPECT_EQ(DraftSize(), -1);

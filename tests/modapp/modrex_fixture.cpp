@@ -107,6 +107,17 @@ void ChoosePage(MainWindow& window, int page, const QString& baud)
     ASSERT_EQ(combo->currentText(), baud);
 }
 
+std::string AbortedCollectionMessage(int page, const std::vector<std::string>& completed)
+{
+    std::string text = "Operation Aborted";
+    for (std::size_t index = 0; index < completed.size(); ++index)
+        text += (index == 0 ? "\rThe files completed before the abort are kept: " : ", ") + completed[index];
+    if (!completed.empty())
+        text += ".";
+    return text + "\rNothing of the data set being collected was kept: it is still on the " +
+           (page == 0 || page == 2 ? "card" : "module") + ", and the next Get New collects it again.";
+}
+
 bool ConnectOn(MainWindow& window, int page, const QString& baud)
 {
     ChoosePage(window, page, baud);

@@ -69,6 +69,10 @@ struct ViewerStandIn {
     std::string file;
 };
 
+/// What the window says once Abort has cut a collection short on `page` (the card pages hold their data on a card),
+/// with the files that it completed before.
+std::string AbortedCollectionMessage(int page, const std::vector<std::string>& completed = {});
+
 /// Selects the page as the program would and chooses the baud rate in its list.
 void ChoosePage(MainWindow& window, int page, const QString& baud);
 

@@ -8,6 +8,7 @@
 #include "platform/scope.h"
 #include "platform/wait.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace modules {
@@ -230,6 +231,7 @@ std::string GenericControl::Collect1(BaseFileName& name, bool keepName)
         }
     }
     std::string partial;
+    collectionAborted_ = collectionAborted_ || aborted;
     if (failure)
         keepFirst([&] {
             if (aborted)
@@ -253,6 +255,8 @@ std::string GenericControl::Collect1(BaseFileName& name, bool keepName)
     }
     if (!kept)
         return {};
+    if (std::ranges::find(collectedFiles_, path) == collectedFiles_.end())
+        collectedFiles_.push_back(path);
     // Only a complete file moves the name on.
     if (!keepName) {
         if (autoInc == static_cast<int>(AutoIncrement::Increment)) {
