@@ -2,18 +2,20 @@
 
 #include "cardsvc/kardeo.h"
 #include "controls/large_ini_file.h"
+#include "modapp/ask_yes.h"
 #include "modapp/card_services_text.h"
+#include "modapp/combo_items.h"
 #include "modapp/crash_tracer.h"
 #include "modapp/directory_window.h"
 #include "modapp/help_topics.h"
 #include "modapp/left_drafts.h"
+#include "modapp/page_guard.h"
 #include "modapp/terminal_form.h"
 #include "modapp/test_form.h"
 #include "modules/card/qpc_control.h"
 #include "modules/families/qc1_control.h"
 #include "modules/families/qm_control.h"
 #include "modules/families/qmxx_control.h"
-#include "platform/com_ports.h"
 #include "platform/connect.h"
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -44,7 +46,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
-#include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -52,13 +53,9 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStatusTipEvent>
-#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
-#include <QWheelEvent>
-
-#include <algorithm>
 
 namespace modapp {
 
@@ -67,7 +64,6 @@ using platform::FromUtf8;
 
 namespace {
 
-constexpr const char* OptionsSection = "Options";
 const char* const PageNames[] = {"QC1/QR1", "QM1/QM2", "PC Card", "QM3/QM4"};
 
 gui::MessageKind KindOf(modules::Notice notice)
@@ -100,34 +96,6 @@ modules::Reply ReplyOf(gui::Answer answer)
     case gui::Answer::All: return modules::Reply::All;
     default: return modules::Reply::Cancel;
     }
-}
-
-bool AskYes(gui::MessageKind kind, const std::string& text, gui::Answer no)
-{
-    return gui::Ask({kind, FromAnsi(text), {gui::Answer::Yes, no}}) == gui::Answer::Yes;
-}
-
-/// "s" when a list of slots names more than one.
-std::string Plural(const std::string& list)
-{
-    return list.size() >= 3 ? "s" : "";
-}
-
-QStringList ToQt(const std::vector<std::string>& items)
-{
-    QStringList list;
-    for (const std::string& item : items)
-        list << FromAnsi(item);
-    return list;
-}
-
-std::vector<std::string> ItemsOf(const QComboBox* combo)
-{
-    std::vector<std::string> items;
-    items.reserve(static_cast<std::size_t>(combo->count()));
-    for (int i = 0; i < combo->count(); ++i)
-        items.push_back(platform::ToAnsi(combo->itemText(i)));
-    return items;
 }
 
 } // namespace
@@ -405,8 +373,13 @@ void MainWindow::BuildPages()
     }
     for (FamilyPage* page : pages_)
         WirePage(*page);
-    // The tab bar's clicks, wheel and keys, and the notebook's Ctrl+Tab, are asked about before Qt acts on them
-    // (eventFilter): a refused change never shows the other page, not even for a moment.
+    pageGuard_ = std::make_unique<PageGuard>(*this, *notebook_, controls_,
+                                             [this]() -> modules::GenericControl& { return CurrentControl(); });
+    pageGuard_->OnTabChosen = [this](int family) { SelectModulePage(family); };
+    pageGuard_->OnRefused = [this](const std::string& why) {
+        Beep();
+        ShowStatusMessage(why, 2000);
+    };
     layout->addWidget(notebook_, 1);
 
     auto* bottom = new QHBoxLayout;
@@ -588,78 +561,6 @@ void MainWindow::LogMessage(const std::string& text)
     log_.Write(text);
 }
 
-namespace {
-
-/// The settings key of a page's dump-pointer move still to be made: "from,to,storage pointer,free,size,family".
-constexpr const char* PendingDumpPointerKey = "PendingDumpPointer";
-
-} // namespace
-
-const char* MainWindow::SectionOfDataFile(const modules::DataFileName& name)
-{
-    for (int index = 0; index < 4; ++index)
-        if (controls_[static_cast<std::size_t>(index)] && &ControlOfPage(index).DataFile() == &name)
-            return SectionOfPage(index).section;
-    return nullptr;
-}
-
-void MainWindow::UpdateSettingsNow(const std::string& what, const std::function<void()>& change)
-{
-    // Whether or not the settings are saved at the end, and however the program ends.
-    try {
-        change();
-        ini_->UpdateFile();
-    } catch (const std::exception& error) {
-        LogMessage("The " + what + " could not be kept in the settings: " + error.what());
-    }
-}
-
-void MainWindow::DataFileComplete(const modules::DataFileName& name,
-                                  const std::optional<modules::DumpPointerMove>& pending)
-{
-    const char* section = SectionOfDataFile(name);
-    if (!section)
-        return;
-    UpdateSettingsNow("next data-file name", [&] {
-        ini_->WriteString(section, "DataFileName", name.NumberedName().FileName());
-        ini_->WriteString(section, "SingleDataFileName", name.SpecialName().FileName());
-        if (pending)
-            ini_->WriteString(section, PendingDumpPointerKey,
-                              std::to_string(pending->from) + "," + std::to_string(pending->to) + "," +
-                                  std::to_string(pending->storagePointer) + "," + std::to_string(pending->free) + "," +
-                                  std::to_string(pending->memSize) + "," + pending->family);
-        else
-            ini_->DeleteKey(section, PendingDumpPointerKey);
-    });
-}
-
-void MainWindow::ForgetDumpPointerMove(const modules::DataFileName& name)
-{
-    const char* section = SectionOfDataFile(name);
-    if (!section || ini_->ReadString(section, PendingDumpPointerKey, "").empty())
-        return;
-    UpdateSettingsNow("end of a dump-pointer move", [&] { ini_->DeleteKey(section, PendingDumpPointerKey); });
-}
-
-std::optional<modules::DumpPointerMove> MainWindow::KeptDumpPointerMove(const modules::DataFileName& name)
-{
-    const char* section = SectionOfDataFile(name);
-    if (!section)
-        return std::nullopt;
-    const std::string text = ini_->ReadString(section, PendingDumpPointerKey, "");
-    const std::vector<std::string_view> fields = platform::Split(text, ',');
-    if (fields.size() != 6)
-        return std::nullopt;
-    std::array<int, 5> numbers{};
-    for (std::size_t index = 0; index < numbers.size(); ++index) {
-        const std::optional<int> number = platform::ParseInt(fields[index]);
-        if (!number)
-            return std::nullopt;
-        numbers[index] = *number;
-    }
-    return modules::DumpPointerMove{numbers[0], numbers[1], numbers[2], numbers[3], numbers[4], std::string(fields[5])};
-}
-
 modules::ModuleOptions MainWindow::Options() const
 {
     return {virtualPort_, virtualInterval_, e1_, e2_, workDir_, keepAliveFormat_};
@@ -831,7 +732,7 @@ bool MainWindow::SwapQmFamily()
     const QString baud = from.baud->currentText().left(10);
     const int address = from.viaAddress->currentIndex();
     const bool via = from.viaLogger->isChecked();
-    if (!PageChangeAllowed(target))
+    if (!pageGuard_->PageChangeAllowed())
         return false;
     changingPage_ = true;
     notebook_->setCurrentWidget(&to);
@@ -849,18 +750,6 @@ bool MainWindow::SwapQmFamily()
         if (to.baud->currentIndex() < 0)
             SelectText(to.baud, "9600");
         to.baud->setProperty("tag", to.baud->currentIndex());
-    }
-    return true;
-}
-
-bool MainWindow::PageChangeAllowed(int newIndex)
-{
-    (void)newIndex;
-    // During a command the page stays too, and says why, so that its Abort button stays in reach.
-    if (CurrentControl().CheckBusy() || !CurrentControl().AskChange()) {
-        Beep();
-        ShowStatusMessage("You must disconnect first", 2000);
-        return false;
     }
     return true;
 }
@@ -886,7 +775,7 @@ bool MainWindow::SelectModulePage(int index)
     if (index == 3 && qmxxPageRemoved_)
         return false;
     bool allowed = false;
-    platform::Guarded([&] { allowed = PageChangeAllowed(index); });
+    platform::Guarded([&] { allowed = pageGuard_->PageChangeAllowed(); });
     if (!allowed)
         return false;
     changingPage_ = true;
@@ -896,59 +785,6 @@ bool MainWindow::SelectModulePage(int index)
     changingPage_ = false;
     AfterPageChange();
     return true;
-}
-
-int MainWindow::TabThatEventSelects(QObject* watched, QEvent* event) const
-{
-    if (notebook_ == nullptr)
-        return -1;
-    QTabBar* tabs = notebook_->tabBar();
-    const int current = tabs->currentIndex();
-    const int count = tabs->count();
-    const auto step = [&](int offset, bool wrap) {
-        int target = current + offset;
-        if (wrap)
-            target = (target + count) % count;
-        return target >= 0 && target < count ? target : -1;
-    };
-    if (watched == tabs) {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick: {
-            const auto* mouse = static_cast<QMouseEvent*>(event);
-            return mouse->button() == Qt::LeftButton ? tabs->tabAt(mouse->position().toPoint()) : -1;
-        }
-        case QEvent::Wheel: {
-            const QPoint delta = static_cast<QWheelEvent*>(event)->angleDelta();
-            const int amount = delta.y() != 0 ? delta.y() : delta.x();
-            return amount == 0 ? -1 : step(amount > 0 ? -1 : 1, false);
-        }
-        case QEvent::KeyPress: {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            const bool rightToLeft = tabs->isRightToLeft();
-            if (key == Qt::Key_Left)
-                return step(rightToLeft ? 1 : -1, false);
-            if (key == Qt::Key_Right)
-                return step(rightToLeft ? -1 : 1, false);
-            break;
-        }
-        default: break;
-        }
-    }
-    if (event->type() != QEvent::KeyPress || count < 2 || (watched != tabs && watched != notebook_))
-        return -1;
-    // Ctrl+Tab and Ctrl+PgDn step through the pages from anywhere on the notebook, round to the first again.
-    const auto* key = static_cast<QKeyEvent*>(event);
-    if (!(key->modifiers() & Qt::ControlModifier))
-        return -1;
-    const bool back = key->modifiers() & Qt::ShiftModifier;
-    switch (key->key()) {
-    case Qt::Key_Tab: return step(back ? -1 : 1, true);
-    case Qt::Key_Backtab: return step(-1, true);
-    case Qt::Key_PageDown: return step(1, true);
-    case Qt::Key_PageUp: return step(-1, true);
-    default: return -1;
-    }
 }
 
 void MainWindow::RefreshConnectLook(FamilyPage&) {}
@@ -986,9 +822,7 @@ void MainWindow::PointerDrop(DroppedPointer pointer, const QString& text)
 
 void MainWindow::AfterCommand()
 {
-    // A close that came during the command goes on once the command has unwound.
-    if (closePending_ && !AnyControlBusy())
-        QTimer::singleShot(0, this, [this] { close(); });
+    pageGuard_->CommandEnded();
 }
 
 void MainWindow::ConnectClick()
@@ -1065,273 +899,9 @@ void MainWindow::ShowDirectoryClick()
     AfterCommand();
 }
 
-void MainWindow::ClearProgramsClick()
-{
-    platform::Guarded([&] {
-        CheckReady(true, 1);
-        modules::GenericControl& control = CurrentControl();
-        const std::string used = control.GetSelectedExistingProgramsText();
-        const std::string empty = control.GetSelectedNotExistingProgramsText();
-        if (used.empty()) {
-            gui::ShowMessage("No used programs are selected", gui::MessageKind::Information);
-            return;
-        }
-        if (!empty.empty()) {
-            gui::ShowMessage(FromAnsi("Program" + Plural(empty) + " " + empty + " already cleared"),
-                             gui::MessageKind::Information);
-            for (int n = 1; n <= 8; ++n)
-                if (control.ProgramSelected(n) && control.ProgLoc(n) == 0)
-                    control.ResetOneProgramSelector(n);
-        }
-        if (!AskYes(gui::MessageKind::Warning, "Clear Program" + Plural(used) + " " + used + "?", gui::Answer::No))
-            return;
-        control.Busy();
-        platform::WithCleanUp([&] { control.SelectedClearProgram(); },
-                              [&] {
-                                  control.NotBusy();
-                                  platform::Guarded([&] { control.GetFullStatus(); });
-                              });
-    });
-    AfterCommand();
-}
-
-void MainWindow::StoreProgramsClick()
-{
-    platform::Guarded([&] {
-        CheckReady(true, 1);
-        modules::GenericControl& control = CurrentControl();
-        if (control.GetSelectedProgramsText().empty()) {
-            gui::ShowMessage("No programs are selected", gui::MessageKind::Information);
-            return;
-        }
-        const std::string used = control.GetSelectedExistingProgramsText();
-        if (!used.empty() &&
-            !AskYes(gui::MessageKind::Warning, "Overwrite Program" + Plural(used) + " " + used + "?", gui::Answer::No))
-            return;
-        control.Busy();
-        platform::WithCleanUp(
-            [&] {
-                for (int n = 1; n <= 8; ++n) {
-                    if (!control.ProgramSelected(n))
-                        continue;
-                    const std::string folder = control.DldFile().FileNameText();
-                    const std::optional<gui::FileChoice> choice = gui::ChooseFile(
-                        {gui::FileRequest::Purpose::Open, FromUtf8("Select program " + std::to_string(n)),
-                         "Data Files|*.dat|Downloadable Program|*.dld|All Files|*.*", 1,
-                         FromUtf8(folder.empty() ? workDir_ : folder), "*.dld", "DLD", false});
-                    if (!choice)
-                        break;
-                    control.DldFile().SetFileName(platform::ToUtf8(choice->fileName));
-                    control.TransmitProgram(control.DldFile(), n);
-                    ShowStatusMessage("Stored program " + std::to_string(n), -1);
-                    control.ResetOneProgramSelector(n);
-                    control.GetFullStatus();
-                }
-            },
-            [&] {
-                // The store and its read-back fill the gauge; whatever ended them, it goes.
-                gauge_->setVisible(false);
-                control.NotBusy();
-                const std::string left = control.GetSelectedProgramsText();
-                if (!left.empty())
-                    gui::ShowError(FromAnsi("Error storing/checking program.  Program" + Plural(left) + " " + left +
-                                            " not written"));
-            });
-    });
-    AfterCommand();
-}
-
-void MainWindow::ReadProgramsClick()
-{
-    platform::Guarded([&] {
-        CheckReady(true, 1);
-        modules::GenericControl& control = CurrentControl();
-        if (control.GetSelectedExistingProgramsText().empty()) {
-            gui::ShowMessage("No used programs are selected", gui::MessageKind::Information);
-            return;
-        }
-        const std::string blank = control.GetSelectedNotExistingProgramsText();
-        if (!blank.empty()) {
-            gui::ShowMessage(FromAnsi("Blank program" + Plural(blank) + " " + blank + " cannot be retrieved"),
-                             gui::MessageKind::Information);
-            for (int n = 1; n <= 8; ++n)
-                if (control.ProgramSelected(n) && control.ProgLoc(n) == 0)
-                    control.ResetOneProgramSelector(n);
-        }
-        // The file of a read that failed; the program was read beside it, so it is as it was.
-        std::string unchanged;
-        platform::WithCleanUp(
-            [&] {
-                for (int n = 1; n <= 8; ++n) {
-                    if (!control.ProgramSelected(n))
-                        continue;
-                    std::optional<std::string> accepted;
-                    while (!accepted) {
-                        const std::string folder = control.DldFile().FileNameText();
-                        const std::optional<gui::FileChoice> choice = gui::ChooseFile(
-                            {gui::FileRequest::Purpose::Save, FromUtf8("Select program " + std::to_string(n)),
-                             "Data Files|*.dat|Downloadable Program|*.dld|All Files|*.*", 2,
-                             FromUtf8(folder.empty() ? workDir_ : folder), "*.dld", "DLD", false});
-                        if (!choice)
-                            break;
-                        const std::string name = platform::ToUtf8(choice->fileName);
-                        if (!platform::FileExists(name) ||
-                            AskYes(gui::MessageKind::Warning, "File " + name + " already exists\rOverwrite?",
-                                   gui::Answer::No))
-                            accepted = name;
-                    }
-                    if (!accepted)
-                        continue;
-                    control.Busy();
-                    platform::WithCleanUp(
-                        [&] {
-                            control.DldFile().SetFileName(*accepted);
-                            unchanged = *accepted;
-                            control.ReadProgram(control.DldFile(), n);
-                            unchanged.clear();
-                            control.ResetOneProgramSelector(n);
-                            ShowStatusMessage("Read program " + std::to_string(n), -1);
-                            control.GetFullStatus();
-                        },
-                        [&] { control.NotBusy(); });
-                }
-            },
-            [&] {
-                const std::string left = control.GetSelectedProgramsText();
-                if (!left.empty())
-                    gui::ShowMessage(FromAnsi("Program" + Plural(left) + " " + left + " not retrieved") +
-                                         (unchanged.empty() ? QString()
-                                                            : "\nNothing was saved: " + FromUtf8(unchanged) +
-                                                                  (platform::FileExists(unchanged) ? " is as it was."
-                                                                                                   : " was not made.")),
-                                     gui::MessageKind::Information);
-            });
-    });
-    AfterCommand();
-}
-
-void MainWindow::EraseDataClick()
-{
-    platform::Guarded([&] {
-        CheckReady(true, 1);
-        if (!AskYes(gui::MessageKind::Warning, "This will completely erase all data.\rAre you sure?",
-                    gui::Answer::Cancel))
-            return;
-        modules::GenericControl& control = CurrentControl();
-        control.Busy();
-        platform::WithCleanUp(
-            [&] {
-                // The programs wait in a folder of this run alone, so no later run overwrites one not stored back.
-                const std::string folder = platform::CreateTemporaryFolder("erase-", workDir_);
-                std::vector<std::pair<int, std::string>> saved;
-                for (int n = 1; n <= 8; ++n) {
-                    if (!control.ProgExist(n))
-                        continue;
-                    modules::DldFileName name;
-                    name.SetFileName(platform::WithTrailingSlash(folder) + "T1248K" + std::to_string(n) + ".$$$");
-                    control.ReadProgram(name, n);
-                    saved.emplace_back(n, name.FileName());
-                    ShowStatusMessage("Retrieved program " + std::to_string(n), -1);
-                }
-                ShowStatusMessage("Programs Saved", -1);
-                // From here on nothing may be aborted: the programs are only in their files.
-                SetUninterruptible(true);
-                platform::WithCleanUp(
-                    [&] {
-                        std::vector<std::string> unrestored;
-                        try {
-                            control.BlankStatus();
-                            control.C1249K();
-                            ShowStatusMessage("Quick Erase Complete", -1);
-                        } catch (...) {
-                            for (const auto& [n, file] : saved)
-                                unrestored.push_back(file);
-                            if (!unrestored.empty())
-                                gui::ShowError(FromUtf8("The erase failed. The saved programs are in " +
-                                                        JoinItems(unrestored, ", ")));
-                            throw;
-                        }
-                        for (const auto& [n, file] : saved) {
-                            try {
-                                modules::DldFileName name;
-                                name.SetFileName(file);
-                                control.TransmitProgram(name, n);
-                                platform::DeleteFile(file);
-                                ShowStatusMessage("Stored program " + std::to_string(n), -1);
-                            } catch (const std::exception& error) {
-                                unrestored.push_back(file);
-                                gui::ShowError(FromUtf8(std::string(error.what()) +
-                                                        "\rThe failed program is available as " + file));
-                            }
-                        }
-                        if (unrestored.empty()) {
-                            ::rmdir(folder.c_str());
-                            ShowStatusMessage("Programs Restored", -1);
-                        } else {
-                            ShowStatusMessage("Programs not restored: " + JoinItems(unrestored, ", "), -1);
-                        }
-                        control.GetFullStatus();
-                    },
-                    [&] { SetUninterruptible(false); });
-            },
-            [&] { control.NotBusy(); });
-    });
-    AfterCommand();
-}
-
-void MainWindow::EraseWholeModule(const char* warning, const std::function<void(modules::GenericControl&)>& erase)
-{
-    platform::Guarded([&] {
-        CheckReady(true, 2);
-        if (!AskYes(gui::MessageKind::Warning, warning, gui::Answer::Cancel))
-            return;
-        modules::GenericControl& control = CurrentControl();
-        control.Busy();
-        platform::WithCleanUp(
-            [&] {
-                SetUninterruptible(true);
-                control.BlankStatus();
-                erase(control);
-            },
-            [&] { platform::WithCleanUp([&] { SetUninterruptible(false); }, [&] { control.NotBusy(); }); });
-    });
-    AfterCommand();
-}
-
-void MainWindow::SetUninterruptible(bool on)
-{
-    // The controller's own steps enable Abort as they begin; the page keeps it disabled all the same.
-    uninterruptible_ = on;
-    Page(CurrentPage()).SetAbortLocked(on);
-    if (on)
-        CurrentControl().DisableAbort();
-    else
-        CurrentControl().EnableAbort();
-}
-
-void MainWindow::EraseAllClick()
-{
-    EraseWholeModule("This will completely erase all data and programs.\rAre you sure?",
-                     [&](modules::GenericControl& control) {
-                         control.C1249K();
-                         ShowStatusMessage("Erase Complete", -1);
-                     });
-}
-
-void MainWindow::EraseAndTestClick()
-{
-    EraseWholeModule("This will irretrievably erase all data and programs.\rAre you sure?",
-                     [&](modules::GenericControl& control) {
-                         LogMessage("BBMain: Calling C1248K");
-                         control.C1248K();
-                         LogMessage("BBMain: Done C1248K");
-                         ShowStatusMessage("Erase and Test Complete", -1);
-                     });
-}
-
 void MainWindow::AbortClick()
 {
-    if (uninterruptible_)
+    if (pageGuard_->Uninterruptible())
         return;
     CurrentControl().SetAbort(true);
     Page(CurrentPage()).abortButton->setDown(true);
@@ -1433,189 +1003,6 @@ void MainWindow::NamingClick(FamilyPage& page, int index)
     platform::Guarded([&] { control.RefreshDataFileName(); });
 }
 
-// ---- Settings -------------------------------------------------------------------------------------------------
-
-void MainWindow::ListPorts()
-{
-    std::vector<int> ports = platform::PresentComPorts();
-    if (ports.empty())
-        ports.push_back(1);
-    for (FamilyPage* page : pages_) {
-        if (page->comPort == nullptr)
-            continue;
-        page->comPort->clear();
-        for (const int port : ports) {
-            page->comPort->addItem("COM" + QString::number(port));
-            page->comPort->setItemData(page->comPort->count() - 1, FromUtf8(platform::ComPortDevice(port)),
-                                       Qt::ToolTipRole);
-        }
-    }
-    for (FamilyPage* page : pages_)
-        if (page->baud != nullptr && page->Index() != 3)
-            page->baud->addItems({"300", "1200", "9600", "19200", "38400"});
-}
-
-void MainWindow::SelectText(QComboBox* combo, const QString& text)
-{
-    combo->setCurrentIndex(combo->findText(text, Qt::MatchExactly));
-}
-
-void MainWindow::SelectPort(QComboBox* combo, int number)
-{
-    const QString text = "COM" + QString::number(number);
-    int index = combo->findText(text, Qt::MatchExactly);
-    if (index < 0) {
-        // A saved port that is gone stays listed and chosen, so that connecting says so.
-        combo->addItem(text);
-        index = combo->count() - 1;
-        combo->setItemData(index, FromUtf8(platform::ComPortDevice(number) + " (not present)"), Qt::ToolTipRole);
-    }
-    combo->setCurrentIndex(index);
-}
-
-std::vector<std::string> MainWindow::ReadList(const char* key, const std::string& fallback)
-{
-    std::string value = ini_->ReadString("QMXX", key, fallback);
-    if (value.empty())
-        value = fallback;
-    std::vector<std::string> items;
-    SplitIntoItems(value, items);
-    return items;
-}
-
-void MainWindow::ReadFamily(int index)
-{
-    FamilyPage& page = Page(index);
-    const FamilySection& section = SectionOfPage(index);
-    modules::GenericControl& control = ControlOfPage(index);
-    if (page.baud != nullptr && index != 3) {
-        SelectText(page.baud, FromAnsi(ini_->ReadString(section.section, "Baud", section.baud)));
-        page.baud->setProperty("tag", page.baud->currentIndex());
-    }
-    if (page.comPort != nullptr)
-        SelectPort(page.comPort, ini_->ReadInteger(section.section, "ComPort", 1));
-    if (page.viaAddress != nullptr) {
-        page.viaAddress->setCurrentIndex(IndexSetting(ini_->ReadInteger(section.section, "QMAddress", 1), 8, 1));
-        page.viaLogger->setChecked(ini_->ReadBool(section.section, "ViaDL1", false));
-        page.viaAddress->setEnabled(page.viaLogger->isChecked());
-    }
-    if (page.cardLocation != nullptr)
-        page.cardLocation->setCurrentIndex(IndexSetting(ini_->ReadInteger(section.section, "Socket", 0), 4, 0));
-    page.pageTabs->setCurrentIndex(IndexSetting(ini_->ReadInteger(section.section, "Page", 0), 4, 0));
-    page.fileFormat->button(IndexSetting(ini_->ReadInteger(section.section, "Format", 0), 3, 0))->setChecked(true);
-    modules::DataFileName& name = control.DataFile();
-    name.NumberedName().SetFileName(ini_->ReadString(section.section, "DataFileName", section.dataFileName));
-    name.SpecialName().SetFileName(ini_->ReadString(section.section, "SingleDataFileName", "DATAFILE.DAT"));
-    const int naming = IndexSetting(ini_->ReadInteger(section.section, "AutoAppend", 0), 3, 0);
-    page.naming->button(naming)->setChecked(true);
-    name.SetNumbered(naming == 0);
-    control.SetNamingChoice(naming);
-    platform::Guarded([&] { control.RefreshDataFileName(); });
-    if (page.dataFileName->text().isEmpty())
-        page.dataFileName->setText(FromUtf8(platform::ExtractFileName(name.FileName())));
-    control.DldFile().SetFileName(ini_->ReadString(section.section, "DLDFileName", "prog.dld"));
-}
-
-void MainWindow::ReadSettings()
-{
-    showQmxx_ = ini_->ReadBool(OptionsSection, "ShowQMXX", true);
-    hintsAction_->setChecked(ini_->ReadBool(OptionsSection, "Hints", false));
-    virtualPortAction_->setChecked(ini_->ReadBool(OptionsSection, "VirtualPort", false));
-    virtualInterval_ = ini_->ReadInteger(OptionsSection, "VirtualInterval", 6000);
-    saveSettingsAction_->setChecked(ini_->ReadBool(OptionsSection, "SaveSettings", true));
-    e1_ = ini_->ReadInteger(OptionsSection, "E1", 0);
-    e2_ = ini_->ReadInteger(OptionsSection, "E2", 0);
-    for (int i = 0; i < 4; ++i)
-        platform::Guarded([&] { ControlOfPage(i).BlankStatus(); });
-    for (const int index : {1, 0, 2, 3})
-        ReadFamily(index);
-
-    // The datalogger lists of the QM3/QM4 page.
-    FamilyPage& qmxx = Page(3);
-    qmxx.loggers->clear();
-    qmxx.loggers->addItems(ToQt(ReadList("Loggers", DefaultLoggers)));
-    const int loggerIndex = ini_->ReadInteger("QMXX", "LoggerIndex", 1);
-    loggerIndex_ = loggerIndex < 0 ? 1 : std::min(loggerIndex, qmxx.loggers->count() - 1);
-    qmxx.loggers->setCurrentIndex(loggerIndex_);
-    for (const char* logger : {"DL1", "DL1X", "DL2X", "DL5", "DL51"}) {
-        const std::string key = std::string(logger) + "Baud";
-        const char* fallback = std::string_view(logger) == "DL2X" ? DefaultDl2xBaud : DefaultLoggerBaud;
-        ini_->WriteString("QMXX", key, ini_->ReadString("QMXX", key, fallback));
-    }
-    ini_->WriteString("QMXX", "QMXXBaud", ini_->ReadString("QMXX", "QMXXBaud", DefaultQmxxBaud));
-
-    if (!showQmxx_) {
-        notebook_->setCurrentIndex(0);
-        notebook_->removeTab(3);
-        qmxx.hide();
-        qmxxPageRemoved_ = true;
-    }
-    const int module = ini_->ReadInteger(OptionsSection, "Module", 0);
-    notebook_->setCurrentIndex(module < 0 || module >= notebook_->count() ? 0 : module);
-    terminalAction_->setEnabled(CurrentPage() != 2);
-    previousPage_ = notebook_->currentIndex();
-    if (!qmxxPageRemoved_) {
-        LoggersChange();
-        SelectText(qmxx.baud, FromAnsi(ini_->ReadString("QMXX", "Baud", "115200")));
-        qmxx.baud->setProperty("tag", qmxx.baud->currentIndex());
-    }
-}
-
-void MainWindow::WriteFamily(int index)
-{
-    FamilyPage& page = Page(index);
-    const char* section = SectionOfPage(index).section;
-    modules::GenericControl& control = ControlOfPage(index);
-    if (page.baud != nullptr)
-        ini_->WriteString(section, "Baud", platform::ToAnsi(page.baud->currentText()));
-    if (page.comPort != nullptr)
-        ini_->WriteInteger(section, "ComPort", ComPortNumber(platform::ToAnsi(page.comPort->currentText())));
-    if (page.viaAddress != nullptr) {
-        ini_->WriteInteger(section, "QMAddress", page.viaAddress->currentIndex());
-        ini_->WriteBool(section, "ViaDL1", page.viaLogger->isChecked());
-    }
-    if (page.cardLocation != nullptr)
-        ini_->WriteInteger(section, "Socket", page.cardLocation->currentIndex());
-    ini_->WriteInteger(section, "Page", page.pageTabs->currentIndex());
-    ini_->WriteInteger(section, "Format", std::max(0, page.fileFormat->checkedId()));
-    ini_->WriteString(section, "DataFileName", control.DataFile().NumberedName().FileName());
-    ini_->WriteString(section, "SingleDataFileName", control.DataFile().SpecialName().FileName());
-    ini_->WriteString(section, "DLDFileName", control.DldFile().FileName());
-    ini_->WriteInteger(section, "AutoAppend", std::max(0, page.naming->checkedId()));
-    if (index == 2)
-        ini_->WriteInteger(section, "ScrollSpeed", ini_->ReadInteger(section, "ScrollSpeed", 0));
-    if (index == 3) {
-        ini_->WriteString(section, "Loggers", JoinItems(ItemsOf(page.loggers), ","));
-        ini_->WriteInteger(section, "LoggerIndex", loggerIndex_);
-    }
-}
-
-void MainWindow::WriteSettings()
-{
-    ini_->WriteString(OptionsSection, "REMARK", "Tarvex Modrex");
-    ini_->WriteBool(OptionsSection, "SaveSettings", saveSettingsAction_->isChecked());
-    ini_->WriteBool(OptionsSection, "Hints", hintsAction_->isChecked());
-    ini_->WriteBool(OptionsSection, "VirtualPort", virtualPort_);
-    ini_->WriteInteger(OptionsSection, "VirtualInterval", virtualInterval_);
-    ini_->WriteInteger(OptionsSection, "Module", notebook_->currentIndex());
-    ini_->WriteInteger(OptionsSection, "WindowState", applicationMinimized_ ? 1 : isMaximized() ? 2 : 0);
-    for (const int index : {1, 0, 2})
-        WriteFamily(index);
-    if (!qmxxPageRemoved_)
-        WriteFamily(3);
-    ini_->UpdateFile();
-}
-
-void MainWindow::PostRun()
-{
-    if (saveSettingsAction_->isChecked()) {
-        WriteSettings();
-    } else {
-        ini_->WriteBool(OptionsSection, "SaveSettings", false);
-        ini_->UpdateFile();
-    }
-}
-
 void MainWindow::ShowAbout()
 {
     tvx::TTvxAboutBox about;
@@ -1695,21 +1082,9 @@ bool MainWindow::StartViewer()
 
 // ---- Window ---------------------------------------------------------------------------------------------------
 
-bool MainWindow::AnyControlBusy() const
-{
-    return std::any_of(controls_.begin(), controls_.end(), [](const auto& control) { return control->CheckBusy(); });
-}
-
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    // Every page counts, not only the one shown: the card page may keep its card while another page is current.
-    if (AnyControlBusy()) {
-        // The running operations end first; an erase or the restoring of programs is only waited for.
-        closePending_ = true;
-        if (!uninterruptible_)
-            for (const auto& control : controls_)
-                if (control->CheckBusy())
-                    control->SetAbort(true);
+    if (!pageGuard_->CloseAllowed()) {
         event->ignore();
         return;
     }
@@ -1727,11 +1102,6 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (const int tab = TabThatEventSelects(watched, event); tab >= 0) {
-        if (tab != notebook_->currentIndex())
-            SelectModulePage(notebook_->widget(tab)->property("family").toInt());
-        return true;
-    }
     // The window sees F1 before its controls do, whichever has the focus.
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F1 &&
         watched->isWidgetType() && static_cast<QWidget*>(watched)->window() == this) {

@@ -1,6 +1,7 @@
 // The main window of Modrex: one notebook page per module family, the commands that drive the current family's
 // controller, the settings file and step log, and the start and end of the program. It is the host that the
-// controllers see.
+// controllers see. Its program and erase commands and its settings are defined beside it, in program_commands.cpp,
+// erase_commands.cpp and window_settings.cpp; which page may show, and when it may close, is its PageGuard's to say.
 #pragma once
 
 #include "modapp/console_window.h"
@@ -47,6 +48,7 @@ class QpcControl;
 namespace modapp {
 
 class DirectoryForm;
+class PageGuard;
 
 struct StartOptions {
     std::string workDir; ///< Empty: from the server, else the application information.
@@ -169,11 +171,6 @@ private:
     /// CheckReady, busy, the body and not-busy whatever happens; a failure is shown.
     void Run(bool connectIfNeeded, int formatPolicy, const std::function<void(modules::GenericControl&)>& body);
     void AfterCommand();
-    bool PageChangeAllowed(int newIndex);
-    /// The tab that a click, wheel turn or key on the notebook would make current, before Qt acts on it; -1 when
-    /// the event changes no page.
-    int TabThatEventSelects(QObject* watched, QEvent* event) const;
-    bool AnyControlBusy() const;
     void AfterPageChange();
     void NamingClick(FamilyPage& page, int index);
     void RefreshConnectLook(FamilyPage& page);
@@ -210,6 +207,8 @@ private:
     QTimer* scrollClock_ = nullptr;
     QTimer* pcCardPoll_ = nullptr;
     std::array<std::unique_ptr<modules::GenericControl>, 4> controls_;
+    /// Declared after the controllers that it watches, so that it goes first.
+    std::unique_ptr<PageGuard> pageGuard_;
     QLabel* hint_ = nullptr;
     XGauge* gauge_ = nullptr;
     ConsoleWindow* console_ = nullptr;
@@ -233,8 +232,6 @@ private:
     int hintSkipCount_ = 0;
     int previousPage_ = 0;
     bool changingPage_ = false;
-    bool uninterruptible_ = false; ///< An erase or the restoring of programs runs: a close only waits.
-    bool closePending_ = false;
     bool closing_ = false;
     bool applicationMinimized_ = false;
     bool busyCursorShown_ = false;

@@ -29,6 +29,8 @@ const FamilySection& SectionOfPage(int page);
 /// An index read from the settings: negative or not below `count` gives the key's default.
 int IndexSetting(int value, int count, int fallback);
 
+/// The section of the program's own options.
+inline constexpr const char* OptionsSection = "Options";
 inline constexpr const char* DefaultLoggers = "DL1X,DL2X,DL1,DL5,DL51";
 inline constexpr const char* DefaultLoggerBaud = "9600,1200,300";
 inline constexpr const char* DefaultDl2xBaud = "38400,19200,9600,4800,1200,300";
