@@ -4,25 +4,32 @@
 #include "modapp/family_page.h"
 #include "modapp/main_window.h"
 #include "modrex_fixture.h"
+#include "module-sim/qm_module.h"
 #include "platform/files.h"
 #include "support/checks.h"
 #include "support/sandbox.h"
 #include "support/scripted_dialogs.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTest>
+#include <QTimer>
 #include <gmock/gmock.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace modapp {
 namespace {
 
 constexpr int CardPage = 2;
 constexpr int DataTab = 2;
+constexpr int EraseTab = 3;
 
 constexpr const char* CorruptedCard = "The Card appears to be corrupted and may need erasing.\rTo continue in the "
                                       "corrupted state may give unpredictable results.\rDo you wish to continue?";
@@ -66,6 +73,85 @@ TEST(Messages, ACollectionFromACardWithACorruptedHeaderSaysWhatHappened)
     EXPECT_TRUE(platform::ReadWholeFile(image) == before);
     EXPECT_EQ(DraftSize(), -1);
     EXPECT_FALSE(platform::FileExists(Folders().workDir + page.dataFileName->text().toStdString()));
+}
+
+/// What the user saw of the real question box that a command asked, answered with Return as the user would.
+struct ReturnOnTheBox {
+    QString text;
+    QString defaultButton;
+    /// Boxes after the first, each closed with Escape.
+    int later = 0;
+};
+
+ReturnOnTheBox PressReturnOnTheQuestionOf(const std::function<void()>& command)
+{
+    gui::Dialogs* scripted = gui::SetCurrentDialogs(nullptr);
+    ReturnOnTheBox seen;
+    bool first = true;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box == nullptr || !box->isVisible())
+            return;
+        QWidget* focus = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : box;
+        if (!first) {
+            ++seen.later;
+            QTest::keyClick(focus, Qt::Key_Escape);
+            return;
+        }
+        first = false;
+        seen.text = box->text();
+        seen.defaultButton = box->defaultButton() != nullptr ? box->defaultButton()->text() : QString();
+        QTest::keyClick(focus, Qt::Key_Return);
+    });
+    poll.start();
+    command();
+    poll.stop();
+    gui::SetCurrentDialogs(scripted);
+    return seen;
+}
+
+struct EraseCase {
+    QPushButton* FamilyPage::* button;
+    const char* question;
+};
+
+TEST(Messages, ReturnOnAnEraseQuestionErasesNothingAndTheQuestionSaysWhatIsNotCollectedYet)
+{
+    modulesim::QmModule module(400);
+    for (int word = 0; word < 20; ++word)
+        module.StoreWord(static_cast<std::uint16_t>(0x0100 + word));
+    module.StoreMark();
+    const ModuleOnCom1 line(module, 38400);
+    WritePageIni(1, "QM2/QM1");
+    support::ScriptedDialogs dialogs;
+    MainWindow window(Folders());
+    window.show();
+    FamilyPage& page = window.Page(1);
+    Click(page.connectButton);
+    ASSERT_TRUE(window.CurrentControl().Connected()) << testing::PrintToString(dialogs.Texts());
+    ClickTab(page.pageTabs, EraseTab);
+    // The connect has put a file mark after them: 20 words and two marks since the dump pointer.
+    const int srp = module.Srp();
+    ASSERT_EQ(srp - module.Dp(), 22);
+
+    const EraseCase cases[] = {
+        {&FamilyPage::eraseData, "This will completely erase all data.\nAre you sure?"},
+        {&FamilyPage::eraseAll, "This will completely erase all data and programs.\nAre you sure?"},
+        {&FamilyPage::eraseAndTest, "This will irretrievably erase all data and programs.\nAre you sure?"},
+    };
+    for (const EraseCase& c : cases) {
+        const ReturnOnTheBox seen = PressReturnOnTheQuestionOf([&] { Click(page.*c.button); });
+        EXPECT_EQ(seen.text.toStdString(), std::string(c.question) +
+                                               "\n22 locations (44 bytes) of data on the module have not been "
+                                               "collected yet: Get New collects them.");
+        EXPECT_EQ(seen.defaultButton, "Cancel");
+        EXPECT_EQ(seen.later, 0);
+        EXPECT_EQ(module.Srp(), srp) << c.question;
+        EXPECT_FALSE(window.CurrentControl().CheckBusy());
+    }
+    EXPECT_TRUE(dialogs.Texts().empty()) << testing::PrintToString(dialogs.Texts());
 }
 
 } // namespace
