@@ -85,30 +85,23 @@ struct ReturnOnTheBox {
 
 ReturnOnTheBox PressReturnOnTheQuestionOf(const std::function<void()>& command)
 {
-    gui::Dialogs* scripted = gui::SetCurrentDialogs(nullptr);
     ReturnOnTheBox seen;
     bool first = true;
-    QTimer poll;
-    poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (box == nullptr || !box->isVisible())
-            return;
-        QWidget* focus = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : box;
-        if (!first) {
-            ++seen.later;
-            QTest::keyClick(focus, Qt::Key_Escape);
-            return;
-        }
-        first = false;
-        seen.text = box->text();
-        seen.defaultButton = box->defaultButton() != nullptr ? box->defaultButton()->text() : QString();
-        QTest::keyClick(focus, Qt::Key_Return);
-    });
-    poll.start();
-    command();
-    poll.stop();
-    gui::SetCurrentDialogs(scripted);
+    WithRealDialogs(
+        [&](QDialog& dialog) {
+            QWidget* focus = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : &dialog;
+            auto* box = qobject_cast<QMessageBox*>(&dialog);
+            if (!first || box == nullptr) {
+                ++seen.later;
+                QTest::keyClick(focus, Qt::Key_Escape);
+                return;
+            }
+            first = false;
+            seen.text = box->text();
+            seen.defaultButton = box->defaultButton() != nullptr ? box->defaultButton()->text() : QString();
+            QTest::keyClick(focus, Qt::Key_Return);
+        },
+        command);
     return seen;
 }
 

@@ -3,15 +3,20 @@
 #include "cards/card_images.h"
 #include "cardsvc/kardeo.h"
 #include "platform/files.h"
+#include "platform/gui/dialogs.h"
 #include "platform/paths.h"
+#include "platform/scope.h"
 #include "support/checks.h"
 #include "support/sandbox.h"
 #include "support/scripted_dialogs.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QEvent>
+#include <QPointer>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTabBar>
@@ -116,6 +121,24 @@ std::string AbortedCollectionMessage(int page, const std::vector<std::string>& c
         text += ".";
     return text + "\rNothing of the data set being collected was kept: it is still on the " +
            (page == 0 || page == 2 ? "card" : "module") + ", and the next Get New collects it again.";
+}
+
+void WithRealDialogs(const std::function<void(QDialog&)>& answer, const std::function<void()>& command)
+{
+    gui::Dialogs* scripted = gui::SetCurrentDialogs(nullptr);
+    const platform::ScopeExit back([scripted]() noexcept { gui::SetCurrentDialogs(scripted); });
+    QPointer<QDialog> answered;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || !dialog->isVisible() || dialog == answered)
+            return;
+        answered = dialog;
+        answer(*dialog);
+    });
+    poll.start();
+    command();
 }
 
 bool ConnectOn(MainWindow& window, int page, const QString& baud)

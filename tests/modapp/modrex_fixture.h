@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+class QDialog;
 class QTabBar;
 class QWidget;
 
@@ -72,6 +73,10 @@ struct ViewerStandIn {
 /// What the window says once Abort has cut a collection short on `page` (the card pages hold their data on a card),
 /// with the files that it completed before.
 std::string AbortedCollectionMessage(int page, const std::vector<std::string>& completed = {});
+
+/// Runs `command` with the real message boxes and file dialogs, as the user sees them: each modal dialog that it shows
+/// is handed to `answer` once, which answers it with the user's keys or clicks.
+void WithRealDialogs(const std::function<void(QDialog&)>& answer, const std::function<void()>& command);
 
 /// Selects the page as the program would and chooses the baud rate in its list.
 void ChoosePage(MainWindow& window, int page, const QString& baud);

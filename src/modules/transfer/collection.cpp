@@ -478,7 +478,7 @@ void GenericControl::Send()
     const OperationTrace trace(TraceId(), "procedure tgenericcontrol.send");
     FileDialogRequest request;
     request.title = "Select File to Store in Module";
-    request.filter = "Downloadable Program|*.DLD|Data Files|*.DAT|All Files|*.*";
+    request.filter = OpenDialogFilter;
     request.filterIndex = 2;
     request.folder = platform::ExtractFilePath(lastSentFile_);
     if (request.folder.empty())
