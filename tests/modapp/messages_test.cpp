@@ -1,6 +1,7 @@
 // What the window says when a command cannot do what it was asked: every command ends with a word of what happened,
 // and a message that stops the user says what to do next.
 #include "cards/card_images.h"
+#include "cardsvc/kardeo.h"
 #include "modapp/family_page.h"
 #include "modapp/main_window.h"
 #include "modrex_fixture.h"
@@ -73,6 +74,41 @@ TEST(Messages, ACollectionFromACardWithACorruptedHeaderSaysWhatHappened)
     EXPECT_TRUE(platform::ReadWholeFile(image) == before);
     EXPECT_EQ(DraftSize(), -1);
     EXPECT_FALSE(platform::FileExists(Folders().workDir + page.dataFileName->text().toStdString()));
+}
+
+TEST(Messages, ChoosingASocketShowsTheStatusOfItsCardEvenWithACorruptedHeader)
+{
+    std::string image;
+    if (!InChildWithCard(20, image))
+        return;
+    const std::string folder = image.substr(0, image.rfind('/') + 1);
+    std::string card = platform::ReadWholeFile(image);
+    support::PutCardImage(folder, 1, card);
+    card[0] = 'X';
+    support::PutCardImage(folder, 2, card);
+    ASSERT_TRUE(support::Eventually([] { return CardPresent(1) && CardPresent(2); }));
+    WriteIni("[Options]\r\nModule=2\r\n");
+    support::ScriptedDialogs dialogs;
+    MainWindow window(Folders());
+    window.show();
+    ASSERT_TRUE(ConnectCard(window, dialogs)) << testing::PrintToString(dialogs.Texts());
+    FamilyPage& page = window.Page(CardPage);
+    const auto shown = [&] {
+        std::string values;
+        for (const char* caption : {"Format", "Pages", "Battery", "Free Space", "SRP"})
+            values += std::string(caption) + "=" + page.StatusValue(caption).toStdString() + " ";
+        return values;
+    };
+
+    // The user steps through the Card Location list with the arrow keys.
+    page.cardLocation->setFocus();
+    QTest::keyClick(page.cardLocation, Qt::Key_Down);
+    ASSERT_EQ(page.cardLocation->currentIndex(), 1);
+    EXPECT_EQ(shown(), "Format=1 Pages=256 Battery=OK Free Space=2096962 SRP=63 ");
+    QTest::keyClick(page.cardLocation, Qt::Key_Down);
+    ASSERT_EQ(page.cardLocation->currentIndex(), 2);
+    EXPECT_EQ(shown(), "Format=Invalid Pages=Unknown Battery=OK Free Space=Unknown SRP=Unknown ");
+    EXPECT_TRUE(dialogs.Texts().empty()) << testing::PrintToString(dialogs.Texts());
 }
 
 /// What the user saw of the real question box that a command asked, answered with Return as the user would.

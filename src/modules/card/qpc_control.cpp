@@ -308,6 +308,14 @@ void QpcControl::StatusLineUpdate()
             display.dp = std::to_string(dp_);
             for (int program = 1; program <= ProgramSlots; ++program)
                 display.programSlots[static_cast<std::size_t>(program - 1)] = ProgToStr(ProgLoc(program));
+            // A header that cannot be read gives no sizes or pointers: zeros there would call the card empty and
+            // full at once.
+            if (!status.headerUsable) {
+                for (std::string* value : {&display.pages, &display.errors, &display.programs, &display.space,
+                                           &display.srp, &display.dlp, &display.dp})
+                    *value = "Unknown";
+                display.spaceRed = false;
+            }
             page_.ShowStatus(display);
         },
         [&] {
