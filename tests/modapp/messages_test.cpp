@@ -7,6 +7,7 @@
 #include "modrex_fixture.h"
 #include "module-sim/qm_module.h"
 #include "platform/files.h"
+#include "platform/text.h"
 #include "support/checks.h"
 #include "support/sandbox.h"
 #include "support/scripted_dialogs.h"
@@ -24,6 +25,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string_view>
+#include <vector>
 
 namespace modapp {
 namespace {
@@ -110,6 +113,54 @@ TEST(Messages, ChoosingASocketShowsTheStatusOfItsCardEvenWithACorruptedHeader)
     EXPECT_EQ(shown(), "Format=Invalid Pages=Unknown Battery=OK Free Space=Unknown SRP=Unknown ");
     EXPECT_TRUE(dialogs.Texts().empty()) << testing::PrintToString(dialogs.Texts());
 }
+
+/// A card that make-card makes, and what the PC Card page shows of it and collects from it.
+struct MadeCard {
+    const char* records;
+    const char* freeSpace;
+    std::size_t lines;
+    const char* lastLine;
+};
+
+class MadeCards : public testing::TestWithParam<MadeCard> {};
+
+TEST_P(MadeCards, ShowTheirRoomAndGiveAllTheyHold)
+{
+    const MadeCard& c = GetParam();
+    std::string image;
+    if (!InChildWithCard({"--size", "65536", "--records", c.records}, image))
+        return;
+    WriteIni("[Options]\r\nModule=2\r\n");
+    support::ScriptedDialogs dialogs;
+    MainWindow window(Folders());
+    window.show();
+    ASSERT_TRUE(ConnectCard(window, dialogs)) << testing::PrintToString(dialogs.Texts());
+    FamilyPage& page = window.Page(CardPage);
+    EXPECT_EQ(page.StatusValue("Free Space").toStdString(), c.freeSpace);
+
+    ClickTab(page.pageTabs, DataTab);
+    const std::string name = page.dataFileName->text().toStdString();
+    const std::string file = Folders().workDir + name;
+    Click(page.getAll);
+    EXPECT_TRUE(dialogs.Texts().empty()) << testing::PrintToString(dialogs.Texts());
+    EXPECT_EQ(window.StatusText().toStdString(),
+              c.lines == 0 ? "No data in previous section" : "Retrieved to file " + name);
+    const std::string data = platform::FileExists(file) ? platform::ReadWholeFile(file) : std::string();
+    const std::vector<std::string_view> lines = platform::SplitLines(data);
+    ASSERT_EQ(lines.size(), c.lines);
+    if (c.lines > 0) {
+        EXPECT_EQ(lines.front(), "101,1,10.6");
+        EXPECT_EQ(lines.back(), c.lastLine);
+    }
+}
+
+// 32,640 locations: the first file mark, then three words to a record, the last record cut where the card ends.
+INSTANTIATE_TEST_SUITE_P(Messages, MadeCards,
+                         testing::Values(MadeCard{"0", "32639", 0, ""},
+                                         MadeCard{"full", "Card Full", 10880, "101,480"}),
+                         [](const testing::TestParamInfo<MadeCard>& info) {
+                             return std::string(info.param.records) == "0" ? "Empty" : "Full";
+                         });
 
 /// What the user saw of the real question box that a command asked, answered with Return as the user would.
 struct ReturnOnTheBox {

@@ -245,6 +245,11 @@ bool AbortWhen(MainWindow& window, int page, const std::function<bool()>& underW
 
 bool InChildWithCard(int records, std::string& image)
 {
+    return InChildWithCard({"--size", "4194304", "--records", QString::number(records)}, image);
+}
+
+bool InChildWithCard(const QStringList& makeCardOptions, std::string& image)
+{
     // The window's sockets lie below the runtime folder, whose name must stay short: the child starts from the
     // temporary folder that this run itself started from, not from this test's own.
     const std::string temporary = platform::GetEnvironmentString("TMPDIR");
@@ -256,8 +261,7 @@ bool InChildWithCard(int records, std::string& image)
         return false;
     QProcess maker;
     maker.start(QString::fromStdString(support::BinaryPath("make-card")),
-                {QString::fromStdString(support::WorkPath("card.img")), "--size", "4194304", "--records",
-                 QString::number(records)});
+                QStringList{QString::fromStdString(support::WorkPath("card.img"))} + makeCardOptions);
     EXPECT_TRUE(maker.waitForFinished(60'000));
     EXPECT_EQ(maker.exitCode(), 0);
     // The card goes in whole at once, as the library expects of an insertion.

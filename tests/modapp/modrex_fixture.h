@@ -124,6 +124,8 @@ bool AbortWhen(MainWindow& window, int page, const std::function<bool()>& underW
 /// In the test's own process: runs the test again in a child process whose card library serves a card of `records`
 /// records in socket 0, and answers false. In that child: answers true once the card is in, with its image file.
 bool InChildWithCard(int records, std::string& image);
+/// The same with a card that make-card makes with these options.
+bool InChildWithCard(const QStringList& makeCardOptions, std::string& image);
 
 /// Connects the card page, again until the library has seen the card.
 bool ConnectCard(MainWindow& window, const support::ScriptedDialogs& dialogs);
