@@ -29,10 +29,9 @@
 #include "platform/scope.h"
 #include "platform/text.h"
 #include "platform/trace.h"
-#include "tvx/about_box.h"
-#include "tvx/about_box_form.h"
 #include "tvx/app_info.h"
 #include "tvx/ipc_client.h"
+#include "tvx/version_about_box.h"
 #include "viewerlink/lumo_map.h"
 #include "viewerlink/lumo_map_client.h"
 
@@ -1013,14 +1012,13 @@ void MainWindow::NamingClick(FamilyPage& page, int index)
 
 void MainWindow::ShowAbout()
 {
-    tvx::TTvxAboutBox about;
+    tvx::TAboutBox about("Modrex", this);
     const std::string info =
         cardState_.infoRead ? std::string(cardState_.info.begin(), cardState_.info.end()) : std::string();
-    about.AdditionalText = FromAnsi(CardServicesComment(info)).replace('\r', '\n');
-    about.Form().setWindowTitle("About Modrex");
-    aboutForm_ = &about.Form();
+    about.SetComments(FromAnsi(CardServicesComment(info)).replace('\r', '\n'));
+    aboutForm_ = &about;
     const platform::ScopeExit forget([this]() noexcept { aboutForm_ = nullptr; });
-    about.Execute();
+    about.exec();
 }
 
 void MainWindow::MinimizeApplication()

@@ -19,12 +19,14 @@
 #include "support/scripted_dialogs.h"
 #include "tvx/ipc_client.h"
 #include "tvx/server_owner.h"
+#include "tvx/version_about_box.h"
 #include "viewerlink/lumo_map_server.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLabel>
@@ -157,19 +159,35 @@ TEST(MainWindow, TheBusyCursorIsASwitch)
     QApplication::restoreOverrideCursor();
 }
 
-TEST(MainWindow, TheAboutBoxNamesTheProgram)
+TEST(MainWindow, TheAboutBoxNamesTheProgramItsBuildAndTheCardServicesAndClosesOnOk)
 {
     support::ScriptedDialogs dialogs;
     MainWindow window(Folders());
+    window.show();
     QString title;
+    std::vector<std::string> lines;
+    bool closed = false;
     QTimer::singleShot(0, &window, [&] {
-        QWidget* box = QApplication::activeModalWidget();
+        auto* box = dynamic_cast<tvx::TAboutBox*>(QApplication::activeModalWidget());
         ASSERT_NE(box, nullptr);
         title = box->windowTitle();
-        box->close();
+        for (const QLabel* label : {box->Product, box->Version, box->Build, box->Comments})
+            lines.push_back(label->text().toStdString());
+        Click(box->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok));
+        closed = !box->isVisible();
     });
-    window.ShowAbout();
+    // The Help menu's item, as the user chooses it.
+    QAction* about = nullptr;
+    for (QAction* action : window.menuBar()->findChildren<QAction*>())
+        if (action->text() == "&About...")
+            about = action;
+    ASSERT_NE(about, nullptr);
+    about->trigger();
     EXPECT_EQ(title, "About Modrex");
+    // The tests' own program carries no version block: the values keep the names of their keys.
+    EXPECT_THAT(lines,
+                testing::ElementsAre("Modrex (64 bit)", "ProductVersion", "FileVersion", "No Card Services found"));
+    EXPECT_TRUE(closed);
 }
 
 TEST(MainWindow, TheToolbarPortIsANumberFrom0To65535ElseTheDefault)
