@@ -2,6 +2,7 @@
 // Card page without a card.
 //
 //     make-card FILE [--size BYTES] [--records COUNT|full]
+//     make-card --help | --version
 //
 // The card holds a file mark and then COUNT records of array 101: a record number and a temperature. With 0 it is
 // empty, as freshly formatted; "full" stores records until the memory ends, the last one cut short there as a
@@ -9,6 +10,7 @@
 #include "modules/card/card_header.h"
 #include "platform/files.h"
 #include "platform/numbers.h"
+#include "platform/version.h"
 
 #include <cstdio>
 #include <stdexcept>
@@ -39,7 +41,8 @@ void PutValue(std::string& bytes, int tenths)
     bytes += static_cast<char>(word & 0xFF);
 }
 
-constexpr const char* UsageText = "usage: make-card FILE [--size BYTES] [--records COUNT|full]\n";
+constexpr const char* UsageText = "usage: make-card FILE [--size BYTES] [--records COUNT|full]\n"
+                                  "       make-card --help | --version\n";
 
 /// Records until the card is full.
 constexpr int FullCard = -1;
@@ -60,6 +63,10 @@ int MakeCard(int argc, char** argv)
         std::fputs("Writes a formatted memory card image of BYTES (256 KiB unless given) holding COUNT sample records "
                    "(500 unless given; 0 for an empty card, full for one without free space).\n",
                    stdout);
+        return 0;
+    }
+    if (argc >= 2 && std::string_view(argv[1]) == "--version") {
+        std::fputs("make-card " TARVEX_VERSION "\n", stdout);
         return 0;
     }
     if (argc < 2)
