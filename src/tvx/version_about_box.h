@@ -2,6 +2,8 @@
 // version block, and a line of comments under them. TVersionInfo fills linked labels with values of a version block.
 #pragma once
 
+#include "platform/version.h"
+
 #include <QDialog>
 #include <QPointer>
 
@@ -9,8 +11,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include "platform/version.h"
 
 class QLabel;
 

@@ -174,7 +174,7 @@ TEST(ProgramsOfASerialPage, StoreOpensOnTheProgramFilesAndStoresTheOneChosenTher
         [&] { Click(page.storePrograms); });
     EXPECT_EQ(title, "Select program 2");
     EXPECT_EQ(filter, "Downloadable Program (*.DLD)");
-    EXPECT_EQ(filters, QStringList({"Downloadable Program (*.DLD)", "Data Files (*.DAT)", "All Files (*)"}));
+    EXPECT_EQ(filters.join(" | ").toStdString(), "Downloadable Program (*.DLD) | Data Files (*.DAT) | All Files (*)");
     EXPECT_EQ(others, 0);
     EXPECT_EQ(support::ToHex(module.Slot(2).value_or(std::string())), support::ToHex(Program));
     EXPECT_EQ(window.StatusText(), "Stored program 2");
