@@ -68,21 +68,6 @@ int DraftsIn(const std::string& folder)
     return drafts;
 }
 
-/// The main window of that process, once it shows. Without --all a window would match by its title alone, and the
-/// second Modrex would be given the first one's window.
-std::optional<XWindow> WindowOf(Desktop& desktop, const QProcess& process)
-{
-    std::optional<XWindow> window;
-    const bool shown = Eventually([&] {
-        const QString found = desktop.Tool(
-            {"search", "--all", "--onlyvisible", "--pid", QString::number(process.processId()), "--name", "^Modrex$"});
-        if (!found.isEmpty())
-            window = found.split('\n').first().toULong();
-        return window.has_value();
-    });
-    return shown ? window : std::nullopt;
-}
-
 TEST(ModrexSharedFolder, TwoCollectingAtOnceReplaceNoFileOfTheOtherAndKeepEveryWord)
 {
     Desktop desktop;
@@ -99,10 +84,10 @@ TEST(ModrexSharedFolder, TwoCollectingAtOnceReplaceNoFileOfTheOtherAndKeepEveryW
     const std::string data = WorkPath("data/");
     platform::ForceFolders(data);
     QProcess& one = desktop.Start(BinaryPath("Modrex"), {QString::fromStdString("/workdir=" + WorkFolderFor(1, data))});
-    const auto oneWindow = WindowOf(desktop, one);
+    const auto oneWindow = ModrexWindowOf(desktop, one);
     ASSERT_TRUE(oneWindow);
     QProcess& two = desktop.Start(BinaryPath("Modrex"), {QString::fromStdString("/workdir=" + WorkFolderFor(2, data))});
-    const auto twoWindow = WindowOf(desktop, two);
+    const auto twoWindow = ModrexWindowOf(desktop, two);
     ASSERT_TRUE(twoWindow);
 
     // The window manager gives the newest window the focus once it is framed, which can come after the window shows:

@@ -169,14 +169,8 @@ TEST(Modrex, ASecondModrexIsToldThatThePortIsInUseAndTheFirstCollectsOn)
     platform::ForceFolders(other + "sys/inifiles/");
     platform::WriteFileAtomically(other + "sys/inifiles/Modrex.INI", settings);
     QProcess& second = desktop.Start(BinaryPath("Modrex"), {QString::fromStdString("/workdir=" + other)});
-    std::optional<XWindow> secondWindow;
-    ASSERT_TRUE(Eventually([&] {
-        const QString found = desktop.Tool(
-            {"search", "--onlyvisible", "--pid", QString::number(second.processId()), "--name", "^Modrex$"});
-        if (!found.isEmpty())
-            secondWindow = found.split('\n').constFirst().toULong();
-        return secondWindow.has_value();
-    }));
+    const std::optional<XWindow> secondWindow = ModrexWindowOf(desktop, second);
+    ASSERT_TRUE(secondWindow);
     const auto error = KeysUntilWindow(desktop, *secondWindow, {"alt+d", "a"}, "^Error$");
     ASSERT_TRUE(error);
     ASSERT_TRUE(desktop.Screenshot(WorkPath("in-use.png")));
