@@ -269,6 +269,50 @@ TEST_P(FamilyFullRings, GetAllGivesEachWordOnceAndEndsWithTheDumpPointerAtTheSto
     EXPECT_EQ(rig->Dp(), rig->Srp());
 }
 
+/// A file mark at the ring's last location but one or at its last, so that the next section starts on the last
+/// location or wraps to the first; collected by Get All from a full ring, or by Get New across the wrap.
+struct RingEdgeCase {
+    Family family;
+    int mark;
+    Run run;
+};
+
+class FamilyRingEdges : public testing::TestWithParam<RingEdgeCase> {};
+
+INSTANTIATE_TEST_SUITE_P(, FamilyRingEdges,
+                         testing::Values(RingEdgeCase{Family::Qm, 23, Run::GetAll}, RingEdgeCase{Family::Qm, 24, Run::GetAll},
+                                         RingEdgeCase{Family::Qm, 23, Run::GetNew}, RingEdgeCase{Family::Qm, 24, Run::GetNew},
+                                         RingEdgeCase{Family::Qmxx, 23, Run::GetAll},
+                                         RingEdgeCase{Family::Qmxx, 24, Run::GetAll},
+                                         RingEdgeCase{Family::Qmxx, 23, Run::GetNew},
+                                         RingEdgeCase{Family::Qmxx, 24, Run::GetNew}),
+                         [](const auto& info) {
+                             return FamilyName(info.param.family) + (info.param.run == Run::GetAll ? "GetAll" : "GetNew") +
+                                    "MarkAt" + std::to_string(info.param.mark);
+                         });
+
+TEST_P(FamilyRingEdges, EachWordOnceWhereASectionStartsAtTheLastLocationOrWrapsPastIt)
+{
+    const RingEdgeCase c = GetParam();
+    const std::unique_ptr<Rig> rig = MakeRig(c.family, 24);
+    rig->SetFileFormat(2);
+    ASSERT_TRUE(rig->MakeFullRing(12));
+    rig->MarkAt(c.mark);
+    if (c.run == Run::GetNew)
+        rig->SetPointers(5, 20);
+    rig->Control().Connect();
+    const bool all = c.run == Run::GetAll;
+    const std::string expected = rig->Words(all ? rig->Srp() : rig->Dp(), rig->Srp(), all);
+    ASSERT_FALSE(expected.empty());
+    if (all)
+        rig->Control().GetAll();
+    else
+        rig->Control().GetNew();
+    EXPECT_EQ(support::ToHex(rig->AllData()), support::ToHex(expected));
+    EXPECT_EQ(rig->Dp(), rig->Srp());
+    EXPECT_THAT(rig->Host().messages, testing::IsEmpty());
+}
+
 class EachFamily : public testing::TestWithParam<Family> {};
 
 INSTANTIATE_TEST_SUITE_P(, EachFamily, testing::Values(Family::Qm, Family::Qmxx, Family::Qc1),
