@@ -391,6 +391,48 @@ TEST(Collection, OneSectionAtTheDumpPointerMovesItOn)
     EXPECT_EQ(fixture.AllData(), ThreeSections::Section(0) + ThreeSections::Section(1) + ThreeSections::Section(2));
 }
 
+/// Get One of the middle section after the module's dump pointer moved behind the program's back, since its last
+/// status: to the middle section, so that this one is the oldest still new, or back to the first, so that it is not.
+struct MovedDumpPointerCase {
+    const char* name;
+    int connectedAt;
+    int movedTo;
+    int afterwards;
+};
+
+class GetOneAfterTheDumpPointerMoved : public testing::TestWithParam<MovedDumpPointerCase> {};
+
+INSTANTIATE_TEST_SUITE_P(, GetOneAfterTheDumpPointerMoved,
+                         testing::Values(MovedDumpPointerCase{"OnToTheSection", 2, 5, 7},
+                                         MovedDumpPointerCase{"BackBeforeOlderData", 5, 2, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(GetOneAfterTheDumpPointerMoved, DecidesOnTheModulesPointerAsItIsNow)
+{
+    const MovedDumpPointerCase& c = GetParam();
+    ThreeSections module;
+    QmFixture& fixture = module.fixture;
+    modulesim::QmModule& qm = fixture.module;
+    qm.SetPointers(qm.Srp(), qm.Dlp(), c.connectedAt, qm.Free());
+    fixture.control.Disconnect();
+    fixture.control.Connect();
+    fixture.control.GetStatus();
+    qm.SetPointers(qm.Srp(), qm.Dlp(), c.movedTo, qm.Free());
+
+    fixture.control.G(5);
+    fixture.control.GetOne();
+    EXPECT_EQ(fixture.Read("DATA000.DAT"), ThreeSections::Section(1));
+    EXPECT_EQ(qm.Dp(), c.afterwards);
+
+    // Get New brings what the module still counts as new, each word once.
+    fixture.control.GetNew();
+    std::string expected = ThreeSections::Section(1);
+    for (int section = c.afterwards == 2 ? 0 : 2; section < 3; ++section)
+        expected += ThreeSections::Section(section);
+    EXPECT_EQ(support::ToHex(fixture.AllData()), support::ToHex(expected));
+    EXPECT_EQ(qm.Dp(), qm.Srp());
+}
+
 } // namespace
 } // namespace modules
 
