@@ -313,6 +313,71 @@ TEST_P(FamilyRingEdges, EachWordOnceWhereASectionStartsAtTheLastLocationOrWrapsP
     EXPECT_THAT(rig->Host().messages, testing::IsEmpty());
 }
 
+/// The request for the second block fails after the module has begun to answer it, and so moved on: the line end
+/// after its echo is lost or arrives changed, or a byte of the block itself does.
+struct NextBlockCase {
+    Family family;
+    bool lost;         ///< Else changed.
+    int intoTheAnswer; ///< Bytes after the first line end of the answer; 0 is that line end.
+};
+
+std::string NextBlockName(const NextBlockCase& c)
+{
+    return FamilyName(c.family) + (c.lost ? "Lost" : "Changed") +
+           (c.intoTheAnswer == 0 ? std::string("LineEnd") : "Byte" + std::to_string(c.intoTheAnswer));
+}
+
+class FamilyNextBlockFailures : public testing::TestWithParam<NextBlockCase> {};
+
+INSTANTIATE_TEST_SUITE_P(, FamilyNextBlockFailures,
+                         testing::Values(NextBlockCase{Family::Qm, true, 0}, NextBlockCase{Family::Qm, false, 0},
+                                         NextBlockCase{Family::Qm, true, 300}, NextBlockCase{Family::Qm, false, 7},
+                                         NextBlockCase{Family::Qmxx, true, 0}, NextBlockCase{Family::Qmxx, false, 0},
+                                         NextBlockCase{Family::Qmxx, false, 7}, NextBlockCase{Family::Qc1, true, 0},
+                                         NextBlockCase{Family::Qc1, false, 0}, NextBlockCase{Family::Qc1, false, 7}),
+                         [](const auto& info) { return NextBlockName(info.param); });
+
+TEST_P(FamilyNextBlockFailures, AreAskedAgainFromWhereTheBlockStarts)
+{
+    const NextBlockCase c = GetParam();
+    const std::unique_ptr<Rig> rig = MakeRig(c.family, 4000);
+    rig->SetFileFormat(2);
+    const int blockWords = rig->Control().BlockSize() / 2;
+    for (int index = 0; index < blockWords * 5 / 2; ++index)
+        rig->StoreWord(static_cast<std::uint16_t>(0x0100 + index));
+    rig->Control().Connect();
+    const std::string expected = rig->Words(rig->Dp(), rig->Srp(), false);
+    ASSERT_EQ(expected.size(), static_cast<std::size_t>(blockWords * 5 / 2 * 2));
+
+    // A block request is a count and an 'F'.
+    int requests = 0;
+    char previous = 0;
+    int answered = -1;
+    bool done = false;
+    rig->Line().tamper = [&](Direction direction, char& byte) {
+        if (direction == Direction::ToModule) {
+            requests += byte == 'F' && previous >= '0' && previous <= '9' ? 1 : 0;
+            previous = byte;
+            return true;
+        }
+        if (requests != 2 || done)
+            return true;
+        if (answered < 0 && byte == '\n')
+            answered = 0;
+        if (answered < 0 || answered++ != c.intoTheAnswer)
+            return true;
+        done = true;
+        byte = static_cast<char>(~byte);
+        return !c.lost;
+    };
+    const Outcome outcome = RunAsTheWindowDoes(rig->Control(), [&] { rig->Control().GetNew(); });
+    ASSERT_TRUE(done) << "the second request was never answered";
+    EXPECT_FALSE(outcome.failed) << outcome.error;
+    EXPECT_EQ(rig->AllData().size(), expected.size());
+    EXPECT_EQ(support::ToHex(rig->AllData()), support::ToHex(expected));
+    EXPECT_EQ(rig->Dp(), rig->Srp());
+}
+
 class EachFamily : public testing::TestWithParam<Family> {};
 
 INSTANTIATE_TEST_SUITE_P(, EachFamily, testing::Values(Family::Qm, Family::Qmxx, Family::Qc1),
