@@ -55,6 +55,10 @@ TEST(Naming, RollingOverAsksForANameAndACancelStopsTheCollection)
     EXPECT_EQ(host.fileRequests.back().title, "Warning: number has rolled backwards to 999");
     EXPECT_TRUE(name.NextName());
     EXPECT_EQ(name.Number(), 1);
+    // Back from 1 is 0, with no question.
+    name.PrevName();
+    EXPECT_EQ(name.Number(), 0);
+    EXPECT_EQ(host.fileRequests.size(), 3u);
 }
 
 TEST(Naming, ChoosingANameWarnsOfLaterFilesOfTheSeries)
@@ -72,6 +76,42 @@ TEST(Naming, ChoosingANameWarnsOfLaterFilesOfTheSeries)
     host.files.push_back(support::WorkPath("log013.dat"));
     EXPECT_TRUE(name.EditFileName());
     EXPECT_EQ(host.questions.size(), 1u);
+}
+
+TEST(Naming, TheLastFileOfASeriesCountsFromTheChosenNumberAndOnlyItsOwnNames)
+{
+    // The files beside the chosen log003.dat, and the one that the question names as the last of the series.
+    struct Case {
+        std::vector<const char*> files;
+        const char* last; ///< Empty: no question.
+    };
+    const Case cases[] = {
+        {{"log003.dat"}, "log003.dat"},
+        {{"log001.dat", "log004.dat"}, "log004.dat"},
+        {{"log004.dat", "log009.dat", "log006.dat"}, "log009.dat"},
+        {{"log002.dat", "log0099.dat", "log12.dat", "log1234.dat"}, ""},
+        {{"abc012.dat", "log012.txt", "log012"}, ""},
+    };
+    for (const Case& c : cases) {
+        const std::string folder = support::WorkPath("series" + std::to_string(&c - cases) + "/");
+        platform::ForceFolders(folder);
+        for (const char* file : c.files)
+            platform::WriteFileAtomically(folder + file, "x");
+        FakeHost host;
+        XDataFileName name(&host);
+        host.files.push_back(folder + "log003.dat");
+        host.replies.push_back(Reply::Yes);
+        EXPECT_TRUE(name.EditFileName());
+        const std::string last = c.last;
+        if (last.empty()) {
+            EXPECT_THAT(host.questions, testing::IsEmpty()) << c.files.front();
+        } else {
+            ASSERT_EQ(host.questions.size(), 1u) << last;
+            EXPECT_EQ(host.questions[0], "The file " + last + " exists as the last file in this series and may be " +
+                                             "overwritten!\rDo you want to continue with " + folder + "log*.dat ?");
+        }
+        EXPECT_EQ(name.FileName(), folder + "log003.dat");
+    }
 }
 
 TEST(Naming, ValidationAsksBeforeOverwritingUntilAll)
