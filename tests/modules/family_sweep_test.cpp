@@ -279,17 +279,16 @@ struct RingEdgeCase {
 
 class FamilyRingEdges : public testing::TestWithParam<RingEdgeCase> {};
 
-INSTANTIATE_TEST_SUITE_P(, FamilyRingEdges,
-                         testing::Values(RingEdgeCase{Family::Qm, 23, Run::GetAll}, RingEdgeCase{Family::Qm, 24, Run::GetAll},
-                                         RingEdgeCase{Family::Qm, 23, Run::GetNew}, RingEdgeCase{Family::Qm, 24, Run::GetNew},
-                                         RingEdgeCase{Family::Qmxx, 23, Run::GetAll},
-                                         RingEdgeCase{Family::Qmxx, 24, Run::GetAll},
-                                         RingEdgeCase{Family::Qmxx, 23, Run::GetNew},
-                                         RingEdgeCase{Family::Qmxx, 24, Run::GetNew}),
-                         [](const auto& info) {
-                             return FamilyName(info.param.family) + (info.param.run == Run::GetAll ? "GetAll" : "GetNew") +
-                                    "MarkAt" + std::to_string(info.param.mark);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    , FamilyRingEdges,
+    testing::Values(RingEdgeCase{Family::Qm, 23, Run::GetAll}, RingEdgeCase{Family::Qm, 24, Run::GetAll},
+                    RingEdgeCase{Family::Qm, 23, Run::GetNew}, RingEdgeCase{Family::Qm, 24, Run::GetNew},
+                    RingEdgeCase{Family::Qmxx, 23, Run::GetAll}, RingEdgeCase{Family::Qmxx, 24, Run::GetAll},
+                    RingEdgeCase{Family::Qmxx, 23, Run::GetNew}, RingEdgeCase{Family::Qmxx, 24, Run::GetNew}),
+    [](const auto& info) {
+        return FamilyName(info.param.family) + (info.param.run == Run::GetAll ? "GetAll" : "GetNew") + "MarkAt" +
+               std::to_string(info.param.mark);
+    });
 
 TEST_P(FamilyRingEdges, EachWordOnceWhereASectionStartsAtTheLastLocationOrWrapsPastIt)
 {
@@ -313,29 +312,36 @@ TEST_P(FamilyRingEdges, EachWordOnceWhereASectionStartsAtTheLastLocationOrWrapsP
     EXPECT_THAT(rig->Host().messages, testing::IsEmpty());
 }
 
-/// The request for the second block fails after the module has begun to answer it, and so moved on: the line end
-/// after its echo is lost or arrives changed, or a byte of the block itself does.
+/// A block request fails after the module has begun to answer it, and so moved on: the line end after its echo is
+/// lost or arrives changed, or a byte of the block itself does; or the status read after the block fails.
 struct NextBlockCase {
     Family family;
-    bool lost;         ///< Else changed.
-    int intoTheAnswer; ///< Bytes after the first line end of the answer; 0 is that line end.
+    int request;                ///< The first request, in the stream's opening, or the second, with a block in hand.
+    bool lost;                  ///< Else changed.
+    int intoTheAnswer;          ///< Bytes after the first line end of the answer; 0 is that line end.
+    bool afterTheBlock = false; ///< Counted from the end of the block and its signature instead.
 };
 
 std::string NextBlockName(const NextBlockCase& c)
 {
-    return FamilyName(c.family) + (c.lost ? "Lost" : "Changed") +
+    return FamilyName(c.family) + (c.request == 1 ? "First" : "Second") + (c.lost ? "Lost" : "Changed") +
+           (c.afterTheBlock ? "AfterTheBlock" : "") +
            (c.intoTheAnswer == 0 ? std::string("LineEnd") : "Byte" + std::to_string(c.intoTheAnswer));
 }
 
 class FamilyNextBlockFailures : public testing::TestWithParam<NextBlockCase> {};
 
-INSTANTIATE_TEST_SUITE_P(, FamilyNextBlockFailures,
-                         testing::Values(NextBlockCase{Family::Qm, true, 0}, NextBlockCase{Family::Qm, false, 0},
-                                         NextBlockCase{Family::Qm, true, 300}, NextBlockCase{Family::Qm, false, 7},
-                                         NextBlockCase{Family::Qmxx, true, 0}, NextBlockCase{Family::Qmxx, false, 0},
-                                         NextBlockCase{Family::Qmxx, false, 7}, NextBlockCase{Family::Qc1, true, 0},
-                                         NextBlockCase{Family::Qc1, false, 0}, NextBlockCase{Family::Qc1, false, 7}),
-                         [](const auto& info) { return NextBlockName(info.param); });
+INSTANTIATE_TEST_SUITE_P(
+    , FamilyNextBlockFailures,
+    testing::Values(NextBlockCase{Family::Qm, 2, true, 0}, NextBlockCase{Family::Qm, 2, false, 0},
+                    NextBlockCase{Family::Qm, 2, true, 300}, NextBlockCase{Family::Qm, 2, false, 7},
+                    NextBlockCase{Family::Qm, 1, true, 0}, NextBlockCase{Family::Qm, 2, false, 3, true},
+                    NextBlockCase{Family::Qmxx, 2, true, 0}, NextBlockCase{Family::Qmxx, 2, false, 0},
+                    NextBlockCase{Family::Qmxx, 2, false, 7}, NextBlockCase{Family::Qmxx, 1, true, 0},
+                    NextBlockCase{Family::Qmxx, 2, false, 3, true}, NextBlockCase{Family::Qc1, 2, true, 0},
+                    NextBlockCase{Family::Qc1, 2, false, 0}, NextBlockCase{Family::Qc1, 2, false, 7},
+                    NextBlockCase{Family::Qc1, 1, true, 0}, NextBlockCase{Family::Qc1, 2, false, 3, true}),
+    [](const auto& info) { return NextBlockName(info.param); });
 
 TEST_P(FamilyNextBlockFailures, AreAskedAgainFromWhereTheBlockStarts)
 {
@@ -360,18 +366,19 @@ TEST_P(FamilyNextBlockFailures, AreAskedAgainFromWhereTheBlockStarts)
             previous = byte;
             return true;
         }
-        if (requests != 2 || done)
+        if (requests != c.request || done)
             return true;
         if (answered < 0 && byte == '\n')
             answered = 0;
-        if (answered < 0 || answered++ != c.intoTheAnswer)
+        const int at = c.intoTheAnswer + (c.afterTheBlock ? rig->Control().BlockSize() + 2 : 0);
+        if (answered < 0 || answered++ != at)
             return true;
         done = true;
         byte = static_cast<char>(~byte);
         return !c.lost;
     };
     const Outcome outcome = RunAsTheWindowDoes(rig->Control(), [&] { rig->Control().GetNew(); });
-    ASSERT_TRUE(done) << "the second request was never answered";
+    ASSERT_TRUE(done) << "the request was never answered";
     EXPECT_FALSE(outcome.failed) << outcome.error;
     EXPECT_EQ(rig->AllData().size(), expected.size());
     EXPECT_EQ(support::ToHex(rig->AllData()), support::ToHex(expected));
