@@ -114,6 +114,42 @@ TEST(Naming, TheLastFileOfASeriesCountsFromTheChosenNumberAndOnlyItsOwnNames)
     }
 }
 
+TEST(Naming, TheQuestionsBeforeAnOverwriteTakeEachAnswerAsTheUserMeantIt)
+{
+    FakeHost host;
+    // A later file of the series: No asks for another name, Cancel keeps the name there was.
+    support::MakeFile("ask005.dat", "x");
+    XDataFileName series(&host);
+    series.SetFileName(support::WorkPath("ask001.dat"));
+    host.files = {support::WorkPath("ask002.dat"), support::WorkPath("ask006.dat")};
+    host.replies = {Reply::No};
+    EXPECT_TRUE(series.EditFileName());
+    EXPECT_EQ(series.FileName(), support::WorkPath("ask006.dat"));
+    host.files = {support::WorkPath("ask003.dat")};
+    host.replies = {Reply::Cancel};
+    series.EditFileName();
+    EXPECT_EQ(series.FileName(), support::WorkPath("ask006.dat"));
+
+    // A numbered name that exists: No, then a free name, collects without asking again.
+    DataFileName numbered(&host);
+    numbered.SetNumbered(true);
+    numbered.NumberedName().SetFileName(support::MakeFile("taken000.dat", "x"));
+    host.questions.clear();
+    host.files = {support::WorkPath("free000.dat")};
+    host.replies = {Reply::No};
+    EXPECT_TRUE(numbered.Validate());
+    EXPECT_EQ(host.questions.size(), 1u);
+    EXPECT_EQ(numbered.FileName(), support::WorkPath("free000.dat"));
+
+    // A chosen name that exists: Yes collects into it.
+    DataFileName chosen(&host);
+    host.files = {support::MakeFile("chosen.dat", "x")};
+    host.replies = {Reply::Yes};
+    EXPECT_TRUE(chosen.Validate());
+    EXPECT_EQ(chosen.FileName(), support::WorkPath("chosen.dat"));
+    EXPECT_THAT(host.replies, testing::IsEmpty());
+}
+
 TEST(Naming, ValidationAsksBeforeOverwritingUntilAll)
 {
     FakeHost host;
