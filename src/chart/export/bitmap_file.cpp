@@ -1,6 +1,5 @@
 #include "chart/export/bitmap_file.h"
 
-#include <array>
 #include <cstdint>
 
 namespace chart {
@@ -17,22 +16,23 @@ const QList<QRgb>& SixteenColors()
     return table;
 }
 
+/// A 16-bit pixel: red and blue have five bits each, green five or six.
 struct Masks {
     std::uint32_t red, green, blue;
-    int redShift, greenShift, redBits, greenBits;
+    int redShift, greenBits;
 };
-constexpr Masks Masks555{0x7C00, 0x03E0, 0x001F, 10, 5, 5, 5};
-constexpr Masks Masks565{0xF800, 0x07E0, 0x001F, 11, 5, 5, 6};
+constexpr Masks Masks555{0x7C00, 0x03E0, 0x001F, 10, 5};
+constexpr Masks Masks565{0xF800, 0x07E0, 0x001F, 11, 6};
 
 std::uint16_t Packed(QRgb pixel, const Masks& m)
 {
-    const unsigned r = static_cast<unsigned>(qRed(pixel)) >> (8 - m.redBits);
+    const unsigned r = static_cast<unsigned>(qRed(pixel)) >> 3;
     const unsigned g = static_cast<unsigned>(qGreen(pixel)) >> (8 - m.greenBits);
     const unsigned b = static_cast<unsigned>(qBlue(pixel)) >> 3;
-    return static_cast<std::uint16_t>(r << m.redShift | g << m.greenShift | b);
+    return static_cast<std::uint16_t>(r << m.redShift | g << 5 | b);
 }
 
-// A channel of `bits` bits widened back to eight, its top bits repeated below, as readers show it.
+// A channel cut to `bits` bits and widened back to eight, its top bits repeated below, so that white stays white.
 int Widened(int value, int bits)
 {
     const int kept = value >> (8 - bits);
@@ -68,7 +68,7 @@ QImage ToBitmapDepth(const QImage& image, BitmapDepth depth)
             auto* line = reinterpret_cast<QRgb*>(cut.scanLine(y));
             for (int x = 0; x < cut.width(); ++x) {
                 const QRgb p = line[x];
-                line[x] = qRgb(Widened(qRed(p), m.redBits), Widened(qGreen(p), m.greenBits), Widened(qBlue(p), 5));
+                line[x] = qRgb(Widened(qRed(p), 5), Widened(qGreen(p), m.greenBits), Widened(qBlue(p), 5));
             }
         }
         return cut;
