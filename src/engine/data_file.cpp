@@ -31,6 +31,8 @@ constexpr platform::Milliseconds SniffPause{500};
 constexpr platform::Milliseconds PollPause{1000};
 constexpr platform::Milliseconds RetryPause{1000};
 constexpr int RecordsPerTurn = 51;
+/// The time check reads the lines of an array this much at a time, and parses the fields from the block.
+constexpr std::int64_t CheckBlock = 1 << 20;
 constexpr std::string_view AllArrays = "All arrays";
 constexpr std::string_view BadLines = "Bad lines";
 constexpr int SmallIds = 1 << 20;
@@ -1144,13 +1146,7 @@ void DataFile::CheckTimesBody(const std::stop_token& stop, std::uint64_t generat
                     break;
                 if (array->Info().TimeFromFsl())
                     continue;
-                for (int j = 0; j < RecordsPerTurn; ++j) {
-                    if (array->CheckState() != 2 || stop.stop_requested())
-                        break;
-                    const std::int64_t line = array->Checked();
-                    array->CheckRecord(ArrayLine{line});
-                    array->SetChecked(line + 1);
-                }
+                CheckRecords(*array, stop);
             }
             done();
         }
@@ -1172,6 +1168,77 @@ void DataFile::CheckTimesBody(const std::stop_token& stop, std::uint64_t generat
         });
     }
     checkingTimes_ = false;
+}
+
+void DataFile::CheckRecords(ArrayIndex& array, const std::stop_token& stop)
+{
+    struct Place {
+        std::int64_t start;
+        std::int64_t length;
+    };
+    std::vector<Place> places;
+    std::shared_ptr<const platform::File> file;
+    const std::int64_t from = array.Checked();
+    {
+        const ReadLock guard(lock_);
+        if (isAscii_ && file_) {
+            file = file_;
+            // A block holds the lines of one array from the first that waits on, however the arrays take turns.
+            for (std::int64_t line = from; line < array.Count(); ++line) {
+                const FileLine fileLine = array.FileLineOf(line);
+                const Place place{fileIndex_->GetLineStart(fileLine),
+                                  std::max<std::int64_t>(0, fileIndex_->GetLineLength(fileLine))};
+                if (!places.empty() && place.start + place.length - places.front().start > CheckBlock)
+                    break;
+                places.push_back(place);
+            }
+        }
+    }
+    if (places.empty() || places.front().length > CheckBlock) {
+        // Final-storage records, and a line longer than a block, are read field by field.
+        for (int j = 0; j < RecordsPerTurn; ++j) {
+            if (array.CheckState() != 2 || stop.stop_requested())
+                break;
+            const std::int64_t line = array.Checked();
+            array.CheckRecord(ArrayLine{line});
+            array.SetChecked(line + 1);
+        }
+        return;
+    }
+    const std::int64_t blockStart = places.front().start;
+    std::string block(static_cast<std::size_t>(places.back().start + places.back().length - blockStart), '\0');
+    block.resize(file->ReadAt(blockStart, block.data(), block.size()));
+
+    ArrayInfo& info = array.Info();
+    std::vector<ArrayInfo::RecordFields> records;
+    records.reserve(places.size());
+    std::int64_t next = from; // the first line not tested yet
+    const auto testRecords = [&] {
+        next += static_cast<std::int64_t>(info.UpdateCandidates(records));
+        records.clear();
+        array.SetChecked(next);
+        return !info.Resolved();
+    };
+    for (const Place& place : places) {
+        if (stop.stop_requested())
+            break;
+        const auto at = static_cast<std::size_t>(place.start - blockStart);
+        std::optional<std::array<double, 4>> values;
+        if (at + static_cast<std::size_t>(place.length) <= block.size())
+            values = ReadTimeFields(std::string_view(block).substr(at, static_cast<std::size_t>(place.length)));
+        if (values) {
+            records.push_back({*values, {}});
+            continue;
+        }
+        // A line with quotes, or one that the file no longer holds whole, is read as the viewer reads it.
+        if (!testRecords())
+            return;
+        array.CheckRecord(ArrayLine{next});
+        array.SetChecked(++next);
+        if (info.Resolved())
+            return;
+    }
+    testRecords();
 }
 
 bool DataFile::WaitForWork(const std::stop_token& stop)

@@ -273,6 +273,31 @@ void LineFields::ScanRecord(std::int64_t n, const LineContext& context)
     }
 }
 
+std::optional<std::array<double, 4>> ReadTimeFields(std::string_view line)
+{
+    if (line.find('"') != std::string_view::npos)
+        return std::nullopt;
+    std::array<double, 4> values{};
+    std::size_t pos = 0;
+    for (int field = 0; field <= 4 && pos < line.size(); ++field) {
+        while (pos < line.size() && IsSeparator(line[pos]))
+            ++pos;
+        const std::size_t start = pos;
+        while (pos < line.size() && !IsSeparator(line[pos]))
+            ++pos;
+        if (field == 0)
+            continue;
+        std::string_view text = line.substr(start, pos - start);
+        if (IsPrintableForm(text))
+            text.remove_prefix(text[2] == '+' ? 3 : 2);
+        // The value reader takes at most 255 bytes of a field.
+        text = text.substr(0, 255);
+        if (!text.empty())
+            values[field - 1] = platform::ParseFloat(text).value_or(0);
+    }
+    return values;
+}
+
 // ---- LineCache
 
 std::shared_ptr<LineFields> LineCache::Get(FileLine line, bool ascii)
