@@ -33,6 +33,8 @@ constexpr platform::Milliseconds RetryPause{1000};
 constexpr int RecordsPerTurn = 51;
 /// The time check reads the lines of an array this much at a time, and parses the fields from the block.
 constexpr std::int64_t CheckBlock = 1 << 20;
+/// The most lines, of the array and of the file, that one block of the time check takes.
+constexpr std::int64_t CheckLines = 1 << 16;
 constexpr std::string_view AllArrays = "All arrays";
 constexpr std::string_view BadLines = "Bad lines";
 constexpr int SmallIds = 1 << 20;
@@ -1183,14 +1185,30 @@ void DataFile::CheckRecords(ArrayIndex& array, const std::stop_token& stop)
         const ReadLock guard(lock_);
         if (isAscii_ && file_) {
             file = file_;
-            // A block holds the lines of one array from the first that waits on, however the arrays take turns.
-            for (std::int64_t line = from; line < array.Count(); ++line) {
-                const FileLine fileLine = array.FileLineOf(line);
-                const Place place{fileIndex_->GetLineStart(fileLine),
-                                  std::max<std::int64_t>(0, fileIndex_->GetLineLength(fileLine))};
-                if (!places.empty() && place.start + place.length - places.front().start > CheckBlock)
-                    break;
-                places.push_back(place);
+            // A block holds the lines of one array from the first that waits on, however the arrays take turns:
+            // their file lines first, then the starts of the file lines that they span, each list walked once.
+            const std::int64_t count = std::min(array.Count() - from, CheckLines);
+            std::vector<std::int64_t> fileLines(static_cast<std::size_t>(std::max<std::int64_t>(count, 0)));
+            array.FileLinesOf(from, count, fileLines.data());
+            if (count > 0) {
+                const std::int64_t first = fileLines.front();
+                const std::int64_t spanned = std::min(fileLines.back() - first + 1, CheckLines);
+                const bool toTheEnd = first + spanned >= fileIndex_->Count();
+                std::vector<std::int64_t> starts(static_cast<std::size_t>(spanned + (toTheEnd ? 0 : 1)));
+                fileIndex_->GetLineStarts(FileLine{first}, static_cast<std::int64_t>(starts.size()), starts.data());
+                for (const std::int64_t fileLine : fileLines) {
+                    const std::int64_t at = fileLine - first;
+                    if (at >= spanned)
+                        break;
+                    const std::int64_t start = starts[static_cast<std::size_t>(at)];
+                    const std::int64_t length = at + 1 < static_cast<std::int64_t>(starts.size())
+                                                    ? starts[static_cast<std::size_t>(at + 1)] - start
+                                                    : std::max<std::int64_t>(0, fileIndex_->IndexedEnd() - start);
+                    const Place place{start, length};
+                    if (!places.empty() && place.start + place.length - places.front().start > CheckBlock)
+                        break;
+                    places.push_back(place);
+                }
             }
         }
     }
