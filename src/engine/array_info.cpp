@@ -33,7 +33,7 @@ bool PassesTest(TimePart part, double v)
     switch (part) {
     case TimePart::Year: return std::abs(v - CurrentYear()) < 25;
     case TimePart::Day: return v >= 1 && v <= 366;
-    case TimePart::HourMinute: return v >= 0 && v <= 2400 && std::fmod(v, 100) < 60;
+    case TimePart::HourMinute: return v >= 0 && v <= 2400 && static_cast<int>(v) % 100 < 60;
     case TimePart::Seconds: return v >= 0 && v < 60;
     }
     return false;
@@ -459,12 +459,12 @@ int ArrayInfo::ResolveLocked()
         ++tested_;
         const bool enough = tested_ > 100 || final_;
         if (enough) {
-            std::vector<int> both;
+            // Taken before any is removed.
+            const DateCandidates both = parts_[static_cast<int>(TimePart::Seconds)].candidates_ &
+                                        parts_[static_cast<int>(TimePart::HourMinute)].candidates_;
             for (int n = 4; n >= 0; --n)
-                if (IsCandidate(TimePart::Seconds, n) && IsCandidate(TimePart::HourMinute, n))
-                    both.push_back(n);
-            for (int n : both)
-                Remove(TimePart::HourMinute, false, n);
+                if (both & Dc(n))
+                    Remove(TimePart::HourMinute, false, n);
             const auto byChanges = [&](TimePart other, int step) {
                 for (int n = 4; n >= 0; --n) {
                     if (!IsCandidate(TimePart::HourMinute, n) || !IsCandidate(other, n))
