@@ -33,8 +33,10 @@ constexpr platform::Milliseconds RetryPause{1000};
 constexpr int RecordsPerTurn = 51;
 /// The time check reads the lines of an array this much at a time, and parses the fields from the block.
 constexpr std::int64_t CheckBlock = 1 << 20;
-/// The most lines, of the array and of the file, that one block of the time check takes.
+/// The most lines of the array that one block of the time check takes.
 constexpr std::int64_t CheckLines = 1 << 16;
+/// A block of the time check beyond this holds at least a quarter of lines of its array.
+constexpr std::int64_t CheckShare = 1 << 16;
 constexpr std::string_view AllArrays = "All arrays";
 constexpr std::string_view BadLines = "Bad lines";
 constexpr int SmallIds = 1 << 20;
@@ -1185,29 +1187,55 @@ void DataFile::CheckRecords(ArrayIndex& array, const std::stop_token& stop)
         const ReadLock guard(lock_);
         if (isAscii_ && file_) {
             file = file_;
-            // A block holds the lines of one array from the first that waits on, however the arrays take turns:
-            // their file lines first, then the starts of the file lines that they span, each list walked once.
-            const std::int64_t count = std::min(array.Count() - from, CheckLines);
-            std::vector<std::int64_t> fileLines(static_cast<std::size_t>(std::max<std::int64_t>(count, 0)));
-            array.FileLinesOf(from, count, fileLines.data());
-            if (count > 0) {
-                const std::int64_t first = fileLines.front();
-                const std::int64_t spanned = std::min(fileLines.back() - first + 1, CheckLines);
-                const bool toTheEnd = first + spanned >= fileIndex_->Count();
-                std::vector<std::int64_t> starts(static_cast<std::size_t>(spanned + (toTheEnd ? 0 : 1)));
-                fileIndex_->GetLineStarts(FileLine{first}, static_cast<std::int64_t>(starts.size()), starts.data());
-                for (const std::int64_t fileLine : fileLines) {
-                    const std::int64_t at = fileLine - first;
-                    if (at >= spanned)
-                        break;
-                    const std::int64_t start = starts[static_cast<std::size_t>(at)];
-                    const std::int64_t length = at + 1 < static_cast<std::int64_t>(starts.size())
-                                                    ? starts[static_cast<std::size_t>(at + 1)] - start
-                                                    : std::max<std::int64_t>(0, fileIndex_->IndexedEnd() - start);
-                    const Place place{start, length};
-                    if (!places.empty() && place.start + place.length - places.front().start > CheckBlock)
-                        break;
-                    places.push_back(place);
+            // A block holds the lines of one array from the first that waits on, however the arrays take turns.
+            // It is read whole, so it grows only while its lines are a good share of it.
+            std::int64_t held = 0;
+            const auto add = [&](const Place& place) {
+                const std::int64_t span = places.empty() ? 0 : place.start + place.length - places.front().start;
+                if (!places.empty() && (span > CheckBlock || (span > CheckShare && span > 8 * (held + place.length))))
+                    return false;
+                places.push_back(place);
+                held += place.length;
+                return true;
+            };
+            // The array's file lines and the file's line starts are walked a stretch at a time, where the lines lie
+            // close together: walking the starts costs a step a file line, looking one up tens of steps.
+            constexpr std::int64_t Stretch = 4096;
+            std::vector<std::int64_t> fileLines(static_cast<std::size_t>(Stretch));
+            std::vector<std::int64_t> starts(static_cast<std::size_t>(Stretch + 1));
+            std::int64_t windowFirst = 0;
+            std::int64_t windowCount = 0;
+            std::int64_t previous = -1;
+            const std::int64_t fileCount = fileIndex_->Count();
+            const std::int64_t last = std::min(array.Count(), from + CheckLines);
+            bool full = false;
+            for (std::int64_t line = from; line < last && !full;) {
+                const std::int64_t n = std::min(Stretch, last - line);
+                array.FileLinesOf(line, n, fileLines.data());
+                line += n;
+                for (std::int64_t k = 0; k < n && !full; ++k) {
+                    const std::int64_t fileLine = fileLines[static_cast<std::size_t>(k)];
+                    // Its start and the next one's, unless it is the last line of the file.
+                    const std::int64_t needed = fileLine + 1 < fileCount ? fileLine + 2 : fileLine + 1;
+                    if ((fileLine < windowFirst || needed > windowFirst + windowCount) && previous >= 0 &&
+                        fileLine - previous <= 32) {
+                        windowFirst = fileLine;
+                        windowCount = std::min(Stretch + 1, fileCount - fileLine);
+                        fileIndex_->GetLineStarts(FileLine{windowFirst}, windowCount, starts.data());
+                    }
+                    previous = fileLine;
+                    Place place;
+                    if (fileLine >= windowFirst && needed <= windowFirst + windowCount) {
+                        const auto at = static_cast<std::size_t>(fileLine - windowFirst);
+                        place.start = starts[at];
+                        place.length = fileLine + 1 < fileCount
+                                           ? starts[at + 1] - place.start
+                                           : std::max<std::int64_t>(0, fileIndex_->IndexedEnd() - place.start);
+                    } else {
+                        place.start = fileIndex_->GetLineStart(FileLine{fileLine});
+                        place.length = std::max<std::int64_t>(0, fileIndex_->GetLineLength(FileLine{fileLine}));
+                    }
+                    full = !add(place);
                 }
             }
         }

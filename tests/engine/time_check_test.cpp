@@ -156,37 +156,53 @@ Outcome OutcomeOf(const ArrayInfo& info)
     return o;
 }
 
+/// Many short arrays taking turns, whose lines lie far apart.
+std::string ManyArrays()
+{
+    std::string text;
+    for (int record = 0; record < 12'000; ++record)
+        text += std::to_string(1000 + record % 300) + "," + std::to_string(record % 28 + 1) + "," +
+                std::to_string(record % 1440 / 60 * 100 + record % 60) + "," + std::to_string(record * 7 % 60) + "\r\n";
+    return text;
+}
+
 TEST_F(TimeCheckTest, FindsWhatTestingEachRecordFieldByFieldFinds)
 {
-    std::map<int, std::vector<int>> told;
-    file->OnArrayInfoChange = [&](const std::shared_ptr<ArrayIndex>& array, int flags) {
-        if (array)
-            told[array->Info().ArrayId()].push_back(flags);
-    };
-    Open(MixedRecords(7));
-    const auto list = file->GetArrayList();
-    ASSERT_EQ(list.size(), 6u);
-    for (std::size_t entry = 1; entry < list.size(); ++entry) {
-        const auto& array = static_cast<const ArrayIndex&>(*list[entry].index);
-        // The same records through the value reader, one field at a time, then the last resolution.
-        IndexLock ownLock;
-        ArrayInfo reference(ownLock, array.Info().ArrayId());
-        std::vector<int> flags;
-        reference.OnChange = [&](int f) { flags.push_back(f); };
-        reference.ValueOf = [&](std::int64_t line, int item) {
-            return file->GetListValue(static_cast<int>(entry), line, item);
+    for (const std::string& bytes : {MixedRecords(7), ManyArrays()}) {
+        file = std::make_unique<DataFile>(lock, nullptr, nullptr);
+        std::map<int, std::vector<int>> told;
+        file->OnArrayInfoChange = [&](const std::shared_ptr<ArrayIndex>& array, int flags) {
+            if (array)
+                told[array->Info().ArrayId()].push_back(flags);
         };
-        for (std::int64_t line = 0; line < array.Count() && !reference.Resolved(); ++line)
-            reference.UpdateCandidates(line);
-        reference.SetFinal(true);
-        reference.ResolveCandidates();
-        EXPECT_EQ(OutcomeOf(array.Info()), OutcomeOf(reference)) << "array " << list[entry].name;
-        EXPECT_TRUE(support::Eventually([&] { return told[array.Info().ArrayId()] == flags; }))
-            << "array " << list[entry].name << ": " << testing::PrintToString(told[array.Info().ArrayId()])
-            << " against " << testing::PrintToString(flags);
+        Open(bytes);
+        const auto list = file->GetArrayList();
+        ASSERT_GT(list.size(), 5u);
+        for (std::size_t entry = 1; entry < list.size(); ++entry) {
+            const auto& array = static_cast<const ArrayIndex&>(*list[entry].index);
+            // The same records through the value reader, one field at a time, then the last resolution.
+            IndexLock ownLock;
+            ArrayInfo reference(ownLock, array.Info().ArrayId());
+            std::vector<int> flags;
+            reference.OnChange = [&](int f) { flags.push_back(f); };
+            reference.ValueOf = [&](std::int64_t line, int item) {
+                return file->GetListValue(static_cast<int>(entry), line, item);
+            };
+            for (std::int64_t line = 0; line < array.Count() && !reference.Resolved(); ++line)
+                reference.UpdateCandidates(line);
+            reference.SetFinal(true);
+            reference.ResolveCandidates();
+            EXPECT_EQ(OutcomeOf(array.Info()), OutcomeOf(reference)) << "array " << list[entry].name;
+            EXPECT_TRUE(support::Eventually([&] { return told[array.Info().ArrayId()] == flags; }))
+                << "array " << list[entry].name << ": " << testing::PrintToString(told[array.Info().ArrayId()])
+                << " against " << testing::PrintToString(flags);
+        }
+        if (const auto unsettled = file->FindArrayIndex(101)) {
+            EXPECT_FALSE(unsettled->Info().Resolved());
+            EXPECT_TRUE(file->FindArrayIndex(102)->Info().Resolved());
+        }
+        file->StopWork();
     }
-    EXPECT_FALSE(file->FindArrayIndex(101)->Info().Resolved());
-    EXPECT_TRUE(file->FindArrayIndex(102)->Info().Resolved());
 }
 
 } // namespace
