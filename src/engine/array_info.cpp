@@ -5,6 +5,7 @@
 #include "platform/errors.h"
 #include "platform/numbers.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -32,7 +33,7 @@ bool PassesTest(TimePart part, double v)
     switch (part) {
     case TimePart::Year: return std::abs(v - CurrentYear()) < 25;
     case TimePart::Day: return v >= 1 && v <= 366;
-    case TimePart::HourMinute: return v >= 0 && v <= 2400 && std::fmod(v, 100) < 60;
+    case TimePart::HourMinute: return v >= 0 && v <= 2400 && static_cast<int>(v) % 100 < 60;
     case TimePart::Seconds: return v >= 0 && v < 60;
     }
     return false;
@@ -376,6 +377,24 @@ platform::DateTime ArrayInfo::GetDateTime(std::int64_t arrayLine) const
     return date + extraDays + dayMilliseconds / platform::MillisecondsPerDay;
 }
 
+void ArrayInfo::TestField(int field, double value, bool failed)
+{
+    if (!failed && !(std::isfinite(value) && std::abs(value) < 9.2e18))
+        failed = true; // it cannot be made an integer
+    if (!failed) {
+        const std::int64_t rounded = platform::Round64(value);
+        if (!first_)
+            diff_[field] += std::abs(prev_[field] - rounded);
+        prev_[field] = rounded;
+    }
+    for (int p = 0; p < 4; ++p) {
+        const auto part = static_cast<TimePart>(p);
+        if (IsCandidate(part, field) && (failed || !PassesTest(part, value)))
+            Remove(part, true, field);
+    }
+    first_ = false;
+}
+
 void ArrayInfo::UpdateCandidates(std::int64_t arrayLine)
 {
     if (Resolved())
@@ -388,27 +407,36 @@ void ArrayInfo::UpdateCandidates(std::int64_t arrayLine)
         } catch (const std::exception&) {
             failed = true;
         }
-        {
-            const WriteLock guard(lock_);
-            if (resolved_)
-                return; // settled meanwhile
-            if (!failed && !(std::isfinite(v) && std::abs(v) < 9.2e18))
-                failed = true; // it cannot be made an integer
-            if (!failed) {
-                const std::int64_t rounded = platform::Round64(v);
-                if (!first_)
-                    diff_[n] += std::abs(prev_[n] - rounded);
-                prev_[n] = rounded;
-            }
-            for (int p = 0; p < 4; ++p) {
-                const auto part = static_cast<TimePart>(p);
-                if (IsCandidate(part, n) && (failed || !PassesTest(part, v)))
-                    Remove(part, true, n);
-            }
-            first_ = false;
-        }
+        const WriteLock guard(lock_);
+        if (resolved_)
+            return; // settled meanwhile
+        TestField(n, v, failed);
     }
     ResolveCandidates();
+}
+
+std::size_t ArrayInfo::UpdateCandidates(const std::vector<RecordFields>& records)
+{
+    // The lock is taken for a run of records, not for each field: the main thread waits a little longer, once.
+    constexpr std::size_t Run = 4096;
+    std::size_t tested = 0;
+    while (tested < records.size()) {
+        int notify = 0;
+        {
+            const WriteLock guard(lock_);
+            for (const std::size_t end = std::min(records.size(), tested + Run); tested < end && !notify;) {
+                if (resolved_)
+                    return tested;
+                const RecordFields& record = records[tested++];
+                for (int n = 1; n <= 4; ++n)
+                    TestField(n, record.value[n - 1], record.failed[n - 1]);
+                notify = ResolveLocked();
+            }
+        }
+        if (notify)
+            NotifyChange(notify);
+    }
+    return tested;
 }
 
 void ArrayInfo::ResolveCandidates()
@@ -416,17 +444,27 @@ void ArrayInfo::ResolveCandidates()
     int notify = 0;
     {
         const WriteLock guard(lock_);
+        notify = ResolveLocked();
+    }
+    if (notify)
+        NotifyChange(notify);
+}
+
+int ArrayInfo::ResolveLocked()
+{
+    int notify = 0;
+    {
         if (resolved_)
-            return;
+            return 0;
         ++tested_;
         const bool enough = tested_ > 100 || final_;
         if (enough) {
-            std::vector<int> both;
+            // Taken before any is removed.
+            const DateCandidates both = parts_[static_cast<int>(TimePart::Seconds)].candidates_ &
+                                        parts_[static_cast<int>(TimePart::HourMinute)].candidates_;
             for (int n = 4; n >= 0; --n)
-                if (IsCandidate(TimePart::Seconds, n) && IsCandidate(TimePart::HourMinute, n))
-                    both.push_back(n);
-            for (int n : both)
-                Remove(TimePart::HourMinute, false, n);
+                if (both & Dc(n))
+                    Remove(TimePart::HourMinute, false, n);
             const auto byChanges = [&](TimePart other, int step) {
                 for (int n = 4; n >= 0; --n) {
                     if (!IsCandidate(TimePart::HourMinute, n) || !IsCandidate(other, n))
@@ -470,8 +508,7 @@ void ArrayInfo::ResolveCandidates()
             notify = ResolutionChanged;
         }
     }
-    if (notify)
-        NotifyChange(notify);
+    return notify;
 }
 
 } // namespace engine

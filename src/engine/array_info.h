@@ -109,6 +109,13 @@ public:
 
     /// Tests one record against the candidates, then ResolveCandidates.
     void UpdateCandidates(std::int64_t arrayLine);
+    /// Fields 1 to 4 of one record, read already; a failed field could not be read.
+    struct RecordFields {
+        std::array<double, 4> value{};
+        std::array<bool, 4> failed{};
+    };
+    /// Tests records in turn as UpdateCandidates would, until the array is settled; returns how many it tested.
+    std::size_t UpdateCandidates(const std::vector<RecordFields>& records);
     void ResolveCandidates();
 
     bool Resolved() const;
@@ -129,6 +136,10 @@ public:
 private:
     friend class FieldInfo;
     void NotifyChange(int flags);
+    /// One field of a record against the candidates; under the write lock.
+    void TestField(int field, double value, bool failed);
+    /// Resolution flags to notify; under the write lock.
+    int ResolveLocked();
     void ResetUnlocked();
     bool IsCandidate(TimePart part, int field) const;
 

@@ -31,6 +31,12 @@ constexpr platform::Milliseconds SniffPause{500};
 constexpr platform::Milliseconds PollPause{1000};
 constexpr platform::Milliseconds RetryPause{1000};
 constexpr int RecordsPerTurn = 51;
+/// The time check reads the lines of an array this much at a time, and parses the fields from the block.
+constexpr std::int64_t CheckBlock = 1 << 20;
+/// The most lines of the array that one block of the time check takes.
+constexpr std::int64_t CheckLines = 1 << 16;
+/// A block of the time check beyond this holds at least a quarter of lines of its array.
+constexpr std::int64_t CheckShare = 1 << 16;
 constexpr std::string_view AllArrays = "All arrays";
 constexpr std::string_view BadLines = "Bad lines";
 constexpr int SmallIds = 1 << 20;
@@ -1144,13 +1150,7 @@ void DataFile::CheckTimesBody(const std::stop_token& stop, std::uint64_t generat
                     break;
                 if (array->Info().TimeFromFsl())
                     continue;
-                for (int j = 0; j < RecordsPerTurn; ++j) {
-                    if (array->CheckState() != 2 || stop.stop_requested())
-                        break;
-                    const std::int64_t line = array->Checked();
-                    array->CheckRecord(ArrayLine{line});
-                    array->SetChecked(line + 1);
-                }
+                CheckRecords(*array, stop);
             }
             done();
         }
@@ -1172,6 +1172,119 @@ void DataFile::CheckTimesBody(const std::stop_token& stop, std::uint64_t generat
         });
     }
     checkingTimes_ = false;
+}
+
+void DataFile::CheckRecords(ArrayIndex& array, const std::stop_token& stop)
+{
+    struct Place {
+        std::int64_t start;
+        std::int64_t length;
+    };
+    std::vector<Place> places;
+    std::shared_ptr<const platform::File> file;
+    const std::int64_t from = array.Checked();
+    {
+        const ReadLock guard(lock_);
+        if (isAscii_ && file_) {
+            file = file_;
+            // A block holds the lines of one array from the first that waits on, however the arrays take turns.
+            // It is read whole, so it grows only while its lines are a good share of it.
+            std::int64_t held = 0;
+            const auto add = [&](const Place& place) {
+                const std::int64_t span = places.empty() ? 0 : place.start + place.length - places.front().start;
+                if (!places.empty() && (span > CheckBlock || (span > CheckShare && span > 8 * (held + place.length))))
+                    return false;
+                places.push_back(place);
+                held += place.length;
+                return true;
+            };
+            // The array's file lines and the file's line starts are walked a stretch at a time, where the lines lie
+            // close together: walking the starts costs a step a file line, looking one up tens of steps.
+            constexpr std::int64_t Stretch = 4096;
+            std::vector<std::int64_t> fileLines(static_cast<std::size_t>(Stretch));
+            std::vector<std::int64_t> starts(static_cast<std::size_t>(Stretch + 1));
+            std::int64_t windowFirst = 0;
+            std::int64_t windowCount = 0;
+            std::int64_t previous = -1;
+            const std::int64_t fileCount = fileIndex_->Count();
+            const std::int64_t last = std::min(array.Count(), from + CheckLines);
+            bool full = false;
+            for (std::int64_t line = from; line < last && !full;) {
+                const std::int64_t n = std::min(Stretch, last - line);
+                array.FileLinesOf(line, n, fileLines.data());
+                line += n;
+                for (std::int64_t k = 0; k < n && !full; ++k) {
+                    const std::int64_t fileLine = fileLines[static_cast<std::size_t>(k)];
+                    // Its start and the next one's, unless it is the last line of the file.
+                    const std::int64_t needed = fileLine + 1 < fileCount ? fileLine + 2 : fileLine + 1;
+                    if ((fileLine < windowFirst || needed > windowFirst + windowCount) && previous >= 0 &&
+                        fileLine - previous <= 32) {
+                        windowFirst = fileLine;
+                        windowCount = std::min(Stretch + 1, fileCount - fileLine);
+                        fileIndex_->GetLineStarts(FileLine{windowFirst}, windowCount, starts.data());
+                    }
+                    previous = fileLine;
+                    Place place;
+                    if (fileLine >= windowFirst && needed <= windowFirst + windowCount) {
+                        const auto at = static_cast<std::size_t>(fileLine - windowFirst);
+                        place.start = starts[at];
+                        place.length = fileLine + 1 < fileCount
+                                           ? starts[at + 1] - place.start
+                                           : std::max<std::int64_t>(0, fileIndex_->IndexedEnd() - place.start);
+                    } else {
+                        place.start = fileIndex_->GetLineStart(FileLine{fileLine});
+                        place.length = std::max<std::int64_t>(0, fileIndex_->GetLineLength(FileLine{fileLine}));
+                    }
+                    full = !add(place);
+                }
+            }
+        }
+    }
+    if (places.empty() || places.front().length > CheckBlock) {
+        // Final-storage records, and a line longer than a block, are read field by field.
+        for (int j = 0; j < RecordsPerTurn; ++j) {
+            if (array.CheckState() != 2 || stop.stop_requested())
+                break;
+            const std::int64_t line = array.Checked();
+            array.CheckRecord(ArrayLine{line});
+            array.SetChecked(line + 1);
+        }
+        return;
+    }
+    const std::int64_t blockStart = places.front().start;
+    std::string block(static_cast<std::size_t>(places.back().start + places.back().length - blockStart), '\0');
+    block.resize(file->ReadAt(blockStart, block.data(), block.size()));
+
+    ArrayInfo& info = array.Info();
+    std::vector<ArrayInfo::RecordFields> records;
+    records.reserve(places.size());
+    std::int64_t next = from; // the first line not tested yet
+    const auto testRecords = [&] {
+        next += static_cast<std::int64_t>(info.UpdateCandidates(records));
+        records.clear();
+        array.SetChecked(next);
+        return !info.Resolved();
+    };
+    for (const Place& place : places) {
+        if (stop.stop_requested())
+            break;
+        const auto at = static_cast<std::size_t>(place.start - blockStart);
+        std::optional<std::array<double, 4>> values;
+        if (at + static_cast<std::size_t>(place.length) <= block.size())
+            values = ReadTimeFields(std::string_view(block).substr(at, static_cast<std::size_t>(place.length)));
+        if (values) {
+            records.push_back({*values, {}});
+            continue;
+        }
+        // A line with quotes, or one that the file no longer holds whole, is read as the viewer reads it.
+        if (!testRecords())
+            return;
+        array.CheckRecord(ArrayLine{next});
+        array.SetChecked(++next);
+        if (info.Resolved())
+            return;
+    }
+    testRecords();
 }
 
 bool DataFile::WaitForWork(const std::stop_token& stop)

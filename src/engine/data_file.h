@@ -217,6 +217,8 @@ private:
     void Reindex(std::uint64_t generation);
     void AddLines(std::span<const ScannedLine> lines, std::int64_t indexedEnd, std::uint64_t generation);
     void CheckTimesBody(const std::stop_token& stop, std::uint64_t generation);
+    /// Tests the records of an array that wait, as far as one block of the file holds them.
+    void CheckRecords(ArrayIndex& array, const std::stop_token& stop);
     bool WaitForWork(const std::stop_token& stop);
 
     std::shared_ptr<ArrayIndex> GetArrayIndexLocked(int arrayId, std::uint64_t generation);

@@ -169,6 +169,16 @@ FileLine ArrayIndex::FileLineOf(std::int64_t line) const
     return {chains.At(link)[1 + place.within]};
 }
 
+void ArrayIndex::FileLinesOf(std::int64_t from, std::int64_t count, std::int64_t* out) const
+{
+    if (HasRuns()) {
+        runs_->Copy(from, count, out);
+        return;
+    }
+    for (std::int64_t i = 0; i < count; ++i)
+        out[i] = FileLineOf(from + i).value;
+}
+
 ArrayLine ArrayIndex::GetArrayLineOf(FileLine line) const
 {
     const ArrayLine found = FindFrom(line);

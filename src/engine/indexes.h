@@ -152,6 +152,11 @@ public:
 
     /// -1 past the end.
     std::int64_t GetLineStart(FileLine line) const;
+    /// The starts of `count` lines from `first` on, all of which are in the index.
+    void GetLineStarts(FileLine first, std::int64_t count, std::int64_t* out) const
+    {
+        starts_.Copy(first.value, count, out);
+    }
     /// Bytes, line end included; the last line runs to IndexedEnd. -1 past the end.
     std::int64_t GetLineLength(FileLine line) const;
     /// -1 past the end.
@@ -413,6 +418,8 @@ public:
     ArraySetup& Setup() const { return *setup_; }
 
     FileLine FileLineOf(std::int64_t line) const override;
+    /// The file lines of `count` array lines from `from` on, all of which are in the index.
+    void FileLinesOf(std::int64_t from, std::int64_t count, std::int64_t* out) const;
     FileLine GetFileLine(ArrayLine line) const { return FileLineOf(line.value); }
     /// The position of a file line within this array, or -1 when it is not one of its lines. Under the read lock.
     ArrayLine GetArrayLineOf(FileLine line) const;

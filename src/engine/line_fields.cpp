@@ -273,6 +273,52 @@ void LineFields::ScanRecord(std::int64_t n, const LineContext& context)
     }
 }
 
+namespace {
+
+/// The number of a field, as platform::ParseFloat reads it, or 0; whole numbers of a few digits, the most common,
+/// are read here, exactly as it would.
+double ReadNumber(std::string_view text)
+{
+    const bool negative = text.front() == '-';
+    const std::string_view digits = negative ? text.substr(1) : text;
+    if (!digits.empty() && digits.size() <= 15) {
+        std::int64_t whole = 0;
+        std::size_t i = 0;
+        for (; i < digits.size() && platform::IsDigit(digits[i]); ++i)
+            whole = whole * 10 + (digits[i] - '0');
+        if (i == digits.size())
+            return negative ? -static_cast<double>(whole) : static_cast<double>(whole);
+    }
+    return platform::ParseFloat(text).value_or(0);
+}
+
+} // namespace
+
+std::optional<std::array<double, 4>> ReadTimeFields(std::string_view line)
+{
+    if (line.find('"') != std::string_view::npos)
+        return std::nullopt;
+    std::array<double, 4> values{};
+    std::size_t pos = 0;
+    for (int field = 0; field <= 4 && pos < line.size(); ++field) {
+        while (pos < line.size() && IsSeparator(line[pos]))
+            ++pos;
+        const std::size_t start = pos;
+        while (pos < line.size() && !IsSeparator(line[pos]))
+            ++pos;
+        if (field == 0)
+            continue;
+        std::string_view text = line.substr(start, pos - start);
+        if (IsPrintableForm(text))
+            text.remove_prefix(text[2] == '+' ? 3 : 2);
+        // The value reader takes at most 255 bytes of a field.
+        text = text.substr(0, 255);
+        if (!text.empty())
+            values[field - 1] = ReadNumber(text);
+    }
+    return values;
+}
+
 // ---- LineCache
 
 std::shared_ptr<LineFields> LineCache::Get(FileLine line, bool ascii)

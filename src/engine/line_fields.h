@@ -7,9 +7,11 @@
 #include "platform/date_time.h"
 #include "platform/errors.h"
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -77,6 +79,11 @@ private:
     std::optional<platform::DateTime> timeStamp_;
     bool hasTimeStampField_ = false;
 };
+
+/// Fields 1 to 4 of a text line, whole and with its line end, as a scan of it and the value reader find them: a
+/// missing or empty field, or one that is no number, counts 0. Empty for a line with a quote, whose scan can join
+/// fields and learn of time stamps: such a line takes the scan itself.
+std::optional<std::array<double, 4>> ReadTimeFields(std::string_view line);
 
 /// At most `Capacity` field lists. A hit moves one place forward, a miss replaces the one at a rotating place, so
 /// often used lines drift away from it.

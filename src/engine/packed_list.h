@@ -112,6 +112,27 @@ public:
     }
     std::int64_t Back() const { return (*this)[size_ - 1]; }
 
+    /// Entries `from` to `from + count - 1`, each block decoded once: a pass over many costs a step an entry.
+    void Copy(std::int64_t from, std::int64_t count, std::int64_t* out) const
+    {
+        for (std::int64_t i = from, end = from + count; i < end;) {
+            const std::int64_t block = i / BlockSize;
+            int within = static_cast<int>(i % BlockSize);
+            if (block == blocks_.Size()) {
+                *out++ = tail_[static_cast<std::size_t>(within)];
+                ++i;
+                continue;
+            }
+            const Block& packed = blocks_[block];
+            std::int64_t entry = Value(packed, within);
+            *out++ = entry;
+            for (++i, ++within; within < BlockSize && i < end; ++i, ++within) {
+                entry += Step(packed, within);
+                *out++ = entry;
+            }
+        }
+    }
+
     /// The first position whose entry is at least `value`, or Size().
     std::int64_t LowerBound(std::int64_t value) const
     {
@@ -322,11 +343,45 @@ public:
     {
         // Lines are mostly asked for in order: the run of the last answer is tried first.
         std::int64_t run = hint_.load(std::memory_order_relaxed);
+        if (run + 1 < Runs() && RunEnd(run) <= i && RunEnd(run + 1) > i) {
+            ++run; // the next run, as a walk through the lines comes to it
+            hint_.store(run, std::memory_order_relaxed);
+        }
         if (run >= Runs() || Position(run) > i || RunEnd(run) <= i) {
             run = UpperPosition(i) - 1;
             hint_.store(run, std::memory_order_relaxed);
         }
         return Start(run) + (i - Position(run));
+    }
+
+    /// Entries `from` to `from + count - 1`, the runs that hold them decoded a block at a time.
+    void Copy(std::int64_t from, std::int64_t count, std::int64_t* out) const
+    {
+        constexpr std::int64_t Batch = 256;
+        std::array<std::int64_t, Batch> starts;
+        std::array<std::int64_t, Batch + 1> positions;
+        const std::int64_t runs = Runs();
+        std::int64_t run = count > 0 ? UpperPosition(from) - 1 : runs;
+        for (std::int64_t i = from, end = from + count; i < end && run < runs;) {
+            const std::int64_t n = std::min(Batch, runs - run);
+            const std::int64_t ends = std::min(n + 1, runs - run);
+            if (packed_) {
+                packed_->starts.Copy(run, n, starts.data());
+                packed_->positions.Copy(run, ends, positions.data());
+            } else {
+                for (std::int64_t k = 0; k < ends; ++k) {
+                    if (k < n)
+                        starts[static_cast<std::size_t>(k)] = Start(run + k);
+                    positions[static_cast<std::size_t>(k)] = Position(run + k);
+                }
+            }
+            if (ends == n)
+                positions[static_cast<std::size_t>(n)] = size_;
+            for (std::size_t k = 0; k < static_cast<std::size_t>(n) && i < end; ++k)
+                for (; i < positions[k + 1] && i < end; ++i)
+                    *out++ = starts[k] + (i - positions[k]);
+            run += n;
+        }
     }
 
     /// The first position whose number is at least `value`, or Size().

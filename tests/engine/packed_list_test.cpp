@@ -27,6 +27,21 @@ void ExpectAppendedInPieces(const std::vector<std::int64_t>& values)
         ASSERT_EQ(appended[static_cast<std::int64_t>(i)], values[i]) << i;
 }
 
+/// Copies of stretches of the list, across blocks and runs and into the part block at the end, match its entries.
+template <typename List>
+void ExpectCopies(const List& list, const std::vector<std::int64_t>& values)
+{
+    const auto size = static_cast<std::int64_t>(values.size());
+    const std::pair<std::int64_t, std::int64_t> stretches[] = {
+        {0, size}, {0, 1}, {5, 0}, {127, 2}, {100, 300}, {size - 1, 1}, {size - 20, 20}, {size / 2, size / 3}};
+    for (auto [from, count] : stretches) {
+        count = std::min(count, size - from);
+        std::vector<std::int64_t> copied(static_cast<std::size_t>(count), -1);
+        list.Copy(from, count, copied.data());
+        EXPECT_TRUE(std::equal(copied.begin(), copied.end(), values.begin() + from)) << from << " " << count;
+    }
+}
+
 TEST(PackedList, KeepsEveryEntryOfEveryWidth)
 {
     // Runs, short and long steps, a step past 32 bits, and a part block at the end: each block packs differently.
@@ -51,6 +66,7 @@ TEST(PackedList, KeepsEveryEntryOfEveryWidth)
     ASSERT_EQ(list.Size(), static_cast<std::int64_t>(values.size()));
     for (std::size_t i = 0; i < values.size(); ++i)
         ASSERT_EQ(list[static_cast<std::int64_t>(i)], values[i]) << i;
+    ExpectCopies(list, values);
     // The same appended in pieces.
     ASSERT_NO_FATAL_FAILURE(ExpectAppendedInPieces(values));
     // LowerBound finds each entry, what lies between two, and nothing past the end, as std::lower_bound would.
@@ -88,6 +104,13 @@ TEST(PackedList, RunsKeepEveryNumber)
     ASSERT_EQ(list.Size(), static_cast<std::int64_t>(values.size()));
     for (std::size_t i = 0; i < values.size(); ++i)
         ASSERT_EQ(list[static_cast<std::int64_t>(i)], values[i]) << i;
+    ExpectCopies(list, values);
+    // A list of few runs is kept unpacked, and copies the same.
+    RunList few;
+    const std::vector<std::int64_t> head(values.begin(), values.begin() + 300);
+    for (const std::int64_t value : head)
+        few.Append(value, 1);
+    ExpectCopies(few, head);
     // The same appended in pieces.
     ASSERT_NO_FATAL_FAILURE(ExpectAppendedInPieces(values));
     for (int probe = 0; probe < 2000; ++probe) {

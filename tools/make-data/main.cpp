@@ -1,11 +1,15 @@
 // make-data: writes weather-station data of any size in one of the viewer's formats, with its label file.
 //
 //     make-data FORMAT SIZE DATA-FILE [LABEL-FILE] [--seed N] [--lf]
+//     make-data --shuffle-times SIZE DATA-FILE [--seed N] [--lf]
 //
 // FORMAT is table, csv, printable or final; SIZE a number of bytes, with K, M or G after it for powers of 1024.
+// --shuffle-times writes comma-separated arrays whose day and time fields come in no order.
 
+#include "make-data/shuffled_times.h"
 #include "make-data/weather_data.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/numbers.h"
 
 #include <cstdio>
@@ -16,7 +20,8 @@ namespace {
 
 int Usage()
 {
-    std::fputs("usage: make-data table|csv|printable|final SIZE[K|M|G] DATA-FILE [LABEL-FILE] [--seed N] [--lf]\n",
+    std::fputs("usage: make-data table|csv|printable|final SIZE[K|M|G] DATA-FILE [LABEL-FILE] [--seed N] [--lf]\n"
+               "       make-data --shuffle-times SIZE[K|M|G] DATA-FILE [--seed N] [--lf]\n",
                stderr);
     return 2;
 }
@@ -46,9 +51,12 @@ int main(int argc, char** argv)
 {
     std::vector<std::string> words;
     makedata::Options options;
+    bool shuffleTimes = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--lf") {
+        if (arg == "--shuffle-times") {
+            shuffleTimes = true;
+        } else if (arg == "--lf") {
             options.lfOnly = true;
         } else if (arg == "--seed" && i + 1 < argc) {
             const auto seed = platform::ParseInt64(argv[++i]);
@@ -59,13 +67,23 @@ int main(int argc, char** argv)
             words.push_back(arg);
         }
     }
-    if (words.size() < 3 || words.size() > 4 || !makedata::ParseFormat(words[0], options.format))
+    if (shuffleTimes)
+        words.insert(words.begin(), "csv");
+    if (words.size() < 3 || words.size() > 4 || !makedata::ParseFormat(words[0], options.format) ||
+        (shuffleTimes && words.size() > 3))
         return Usage();
     const auto size = ParseSize(words[1]);
     if (!size)
         return Usage();
     options.size = *size;
     try {
+        if (shuffleTimes) {
+            platform::File data(words[2], platform::File::Mode::Create);
+            makedata::GenerateShuffledTimes(options.size, options.seed, options.lfOnly,
+                                            [&](std::string_view bytes) { data.Write(bytes); });
+            data.Close();
+            return 0;
+        }
         makedata::WriteFiles(options, words[2], words.size() > 3 ? words[3] : std::string());
     } catch (const std::exception& error) {
         std::fprintf(stderr, "make-data: %s\n", error.what());

@@ -1,0 +1,96 @@
+// Lumo from its window until it is idle, on array files whose day and time fields come in no order: the time check
+// then tests every record, and it must keep up with the index, within 1.5 x wc -l on the same warm file, the ratio
+// flat from 100 MB to four times the big file's size.
+//
+// The files are made in the sandbox, or kept in the folder that TARVEX_BENCH_KEEP names and made there only once.
+#include "figures.h"
+#include "make-data/shuffled_times.h"
+#include "platform/files.h"
+#include "platform/numbers.h"
+#include "platform/paths.h"
+#include "viewer/main_window/main_window.h"
+
+#include "support/checks.h"
+#include "support/sandbox.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTimer>
+
+#include <sys/stat.h>
+
+#include <chrono>
+#include <cstdlib>
+
+namespace {
+
+std::string ShuffledTimesFile(std::int64_t size)
+{
+    const std::string name = "shuffled-times-" + std::to_string(size) + ".dat";
+    const std::string keep = platform::GetEnvironmentString("TARVEX_BENCH_KEEP");
+    const std::string path = keep.empty() ? support::WorkPath(name) : keep + "/" + name;
+    struct stat made{};
+    if (!keep.empty() && ::stat(path.c_str(), &made) == 0 && made.st_size >= size)
+        return path;
+    platform::File file(path + ".part", platform::File::Mode::Create);
+    makedata::GenerateShuffledTimes(size, 1, false, [&](std::string_view bytes) { file.Write(bytes); });
+    file.Sync();
+    file.Close();
+    if (std::rename((path + ".part").c_str(), path.c_str()) != 0)
+        throw std::runtime_error("cannot name " + path);
+    return path;
+}
+
+/// Lumo's window from its making until the file is indexed and its times checked, against wc -l on it.
+std::pair<double, double> UntilIdle(const std::string& path)
+{
+    return bench::MedianInTurns(
+        [&] {
+            QElapsedTimer clock;
+            clock.start();
+            auto window = std::make_unique<viewer::MainWindow>(viewer::CommandLine{}, support::WorkPath("work/"));
+            window->show();
+            double idle = -1;
+            QTimer look;
+            look.setInterval(1);
+            QObject::connect(&look, &QTimer::timeout, [&] {
+                const engine::DataFile& data = window->DataFile();
+                if (idle < 0 && data.State() == engine::DataState::Indexed && !data.CheckingTimes())
+                    idle = clock.nsecsElapsed() / 1e9;
+            });
+            look.start();
+            window->FilenameChange(path, {});
+            if (!support::Eventually([&] { return idle >= 0; }, std::chrono::seconds(1200)))
+                throw std::runtime_error("not idle");
+            return idle;
+        },
+        [&] {
+            return bench::Seconds([&] {
+                QProcess count;
+                count.start("wc", {"-l", QString::fromStdString(path)});
+                count.waitForFinished(-1);
+            });
+        },
+        3);
+}
+
+std::string SizeText(std::int64_t size)
+{
+    if (size >= std::int64_t{1} << 30)
+        return platform::FormatFloat("0.##", double(size) / (1 << 30)) + " GiB";
+    return platform::FormatFloat("0.##", double(size) / 1e6) + " MB";
+}
+
+} // namespace
+
+FIGURES(TimesOutOfOrder)
+{
+    for (const std::int64_t size : {std::int64_t{100'000'000}, bench::BigFileSize(), 4 * bench::BigFileSize()}) {
+        const std::string path = ShuffledTimesFile(size);
+        const auto [lumo, wc] = UntilIdle(path);
+        bench::Report({"Lumo until idle, " + SizeText(size) + " of arrays whose times are out of order", lumo, "wc -l",
+                       wc, "s", 1.5});
+        if (platform::GetEnvironmentString("TARVEX_BENCH_KEEP").empty())
+            std::remove(path.c_str());
+    }
+}
