@@ -12,6 +12,7 @@
 #include "modapp/page_guard.h"
 #include "modapp/terminal_form.h"
 #include "modapp/test_form.h"
+#include "modapp/window_place.h"
 #include "modules/card/qpc_control.h"
 #include "modules/families/qc1_control.h"
 #include "modules/families/qm_control.h"
@@ -53,6 +54,7 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -207,10 +209,20 @@ MainWindow::MainWindow(const StartOptions& options)
     // A minimise button and the system menu, and no maximising; the window starts at the centre of the screen.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = geometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
+    // Until the window manager frames the window, its frame is taken as a title bar and a thin border.
+    const int border = style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 2;
+    PlaceOpeningWindow(*this, slot_.Number(),
+                       QMargins(border, style()->pixelMetric(QStyle::PM_TitleBarHeight) + border, border, border));
+}
+
+std::string MainWindow::SlotFolder()
+{
+    try {
+        return platform::RuntimeFolder();
+    } catch (const std::exception& error) {
+        // Then every Modrex opens at the centre.
+        platform::Trace(std::string("No window slot: ") + error.what());
+        return {};
     }
 }
 
@@ -384,8 +396,11 @@ void MainWindow::BuildPages()
 
     auto* bottom = new QHBoxLayout;
     hint_ = new QLabel(central);
+    hint_->setObjectName("statusLine");
     hint_->setFrameShape(QFrame::StyledPanel);
     hint_->setMinimumHeight(25);
+    // A message that says what to do next may be long: it takes more lines rather than widening the window.
+    hint_->setWordWrap(true);
     gauge_ = new XGauge(central);
     gauge_->setFixedSize(225, 25);
     gauge_->setVisible(false);
@@ -623,7 +638,13 @@ void MainWindow::ShowStatusMessage(const std::string& text, int ms)
         hintSkipCount_ = static_cast<std::uint8_t>(-ms);
         hintHoldUntil_ = now;
     }
-    hint_->setText(FromAnsi(text));
+    SetStatusLine(FromAnsi(text));
+}
+
+void MainWindow::SetStatusLine(const QString& text)
+{
+    hint_->setText(text);
+    hint_->setToolTip(text);
 }
 
 QString MainWindow::StatusText() const
@@ -634,7 +655,7 @@ QString MainWindow::StatusText() const
 void MainWindow::HintChanged(const QString& hint)
 {
     if (platform::TickCount().count() > hintHoldUntil_ && hintSkipCount_ == 0)
-        hint_->setText(hint);
+        SetStatusLine(hint);
     if (hintSkipCount_ > 0)
         --hintSkipCount_;
 }
@@ -1081,6 +1102,33 @@ bool MainWindow::StartViewer()
 }
 
 // ---- Window ---------------------------------------------------------------------------------------------------
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    framePending_ = true;
+}
+
+void MainWindow::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    KeepFrameOnScreen();
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    KeepFrameOnScreen();
+}
+
+void MainWindow::KeepFrameOnScreen()
+{
+    // Once, when the window manager's frame is known: the frame that was guessed may have been too small.
+    if (!framePending_ || frameGeometry() == geometry())
+        return;
+    framePending_ = false;
+    KeepWithinScreen(*this);
+}
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {

@@ -1,0 +1,88 @@
+#include "modapp/window_place.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
+
+#include <fcntl.h>
+#include <sys/file.h>
+
+namespace modapp {
+
+namespace {
+
+/// Beyond this many Modrex at once, the numbers start again.
+constexpr int SlotCount = 16;
+
+QRect FreeArea(const QWidget& window)
+{
+    const QScreen* screen = window.screen() != nullptr ? window.screen() : QGuiApplication::primaryScreen();
+    return screen != nullptr ? screen->availableGeometry() : QRect();
+}
+
+/// The frame moved, and shrunk when it is larger, into the area.
+QRect Within(const QRect& frame, const QRect& area)
+{
+    QRect placed(frame.topLeft(), frame.size().boundedTo(area.size()));
+    placed.moveLeft(std::clamp(placed.left(), area.left(), area.right() - placed.width() + 1));
+    placed.moveTop(std::clamp(placed.top(), area.top(), area.bottom() - placed.height() + 1));
+    return placed;
+}
+
+} // namespace
+
+WindowSlot::WindowSlot(const std::string& folder)
+{
+    for (int number = 0; number < SlotCount; ++number) {
+        const std::string name = folder + "modrex-window-" + std::to_string(number);
+        platform::Descriptor lock(
+            platform::Uninterrupted([&] { return ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600); }));
+        if (!lock)
+            return;
+        if (::flock(lock.Get(), LOCK_EX | LOCK_NB) == 0) {
+            lock_ = std::move(lock);
+            number_ = number;
+            return;
+        }
+    }
+}
+
+QRect OpeningPlace(QSize frame, const QRect& area, int slot, int step)
+{
+    QRect centred(QPoint(), frame.boundedTo(area.size()));
+    centred.moveCenter(area.center());
+    centred = Within(centred, area);
+    // The room that is left below and to the right of the centred frame, in whole steps.
+    const int room = step > 0 ? std::min(area.right() - centred.right(), area.bottom() - centred.bottom()) / step : 0;
+    const int steps = room > 0 ? std::max(slot, 0) % (room + 1) : 0;
+    return centred.translated(steps * step, steps * step);
+}
+
+void PlaceOpeningWindow(QWidget& window, int slot, const QMargins& margins)
+{
+    const QRect area = FreeArea(window);
+    if (area.isEmpty())
+        return;
+    const QSize outer = window.size().grownBy(margins);
+    // One step is the height of a title bar or so: enough to see at once that there are two.
+    const int step = std::max(24, margins.top());
+    const QRect frame = OpeningPlace(outer, area, slot, step);
+    window.resize(frame.size().shrunkBy(margins).expandedTo(window.minimumSize()));
+    window.move(frame.topLeft());
+}
+
+void KeepWithinScreen(QWidget& window)
+{
+    const QRect area = FreeArea(window);
+    const QRect frame = window.frameGeometry();
+    if (area.isEmpty() || area.contains(frame))
+        return;
+    const QRect placed = Within(frame, area);
+    const QSize margins = frame.size() - window.size();
+    window.resize((placed.size() - margins).expandedTo(window.minimumSize()));
+    window.move(placed.topLeft());
+}
+
+} // namespace modapp
