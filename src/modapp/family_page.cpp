@@ -533,8 +533,35 @@ void FamilyPage::BlankStatus()
 
 void FamilyPage::SetStatusRed(const QString& caption, bool red)
 {
-    if (QLabel* label = StatusLabel(caption))
-        label->setStyleSheet(red ? "color: #c00000;" : "");
+    if (QLabel* label = StatusLabel(caption)) {
+        label->setProperty("red", red);
+        label->setStyleSheet(red ? "color: " + Readable(Tone::Warning) + ";" : QString());
+    }
+}
+
+bool FamilyPage::OnDark() const
+{
+    return palette().color(QPalette::Window).lightness() < 128;
+}
+
+QString FamilyPage::Readable(Tone tone) const
+{
+    // The deep shades read on a light face and are lost on a dark one, where the light shades read instead.
+    static const char* const onLight[] = {"#a86400", "#008000", "#a00000", "#c00000"};
+    static const char* const onDark[] = {"#ffb040", "#60d060", "#ff7070", "#ff6060"};
+    return (OnDark() ? onDark : onLight)[static_cast<int>(tone)];
+}
+
+void FamilyPage::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::PaletteChange)
+        return;
+    if (connectButton != nullptr && connectButton->property("look").isValid())
+        SetConnectLook(connectButton->property("look").toInt());
+    for (const StatusRow& row : statusValues_)
+        if (row.value->property("red").toBool())
+            SetStatusRed(row.name, true);
 }
 
 int FamilyPage::NamingOption() const
@@ -624,8 +651,7 @@ std::string FamilyPage::ComPortText() const
 
 void FamilyPage::SetConnectLook(int look)
 {
-    static const char* const colours[] = {"#d08000", "#008000", "#a00000"};
-    connectButton->setStyleSheet(QString("QPushButton { color: %1; }").arg(colours[look]));
+    connectButton->setStyleSheet(QString("QPushButton { color: %1; }").arg(Readable(static_cast<Tone>(look))));
     connectButton->setProperty("look", look);
 }
 

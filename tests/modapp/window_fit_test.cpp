@@ -1,20 +1,25 @@
 // The main window on small screens: its pages give way and scroll, Abort, the status line and the gauge stay in view,
-// and what the controllers write into it never widens it. And where the window opens, the first Modrex and the next.
+// and what the controllers write into it never widens it. Its coloured texts read on a light and on a dark desktop.
+// And where the window opens, the first Modrex and the next.
 #include "modapp/main_window.h"
 #include "modapp/window_place.h"
 #include "modrex_fixture.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
+#include "platform/scope.h"
 #include "support/scripted_dialogs.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QPalette>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <gmock/gmock.h>
 
+#include <cmath>
 #include <memory>
 
 namespace modapp {
@@ -123,6 +128,56 @@ TEST(WindowFit, TheWindowKeepsItsSizeWhateverItsPagesShow)
     // A long value takes more lines, not more width.
     const QLabel* value = window.Page(3).StatusLabel("Version");
     EXPECT_GT(value->height(), value->fontMetrics().height() * 3 / 2);
+}
+
+/// The contrast of two colours as the guides for readable screens reckon it, from 1 (none) to 21.
+double Contrast(const QColor& one, const QColor& other)
+{
+    const auto luminance = [](const QColor& colour) {
+        const auto channel = [](double value) {
+            return value <= 0.03928 ? value / 12.92 : std::pow((value + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(colour.redF()) + 0.7152 * channel(colour.greenF()) + 0.0722 * channel(colour.blueF());
+    };
+    const double a = luminance(one) + 0.05;
+    const double b = luminance(other) + 0.05;
+    return std::max(a, b) / std::min(a, b);
+}
+
+QPalette Desktop(bool dark)
+{
+    QPalette palette;
+    const QColor face = dark ? QColor(0x35, 0x35, 0x35) : QColor(0xEF, 0xEF, 0xEF);
+    const QColor text = dark ? QColor(0xEE, 0xEE, 0xEE) : QColor(0x10, 0x10, 0x10);
+    for (const QPalette::ColorRole role : {QPalette::Window, QPalette::Button, QPalette::Base})
+        palette.setColor(role, face);
+    for (const QPalette::ColorRole role : {QPalette::WindowText, QPalette::ButtonText, QPalette::Text})
+        palette.setColor(role, text);
+    return palette;
+}
+
+TEST(WindowLook, TheConnectButtonAndTheRedValuesReadOnALightAndADarkDesktop)
+{
+    const QPalette former = QApplication::palette();
+    const platform::ScopeExit restore([&]() noexcept { QApplication::setPalette(former); });
+    FamilyPage page(1, {.serial = true, .statusRows = StatusRows::Qm});
+    page.show();
+    for (const int look : {0, 1, 2}) {
+        page.SetConnectLook(look);
+        page.SetStatusRed("Battery", true);
+        // The desktop may turn dark or light while the window is open.
+        for (const bool dark : {true, false, true}) {
+            QApplication::setPalette(Desktop(dark));
+            QApplication::processEvents();
+            page.connectButton->ensurePolished();
+            page.StatusLabel("Battery")->ensurePolished();
+            const QColor face = QApplication::palette().color(QPalette::Button);
+            EXPECT_GE(Contrast(page.connectButton->palette().color(QPalette::ButtonText), face), 3.0)
+                << look << (dark ? " dark" : " light");
+            EXPECT_GE(Contrast(page.StatusLabel("Battery")->palette().color(QPalette::WindowText), face), 3.0)
+                << (dark ? "dark" : "light");
+        }
+    }
 }
 
 struct Opening {
