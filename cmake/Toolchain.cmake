@@ -25,6 +25,28 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL GNU AND CMAKE_CXX_COMPILER_VERSION VERSION_LES
     add_compile_options(-Wno-restrict -Wno-maybe-uninitialized)
 endif()
 
+# Debian's hardening (fortified calls, stack protector, read-only relocations bound at start), as its own packages
+# have it. Only the hardening is taken: optimisation and debug information stay the presets' own, and the folder
+# that dpkg-buildflags maps would make each checkout's objects differ for the compiler cache. The sanitizers and
+# -O0 do not mix with fortified calls, so only the release build has it.
+option(TARVEX_HARDEN "Build with Debian's hardening flags from dpkg-buildflags" OFF)
+if(TARVEX_HARDEN)
+    find_program(DPKG_BUILDFLAGS dpkg-buildflags REQUIRED)
+    foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
+        execute_process(COMMAND env DEB_BUILD_MAINT_OPTIONS=hardening=+all ${DPKG_BUILDFLAGS} --get ${kind}
+            OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+        separate_arguments(flags UNIX_COMMAND "${flags}")
+        list(FILTER flags EXCLUDE REGEX "^-(g|O).*$|^-f[a-z]*-prefix-map=")
+        if(kind STREQUAL LDFLAGS)
+            add_link_options(${flags})
+        else()
+            add_compile_options(${flags})
+        endif()
+        string(REPLACE ";" " " flags "${flags}")
+        message(STATUS "Hardening ${kind}: ${flags}")
+    endforeach()
+endif()
+
 set(TARVEX_SANITIZE "" CACHE STRING "Sanitizers to build with, as for -fsanitize=")
 if(TARVEX_SANITIZE)
     add_compile_options(-fsanitize=${TARVEX_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)

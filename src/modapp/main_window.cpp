@@ -191,7 +191,7 @@ MainWindow::MainWindow(const StartOptions& options)
     log_.SetLevel(ini_->ReadInteger(OptionsSection, "Logging", 0));
     keepAliveFormat_ = ini_->ReadBool(OptionsSection, "KeepAliveFormat", true);
     ReadSettings();
-    ini_->UpdateFile();
+    UpdateSettingsFile(true);
     TidyDrafts();
     scrollClock_ = new QTimer(this);
     pcCardPoll_ = new QTimer(this);

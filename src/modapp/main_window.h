@@ -94,6 +94,9 @@ public:
     const char* SectionOfDataFile(const modules::DataFileName& name);
     /// Writes the settings file at once; a failure is logged with what was being kept.
     void UpdateSettingsNow(const std::string& what, const std::function<void()>& change);
+    /// Writes the settings file. A failure is logged, and the first one is told to the user (over the window once it
+    /// is there): Modrex goes on without keeping its settings.
+    void UpdateSettingsFile(bool later = false);
     modules::GenericControl& CurrentControl() { return ControlOfPage(CurrentPage()); }
     FamilyPage& Page(int index) { return *pages_.at(static_cast<std::size_t>(index)); }
     bool SelectModulePage(int index);
@@ -247,6 +250,7 @@ private:
     bool closing_ = false;
     bool applicationMinimized_ = false;
     bool busyCursorShown_ = false;
+    bool settingsLossTold_ = false;
     std::vector<QPointer<QWidget>> minimizedWith_;
     /// The windows hidden while the directory is minimised; empty otherwise.
     std::vector<QPointer<QWidget>> hiddenForms_;

@@ -6,6 +6,8 @@
 #include "modapp/combo_items.h"
 #include "modapp/modrex_settings.h"
 #include "platform/com_ports.h"
+#include "platform/errors.h"
+#include "platform/gui/dialogs.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
@@ -17,9 +19,11 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace modapp {
 
@@ -49,6 +53,26 @@ void MainWindow::UpdateSettingsNow(const std::string& what, const std::function<
         ini_->UpdateFile();
     } catch (const std::exception& error) {
         LogMessage("The " + what + " could not be kept in the settings: " + error.what());
+    }
+}
+
+void MainWindow::UpdateSettingsFile(bool later)
+{
+    try {
+        ini_->UpdateFile();
+    } catch (const platform::EFileError& error) {
+        LogMessage(std::string("The settings could not be written: ") + error.what());
+        if (std::exchange(settingsLossTold_, true))
+            return;
+        // A full disk or a folder that may not be written need not end the program, or keep it from collecting to a
+        // folder where there is room.
+        const QString text = FromUtf8(std::string(error.what()) +
+                                      "\r\rSettings will not be kept. Modrex goes on: data files are written where "
+                                      "their names say, so choose a folder with room for them.");
+        if (later)
+            QTimer::singleShot(0, this, [text] { gui::ShowMessage(text, gui::MessageKind::Warning); });
+        else
+            gui::ShowMessage(text, gui::MessageKind::Warning);
     }
 }
 
@@ -266,7 +290,7 @@ void MainWindow::WriteSettings()
         WriteFamily(index);
     if (!qmxxPageRemoved_)
         WriteFamily(3);
-    ini_->UpdateFile();
+    UpdateSettingsFile();
 }
 
 void MainWindow::PostRun()
@@ -275,7 +299,7 @@ void MainWindow::PostRun()
         WriteSettings();
     } else {
         ini_->WriteBool(OptionsSection, "SaveSettings", false);
-        ini_->UpdateFile();
+        UpdateSettingsFile();
     }
 }
 

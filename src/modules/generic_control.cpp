@@ -631,6 +631,14 @@ bool GenericControl::ValidateDataFileName(BaseFileName& /*name*/)
     return valid;
 }
 
+Reply GenericControl::ConfirmTakenDataFileName()
+{
+    dataFileName_.SetWorkDir(host_.Options().workDir);
+    const Reply answer = dataFileName_.ConfirmTaken();
+    RefreshDataFileName();
+    return answer;
+}
+
 void GenericControl::PrevDataFileName()
 {
     const OperationTrace trace(TraceId(), "procedure tgenericcontrol.prevdatafilename");

@@ -174,6 +174,8 @@ public:
     virtual void RefreshDataFileName();
     bool NextDataFileName(BaseFileName& name);
     bool ValidateDataFileName(BaseFileName& name);
+    /// The data file's name was taken while its section was read (see DataFileName::ConfirmTaken).
+    Reply ConfirmTakenDataFileName();
     void PrevDataFileName();
     void SelectedClearProgram();
     virtual void G(int location);

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <utility>
 
 namespace platform {
 
@@ -194,12 +195,40 @@ ReplacementFile::~ReplacementFile()
 
 void ReplacementFile::Commit()
 {
+    static_cast<void>(CommitAs(target_, true)); // with leave to replace it either lands or raises
+}
+
+bool ReplacementFile::CommitAs(const std::string& path, bool mayReplace)
+{
+    const std::string to = FollowLinks(path);
+    // The contents reach the disk before the name does, or a power cut could leave the name on an empty file. The
+    // draft stays open, and so locked, while another name is asked for.
     file_.Sync();
-    file_.Close();
-    if (::rename(draft_.c_str(), target_.c_str()) != 0)
-        throw EFileError("write", file_.Path(), errno);
+    struct stat draft{};
+    struct stat folder{};
+    if (::fstat(file_.Handle(), &draft) == 0 && ::stat((ExtractFilePath(to) + ".").c_str(), &folder) == 0 &&
+        draft.st_dev != folder.st_dev) {
+        // Another disk: the bytes go over as a draft of their own there.
+        ReplacementFile copy(to);
+        constexpr std::size_t Chunk = 1 << 20;
+        for (std::int64_t offset = 0, size = file_.Size(); offset < size; offset += Chunk)
+            copy.Write(file_.ReadAt(offset, Chunk));
+        if (!copy.CommitAs(to, mayReplace))
+            return false;
+        file_.Close();
+        DeleteFile(std::exchange(draft_, {}));
+        return true;
+    }
+    if (mayReplace) {
+        if (::rename(draft_.c_str(), to.c_str()) != 0)
+            throw EFileError("write", to, errno);
+    } else if (!RenameWithoutReplacing(draft_, to)) {
+        return false;
+    }
     draft_.clear();
-    SyncFolderOf(target_);
+    file_.Close();
+    SyncFolderOf(to);
+    return true;
 }
 
 std::string ReplacementFile::KeepAs(const std::string& wanted)
@@ -212,27 +241,40 @@ std::string ReplacementFile::KeepAs(const std::string& wanted)
     return kept;
 }
 
+bool RenameWithoutReplacing(const std::string& from, const std::string& to)
+{
+    // The kernel's own test, so that nothing can come in between a look and the rename.
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno == EEXIST)
+        return false;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP && errno != EOPNOTSUPP)
+        throw EFileError("write", to, errno);
+    // A file system that cannot rename so: a link fails where a file of that name exists.
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        ::unlink(from.c_str());
+        return true;
+    }
+    if (errno == EEXIST)
+        return false;
+    // Nor make links (a memory card): look first, then rename.
+    if (errno == EPERM || errno == ENOTSUP || errno == EOPNOTSUPP) {
+        if (::access(to.c_str(), F_OK) == 0)
+            return false;
+        if (::rename(from.c_str(), to.c_str()) == 0)
+            return true;
+    }
+    throw EFileError("write", to, errno);
+}
+
 std::string RenameToFreeName(const std::string& from, const std::string& wanted)
 {
     const std::string extension = ExtractFileExt(wanted);
     const std::string stem = wanted.substr(0, wanted.size() - extension.size());
     for (int number = 1;; ++number) {
         const std::string name = number == 1 ? wanted : stem + "." + std::to_string(number) + extension;
-        // A link fails where a file of that name exists, so no file is ever replaced.
-        if (::link(from.c_str(), name.c_str()) == 0) {
-            ::unlink(from.c_str());
+        if (RenameWithoutReplacing(from, name))
             return name;
-        }
-        if (errno == EEXIST)
-            continue;
-        // A file system without links (a memory card): look first, then rename.
-        if (errno == EPERM || errno == ENOTSUP || errno == EOPNOTSUPP) {
-            if (::access(name.c_str(), F_OK) == 0)
-                continue;
-            if (::rename(from.c_str(), name.c_str()) == 0)
-                return name;
-        }
-        throw EFileError("write", name, errno);
     }
 }
 

@@ -63,7 +63,12 @@ public:
     void Write(std::string_view bytes) { file_.Write(bytes); }
     /// What the draft holds, also of a write that failed part way.
     std::int64_t Size() const { return file_.Size(); }
+    /// Puts the draft in place of the target, which it replaces.
     void Commit();
+    /// Puts the draft in place as `path`, which must lie on the same disk as the target, or any of its folders when
+    /// the draft is copied there. A file that stands there is replaced only when `mayReplace` holds; otherwise the
+    /// answer is false and the draft stays, so that another name can be tried.
+    [[nodiscard]] bool CommitAs(const std::string& path, bool mayReplace);
     /// Puts what was written on the disk under a name of its own beside the target instead (see RenameToFreeName),
     /// and leaves the target as it was; answers the name taken.
     std::string KeepAs(const std::string& wanted);
@@ -79,6 +84,9 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes);
 
 /// Puts the folder entry of a new or renamed file on the disk.
 void SyncFolderOf(const std::string& path);
+
+/// Renames `from` to `to` unless a file of that name exists, which it never replaces; false when one does.
+[[nodiscard]] bool RenameWithoutReplacing(const std::string& from, const std::string& to);
 
 /// Renames `from` to `wanted`, or, when a file of that name exists, to `wanted` with ".2", ".3" and so on before its
 /// extension; it never replaces a file. Answers the name taken.

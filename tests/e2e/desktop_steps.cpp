@@ -7,16 +7,22 @@
 
 #include <csignal>
 #include <fstream>
+#include <utility>
 
 namespace support {
 
 bool StartModuleOnCom1(Desktop& desktop, QStringList arguments)
 {
-    const std::string ports = platform::ConfigFolder() + "ports/";
-    platform::ForceFolders(ports);
-    arguments << "--link" << QString::fromStdString(ports + "COM1");
+    return StartModuleOn(desktop, 1, std::move(arguments));
+}
+
+bool StartModuleOn(Desktop& desktop, int port, QStringList arguments)
+{
+    const std::string link = platform::ConfigFolder() + "ports/COM" + std::to_string(port);
+    platform::ForceFolders(platform::ExtractFilePath(link));
+    arguments << "--link" << QString::fromStdString(link);
     desktop.Start(BinaryPath("module-sim"), arguments);
-    return Eventually([&] { return platform::FileExists(ports + "COM1"); });
+    return Eventually([&] { return platform::FileExists(link); });
 }
 
 std::string ModrexWorkFolder(const std::string& settings)

@@ -15,6 +15,8 @@ namespace support {
 
 /// Starts module-sim with the arguments given and waits until it is reachable as COM1.
 [[nodiscard]] bool StartModuleOnCom1(Desktop& desktop, QStringList arguments);
+/// The same on the port "COM" + `port`.
+[[nodiscard]] bool StartModuleOn(Desktop& desktop, int port, QStringList arguments);
 
 /// The working folder "work/" of the test, with Modrex.INI holding `settings`; ends with "/".
 std::string ModrexWorkFolder(const std::string& settings);

@@ -10,6 +10,7 @@
 #include "module-sim/qmxx_module.h"
 #include "platform/files.h"
 #include "support/checks.h"
+#include "support/faults.h"
 #include "support/sandbox.h"
 #include "support/scripted_dialogs.h"
 
@@ -23,7 +24,9 @@
 #include <gmock/gmock.h>
 
 #include <memory>
-#include <span>
+#include <optional>
+
+#include <sys/stat.h>
 
 namespace modapp {
 namespace {
@@ -274,19 +277,100 @@ TEST(CollectionSafety, TheQuestionBeforeADataFileIsOverwrittenHasNoAsItsDefault)
     platform::WriteFileAtomically(Folders().workDir + "DATA000.DAT", "collected last season");
     QmPageOnLine page(module);
 
-    // No, then no other name, then Cancel: nothing is collected and the file stays.
+    // No, then Cancel in the dialog for another name: the command ends there, with no further question, nothing is
+    // collected and the file stays.
     page.dialogs.answers = {gui::Answer::No, gui::Answer::Cancel};
     page.dialogs.files.push_back(std::nullopt);
     Click(page.Page().getNew);
-    ASSERT_EQ(page.dialogs.questions.size(), 3u) << testing::PrintToString(page.dialogs.Texts());
-    EXPECT_EQ(page.dialogs.questions[2].text, "Operation Aborted");
-    for (const gui::Question& question : std::span(page.dialogs.questions).first(2)) {
-        EXPECT_EQ(question.text, "The file DATA000.DAT exists!\rDo you want to overwrite this file?");
-        ASSERT_FALSE(question.answers.empty());
-        EXPECT_EQ(question.answers.front(), gui::Answer::No);
-    }
+    ASSERT_EQ(page.dialogs.questions.size(), 2u) << testing::PrintToString(page.dialogs.Texts());
+    EXPECT_EQ(page.dialogs.fileRequests.size(), 1u);
+    EXPECT_EQ(page.dialogs.answers.size(), 1u);
+    EXPECT_EQ(page.dialogs.questions[1].text, "Operation Aborted");
+    const gui::Question& question = page.dialogs.questions[0];
+    EXPECT_EQ(question.text, "The file DATA000.DAT exists!\rDo you want to overwrite this file?");
+    ASSERT_FALSE(question.answers.empty());
+    EXPECT_EQ(question.answers.front(), gui::Answer::No);
     EXPECT_EQ(platform::ReadWholeFile(Folders().workDir + "DATA000.DAT"), "collected last season");
     EXPECT_NE(module.Dp(), module.Srp());
+}
+
+TEST(CollectionSafety, ANameTypedWithoutItsNumberIsShownAsItWillBeWrittenBeforeTheFileIs)
+{
+    modulesim::QmModule module(400);
+    const std::string words = StoreSection(module, 0, 20);
+    platform::ForceFolders(Folders().workDir);
+    platform::WriteFileAtomically(Folders().workDir + "DATA000.DAT", "collected last season");
+    QmPageOnLine page(module);
+    const std::string typed = Folders().workDir + "QC1A.DAT";
+    const std::string notice = "Numbered data files end in three digits: QC1A.DAT will be written as QC1A000.DAT.";
+
+    // Cancel on the notice ends the command: nothing is written and nothing more is asked.
+    page.dialogs.answers = {gui::Answer::No, gui::Answer::Cancel};
+    page.dialogs.WillChooseFile(typed);
+    Click(page.Page().getNew);
+    EXPECT_THAT(page.dialogs.Texts(), testing::ElementsAre(HasSubstr("exists!"), notice, "Operation Aborted"));
+    EXPECT_FALSE(platform::FileExists(Folders().workDir + "QC1A000.DAT"));
+    EXPECT_FALSE(platform::FileExists(typed));
+    EXPECT_EQ(page.Page().dataFileName->text(), "DATA000.DAT");
+    EXPECT_NE(module.Dp(), module.Srp());
+
+    // Ok writes the file under the name that the notice gave.
+    page.dialogs.questions.clear();
+    page.dialogs.answers = {gui::Answer::No, gui::Answer::Ok};
+    page.dialogs.WillChooseFile(typed);
+    Click(page.Page().getNew);
+    EXPECT_THAT(page.dialogs.Texts(), testing::ElementsAre(HasSubstr("exists!"), notice));
+    EXPECT_EQ(support::ToHex(platform::ReadWholeFile(Folders().workDir + "QC1A000.DAT")), support::ToHex(words));
+    EXPECT_FALSE(platform::FileExists(typed));
+    EXPECT_EQ(platform::ReadWholeFile(Folders().workDir + "DATA000.DAT"), "collected last season");
+    EXPECT_EQ(page.Page().dataFileName->text(), "QC1A001.DAT");
+    EXPECT_EQ(module.Dp(), module.Srp());
+}
+
+struct UnwritableSettings {
+    const char* what;
+    bool readOnlyFolder;
+    std::int64_t diskRoom; ///< The most a file may hold; 0 for no limit.
+};
+
+// The settings file cannot be written from the start: Modrex says so once, and collects into a folder with room.
+TEST(CollectionSafety, SettingsThatCannotBeWrittenAreToldOnceAndCollectingGoesOn)
+{
+    const UnwritableSettings cases[] = {{"read-only settings folder", true, 0}, {"full disk", false, 100}};
+    for (const UnwritableSettings& settings : cases) {
+        SCOPED_TRACE(settings.what);
+        modulesim::QmModule module(400);
+        const std::string words = StoreSection(module, 0, 20);
+        const std::string elsewhere = support::WorkPath(std::string(settings.what) + "/");
+        ASSERT_TRUE(platform::ForceFolders(elsewhere));
+        WriteIni("[Options]\r\nModule=1\r\n[QM2/QM1]\r\nComPort=1\r\nBaud=38400\r\nFormat=2\r\nDataFileName=" +
+                 elsewhere + "DATA000.DAT\r\n");
+        const std::string before = platform::ReadWholeFile(IniPath());
+        ModuleOnCom1 line(module, 38400);
+        support::ScriptedDialogs dialogs;
+        {
+            const support::Unprivileged asUser;
+            if (settings.readOnlyFolder)
+                ::chmod(Folders().iniDir.c_str(), 0500);
+            std::optional<support::FullDisk> disk;
+            if (settings.diskRoom > 0)
+                disk.emplace(settings.diskRoom);
+            auto window = std::make_unique<MainWindow>(Folders());
+            window->show();
+            QApplication::processEvents();
+            Click(window->Page(1).connectButton);
+            ClickTab(window->Page(1).pageTabs, DataTab);
+            Click(window->Page(1).getNew);
+            window->PostRun();
+            window.reset();
+            ::chmod(Folders().iniDir.c_str(), 0700);
+        }
+        EXPECT_THAT(dialogs.Texts(), testing::ElementsAre(testing::AllOf(HasSubstr(IniPath()),
+                                                                         HasSubstr("Settings will not be kept."))));
+        EXPECT_EQ(support::ToHex(platform::ReadWholeFile(elsewhere + "DATA000.DAT")), support::ToHex(words));
+        EXPECT_EQ(module.Dp(), module.Srp());
+        EXPECT_EQ(platform::ReadWholeFile(IniPath()), before);
+    }
 }
 
 TEST(CollectionSafety, DraftsThatTheLastRunLeftAreKeptUnderATellingNameOrRemovedAndTheUserIsTold)

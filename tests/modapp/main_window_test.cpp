@@ -478,9 +478,12 @@ TEST(MainWindow, TheFileNameButtonOfAnUnconnectedPageAsksForTheName)
     FamilyPage& page = window.Page(0);
     ClickTab(page.pageTabs, 2);
     dialogs.WillChooseFile(support::WorkPath("chosen.dat"));
+    dialogs.answers.push_back(gui::Answer::Ok);
     Click(page.chooseName);
-    // A closed line has no format to check: the name is asked for at once, and the next numbered name follows it.
-    EXPECT_TRUE(dialogs.Texts().empty()) << testing::PrintToString(dialogs.Texts());
+    // A closed line has no format to check: the name is asked for at once, and the next numbered name follows it,
+    // as the user is shown.
+    EXPECT_THAT(dialogs.Texts(), testing::ElementsAre("Numbered data files end in three digits: chosen.dat will be "
+                                                      "written as chosen000.dat."));
     EXPECT_EQ(dialogs.fileRequests.size(), 1u);
     EXPECT_EQ(page.dataFileName->text(), "chosen000.dat");
     EXPECT_FALSE(window.CurrentControl().Connected());

@@ -45,7 +45,7 @@ TEST(Naming, RollingOverAsksForANameAndACancelStopsTheCollection)
     ASSERT_EQ(host.fileRequests.size(), 1u);
     EXPECT_EQ(host.fileRequests[0].title, "Warning: number has rolled over to 0");
 
-    host.files.push_back(support::WorkPath("other.dat"));
+    host.files.push_back(support::WorkPath("other000.dat"));
     EXPECT_TRUE(name.NextName());
     EXPECT_EQ(platform::ExtractFileName(name.FileName()), "other000.dat");
 
@@ -72,6 +72,18 @@ TEST(Naming, ChoosingANameWarnsOfLaterFilesOfTheSeries)
     host.files.push_back(support::WorkPath("log013.dat"));
     EXPECT_TRUE(name.EditFileName());
     EXPECT_EQ(host.questions.size(), 1u);
+
+    // A Cancel, in the dialog or at the warning, ends the choice with the name as it was.
+    name.SetFileName(support::WorkPath("log003.dat"));
+    host.files.push_back(std::nullopt);
+    EXPECT_FALSE(name.EditFileName());
+    EXPECT_EQ(host.questions.size(), 1u);
+    host.files.push_back(support::WorkPath("log001.dat"));
+    host.replies.push_back(Reply::Cancel);
+    EXPECT_FALSE(name.EditFileName());
+    EXPECT_EQ(host.questions.size(), 2u);
+    EXPECT_EQ(host.fileRequests.size(), 4u);
+    EXPECT_EQ(platform::ExtractFileName(name.FileName()), "log003.dat");
 }
 
 TEST(Naming, ValidationAsksBeforeOverwritingUntilAll)
@@ -102,6 +114,25 @@ TEST(Naming, AChosenNameIsAskedForEachTimeItIsConfirmed)
     EXPECT_FALSE(name.Confirm());
     EXPECT_TRUE(name.Validate());
     EXPECT_EQ(host.fileRequests.size(), 2u);
+}
+
+TEST(Naming, ANameTakenMeanwhileIsNeverGivenUpUnasked)
+{
+    DataFileName alone;
+    alone.SetNumbered(true);
+    alone.NumberedName().SetFileName(support::MakeFile("taken000.dat", "x"));
+    EXPECT_EQ(alone.ConfirmTaken(), Reply::Cancel);
+
+    // Even after All, the question comes again for a file that appeared.
+    FakeHost host;
+    DataFileName name(&host);
+    name.SetNumbered(true);
+    name.NumberedName().SetFileName(support::WorkPath("taken000.dat"));
+    host.replies = {Reply::All, Reply::All};
+    EXPECT_TRUE(name.Validate());
+    EXPECT_EQ(name.ConfirmTaken(), Reply::Yes);
+    ASSERT_EQ(host.questions.size(), 2u);
+    EXPECT_THAT(host.questions[1], testing::HasSubstr("It was written while this data was collected"));
 }
 
 } // namespace

@@ -3,9 +3,11 @@
 #include "platform/paths.h"
 #include "support/checks.h"
 #include "support/faults.h"
+#include "support/file_calls.h"
 #include "support/sandbox.h"
 
 #include <gmock/gmock.h>
+#include <memory>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +15,8 @@
 namespace platform {
 namespace {
 
+using support::FileCall;
+using testing::ElementsAre;
 using testing::HasSubstr;
 
 struct FailedWrite {
@@ -53,6 +57,101 @@ TEST(Files, AFailedReplacementLeavesTheOldFileWhole)
             ++entries;
         EXPECT_EQ(entries, 1);
     }
+}
+
+// The contents are on the disk before the name, and the name before Commit returns, for a new file as for one replaced.
+TEST(Files, ACommitSyncsTheDraftThenRenamesItThenSyncsItsFolder)
+{
+    for (const bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "replaced" : "new");
+        const std::string folder = support::WorkPath(replaced ? "replaced/" : "new/");
+        ASSERT_TRUE(ForceFolders(folder));
+        if (replaced)
+            WriteFileAtomically(folder + "DATA000.DAT", "old");
+        const support::FileCalls calls;
+        ReplacementFile file(folder + "DATA000.DAT");
+        file.Write("new");
+        file.Commit();
+        const std::string draft = folder + ".tarvex-DATA000.DAT";
+        EXPECT_THAT(calls.In(folder),
+                    ElementsAre(FileCall{"sync", draft}, FileCall{"rename", draft, folder + "DATA000.DAT"},
+                                FileCall{"sync", folder}));
+        EXPECT_EQ(ReadWholeFile(folder + "DATA000.DAT"), "new");
+    }
+}
+
+struct RenamingDisk {
+    const char* what;
+    bool noReplace;                 ///< It can rename without replacing.
+    bool links;                     ///< It can make links.
+    std::vector<std::string> moves; ///< The calls that put the draft in place.
+};
+
+// A file that appears under the name while a new one is written stays, on any disk, and the draft waits, still held
+// by its writer, for the name that is tried next.
+TEST(Files, ANewFileNeverReplacesOneThatAppearedWhileItWasWritten)
+{
+    const RenamingDisk disks[] = {
+        {"disk", true, true, {"rename-noreplace"}},
+        {"disk without rename flags", false, true, {"link", "unlink"}},
+        {"memory card", false, false, {"rename"}},
+    };
+    for (const RenamingDisk& disk : disks) {
+        SCOPED_TRACE(disk.what);
+        const std::string folder = support::WorkPath(std::string(disk.what) + "/");
+        ASSERT_TRUE(ForceFolders(folder));
+        const std::string target = folder + "DATA000.DAT";
+        support::FileCalls calls;
+        calls.RefuseNoReplace(!disk.noReplace);
+        calls.RefuseLinks(!disk.links);
+        ReplacementFile file(target);
+        file.Write("the words of this module");
+        File(target, File::Mode::CreateNew).Write("the words of another");
+
+        EXPECT_FALSE(file.CommitAs(target, false));
+        EXPECT_EQ(ReadWholeFile(target), "the words of another");
+        EXPECT_THAT(LeftDrafts(folder), testing::IsEmpty());
+        const std::string other = folder + "DATA001.DAT";
+        ASSERT_TRUE(file.CommitAs(other, false));
+        EXPECT_EQ(ReadWholeFile(other), "the words of this module");
+        EXPECT_EQ(ReadWholeFile(target), "the words of another");
+
+        const std::string draft = folder + ".tarvex-DATA000.DAT";
+        std::vector<FileCall> expected{{"sync", draft}, {"sync", draft}};
+        for (const std::string& move : disk.moves)
+            expected.push_back(move == "unlink" ? FileCall{move, draft} : FileCall{move, draft, other});
+        expected.push_back({"sync", folder});
+        EXPECT_THAT(calls.In(folder), testing::ElementsAreArray(expected));
+        int entries = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder))
+            ++entries;
+        EXPECT_EQ(entries, 2);
+    }
+}
+
+// A name chosen on another disk: the words go over as a draft there, and the same rule holds.
+TEST(Files, ADraftCommittedToAnotherDiskIsCopiedThereWithoutReplacing)
+{
+    const std::string here = support::WorkPath("here/");
+    ASSERT_TRUE(ForceFolders(here));
+    struct stat ours{};
+    struct stat memory{};
+    if (::stat(here.c_str(), &ours) != 0 || ::stat("/dev/shm/", &memory) != 0 || ours.st_dev == memory.st_dev)
+        GTEST_SKIP() << "no second file system at hand";
+    const std::string there = CreateTemporaryFolder("files-test-", "/dev/shm");
+    const std::unique_ptr<const std::string, void (*)(const std::string*)> removed(
+        &there, [](const std::string* folder) { std::filesystem::remove_all(*folder); });
+    ReplacementFile file(here + "DATA000.DAT");
+    file.Write("the words of this module");
+    WriteFileAtomically(there + "DATA000.DAT", "the words of another");
+
+    EXPECT_FALSE(file.CommitAs(there + "DATA000.DAT", false));
+    EXPECT_EQ(ReadWholeFile(there + "DATA000.DAT"), "the words of another");
+    ASSERT_TRUE(file.CommitAs(there + "DATA001.DAT", false));
+    EXPECT_EQ(ReadWholeFile(there + "DATA001.DAT"), "the words of this module");
+    for (const std::string& folder : {here, there})
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            EXPECT_FALSE(entry.path().filename().string().starts_with(".tarvex-")) << entry.path();
 }
 
 TEST(Files, ChecksEveryWriteAndKeepsLinksAndPermissions)

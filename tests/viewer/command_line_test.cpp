@@ -39,6 +39,37 @@ TEST(CommandLine, ReadsSwitchesBeforeTheFileOnly)
     }
 }
 
+TEST(CommandLine, AnswersHelpAndVersionAndRefusesOtherOptionsOfTwoDashes)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        CommandRequest request;
+        std::string file;
+        std::string refused;
+    };
+    const std::vector<Case> cases = {
+        {{"--help"}, CommandRequest::Help, "", ""},
+        {{"/C", "--version", "data.dat"}, CommandRequest::Version, "", ""},
+        {{"--verbose", "data.dat"}, CommandRequest::Refuse, "", "--verbose"},
+        {{"/D", "--", "--help"}, CommandRequest::Open, "--help", ""},
+        {{"--", "-Embedding"}, CommandRequest::Open, "-Embedding", ""},
+        {{"--", "/C"}, CommandRequest::Open, "/C", ""},
+        // What follows the file is not read, as for the switches.
+        {{"data.dat", "--help"}, CommandRequest::Open, "data.dat", ""},
+        {{"-", "x.dat"}, CommandRequest::Open, "-", ""},
+    };
+    for (const Case& c : cases) {
+        const CommandLine line = ParseCommandLine(c.arguments, NoFiles);
+        EXPECT_EQ(line.request, c.request) << testing::PrintToString(c.arguments);
+        EXPECT_EQ(line.fileName, c.file) << testing::PrintToString(c.arguments);
+        EXPECT_EQ(line.refusal,
+                  c.refused.empty() ? "" : "Lumo: unknown option " + c.refused + " (Lumo --help lists the options)")
+            << testing::PrintToString(c.arguments);
+    }
+    // Switches before "--" still count.
+    EXPECT_EQ(ParseCommandLine({"/D", "--", "--help"}, NoFiles).temporary, true);
+}
+
 TEST(CommandLine, TakesTheWorkFolderInAnyCase)
 {
     EXPECT_EQ(ParseCommandLine({"/WorkDir=/tmp/w", "a.dat"}, NoFiles).workFolder, "/tmp/w");

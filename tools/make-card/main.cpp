@@ -2,11 +2,13 @@
 // Card page without a card.
 //
 //     make-card FILE [--size BYTES] [--records COUNT]
+//     make-card --help | --version
 //
 // The card holds a file mark and then COUNT records of array 101: a record number and a temperature.
 #include "modules/card/card_header.h"
 #include "platform/files.h"
 #include "platform/numbers.h"
+#include "platform/version.h"
 
 #include <cstdio>
 #include <stdexcept>
@@ -37,7 +39,8 @@ void PutValue(std::string& bytes, int tenths)
     bytes += static_cast<char>(word & 0xFF);
 }
 
-constexpr const char* UsageText = "usage: make-card FILE [--size BYTES] [--records COUNT]\n";
+constexpr const char* UsageText = "usage: make-card FILE [--size BYTES] [--records COUNT]\n"
+                                  "       make-card --help | --version\n";
 
 int MakeCard(int argc, char** argv)
 {
@@ -46,6 +49,10 @@ int MakeCard(int argc, char** argv)
         std::fputs("Writes a formatted memory card image of BYTES (256 KiB unless given) holding COUNT sample records "
                    "(500 unless given).\n",
                    stdout);
+        return 0;
+    }
+    if (argc >= 2 && std::string_view(argv[1]) == "--version") {
+        std::fputs("make-card " TARVEX_VERSION "\n", stdout);
         return 0;
     }
     if (argc < 2)

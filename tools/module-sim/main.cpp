@@ -1,7 +1,8 @@
 // module-sim: a storage module on a pseudo-terminal, for trying the storage-module program without a module.
 //
 //     module-sim [--family qm1|qm2|qm3|qm4|qc1|qr1] [--link PATH] [--size LOCATIONS] [--memory FILE]
-//                [--words COUNT] [--baud RATE] [--logger ADDRESS] [--log]
+//                [--words COUNT] [--baud RATE] [--logger ADDRESS] [--log] [--hold-dump-pointer FILE]
+//     module-sim --help | --version
 //
 // A card storage module (qc1, qr1) holds whole pages of 8,192 locations less its header, and is never relayed.
 //
@@ -17,6 +18,7 @@
 #include "platform/files.h"
 #include "platform/numbers.h"
 #include "platform/text.h"
+#include "platform/version.h"
 
 #include <QCoreApplication>
 
@@ -49,7 +51,8 @@ bool IsCard(const Options& options)
 
 constexpr const char* UsageText = "usage: module-sim [--family qm1|qm2|qm3|qm4|qc1|qr1] [--link PATH] "
                                   "[--size LOCATIONS] [--memory FILE] [--words COUNT] [--baud RATE] "
-                                  "[--logger ADDRESS] [--log] [--hold-dump-pointer FILE]\n";
+                                  "[--logger ADDRESS] [--log] [--hold-dump-pointer FILE]\n"
+                                  "       module-sim --help | --version\n";
 
 [[noreturn]] void Usage(const char* why)
 {
@@ -79,6 +82,10 @@ Options Parse(int argc, char** argv)
             std::fputs("Simulates a storage module on a pseudo-terminal, whose device it prints; it runs until it is "
                        "stopped.\n",
                        stdout);
+            std::exit(0); // NOLINT(concurrency-mt-unsafe): the command line is read before any thread starts
+        }
+        if (option == "--version") {
+            std::fputs("module-sim " TARVEX_VERSION "\n", stdout);
             std::exit(0); // NOLINT(concurrency-mt-unsafe): the command line is read before any thread starts
         }
         if (option == "--family")

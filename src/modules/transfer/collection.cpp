@@ -4,6 +4,7 @@
 #include "modules/transfer/collection_file.h"
 #include "modules/transfer/ring_location.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/scope.h"
 #include "platform/wait.h"
@@ -183,10 +184,12 @@ std::string GenericControl::Collect1(BaseFileName& name, bool keepName)
     if (CheckAbort())
         AbortProc();
     std::string path = name.FileName();
+    // The user was asked about a file that stands now, or let every one be replaced; one that appears later was not.
+    const bool mayReplace = platform::FileExists(path);
     // A single section asks where the dump pointer stands now, before its stream opens.
     if (!walkingSections_)
         ReadDp();
-    CollectionFile file(path, append);
+    CollectionFile file(path, append, mayReplace);
     bytesWritten_ = 0;
 
     std::exception_ptr failure;
@@ -216,7 +219,19 @@ std::string GenericControl::Collect1(BaseFileName& name, bool keepName)
     keepFirst([&] { Close(); });
     bool kept = false;
     if (!failure)
-        keepFirst([&] { kept = file.Finish(); });
+        keepFirst([&] {
+            CollectionFile::Outcome outcome = file.Finish();
+            // A file of that name appeared while the section was read, most likely from another collection into the
+            // same folder: it is never replaced unasked, and the words wait in the draft for a name.
+            while (outcome == CollectionFile::Outcome::NameTaken) {
+                const Reply answer = ConfirmTakenDataFileName();
+                if (answer == Reply::Cancel)
+                    AbortProc();
+                path = dataFileName_.FileName();
+                outcome = file.FinishAs(path, answer == Reply::Yes);
+            }
+            kept = outcome == CollectionFile::Outcome::Written;
+        });
     // After a failure the module still counts the whole section as uncollected, and the next Get New brings it whole
     // under this same name: what was read so far goes to a file of its own that says it is partial, never into the
     // data file, which would then hold those words twice. An abort is the user's own choice and leaves nothing.

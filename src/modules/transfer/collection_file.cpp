@@ -5,7 +5,8 @@
 
 namespace modules {
 
-CollectionFile::CollectionFile(const std::string& path, bool append) : path_(path), append_(append)
+CollectionFile::CollectionFile(const std::string& path, bool append, bool mayReplace)
+    : path_(path), append_(append), mayReplace_(mayReplace)
 {
     try {
         if (append_) {
@@ -37,23 +38,32 @@ void CollectionFile::Write(std::string_view bytes)
     written_ += static_cast<std::int64_t>(bytes.size());
 }
 
-bool CollectionFile::Finish()
+CollectionFile::Outcome CollectionFile::Finish()
+{
+    return FinishAs(path_, mayReplace_);
+}
+
+CollectionFile::Outcome CollectionFile::FinishAs(const std::string& path, bool replace)
 {
     if (finished_)
-        return written_ > 0 && !failed_;
+        return written_ > 0 && !failed_ ? Outcome::Written : Outcome::Empty;
     if (failed_)
-        return false;
-    finished_ = true;
-    if (!append_) {
-        if (written_ == 0) {
-            draft_.reset();
-            return false;
-        }
-        draft_->Commit();
-        return true;
+        return Outcome::Empty;
+    if (append_) {
+        finished_ = true;
+        platform::WithCleanUp([&] { appended_.Sync(); }, [&] { appended_.Close(); });
+        return written_ > 0 ? Outcome::Written : Outcome::Empty;
     }
-    platform::WithCleanUp([&] { appended_.Sync(); }, [&] { appended_.Close(); });
-    return written_ > 0;
+    if (written_ == 0) {
+        finished_ = true;
+        draft_.reset();
+        return Outcome::Empty;
+    }
+    if (!draft_->CommitAs(path, replace))
+        return Outcome::NameTaken;
+    finished_ = true;
+    path_ = path;
+    return Outcome::Written;
 }
 
 std::string CollectionFile::KeepPartial()

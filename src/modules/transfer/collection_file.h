@@ -12,8 +12,9 @@ namespace modules {
 
 class CollectionFile : public StreamFile {
 public:
-    /// Raises "Error creating file" when the file cannot be made.
-    CollectionFile(const std::string& path, bool append);
+    /// Raises "Error creating file" when the file cannot be made. A new file replaces one of its name only when
+    /// `mayReplace`: the user was asked about the file that stood there.
+    CollectionFile(const std::string& path, bool append, bool mayReplace);
     ~CollectionFile() override;
 
     void Write(std::string_view bytes) override;
@@ -22,9 +23,16 @@ public:
     void Rewind() override {}
 
     std::int64_t Written() const { return written_; }
-    /// Puts what was written on the disk under the file's name and answers whether it holds data; without data it
-    /// leaves no trace.
-    bool Finish();
+
+    enum class Outcome {
+        Empty,     ///< Nothing was written, and nothing is left.
+        Written,   ///< On the disk under its name.
+        NameTaken, ///< A file of that name appeared while this one was written; the words wait for FinishAs.
+    };
+    /// Puts what was written on the disk under the file's name.
+    Outcome Finish();
+    /// After NameTaken: the same under `path`, replacing a file that stands there only when `replace`.
+    Outcome FinishAs(const std::string& path, bool replace);
     /// After a failure: the data file is left as it was before (an appended one cut back to its former length), and
     /// what was read is kept in "<name>.partial" (or a free name like it). Answers that name, empty when nothing was
     /// read.
@@ -40,6 +48,7 @@ public:
 private:
     std::string path_;
     bool append_;
+    bool mayReplace_;
     std::unique_ptr<platform::ReplacementFile> draft_;
     platform::File appended_;
     std::int64_t formerSize_ = 0;

@@ -176,13 +176,29 @@ bool XDataFileName::EditFileName()
 {
     for (;;) {
         const std::string kept = FileName();
-        const bool accepted = SpecialFileName::EditFileName();
+        const std::optional<std::string> chosen = RunDialog(kept);
+        // A dialog closed by Cancel ends the choice: no question follows it.
+        if (!chosen)
+            return false;
+        SetFileName(*chosen);
+        // The name counts on from its last three digits, so a name without them gets them; the user sees which
+        // file will be written before it is.
+        if (platform::ExtractFileName(FileName()) != platform::ExtractFileName(*chosen) && user_ &&
+            user_->Ask(Notice::Information,
+                       "Numbered data files end in three digits: " + platform::ExtractFileName(*chosen) +
+                           " will be written as " + platform::ExtractFileName(FileName()) + ".",
+                       {Reply::Ok, Reply::Cancel}) != Reply::Ok) {
+            SetFileName(kept);
+            return false;
+        }
         const Reply answer = CheckSeries(path_, stem_, ext_, Number());
         if (answer == Reply::No)
             continue;
-        if (answer == Reply::Cancel)
+        if (answer == Reply::Cancel) {
             SetFileName(kept);
-        return accepted;
+            return false;
+        }
+        return true;
     }
 }
 
@@ -227,7 +243,7 @@ void DataFileName::SetNumbered(bool numbered, int argument)
         OnChange(*this, argument);
 }
 
-Reply DataFileName::AskOverwrite(const std::string& name, bool withAll)
+Reply DataFileName::AskOverwrite(const std::string& name, bool withAll, bool appeared)
 {
     if (!user_)
         return Reply::Yes;
@@ -236,7 +252,11 @@ Reply DataFileName::AskOverwrite(const std::string& name, bool withAll)
     std::vector<Reply> buttons = {Reply::No, Reply::Yes, Reply::Cancel};
     if (withAll)
         buttons.push_back(Reply::All);
-    return user_->Ask(Notice::Warning, "The file " + name + " exists!\rDo you want to overwrite this file?", buttons);
+    std::string text = "The file " + name + " exists!\rDo you want to overwrite this file?";
+    if (appeared)
+        text += "\rIt was written while this data was collected, perhaps by another Modrex. No keeps it and asks for "
+                "another name.";
+    return user_->Ask(Notice::Warning, text, buttons);
 }
 
 bool DataFileName::Validate()
@@ -248,7 +268,9 @@ bool DataFileName::Validate()
             return true;
         Reply answer = AskOverwrite(FileName(), true);
         while (answer == Reply::No) {
-            EditFileName();
+            // Cancel in the dialog for another name ends the command.
+            if (!EditFileName())
+                return false;
             if (!platform::FileExists(FileName()))
                 break;
             answer = AskOverwrite(FileName(), true);
@@ -269,6 +291,26 @@ bool DataFileName::Validate()
             return false;
         }
     }
+}
+
+Reply DataFileName::ConfirmTaken()
+{
+    // With no one to ask, the words stay on the module rather than replace another's file.
+    if (!user_)
+        return Reply::Cancel;
+    Reply answer = AskOverwrite(FileName(), numbered_, true);
+    while (answer == Reply::No) {
+        if (!EditFileName())
+            return Reply::Cancel;
+        if (!platform::FileExists(FileName()))
+            return Reply::No;
+        answer = AskOverwrite(FileName(), numbered_);
+    }
+    if (answer == Reply::All) {
+        confirm_ = false;
+        return Reply::Yes;
+    }
+    return answer == Reply::Yes ? Reply::Yes : Reply::Cancel;
 }
 
 } // namespace modules

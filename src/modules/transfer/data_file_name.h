@@ -109,6 +109,10 @@ public:
     void SetConfirm() { confirm_ = true; }
     /// Asks before a file would be overwritten; false when the user would rather not collect.
     bool Validate();
+    /// After a collection into a name that was free, when a file of that name has appeared since (most likely
+    /// another collection's): asks again as Validate does, whatever was answered before. Yes: the user lets it be
+    /// replaced; No: FileName is now a name of no file; Cancel: nothing is to be written.
+    Reply ConfirmTaken();
 
     XDataFileName& NumberedName() { return numberedName_; }
     SpecialFileName& SpecialName() { return specialName_; }
@@ -124,7 +128,7 @@ private:
     {
         return numbered_ ? static_cast<const BaseFileName&>(numberedName_) : specialName_;
     }
-    Reply AskOverwrite(const std::string& name, bool withAll);
+    Reply AskOverwrite(const std::string& name, bool withAll, bool appeared = false);
 
     bool confirm_ = true;
     bool numbered_ = false;
