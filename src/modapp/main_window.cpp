@@ -638,13 +638,7 @@ void MainWindow::ShowStatusMessage(const std::string& text, int ms)
         hintSkipCount_ = static_cast<std::uint8_t>(-ms);
         hintHoldUntil_ = now;
     }
-    SetStatusLine(FromAnsi(text));
-}
-
-void MainWindow::SetStatusLine(const QString& text)
-{
-    hint_->setText(text);
-    hint_->setToolTip(text);
+    hint_->setText(FromAnsi(text));
 }
 
 QString MainWindow::StatusText() const
@@ -655,7 +649,7 @@ QString MainWindow::StatusText() const
 void MainWindow::HintChanged(const QString& hint)
 {
     if (platform::TickCount().count() > hintHoldUntil_ && hintSkipCount_ == 0)
-        SetStatusLine(hint);
+        hint_->setText(hint);
     if (hintSkipCount_ > 0)
         --hintSkipCount_;
 }

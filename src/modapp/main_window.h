@@ -191,8 +191,6 @@ private:
     void ReadFamily(int page);
     void WriteFamily(int page);
     void HintChanged(const QString& hint);
-    /// The text, and the same in the tool tip for the part that a narrow window cuts off.
-    void SetStatusLine(const QString& text);
 
     /// Taken first, so that a second Modrex that starts at the same moment takes another.
     WindowSlot slot_{SlotFolder()};
