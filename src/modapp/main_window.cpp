@@ -100,6 +100,22 @@ modules::Reply ReplyOf(gui::Answer answer)
     }
 }
 
+/// A trace has up to 64 calls, each of which may take two or three lines of the box, and such a box is taller than a
+/// small screen, its OK button below it. The box shows the fault, its address and the six innermost calls; the log
+/// holds them all.
+constexpr std::size_t TraceLinesShown = 9;
+
+std::string TraceForTheBox(const std::string& report, const std::string& logFile)
+{
+    const std::vector<std::string_view> lines = platform::SplitLines(report);
+    std::string shown;
+    for (std::size_t i = 0; i < std::min(lines.size(), TraceLinesShown); ++i)
+        shown += std::string(lines[i]) + "\r";
+    if (lines.size() > TraceLinesShown)
+        shown += "  ... and " + std::to_string(lines.size() - TraceLinesShown) + " more lines, in " + logFile + "\r";
+    return shown;
+}
+
 } // namespace
 
 MainWindow::MainWindow(const StartOptions& options)
@@ -272,7 +288,7 @@ void MainWindow::ReportLastCrash()
         log.Write("The last run ended with a processor fault:\r\n" + report);
     });
     gui::ShowError(FromUtf8("Modrex ended with a processor fault when it last ran. Its trace is also in " +
-                            log_.FileName() + ".\r\r" + platform::ReplaceAll(report, "\r\n", "\r")));
+                            log_.FileName() + ".\r\r" + TraceForTheBox(report, log_.FileName())));
 }
 
 std::string MainWindow::TracerCallStack::GetCallStack() const
