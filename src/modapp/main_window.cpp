@@ -1119,25 +1119,18 @@ void MainWindow::showEvent(QShowEvent* event)
     framePending_ = true;
 }
 
-void MainWindow::moveEvent(QMoveEvent* event)
+bool MainWindow::event(QEvent* event)
 {
-    QMainWindow::moveEvent(event);
-    KeepFrameOnScreen();
-}
-
-void MainWindow::resizeEvent(QResizeEvent* event)
-{
-    QMainWindow::resizeEvent(event);
-    KeepFrameOnScreen();
-}
-
-void MainWindow::KeepFrameOnScreen()
-{
-    // Once, when the window manager's frame is known: the frame that was guessed may have been too small.
-    if (!framePending_ || frameGeometry() == geometry())
-        return;
-    framePending_ = false;
-    KeepWithinScreen(*this);
+    const bool handled = QMainWindow::event(event);
+    // Once, when the window manager's frame is known: the frame that was guessed may have been too small. The manager
+    // may tell the frame without moving the window, so the first repaint after it looks as well.
+    if (framePending_ &&
+        (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::UpdateRequest) &&
+        frameGeometry() != geometry()) {
+        framePending_ = false;
+        KeepWithinScreen(*this);
+    }
+    return handled;
 }
 
 void MainWindow::closeEvent(QCloseEvent* event)

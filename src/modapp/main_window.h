@@ -159,8 +159,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -169,7 +168,6 @@ private:
     void BuildMenus();
     /// Where the locks of the window slots are kept; empty when there is no such folder.
     static std::string SlotFolder();
-    void KeepFrameOnScreen();
     /// Deals with the drafts that the last run left beside its files, and tells the user of those it kept.
     void TidyDrafts();
     /// Opens the guide at the current page's topic.

@@ -181,5 +181,20 @@ INSTANTIATE_TEST_SUITE_P(Modrex, ModrexScreens,
                          testing::Values(Screen{"Small", 1366, 768, "1"}, Screen{"SmallAtTwice", 2732, 1536, "2"}),
                          [](const testing::TestParamInfo<Screen>& info) { return info.param.name; });
 
+TEST(Modrex, OnAScreenSmallerThanTheWindowItOpensWithinItAndShrinks)
+{
+    // What a 1366 x 768 screen at twice the scale leaves: less than the window asks for.
+    Desktop desktop(683, 384);
+    ASSERT_TRUE(desktop.IsUp());
+    QProcess* modrex = nullptr;
+    const auto window = StartModrex(desktop, modrex, ModrexWorkFolder("[Options]\r\nModule=3\r\n"));
+    ASSERT_TRUE(window);
+    const std::optional<QRect> frame = SettledFrame(desktop, *window);
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(QRect(0, 0, 683, 384).contains(*frame)) << Text(*frame);
+    ASSERT_TRUE(desktop.Screenshot(WorkPath("small.png")));
+    EXPECT_TRUE(ExitModrex(desktop, *modrex, *window));
+}
+
 } // namespace
 } // namespace support
