@@ -34,6 +34,32 @@ constexpr int RecordsPerTurn = 51;
 constexpr std::string_view AllArrays = "All arrays";
 constexpr std::string_view BadLines = "Bad lines";
 constexpr int SmallIds = 1 << 20;
+/// The bytes at the start of a followed file that must stay as they were read for the index to hold.
+constexpr std::int64_t KeptHead = 4096;
+
+/// What a followed file must still hold for its index to hold: the start of it as it was read, and its length.
+class ReadSoFar {
+public:
+    /// `bytes` were read at `offset`.
+    void Took(std::int64_t offset, std::string_view bytes)
+    {
+        const auto have = static_cast<std::int64_t>(head_.size());
+        if (offset > have || have >= KeptHead || offset + static_cast<std::int64_t>(bytes.size()) <= have)
+            return;
+        const auto from = static_cast<std::size_t>(have - offset);
+        head_.append(bytes.substr(from, static_cast<std::size_t>(KeptHead - have)));
+    }
+
+    /// Whether the file is still the one read up to `read`: not cut shorter, its start not written again, no other
+    /// file put in its place.
+    bool Holds(const platform::File& file, std::int64_t read) const
+    {
+        return file.Size() >= read && file.IsAtItsPath() && file.ReadAt(0, head_.size()) == head_;
+    }
+
+private:
+    std::string head_;
+};
 
 std::string EntryName(int arrayId)
 {
@@ -158,6 +184,27 @@ std::exception_ptr DataFile::ResetFile(bool stopWork, bool keepTemporary)
     return labelError;
 }
 
+void DataFile::Reindex(std::uint64_t generation)
+{
+    if (generation != generation_ || filename_.empty())
+        return;
+    // The same file stays open: it keeps its temporary mark and the way its times are checked, and a temporary file
+    // is not deleted by the reset.
+    const bool temporary = isTemporary_;
+    const bool nextLater = nextTimeLater_;
+    nextTimeLater_ = checkTimesLater_;
+    const bool ascii = isAscii_;
+    if (owner_)
+        owner_->FileRewritten();
+    const std::exception_ptr labelError = ResetFile(true, true);
+    isTemporary_ = temporary;
+    nextTimeLater_ = nextLater;
+    StartIndexing(ascii);
+    // The labels were read when the file was opened; one that no longer reads is told, and the file shown without.
+    if (labelError)
+        platform::Guarded([&] { std::rethrow_exception(labelError); });
+}
+
 void DataFile::ClearArrays()
 {
     {
@@ -209,7 +256,7 @@ void DataFile::StopWork()
     }
 }
 
-void DataFile::StartIndexing()
+void DataFile::StartIndexing(std::optional<bool> knownAscii)
 {
     if (indexing_)
         return;
@@ -223,7 +270,7 @@ void DataFile::StartIndexing()
     if (owner_)
         owner_->ShowBusy(true);
     indexThread_ = std::thread(&DataFile::IndexThreadBody, this, fileStop_.get_token(), generation_.load(), filename_,
-                               indexStyle_, textMode_);
+                               indexStyle_, textMode_, knownAscii);
     StartCheckTimes();
 }
 
@@ -795,7 +842,7 @@ void DataFile::LoadManualDefinitions()
 // ---- The index thread
 
 void DataFile::IndexThreadBody(const std::stop_token& stop, std::uint64_t generation, const std::string& filename,
-                               IndexStyle style, bool textMode)
+                               IndexStyle style, bool textMode, std::optional<bool> knownAscii)
 {
     try {
         while (!stop.stop_requested()) {
@@ -813,11 +860,18 @@ void DataFile::IndexThreadBody(const std::stop_token& stop, std::uint64_t genera
                 file_ = file;
             }
             state_ = DataState::Analysing;
-            const bool ascii = DetectFormat(*file, stop, textMode, style, generation);
+            const bool ascii = DetectFormat(*file, stop, textMode, style, generation, knownAscii);
             isAscii_ = ascii;
             state_ = DataState::Indexing;
-            platform::WithCleanUp([&] { ScanFile(*file, filename, stop, style, textMode, generation); },
+            bool rewritten = false;
+            platform::WithCleanUp([&] { rewritten = !ScanFile(*file, filename, stop, style, textMode, generation); },
                                   [&] { PostChange(FcCount, -1, generation); });
+            if (rewritten) {
+                // What was indexed is no longer in the file: the main thread indexes it again from the start.
+                indexRunning_ = false;
+                Post(generation, [this, generation] { Reindex(generation); });
+                return;
+            }
             state_ = DataState::Indexed;
             break;
         }
@@ -842,7 +896,7 @@ void DataFile::IndexThreadBody(const std::stop_token& stop, std::uint64_t genera
 }
 
 bool DataFile::DetectFormat(const platform::File& file, const std::stop_token& stop, bool textMode, IndexStyle style,
-                            std::uint64_t generation)
+                            std::uint64_t generation, std::optional<bool> knownAscii)
 {
     if (textMode)
         return true;
@@ -862,7 +916,26 @@ bool DataFile::DetectFormat(const platform::File& file, const std::stop_token& s
         block = file.ReadAt(0, SniffSize);
         bytesSniffed_ = static_cast<std::int64_t>(block.size());
         const bool following = update_;
-        if (block.size() < SniffSize && block.size() >= StructureMinimum) {
+        if (knownAscii && block.size() < SniffSize && !block.empty()) {
+            // A file indexed again keeps the kind that it had, unless it now begins with a header, once its first
+            // line is whole: too short for the tests, it would show nothing for as long as it is followed.
+            if (!*knownAscii) {
+                sniffed(false);
+                return false;
+            }
+            if (block.find_first_of("\r\n") != std::string::npos) {
+                HeaderResult header = DetectHeader(block);
+                if (header.verdict == HeaderVerdict::Valid) {
+                    sniffed(true);
+                    takeHeader(header);
+                    return true;
+                }
+                if (header.verdict == HeaderVerdict::None) {
+                    sniffed(false);
+                    return true;
+                }
+            }
+        } else if (block.size() < SniffSize && block.size() >= StructureMinimum) {
             HeaderResult header = DetectHeader(block);
             if (header.verdict == HeaderVerdict::Valid) {
                 sniffed(true);
@@ -894,7 +967,7 @@ bool DataFile::DetectFormat(const platform::File& file, const std::stop_token& s
     return PrintableTest(block, style) == Sniffed::Text;
 }
 
-void DataFile::ScanFile(const platform::File& file, const std::string& filename, const std::stop_token& stop,
+bool DataFile::ScanFile(const platform::File& file, const std::string& filename, const std::stop_token& stop,
                         IndexStyle style, bool textMode, std::uint64_t generation)
 {
     std::int64_t start = 0;
@@ -912,6 +985,8 @@ void DataFile::ScanFile(const platform::File& file, const std::string& filename,
     lines.reserve(2048);
     std::int64_t position = start;
     std::unique_ptr<platform::FileWatch> watch;
+    ReadSoFar readSoFar;
+    readSoFar.Took(0, file.ReadAt(0, static_cast<std::size_t>(std::min<std::int64_t>(fileSize_, KeptHead))));
     if (fileSize_ - start >= ReadAheadMinimum && isAscii_) {
         // What a text file holds already is scanned in segments on several threads.
         scanner = ScanInSegments(file, std::move(scanner), fileSize_, style, headerValid, stop,
@@ -945,9 +1020,15 @@ void DataFile::ScanFile(const platform::File& file, const std::string& filename,
                 if (!watch) {
                     // A write between the last read and the watch is found by the read after it.
                     watch = std::make_unique<platform::FileWatch>(filename);
+                } else if (!watch->Sleep(PollPause, stop)) {
                     continue;
                 }
-                watch->Sleep(PollPause, stop);
+                // A file cut shorter, written again from its start or replaced is found before anything more of it
+                // is read, which would be taken for the rest of what was there.
+                if (!readSoFar.Holds(file, position)) {
+                    scanPosition_ = position;
+                    return false;
+                }
                 continue;
             }
             scanner->Finish(lines);
@@ -955,6 +1036,7 @@ void DataFile::ScanFile(const platform::File& file, const std::string& filename,
             break;
         }
         scanner->Feed(std::string_view(buffer.data(), read), lines);
+        readSoFar.Took(position, std::string_view(buffer.data(), read));
         position += static_cast<std::int64_t>(read);
         if (position > fileSize_)
             fileSize_ = position;
@@ -962,6 +1044,7 @@ void DataFile::ScanFile(const platform::File& file, const std::string& filename,
         lines.clear();
     }
     scanPosition_ = position;
+    return true;
 }
 
 void DataFile::AddLines(std::span<const ScannedLine> lines, std::int64_t indexedEnd, std::uint64_t generation)

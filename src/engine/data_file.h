@@ -64,6 +64,8 @@ public:
     virtual void HeaderSniffed(bool /*valid*/) {}
     /// When the index pass has ended.
     virtual void CheckArraysFound() {}
+    /// The followed file no longer holds what was indexed: it is indexed again from its start, just after this.
+    virtual void FileRewritten() {}
     /// A worker failed: show the text, then close the main window.
     virtual void WorkerFailed(const std::string& /*message*/) {}
 };
@@ -199,16 +201,20 @@ private:
 
     std::exception_ptr ResetFile(bool stopWork, bool keepTemporary);
     void ClearArrays();
-    void StartIndexing();
+    /// `knownAscii`: the file is indexed again, and was of that kind.
+    void StartIndexing(std::optional<bool> knownAscii = std::nullopt);
     void StartCheckTimesThread();
     void IndexThreadTerminate(std::uint64_t generation);
 
     void IndexThreadBody(const std::stop_token& stop, std::uint64_t generation, const std::string& filename,
-                         IndexStyle style, bool textMode);
+                         IndexStyle style, bool textMode, std::optional<bool> knownAscii);
     bool DetectFormat(const platform::File& file, const std::stop_token& stop, bool textMode, IndexStyle style,
-                      std::uint64_t generation);
-    void ScanFile(const platform::File& file, const std::string& filename, const std::stop_token& stop,
+                      std::uint64_t generation, std::optional<bool> knownAscii);
+    /// False when the followed file no longer holds what was read: cut shorter, written again or replaced.
+    bool ScanFile(const platform::File& file, const std::string& filename, const std::stop_token& stop,
                   IndexStyle style, bool textMode, std::uint64_t generation);
+    /// The followed file changed under its index: the same file is indexed again from the start.
+    void Reindex(std::uint64_t generation);
     void AddLines(std::span<const ScannedLine> lines, std::int64_t indexedEnd, std::uint64_t generation);
     void CheckTimesBody(const std::stop_token& stop, std::uint64_t generation);
     bool WaitForWork(const std::stop_token& stop);

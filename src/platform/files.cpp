@@ -100,6 +100,15 @@ std::int64_t File::Size() const
     return status.st_size;
 }
 
+bool File::IsAtItsPath() const
+{
+    struct stat named{};
+    struct stat open{};
+    if (::stat(path_.c_str(), &named) != 0 || ::fstat(Handle(), &open) != 0)
+        return true;
+    return named.st_dev == open.st_dev && named.st_ino == open.st_ino;
+}
+
 std::size_t File::ReadAt(std::int64_t offset, void* buffer, std::size_t count) const
 {
     std::size_t done = 0;

@@ -32,6 +32,9 @@ public:
     int Handle() const { return descriptor_.Get(); }
 
     std::int64_t Size() const;
+    /// False once another file has been put in place of its path (renamed over it); true while the path names it
+    /// still, or names nothing.
+    bool IsAtItsPath() const;
 
     /// Fewer than `count` bytes only at the end of the file. Threads may share a file for this.
     std::size_t ReadAt(std::int64_t offset, void* buffer, std::size_t count) const;

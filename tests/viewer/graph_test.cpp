@@ -7,7 +7,11 @@
 #include "platform/numbers.h"
 #include "platform/profile.h"
 #include "platform/wait.h"
+#include "viewer/dialogs/file_info_dialog.h"
 #include "viewer/dialogs/fsl_dialog.h"
+#include "viewer/dialogs/fsl_warning.h"
+#include "viewer/dialogs/times_form.h"
+#include "viewer/help_topics.h"
 #include "viewer/main_window/main_window.h"
 #include "viewer/printing/print_preview_window.h"
 #include "viewer/start_up.h"
@@ -20,6 +24,7 @@
 #include "platform/gui/dialogs.h"
 #include "platform/gui/help_window.h"
 #include "platform/gui/recording_printer.h"
+#include "printpreview/doc_objects.h"
 
 #include "support/checks.h"
 #include "support/sandbox.h"
@@ -278,6 +283,68 @@ TEST_F(GraphTest, AnArrayItemFillsUpToTheChosenPointsAndAPointClickSelectsItsLin
     EXPECT_TRUE(graph->MarkText(Series(0), selected, "15").startsWith("15\r"));
 }
 
+TEST_F(GraphTest, ALineThatLacksTheColumnIsDrawnAsZeroAtItsTime)
+{
+    // The third line stops before the sixth field: it keeps its point, at 0, so that the points stay one a line.
+    std::string lines = Records(5);
+    const std::size_t third = lines.find("\r\n", lines.find("\r\n") + 2) + 2;
+    const std::size_t end = lines.find("\r\n", third);
+    lines.erase(lines.rfind(',', end), end - lines.rfind(',', end));
+    ASSERT_EQ(std::count(lines.begin(), lines.end(), ','), 24);
+    Make(MakeFile("short.dat", lines));
+    window->Button("Graph1YButton")->click();
+    ClickCell(21, 0); // item 5: the sixth field, which counts the lines
+    ASSERT_EQ(graph->SeriesCount(), 1);
+    ASSERT_TRUE(Eventually([&] { return FillEnded() && graph->FillsDone() > 0; }));
+    chart::ChartSeries& series = Series(0);
+    ASSERT_EQ(series.Count(), 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(series.YValueAt(i), i == 2 ? 0 : i) << i;
+    EXPECT_LT(series.XValueAt(1), series.XValueAt(2));
+    EXPECT_LT(series.XValueAt(2), series.XValueAt(3));
+}
+
+TEST_F(GraphTest, ALineEndInAQuotedFieldShowsAsAAndTheFieldsAfterItKeepTheirColumns)
+{
+    // The quoted fields of an array file hold a CR, and a CR LF: the lines go on past them.
+    Make(MakeFile("quoted.dat", "101,0,\"ab\rcd\",1.5\r\n101,1,\"x\r\ny\",2.5\r\n"));
+    BigViewer& viewer = window->Viewer();
+    ASSERT_EQ(viewer.LineCount(), 2);
+    EXPECT_EQ(viewer.ShownText(0), "101,0,\"abAcd\",1.5");
+    EXPECT_EQ(viewer.ShownText(1), "101,1,\"xAAy\",2.5");
+    window->Button("Graph1YButton")->click();
+    struct Case {
+        bool tabbed;
+        int column; ///< where the last value shows
+    };
+    for (const Case& c : {Case{false, 15}, Case{true, 33}}) {
+        SCOPED_TRACE(c.tabbed ? "Expand Tabs" : "Normal");
+        window->SetExpandTabs(c.tabbed);
+        if (c.tabbed) {
+            EXPECT_EQ(viewer.ShownText(0), "      101        0  \"abAcd\"      1.5");
+            EXPECT_EQ(viewer.ShownText(1), "      101        1   \"xAAy\"      2.5");
+        }
+        ClickCell(c.column, 0);
+        ASSERT_TRUE(viewer.HasSelection());
+        EXPECT_EQ(viewer.GetCurrentSelection().item, 3);
+        ASSERT_EQ(graph->SeriesCount(), 1);
+        ASSERT_TRUE(Eventually([&] { return FillEnded() && graph->FillsDone() > 0 && Series(0).Count() == 2; }));
+        EXPECT_EQ(Series(0).YValueAt(0), 1.5);
+        EXPECT_EQ(Series(0).YValueAt(1), 2.5);
+    }
+    // Printed with expanded tabs, the values stand in their columns as on the screen.
+    PrintPreviewWindow& preview = graph->Printing();
+    preview.Open();
+    std::vector<std::string> printed;
+    preview.Preview().Pages().Page(1).ForEachObject([&](const printpreview::DocObject& object) {
+        if (const auto* text = dynamic_cast<const printpreview::DocTextObject*>(&object))
+            printed.push_back(text->text.toStdString());
+    });
+    ASSERT_EQ(printed.size(), 3u);
+    EXPECT_THAT(printed[1], testing::StartsWith("      101        0  \"abAcd\"      1.5"));
+    preview.close();
+}
+
 TEST_F(GraphTest, ClosingChangingTheSelectionAndRefreshingDuringAFillReturnAtOnce)
 {
     Make(MakeFile("long.dat", Records(20000)));
@@ -429,6 +496,195 @@ TEST_F(GraphTest, AdvancedChartEditOpensTheFullEditorWhoseHelpIsAboutIt)
     }
 }
 
+/// Presses a key in `window` as its user does: on the control that has the focus there, or on the window.
+void PressIn(QWidget& window, Qt::Key key)
+{
+    QWidget* focused = window.focusWidget();
+    QTest::keyClick(focused != nullptr ? focused : &window, key);
+}
+
+/// The topic that F1 in the shown window opens; the help closes again.
+QString F1Topic(QWidget& window)
+{
+    gui::CloseHelp();
+    window.activateWindow();
+    if (!Eventually([&] { return window.isActiveWindow(); }))
+        return "(not active)";
+    PressIn(window, Qt::Key_F1);
+    QString topic = gui::ShownHelpTopic();
+    gui::CloseHelp();
+    return topic;
+}
+
+TEST_F(GraphTest, F1InEachWindowOpensItsTopicOfTheGuideAndEscClosesThePreviewAndTheDefinitions)
+{
+    Make(MakeFile("table.dat", TableFile));
+    window->Button("Graph1YButton")->click();
+    ClickCell(24, 0);
+    ASSERT_TRUE(Eventually([&] { return !graph->Filling(); }));
+    struct Case {
+        const char* window;
+        std::function<QString()> pressF1;
+        const char* topic;
+    };
+    const Case cases[] = {
+        {"graph", [&] { return F1Topic(graph->Window()); }, HelpTopics::Graph},
+        {"axes",
+         [&] {
+             QString topic;
+             graph->OnAxisDialog = [&](AxisDialog& dialog) {
+                 dialog.show();
+                 topic = F1Topic(dialog);
+             };
+             QTest::mouseClick(graph->Window().Button("Customise"), Qt::LeftButton);
+             return topic;
+         },
+         HelpTopics::Axes},
+        {"graph's print preview",
+         [&] {
+             QString topic;
+             graph->OnChartPreview = [&](chart::ChartPreview& preview) {
+                 QTimer::singleShot(0, &preview, [&] {
+                     topic = F1Topic(preview);
+                     preview.reject();
+                 });
+             };
+             gui::RecordingPrinter printer;
+             printer.available = false;
+             gui::SetCurrentPrinter(&printer);
+             QTest::mouseClick(graph->Window().Button("PrintGraph"), Qt::LeftButton);
+             gui::SetCurrentPrinter(nullptr);
+             return topic;
+         },
+         HelpTopics::GraphPreview},
+        {"text print preview",
+         [&] {
+             graph->Printing().OnPaginating = [](QDialog&) {};
+             graph->Printing().Open();
+             return F1Topic(graph->Printing());
+         },
+         HelpTopics::TextPreview},
+        {"properties",
+         [&] {
+             QString topic;
+             QTimer::singleShot(0, [&] {
+                 if (auto* dialog = dynamic_cast<FileInfoDialog*>(QApplication::activeModalWidget())) {
+                     topic = F1Topic(*dialog);
+                     dialog->reject();
+                 }
+             });
+             window->Action("Properties1")->trigger();
+             return topic;
+         },
+         HelpTopics::Properties},
+        {"label file question",
+         [&] {
+             FslWarning question("site.dat", window.get());
+             question.show();
+             return F1Topic(question);
+         },
+         HelpTopics::LabelFile},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.pressF1().toStdString(), c.topic) << c.window;
+
+    // Esc closes the print preview and the Array Definitions, as it closes a dialog.
+    ASSERT_TRUE(graph->Printing().isVisible());
+    graph->Printing().activateWindow();
+    ASSERT_TRUE(Eventually([&] { return graph->Printing().isActiveWindow(); }));
+    PressIn(graph->Printing(), Qt::Key_Escape);
+    EXPECT_FALSE(graph->Printing().isVisible());
+    const std::string arrays = MakeFile("arrays.dat", Records(5));
+    window->ExecOpenDialog = [&](FslDialog& dialog) {
+        dialog.WarnNoFsl = [](const std::string&) { return false; };
+        return dialog.CanCloseCheck(arrays);
+    };
+    window->OpenFile();
+    ASSERT_TRUE(Eventually([&] { return Settled(*window) && window->DataFile().Filename() == arrays; }));
+    window->Button("TimesButton")->click();
+    ASSERT_TRUE(window->Times().isVisible());
+    window->Times().activateWindow();
+    ASSERT_TRUE(Eventually([&] { return window->Times().isActiveWindow(); }));
+    PressIn(window->Times(), Qt::Key_Escape);
+    EXPECT_FALSE(window->Times().isVisible());
+}
+
+TEST_F(GraphTest, WindowsOpenOverTheirOwnerAndTheGraphsPreviewWhereItWasLeft)
+{
+    // A table of sixty fields, whose properties scroll within the dialog rather than stretch it across the screen.
+    std::string names = "\"TIMESTAMP\"";
+    std::string units = "\"TS\"";
+    std::string kinds = "\"\"";
+    std::string values = "\"2024-03-01 00:00:00\"";
+    for (int i = 1; i < 60; ++i) {
+        names += ",\"Temperature_" + std::to_string(i) + "\"";
+        units += ",\"Deg C\"";
+        kinds += ",\"Avg\"";
+        values += "," + std::to_string(i);
+    }
+    Make(MakeFile("wide.dat", TableHead.substr(0, TableHead.find("\r\n") + 2) + names + "\r\n" + units + "\r\n" +
+                                  kinds + "\r\n" + values + "\r\n"));
+    const QRect screen = window->screen()->availableGeometry();
+    const auto near = [](QPoint a, QPoint b) { return (a - b).manhattanLength() <= 4; };
+
+    window->Button("Graph1YButton")->click();
+    ASSERT_TRUE(graph->Window().isVisible());
+    EXPECT_TRUE(near(graph->Window().geometry().center(), window->frameGeometry().center()))
+        << "the graph, shown for the first time, opens over the main window";
+
+    QRect properties;
+    QTimer::singleShot(0, [&] {
+        if (auto* dialog = dynamic_cast<FileInfoDialog*>(QApplication::activeModalWidget())) {
+            properties = dialog->frameGeometry();
+            dialog->reject();
+        }
+    });
+    window->Action("Properties1")->trigger();
+    ASSERT_FALSE(properties.isEmpty());
+    EXPECT_LT(properties.width(), screen.width() * 3 / 4);
+    EXPECT_TRUE(near(properties.center(), window->frameGeometry().center()));
+
+    gui::RecordingPrinter printer;
+    printer.available = false;
+    gui::SetCurrentPrinter(&printer);
+    const auto preview = [&](const std::function<void(chart::ChartPreview&)>& look) {
+        graph->OnChartPreview = [&](chart::ChartPreview& form) {
+            QTimer::singleShot(0, &form, [&] {
+                look(form);
+                form.reject();
+            });
+        };
+        QTest::mouseClick(graph->Window().Button("PrintGraph"), Qt::LeftButton);
+    };
+    QPoint left;
+    preview([&](chart::ChartPreview& form) {
+        EXPECT_TRUE(near(form.frameGeometry().center(), graph->Window().frameGeometry().center()))
+            << "the preview opens over the graph";
+        left = screen.topLeft() + QPoint(30, 20);
+        form.move(left);
+    });
+    QPoint again;
+    preview([&](chart::ChartPreview& form) { again = form.pos(); });
+    gui::SetCurrentPrinter(nullptr);
+    EXPECT_EQ(again, left) << "and comes back where it was left";
+    window->Settings().Update();
+    EXPECT_NE(platform::ProfileFile(window->Settings().Path()).ReadString("TChartPreview", "NormPos"), "")
+        << "in a section of its own of the settings";
+}
+
+TEST(HelpTopics, EveryTopicThatAWindowOfLumoNamesIsAHeadingOfTheGuide)
+{
+    support::ScriptedDialogs user;
+    MainWindow window(CommandLine{}, WorkPath("work/")); // compiles in the guide
+    for (const char* topic :
+         {HelpTopics::Graph, HelpTopics::Axes, HelpTopics::GraphPreview, HelpTopics::TextPreview,
+          HelpTopics::Properties, HelpTopics::LabelFile, HelpTopics::ArrayDefinitions, HelpTopics::Conversion}) {
+        EXPECT_TRUE(gui::ShowHelp(topic)) << topic;
+        EXPECT_EQ(gui::ShownHelpTopic().toStdString(), topic);
+    }
+    gui::CloseHelp();
+}
+
 TEST_F(GraphTest, TheGraphAndThePreviewKeepTheirPlacesInTheSettings)
 {
     Make(MakeFile("array.dat", Records(20)));
@@ -572,7 +828,7 @@ TEST(GraphPicture, TheRealDialogGivesAnyNameTheChosenTypesExtensionOnce)
         const char* saved;
     };
     const Case cases[] = {
-        {"pic", 0, "pic.BMP"},         {"meta", 1, "meta.WMF"},     {"two.wmf", 0, "two.BMP"},
+        {"pic", 0, "pic.bmp"},         {"meta", 1, "meta.WMF"},     {"two.wmf", 0, "two.BMP"},
         {"three.bmp", 2, "three.EMF"}, {"four.emf", 2, "four.emf"}, {"a.b.c", 1, "a.b.WMF"},
     };
     const QString folder = QString::fromStdString(WorkPath("pictures"));

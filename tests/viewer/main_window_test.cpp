@@ -25,6 +25,7 @@
 #include "viewerlink/lumo_map_client.h"
 #include "viewerlink/lumo_map_server.h"
 
+#include "dark_palette.h"
 #include "support/checks.h"
 #include "support/sandbox.h"
 #include "support/scripted_dialogs.h"
@@ -36,6 +37,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDate>
+#include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QLabel>
@@ -54,6 +56,10 @@
 #include <QToolButton>
 #include <QWheelEvent>
 #include <gmock/gmock.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
 
 namespace viewer {
 namespace {
@@ -254,6 +260,123 @@ TEST_F(MainWindowTest, TheFontDialogListsFixedPitchFontsAlone)
     ASSERT_FALSE(families.isEmpty());
     for (const QString& family : families)
         EXPECT_TRUE(QFontDatabase::isFixedPitch(family)) << family.toStdString();
+}
+
+TEST_F(MainWindowTest, TheFontDialogKeepsTheFontUntilAnotherIsChosenAndGivesItToViewAndHeadingAlike)
+{
+    auto window = Make({.fileName = MakeFile("table.dat", TableFile)});
+    ASSERT_TRUE(Eventually([&] { return Settled(*window); }));
+    gui::Dialogs* scripted = gui::SetCurrentDialogs(nullptr);
+    // Opens the real dialog with the Font button, lets `change` work on it and presses its OK button.
+    const auto choose = [&](const std::function<void(QFontDialog&)>& change) {
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            shown = true;
+            change(*dialog);
+            auto* buttons = dialog->findChild<QDialogButtonBox*>();
+            QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        });
+        QTest::mouseClick(window->Button("FontButton"), Qt::LeftButton);
+        platform::ProcessMessages();
+        return shown;
+    };
+    const QFont before = window->Viewer().font();
+    const QImage lines = window->Viewer().grab().toImage();
+    const QImage heading = window->Heading().grab().toImage();
+    ASSERT_TRUE(choose([](QFontDialog&) {}));
+    EXPECT_FALSE(window->Viewer().font().italic());
+    EXPECT_EQ(window->Viewer().font(), before);
+    EXPECT_EQ(window->Heading().font(), before);
+    EXPECT_TRUE(window->Viewer().grab().toImage() == lines) << "OK without a change leaves the lines as they were";
+    EXPECT_TRUE(window->Heading().grab().toImage() == heading) << "and the heading";
+
+    // Another size, clicked in the dialog's list of sizes (its last list), reaches the view and the heading alike.
+    const QList<int> standard = QFontDatabase::standardSizes();
+    const int larger =
+        *std::ranges::find_if(standard, [&](int size) { return size >= QFontInfo(before).pointSize() + 4; });
+    ASSERT_TRUE(choose([&](QFontDialog& dialog) {
+        auto* sizes = dialog.findChildren<QListView*>().back();
+        const auto found = sizes->model()->match(sizes->model()->index(0, 0), Qt::DisplayRole, QString::number(larger),
+                                                 1, Qt::MatchExactly);
+        ASSERT_FALSE(found.isEmpty());
+        sizes->scrollTo(found.front());
+        QTest::mouseClick(sizes->viewport(), Qt::LeftButton, {}, sizes->visualRect(found.front()).center());
+    }));
+    gui::SetCurrentDialogs(scripted);
+    EXPECT_EQ(QFontInfo(window->Viewer().font()).pointSize(), larger);
+    EXPECT_EQ(window->Heading().font(), window->Viewer().font());
+    EXPECT_FALSE(window->Viewer().font().italic());
+    EXPECT_EQ(window->Heading().height(), QFontMetrics(window->Viewer().font()).height() + 2);
+}
+
+/// Pixels that are (nearly) black, and pixels that are light.
+struct Shades {
+    int black = 0;
+    int light = 0;
+};
+
+Shades ShadesOf(const QImage& image)
+{
+    Shades shades;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            shades.black += std::max({pixel.red(), pixel.green(), pixel.blue()}) < 24;
+            shades.light += qGray(pixel.rgb()) > 170;
+        }
+    }
+    return shades;
+}
+
+TEST_F(MainWindowTest, ADarkPaletteSetWhileRunningReachesTheLinesTheHeadingTheHintAndTheDefinitions)
+{
+    const QPalette light = QApplication::palette();
+    const platform::ScopeExit restore([&]() noexcept { QApplication::setPalette(light); });
+    auto window = Make({.fileName = MakeFile("table.dat", TableFile)});
+    ASSERT_TRUE(Eventually([&] { return Settled(*window); }));
+    QApplication::setPalette(DarkPalette());
+    platform::ProcessMessages();
+
+    BigViewer& view = window->Viewer();
+    const QImage lines = view.grab(QRect(0, 0, view.width() - 30, 3 * view.LineHeight())).toImage();
+    EXPECT_EQ(ShadesOf(lines).black, 0) << "no black text on the dark ground";
+    EXPECT_GT(ShadesOf(lines).light, 40) << "the text is light";
+    EXPECT_EQ(view.grab().toImage().pixelColor(view.width() - 30, view.height() - 30), QColor(0x2A, 0x2A, 0x2A));
+    const Shades heading = ShadesOf(window->Heading().grab().toImage());
+    EXPECT_EQ(heading.black, 0);
+    EXPECT_GT(heading.light, 20);
+
+    // The time of a line, while the button is held, in the desktop's hint colours.
+    const QPoint second(25 * view.CharWidth(), view.LineHeight() + 2);
+    QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, second);
+    QLabel* hint = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* label = qobject_cast<QLabel*>(widget);
+            label && label->isVisible() && label->windowFlags().testFlag(Qt::ToolTip))
+            hint = label;
+    ASSERT_NE(hint, nullptr);
+    const QImage tip = hint->grab().toImage();
+    EXPECT_EQ(tip.pixelColor(tip.width() / 2, 2), QColor(0x20, 0x20, 0x20));
+    EXPECT_GT(ShadesOf(tip).light, 10);
+    QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, second);
+
+    // With the Array Definitions open, the strips of the parts not marked take the new face; the marked one stays
+    // light grey.
+    QApplication::setPalette(light);
+    Open(*window, MakeFile("arrays.dat", Records(5)));
+    ASSERT_TRUE(Eventually([&] { return Settled(*window); }));
+    QTest::mouseClick(window->Button("TimesButton"), Qt::LeftButton);
+    TimesForm& times = window->Times();
+    ASSERT_TRUE(times.isVisible());
+    QApplication::setPalette(DarkPalette());
+    platform::ProcessMessages();
+    int faces = 0;
+    for (int part = 0; part < 4; ++part)
+        faces += times.StripColor(part) == QColor(0x35, 0x35, 0x35);
+    EXPECT_EQ(faces, 3);
 }
 
 TEST_F(MainWindowTest, ExpandTabsRightAlignsEveryValue)
@@ -970,6 +1093,121 @@ TEST_F(MainWindowTest, TheFirstLinesShowAtOnceAndLaterCountsOnceASecond)
     ASSERT_TRUE(Eventually([&] { return window->DataFile().GetLineCount(0) == 35; }));
     EXPECT_EQ(window->Viewer().LineCount(), 30) << "the next count waits for the change timer";
     EXPECT_TRUE(Eventually([&] { return window->Viewer().LineCount() == 35; }));
+}
+
+/// `count` lines of array `id`, the last field counting them.
+std::string Numbered(int id, int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text.append(std::to_string(id)).append(",2024,155,1200,").append(std::to_string(i)).append("\r\n");
+    return text;
+}
+
+std::string LastLine(const std::string& lines)
+{
+    const std::size_t start = lines.rfind('\n', lines.size() - 2) + 1;
+    return lines.substr(start, lines.size() - start - 2);
+}
+
+void RenameOver(const std::string& path, const std::string& bytes)
+{
+    platform::WriteFileAtomically(path + ".new", bytes);
+    ASSERT_EQ(::rename((path + ".new").c_str(), path.c_str()), 0);
+}
+
+TEST_F(MainWindowTest, AFollowedFileCutOrWrittenAgainShowsWhatItNowHoldsWhereTheViewStood)
+{
+    struct Case {
+        const char* what;
+        bool atEnd;
+        std::function<void(const std::string& path)> change;
+        std::string now;
+    };
+    const auto cut = [](const std::string& path) {
+        platform::File(path, platform::File::Mode::Update)
+            .Truncate(static_cast<std::int64_t>(Numbered(101, 30).size()));
+    };
+    const Case cases[] = {
+        {"cut shorter, seen from the top", false, cut, Numbered(101, 30)},
+        {"cut shorter, seen from the end", true, cut, Numbered(101, 30)},
+        {"written again, seen from the end", true,
+         [](const std::string& path) { platform::File(path, platform::File::Mode::Create).Write(Numbered(102, 60)); },
+         Numbered(102, 60)},
+        {"replaced by a rename, seen from the top", false,
+         [](const std::string& path) { RenameOver(path, Numbered(103, 80)); }, Numbered(103, 80)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = MakeFile("followed.dat", Numbered(101, 100));
+        auto window = Make({.follow = true});
+        window->resize(1000, 300);
+        Open(*window, path);
+        BigViewer& viewer = window->Viewer();
+        ASSERT_TRUE(Eventually([&] { return viewer.LineCount() == 100; }));
+        ASSERT_LT(viewer.LinesInview(), 30);
+        viewer.setFocus();
+        if (c.atEnd)
+            QTest::keyClick(&viewer, Qt::Key_End, Qt::ControlModifier);
+        ASSERT_EQ(viewer.Topindex() > 0, c.atEnd);
+        c.change(path);
+        const auto count = static_cast<std::int64_t>(std::count(c.now.begin(), c.now.end(), '\n'));
+        // Without F5: the view shows the lines that are in the file now, at the top or at the end as before.
+        const auto shown = [&] {
+            if (viewer.LineCount() != count || viewer.ShownText(count - 1) != LastLine(c.now))
+                return false;
+            return c.atEnd ? viewer.Topindex() > 0 && viewer.Topindex() + viewer.LinesInview() >= count
+                           : viewer.Topindex() == 0 && viewer.ShownText(0) == c.now.substr(0, c.now.find('\r'));
+        };
+        ASSERT_TRUE(Eventually(shown)) << viewer.LineCount() << " lines from " << viewer.Topindex();
+        // The file is followed on as it grows.
+        support::AppendToFile(path, "104,1,2\r\n");
+        EXPECT_TRUE(Eventually([&] { return viewer.LineCount() == count + 1; }));
+        EXPECT_EQ(viewer.ShownText(count), "104,1,2");
+    }
+}
+
+TEST_F(MainWindowTest, ADataSetFromModrexWrittenAgainIsShownAgainAndStaysTemporary)
+{
+    const std::string temporary = MakeFile("module.tmp", Numbered(101, 40));
+    auto window = Make();
+    viewerlink::LumoMapClient client;
+    client.OpenTempFile(temporary, 0);
+    ASSERT_TRUE(Eventually([&] { return window->DataFile().Filename() == temporary && !window->IsOpening(); }));
+    ASSERT_TRUE(Eventually([&] { return window->Viewer().LineCount() == 40; }));
+    platform::File(temporary, platform::File::Mode::Create).Write(Numbered(105, 3));
+    ASSERT_TRUE(Eventually([&] { return window->Viewer().LineCount() == 3; }));
+    EXPECT_EQ(window->Viewer().ShownText(0), "105,2024,155,1200,0");
+    EXPECT_TRUE(platform::FileExists(temporary));
+    EXPECT_TRUE(window->DataFile().IsTemporary());
+    support::AppendToFile(temporary, Numbered(106, 1));
+    client.CompleteTempFile(temporary);
+    ASSERT_TRUE(Eventually([&] { return window->Viewer().LineCount() == 4 && !window->DataFile().Update(); }));
+    window->close();
+    window.reset();
+    EXPECT_FALSE(platform::FileExists(temporary));
+}
+
+TEST_F(MainWindowTest, ASelectionOnLinesOfAFileWrittenAgainIsDroppedAndTheKeysGoOn)
+{
+    const std::string path = MakeFile("followed.dat", Numbered(101, 100));
+    auto window = Make({.follow = true});
+    Open(*window, path);
+    BigViewer& viewer = window->Viewer();
+    ASSERT_TRUE(Eventually([&] { return viewer.LineCount() == 100; }));
+    viewer.setFocus();
+    QTest::keyClick(&viewer, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(&viewer, Qt::Key_Right);
+    ASSERT_TRUE(viewer.HasSelection());
+    // The file now holds another array: the selection's lines and its array are gone.
+    RenameOver(path, Numbered(104, 20));
+    ASSERT_TRUE(Eventually([&] { return viewer.LineCount() == 20; }));
+    for (auto key : {Qt::Key_Right, Qt::Key_Down, Qt::Key_Up, Qt::Key_Left, Qt::Key_Home, Qt::Key_End})
+        QTest::keyClick(&viewer, key);
+    QTest::keyClick(&viewer, Qt::Key_Home, Qt::ControlModifier);
+    platform::ProcessMessages();
+    EXPECT_TRUE(user.questions.empty()) << (user.questions.empty() ? "" : user.Texts()[0]);
+    EXPECT_TRUE(!viewer.HasSelection() || viewer.GetCurrentSelection().arrayId == 104);
 }
 
 TEST_F(MainWindowTest, AnOpenThatFollowsAnOpenIsNotLost)

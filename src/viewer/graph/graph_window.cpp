@@ -8,7 +8,9 @@
 #include "platform/files.h"
 #include "platform/gui/colors.h"
 #include "platform/gui/dialogs.h"
+#include "platform/gui/help_window.h"
 #include "platform/qt_text.h"
+#include "viewer/help_topics.h"
 #include "viewer/main_window/icons.h"
 
 #include <QApplication>
@@ -29,7 +31,7 @@ namespace {
 
 void SetGlyph(controls::TExtSpeedButton* button, const QIcon& icon)
 {
-    button->SetGlyph(icon.pixmap(QSize(20, 20), qApp->devicePixelRatio()));
+    button->SetGlyphIcon(icon, QSize(20, 20));
 }
 
 std::string Upper(std::string text)
@@ -61,6 +63,7 @@ GraphWindow::GraphWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     setObjectName("ChartFormDlg");
     setWindowTitle(GraphCaption);
     resize(640, 420);
+    gui::AddHelpKey(*this, HelpTopics::Graph);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -242,9 +245,9 @@ void GraphWindow::SaveAsPicture()
     gui::FileRequest request;
     request.purpose = gui::FileRequest::Purpose::Save;
     request.filter = PictureFilter;
-    // No default extension for the dialog to add: it would add "bmp" whatever the type chosen, and in lower
-    // case. PictureFileName gives a bare name the chosen type's extension itself.
-    // The name is settled below; replacing a file is confirmed for that name.
+    // The dialog gives a bare name "bmp"; PictureFileName then puts the chosen type's extension in its place when
+    // that is another. The name is settled below; replacing a file is confirmed for that name.
+    request.defaultExtension = "bmp";
     request.confirmOverwrite = false;
     const auto choice = gui::ChooseFile(request);
     if (!choice)

@@ -5,6 +5,8 @@
 
 #include "viewer/text_view/big_viewer.h"
 
+#include <QString>
+
 namespace viewer {
 
 class GraphLink {
@@ -28,7 +30,7 @@ public:
     /// Another file or another array: the graph closes and forgets its series.
     virtual void CloseGraph() {}
     virtual void ResetGraph() {}
-    virtual void SetFileCaption(const std::string& /*caption*/) {}
+    virtual void SetFileCaption(const QString& /*caption*/) {}
     /// Another file opens: the graph's title and footer go.
     virtual void ClearTitles() {}
 };

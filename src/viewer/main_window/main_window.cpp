@@ -284,7 +284,7 @@ QToolButton* MainWindow::AddButton(const QString& name, const QIcon& icon, const
     // The tool bar's flat speed buttons; one that stays down is a group of its own in which it may come up again.
     auto* button = new controls::TExtSpeedButton(this);
     button->setObjectName(name);
-    button->SetGlyph(icon.pixmap(QSize(20, 20), qApp->devicePixelRatio()));
+    button->SetGlyphIcon(icon, QSize(20, 20));
     button->setToolTip(hint);
     button->SetFlat(true);
     if (checkable) {
@@ -749,7 +749,7 @@ void MainWindow::FilenameChange(const std::string& fileName, const std::string& 
             graph_->ClearTitles();
             // A temporary file keeps the caption that its sender gave.
             if (!pendingTemporary_)
-                IpcSetFileCaption(platform::ExpandFileName(fileName));
+                SetFileCaption(platform::FromUtf8(platform::ExpandFileName(fileName)));
             currentFsl_ = fslFile;
             try {
                 dataFile_->SetFSLFilename(fslFile);
@@ -764,6 +764,7 @@ void MainWindow::FilenameChange(const std::string& fileName, const std::string& 
             platform::ProcessMessages();
             pendingTemporary_ = false;
             countShown_ = false;
+            keepAtEnd_ = false;
             try {
                 dataFile_->SetFilename(fileName);
             } catch (const std::exception& error) {
@@ -996,6 +997,15 @@ void MainWindow::ApplyDataFileChanges(engine::FileChange changes, int /*index*/)
     if (changes & (engine::FcRange | engine::FcFormat | engine::FcCount)) {
         if (viewer_->LineCount() - viewer_->Topindex() < viewer_->LinesInview())
             viewer_->SetTopindex(viewer_->LineCount() - viewer_->LinesInview());
+        if (keepAtEnd_ && endShown_ >= 0 && viewer_->Topindex() != endShown_)
+            keepAtEnd_ = false;
+        if (keepAtEnd_ && viewer_->LineCount() > 0) {
+            viewer_->SetTopindex(std::max<std::int64_t>(0, viewer_->LineCount() - viewer_->LinesInview()));
+            endShown_ = viewer_->Topindex();
+            // Once the scan has read all there is, the new end is shown and the view is the user's again.
+            if (dataFile_->ScanPosition() >= dataFile_->FileSize())
+                keepAtEnd_ = false;
+        }
     }
     if (changes & engine::FcFormat)
         update();
@@ -1141,6 +1151,17 @@ void MainWindow::HeaderSniffed(bool valid)
     UpdateCommands(fileActive_);
 }
 
+void MainWindow::FileRewritten()
+{
+    // The view keeps its place at the top or at the end; the new lines show at once, as those of a file opened.
+    const std::int64_t top = viewer_->Topindex();
+    keepAtEnd_ = top > 0 && top >= viewer_->LineCount() - viewer_->LinesInview();
+    endShown_ = -1;
+    countShown_ = false;
+    // The lines that were selected, and their arrays, may be gone; their series go with them.
+    viewer_->ClearSelections();
+}
+
 void MainWindow::CheckArraysFound()
 {
     if (arraysBox_->count() > 1 && arraysBox_->itemText(1) == "0") {
@@ -1238,9 +1259,13 @@ void MainWindow::IpcQuit()
 
 void MainWindow::IpcSetFileCaption(const std::string& caption)
 {
-    const QString text = platform::FromAnsi(caption);
-    setWindowTitle(text);
-    fileInfo_->setWindowTitle(text);
+    SetFileCaption(platform::FromAnsi(caption));
+}
+
+void MainWindow::SetFileCaption(const QString& caption)
+{
+    setWindowTitle(caption);
+    fileInfo_->setWindowTitle(caption);
     graph_->SetFileCaption(caption);
 }
 

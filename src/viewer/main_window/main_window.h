@@ -119,6 +119,7 @@ public:
     void ShowBusy(bool busy) override;
     void HeaderSniffed(bool valid) override;
     void CheckArraysFound() override;
+    void FileRewritten() override;
     void WorkerFailed(const std::string& message) override;
 
     void DataFileChange(engine::FileChange changes, int index);
@@ -133,6 +134,7 @@ public:
 
     void IpcSetActive();
     void IpcQuit();
+    /// The caption as the link's bytes.
     void IpcSetFileCaption(const std::string& caption);
     void IpcOpenTempFile(const std::string& fileName, std::uint8_t asText);
     void IpcCompleteTempFile(const std::string& fileName);
@@ -165,6 +167,8 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
 
 private:
+    /// The window's own, its properties' and the graph's title.
+    void SetFileCaption(const QString& caption);
     void BuildMenus();
     void BuildToolBar();
     void BuildCentre();
@@ -211,6 +215,10 @@ private:
     QTimer changedTimer_;
     engine::FileChange pendingChanges_ = 0;
     bool countShown_ = false; ///< The file that is open has shown its first line count.
+    /// The view stood at the end of a followed file that was written again: it goes on showing the end of the new
+    /// lines while they are read, until the user moves it (from `endShown_`).
+    bool keepAtEnd_ = false;
+    std::int64_t endShown_ = -1;
     int updateLock_ = 0;
     /// The group index that the last tool-bar button that stays down took.
     int buttonGroups_ = 0;

@@ -101,7 +101,7 @@ public:
             canvas_.Draw(settings_.icon, Units::Hundredths, left, top, left + 2 * m_.headerHeight - 200,
                          top + 2 * m_.headerHeight - 200);
         y_ = top + 2 * m_.headerHeight;
-        std::string rest = platform::ToUtf8(settings_.pageTitle);
+        std::string rest = settings_.pageTitle;
         if (settings_.tabbed) {
             // The heading of expanded columns is one line, as the item lines are, so that each label stands over its
             // column; it ends with the last label that is whole within the right margin.
@@ -163,7 +163,7 @@ private:
         const int room = settings_.pageWidth - settings_.right - x;
         const auto width = [&](int length) {
             return canvas_
-                .TextWidth(platform::FromUtf8(text.substr(0, static_cast<std::size_t>(length))), TextTokens::Literal)
+                .TextWidth(platform::FromAnsi(text.substr(0, static_cast<std::size_t>(length))), TextTokens::Literal)
                 .value;
         };
         while (k > 1 && width(k) > room) {
@@ -190,7 +190,7 @@ private:
     void Write(const std::string& text, int x)
     {
         if (drawing_)
-            canvas_.TextOut(platform::FromUtf8(text), Units::Hundredths, x, y_, TextTokens::Literal);
+            canvas_.TextOut(platform::FromAnsi(text), Units::Hundredths, x, y_, TextTokens::Literal);
     }
 
     const LayoutSettings& settings_;
@@ -311,7 +311,8 @@ std::string StripLineBreaks(std::string text)
 
 std::string TabbedLine(const engine::LineText& line, int tabWidth)
 {
-    std::string text = StripLineBreaks(line.text);
+    // The CR of a quoted field stays in its column, as on the screen, for the items are cut by their offsets.
+    std::string text = DisplayedText(line);
     const auto& map = line.itemMap;
     if (map.empty())
         return {};

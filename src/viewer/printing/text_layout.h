@@ -20,7 +20,8 @@ namespace viewer {
 
 /// Lengths in hundredths of a millimetre.
 struct LayoutSettings {
-    QString pageTitle;
+    /// Bytes, as the heading shows them: one to a character, as the lines under it.
+    std::string pageTitle;
     printpreview::DocFont headerFont;
     printpreview::DocFont textFont;
     int left = 1500, right = 1500, top = 2000, bottom = 2500;

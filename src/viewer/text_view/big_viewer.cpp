@@ -1,5 +1,6 @@
 #include "viewer/text_view/big_viewer.h"
 
+#include "controls/hint_window.h"
 #include "platform/errors.h"
 #include "platform/qt_text.h"
 #include "viewer/text_view/line_fetch.h"
@@ -25,13 +26,6 @@ constexpr std::array<const char*, 20> Ones = {
     "ten",  "eleven", "twelve", "thirteen", "fourteen", "fifteen", "sixteen", "seventeen", "eighteen", "nineteen"};
 constexpr std::array<const char*, 8> Tens = {"twenty", "thirty",  "forty",  "fifty",
                                              "sixty",  "seventy", "eighty", "ninety"};
-
-std::string StripLineEnds(std::string text)
-{
-    std::erase(text, '\n');
-    std::erase(text, '\r');
-    return text;
-}
 
 /// Characters [from, from + length) of the text, held to the text.
 std::string Slice(const std::string& text, std::int64_t from, std::int64_t length)
@@ -94,6 +88,18 @@ std::string NumberToWords(std::int64_t n)
     for (const auto& word : words)
         result += (result.empty() ? "" : " ") + word;
     return result;
+}
+
+std::string DisplayedText(const engine::LineText& line)
+{
+    std::string text = line.text;
+    // The line end is the run of CR and LF that ends the line. Any other stands inside a quoted field, where the
+    // line goes on: deleting it would move every later field off the column that its offsets give.
+    if (line.leftSize + static_cast<std::int64_t>(text.size()) >= line.fullSize)
+        while (!text.empty() && (text.back() == '\r' || text.back() == '\n'))
+            text.pop_back();
+    std::replace_if(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n'; }, 'A');
+    return text;
 }
 
 std::string FormatTabbedPiece(std::string piece, int width)
@@ -342,12 +348,12 @@ void BigViewer::paintEvent(QPaintEvent* /*event*/)
 {
     QPainter painter(this);
     painter.setFont(font());
-    painter.fillRect(rect(), Qt::white);
+    painter.fillRect(rect(), Ground());
     try {
         PaintLines(painter);
     } catch (const engine::EFileException& error) {
-        painter.fillRect(rect(), Qt::white);
-        painter.setPen(Qt::black);
+        painter.fillRect(rect(), Ground());
+        painter.setPen(Ink());
         painter.drawText(10, 10 + ascent_, platform::FromUtf8(error.what()));
     } catch (const std::exception& error) {
         // No dialog inside a paint: the box and the close come after it.
@@ -406,7 +412,7 @@ std::int64_t BigViewer::DrawLine(QPainter* painter, const Fetched& fetched, std:
         return ItemColumn(static_cast<int>(fetched.line.status.estimatedFields), fetched.quotedFirst);
     }
     if (style_ == ViewerStyle::Simple)
-        PaintSimpleLine(painter, fetched.line.text, y, i);
+        PaintSimpleLine(painter, fetched.line, y, i);
     else
         PaintItemLine(painter, fetched.line, y, i);
     return fetched.line.fullSize;
@@ -489,9 +495,9 @@ void BigViewer::DrawCells(QPainter* painter, std::int64_t column, int y, const s
     cellText_.Draw(*painter, static_cast<int>(x), y + ascent_, charWidth_, shown, 0, width());
 }
 
-void BigViewer::PaintSimpleLine(QPainter* painter, std::string text, int y, std::int64_t line)
+void BigViewer::PaintSimpleLine(QPainter* painter, const engine::LineText& fetched, int y, std::int64_t line)
 {
-    text = StripLineEnds(std::move(text));
+    const std::string text = DisplayedText(fetched);
     const TextBlock block = NormalizeBlock(block_);
     const QColor highlight = palette().color(QPalette::HighlightedText);
     const std::int64_t left = LeftIndex();
@@ -514,9 +520,9 @@ void BigViewer::PaintSimpleLine(QPainter* painter, std::string text, int y, std:
     const auto size = static_cast<std::int64_t>(text.size());
     const std::int64_t a = std::clamp<std::int64_t>(from - left, 0, size);
     const std::int64_t b = std::clamp<std::int64_t>(to == INT64_MAX ? size : to - left, a, size);
-    DrawCells(painter, left, y, Slice(text, 0, a), Qt::black, Qt::white);
+    DrawCells(painter, left, y, Slice(text, 0, a), Ink(), Ground());
     DrawCells(painter, left + a, y, Slice(text, a, b - a), highlight, Navy);
-    DrawCells(painter, left + b, y, Slice(text, b, size - b), Qt::black, Qt::white);
+    DrawCells(painter, left + b, y, Slice(text, b, size - b), Ink(), Ground());
     if (to == INT64_MAX && (line >= block.startLine && line < block.endLine) && size - left < columnsInView_) {
         // A line end inside the block shows as one highlighted cell.
         DrawCells(painter, left + size, y, " ", highlight, Navy);
@@ -525,24 +531,24 @@ void BigViewer::PaintSimpleLine(QPainter* painter, std::string text, int y, std:
 
 void BigViewer::PaintItemLine(QPainter* painter, const engine::LineText& line, int y, std::int64_t viewLine)
 {
-    const std::string text = StripLineEnds(line.text);
+    const std::string text = DisplayedText(line);
     const auto& map = line.itemMap;
     const std::int64_t left = LeftIndex();
     if (map.size() <= 1) {
-        DrawCells(painter, left, y, text, Qt::black, Qt::white);
+        DrawCells(painter, left, y, text, Ink(), Ground());
         return;
     }
     const QColor highlight = palette().color(QPalette::HighlightedText);
     const auto firstItem = static_cast<int>(map[0]);
     std::int64_t drawnTo = 0;
-    DrawCells(painter, left, y, Slice(text, 0, map[1]), Qt::black, Qt::white);
+    DrawCells(painter, left, y, Slice(text, 0, map[1]), Ink(), Ground());
     for (std::size_t k = 1; k < map.size(); k += 2) {
         const int item = firstItem + static_cast<int>(k / 2);
         const std::int64_t start = std::max<std::int64_t>(map[k], 0);
         const std::int64_t end = k + 2 < map.size() ? map[k + 2] : static_cast<std::int64_t>(text.size());
         const std::string piece = Slice(text, start, end - start);
-        QColor fore = Qt::black;
-        QColor back = Qt::white;
+        QColor fore = Ink();
+        QColor back = Ground();
         bool anchor = false;
         for (const Address& selection : selections_) {
             if (selection.arrayId == line.arrayId && selection.item == item) {
@@ -568,11 +574,11 @@ void BigViewer::PaintItemLine(QPainter* painter, const engine::LineText& line, i
 void BigViewer::PaintTabbedLine(QPainter* painter, const engine::LineText& line, int y, std::int64_t /*viewLine*/,
                                 bool quoted)
 {
-    const std::string text = StripLineEnds(line.text);
+    const std::string text = DisplayedText(line);
     const auto& map = line.itemMap;
     const QColor highlight = palette().color(QPalette::HighlightedText);
     if (map.size() <= 1) {
-        DrawCells(painter, LeftIndex(), y, Slice(text, 0, columnsInView_), Qt::black, Qt::white);
+        DrawCells(painter, LeftIndex(), y, Slice(text, 0, columnsInView_), Ink(), Ground());
         return;
     }
     const auto firstItem = static_cast<int>(map[0]);
@@ -589,8 +595,8 @@ void BigViewer::PaintTabbedLine(QPainter* painter, const engine::LineText& line,
         } else {
             piece = FormatTabbedPiece(piece, width);
         }
-        QColor fore = Qt::black;
-        QColor back = Qt::white;
+        QColor fore = Ink();
+        QColor back = Ground();
         bool anchor = false;
         for (const Address& selection : selections_) {
             if (selection.arrayId == line.arrayId && selection.item == item) {
@@ -1059,8 +1065,13 @@ void BigViewer::mousePressEvent(QMouseEvent* event)
                 hint_ = new QLabel(*time, nullptr, Qt::ToolTip);
                 hint_->setTextFormat(Qt::PlainText);
                 hint_->setMaximumWidth(200);
-                hint_->setStyleSheet(
-                    "QLabel { background: #ffffe1; color: black; border: 1px solid black; padding: 1px; }");
+                // In the desktop's hint colours, as the program's other hints.
+                hint_->setPalette(controls::TTVLHintWindow::HintPalette(QApplication::palette()));
+                hint_->setBackgroundRole(QPalette::ToolTipBase);
+                hint_->setForegroundRole(QPalette::ToolTipText);
+                hint_->setAutoFillBackground(true);
+                hint_->setFrameShape(QFrame::Box);
+                hint_->setMargin(1);
                 hint_->adjustSize();
                 hint_->move(event->globalPosition().toPoint() + QPoint(10, 0));
                 hint_->show();

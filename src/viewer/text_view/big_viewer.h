@@ -55,6 +55,10 @@ using TextProvider = std::function<engine::LineText(const engine::TextRequest&)>
 /// "one hundred and eighteen"; only the last three digits count.
 std::string NumberToWords(std::int64_t n);
 
+/// A line's text as the view shows it: without its line end, and with every CR or LF inside it, which stands in a
+/// quoted field, shown as "A", so that each byte keeps its column.
+std::string DisplayedText(const engine::LineText& line);
+
 /// How Expand Tabs shows one value in `width` columns: right-aligned, or asterisks when it does not fit. A value of the
 /// printable form "01+123.4" keeps only its number.
 std::string FormatTabbedPiece(std::string piece, int width);
@@ -179,9 +183,13 @@ private:
     /// Paints one line, or with no painter records its cells; returns the line's width in columns.
     std::int64_t DrawLine(QPainter* painter, const Fetched& fetched, std::int64_t line, int y);
     std::int64_t PaintLine(QPainter* painter, std::int64_t line, int y, bool& quoted);
-    void PaintSimpleLine(QPainter* painter, std::string text, int y, std::int64_t line);
+    void PaintSimpleLine(QPainter* painter, const engine::LineText& fetched, int y, std::int64_t line);
     void PaintItemLine(QPainter* painter, const engine::LineText& line, int y, std::int64_t viewLine);
     void PaintTabbedLine(QPainter* painter, const engine::LineText& line, int y, std::int64_t viewLine, bool quoted);
+    /// The normal colours of the lines: those of the desktop's text fields, so that a dark theme shows them light
+    /// on dark.
+    QColor Ink() const { return palette().color(QPalette::Text); }
+    QColor Ground() const { return palette().color(QPalette::Base); }
     void DrawCells(QPainter* painter, std::int64_t column, int y, const std::string& text, const QColor& fore,
                    const QColor& back);
     void MeasureFont();
