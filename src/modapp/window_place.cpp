@@ -1,5 +1,7 @@
 #include "modapp/window_place.h"
 
+#include "controls/form_placement.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -20,15 +22,6 @@ QRect FreeArea(const QWidget& window)
 {
     const QScreen* screen = window.screen() != nullptr ? window.screen() : QGuiApplication::primaryScreen();
     return screen != nullptr ? screen->availableGeometry() : QRect();
-}
-
-/// The frame moved, and shrunk when it is larger, into the area.
-QRect Within(const QRect& frame, const QRect& area)
-{
-    QRect placed(frame.topLeft(), frame.size().boundedTo(area.size()));
-    placed.moveLeft(std::clamp(placed.left(), area.left(), area.right() - placed.width() + 1));
-    placed.moveTop(std::clamp(placed.top(), area.top(), area.bottom() - placed.height() + 1));
-    return placed;
 }
 
 } // namespace
@@ -53,7 +46,6 @@ QRect OpeningPlace(QSize frame, const QRect& area, int slot, int step)
 {
     QRect centred(QPoint(), frame.boundedTo(area.size()));
     centred.moveCenter(area.center());
-    centred = Within(centred, area);
     // The room that is left below and to the right of the centred frame, in whole steps.
     const int room = step > 0 ? std::min(area.right() - centred.right(), area.bottom() - centred.bottom()) / step : 0;
     const int steps = room > 0 ? std::max(slot, 0) % (room + 1) : 0;
@@ -75,11 +67,10 @@ void PlaceOpeningWindow(QWidget& window, int slot, const QMargins& margins)
 
 void KeepWithinScreen(QWidget& window)
 {
-    const QRect area = FreeArea(window);
     const QRect frame = window.frameGeometry();
-    if (area.isEmpty() || area.contains(frame))
+    const QRect placed = controls::ClampToScreen(frame);
+    if (!placed.isValid() || placed == frame)
         return;
-    const QRect placed = Within(frame, area);
     const QSize margins = frame.size() - window.size();
     window.resize((placed.size() - margins).expandedTo(window.minimumSize()));
     window.move(placed.topLeft());

@@ -2,17 +2,22 @@
 // and what the controllers write into it never widens it. Its coloured texts read on a light and on a dark desktop.
 // And where the window opens, the first Modrex and the next.
 #include "modapp/main_window.h"
+#include "modapp/test_form.h"
 #include "modapp/window_place.h"
 #include "modrex_fixture.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
 #include "platform/scope.h"
 #include "support/scripted_dialogs.h"
+#include "tvx/about_box.h"
+#include "tvx/about_box_form.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
@@ -130,6 +135,38 @@ TEST(WindowFit, TheWindowKeepsItsSizeWhateverItsPagesShow)
     EXPECT_GT(value->height(), value->fontMetrics().height() * 3 / 2);
 }
 
+/// Whether a window's frame, taken at a title bar and a border, fits within `area`.
+bool FitsWithItsFrame(QSize size, QSize area)
+{
+    return size.width() + 10 <= area.width() && size.height() + 40 <= area.height();
+}
+
+TEST(WindowFit, EveryOtherWindowOpensWithinAWideScreenAndGivesWayToHalfOfOne)
+{
+    support::ScriptedDialogs dialogs;
+    MainWindow window(Folders());
+    tvx::TTvxAboutBox about;
+    about.AdditionalText = "No Card Services found";
+    about.Prepare();
+    std::unique_ptr<modules::DirectoryWindow> directory = window.CreateDirectoryWindow();
+    std::unique_ptr<modules::TerminalWindow> terminal = window.CreateTerminalWindow();
+    TestForm test(window, &window);
+    const std::vector<std::pair<const char*, QWidget*>> windows = {
+        {"directory", dynamic_cast<QWidget*>(directory.get())},
+        {"terminal", dynamic_cast<QWidget*>(terminal.get())},
+        {"console", &window.Console()},
+        {"test", &test},
+        {"about", &about.Form()},
+    };
+    for (const auto& [name, shown] : windows) {
+        ASSERT_NE(shown, nullptr) << name;
+        EXPECT_TRUE(FitsWithItsFrame(shown->size().expandedTo(shown->minimumSizeHint()), {1366, 738}))
+            << name << " opens at " << Text(shown->size());
+        EXPECT_TRUE(FitsWithItsFrame(shown->minimumSizeHint().expandedTo(shown->minimumSize()), {683, 384}))
+            << name << " needs at least " << Text(shown->minimumSizeHint());
+    }
+}
+
 /// The contrast of two colours as the guides for readable screens reckon it, from 1 (none) to 21.
 double Contrast(const QColor& one, const QColor& other)
 {
@@ -208,6 +245,27 @@ INSTANTIATE_TEST_SUITE_P(
                     Opening{"LargerHasNoRoomForASecond", {1544, 1040}, {0, 0, 1366, 738}, 1, {0, 0, 1366, 738}},
                     Opening{"OnTheSecondScreen", {800, 500}, {1366, 0, 1366, 768}, 0, {1649, 134, 800, 500}}),
     [](const testing::TestParamInfo<Opening>& info) { return info.param.name; });
+
+TEST(WindowPlace, AWindowThatJutsOutOfTheScreenIsBroughtBackWithinItAndShrunkWhereItMustBe)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const std::vector<QRect> places = {
+        {area.left() - 71, area.top() - 50, area.width() / 2, area.height() / 2},
+        {area.right() - 100, area.bottom() - 100, area.width() / 2, area.height() / 2},
+        {area.left() - 10, area.top(), area.width() + 200, area.height() + 100},
+    };
+    for (const QRect& place : places) {
+        QWidget window;
+        window.setGeometry(place);
+        window.show();
+        QApplication::processEvents();
+        const QSize frame = window.frameGeometry().size() - window.size();
+        KeepWithinScreen(window);
+        EXPECT_TRUE(area.contains(window.frameGeometry()))
+            << Text(window.frameGeometry().size()) << " at " << window.x() << "," << window.y();
+        EXPECT_EQ(Text(window.size()), Text(place.size().boundedTo(area.size() - frame)));
+    }
+}
 
 TEST(WindowPlace, EachRunningModrexHoldsItsOwnSlotUntilItEnds)
 {
