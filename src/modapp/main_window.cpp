@@ -229,6 +229,7 @@ MainWindow::MainWindow(const StartOptions& options)
     const int border = style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 2;
     PlaceOpeningWindow(*this, slot_.Number(),
                        QMargins(border, style()->pixelMetric(QStyle::PM_TitleBarHeight) + border, border, border));
+    framePending_ = true;
 }
 
 std::string MainWindow::SlotFolder()
@@ -1112,12 +1113,6 @@ bool MainWindow::StartViewer()
 }
 
 // ---- Window ---------------------------------------------------------------------------------------------------
-
-void MainWindow::showEvent(QShowEvent* event)
-{
-    QMainWindow::showEvent(event);
-    framePending_ = true;
-}
 
 bool MainWindow::event(QEvent* event)
 {

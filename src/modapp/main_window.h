@@ -158,7 +158,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
     bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -192,6 +191,7 @@ private:
 
     /// Taken first, so that a second Modrex that starts at the same moment takes another.
     WindowSlot slot_{SlotFolder()};
+    /// Until the window manager has framed the window once; a window that the user moves later is left where it is.
     bool framePending_ = false;
     std::string workDir_;
     std::string iniDir_;
