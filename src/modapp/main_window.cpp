@@ -54,7 +54,6 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QStatusTipEvent>
-#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -225,10 +224,7 @@ MainWindow::MainWindow(const StartOptions& options)
     // A minimise button and the system menu, and no maximising; the window starts at the centre of the screen.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
-    // Until the window manager frames the window, its frame is taken as a title bar and a thin border.
-    const int border = style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 2;
-    PlaceOpeningWindow(*this, slot_.Number(),
-                       QMargins(border, style()->pixelMetric(QStyle::PM_TitleBarHeight) + border, border, border));
+    PlaceOpeningWindow(*this, slot_.Number());
     framePending_ = true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStyle>
 #include <QWidget>
 
 #include <algorithm>
@@ -52,11 +53,24 @@ QRect OpeningPlace(QSize frame, const QRect& area, int slot, int step)
     return centred.translated(steps * step, steps * step);
 }
 
-void PlaceOpeningWindow(QWidget& window, int slot, const QMargins& margins)
+QMargins GuessedFrame(const QWidget& window)
+{
+    const int border = window.style()->pixelMetric(QStyle::PM_DefaultFrameWidth) + 2;
+    return {border, window.style()->pixelMetric(QStyle::PM_TitleBarHeight) + border, border, border};
+}
+
+QSize LargestOnScreen(const QWidget& window)
+{
+    const QRect area = FreeArea(window);
+    return area.isEmpty() ? QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX) : area.size().shrunkBy(GuessedFrame(window));
+}
+
+void PlaceOpeningWindow(QWidget& window, int slot)
 {
     const QRect area = FreeArea(window);
     if (area.isEmpty())
         return;
+    const QMargins margins = GuessedFrame(window);
     const QSize outer = window.size().grownBy(margins);
     // One step is the height of a title bar or so: enough to see at once that there are two.
     const int step = std::max(24, margins.top());

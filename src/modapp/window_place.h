@@ -32,9 +32,16 @@ private:
 /// for each slot while the frame stays within the area, and back to the centre when the next step would leave it.
 QRect OpeningPlace(QSize frame, const QRect& area, int slot, int step);
 
+/// The frame that the window manager is likely to give the window before it has framed it: a title bar and a thin
+/// border.
+QMargins GuessedFrame(const QWidget& window);
+
+/// The largest inner size at which the window, framed as GuessedFrame says, fits its screen's free area.
+QSize LargestOnScreen(const QWidget& window);
+
 /// Places the window, frame and all, by OpeningPlace on its screen's free area. Before the window manager has framed
-/// the window its frame is taken as `margins`.
-void PlaceOpeningWindow(QWidget& window, int slot, const QMargins& margins);
+/// the window its frame is taken as GuessedFrame says.
+void PlaceOpeningWindow(QWidget& window, int slot);
 
 /// Moves a framed window whose frame juts out of its screen's free area back within it, shrunk if it must be.
 void KeepWithinScreen(QWidget& window);

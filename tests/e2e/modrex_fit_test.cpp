@@ -181,18 +181,29 @@ INSTANTIATE_TEST_SUITE_P(Modrex, ModrexScreens,
                          testing::Values(Screen{"Small", 1366, 768, "1"}, Screen{"SmallAtTwice", 2732, 1536, "2"}),
                          [](const testing::TestParamInfo<Screen>& info) { return info.param.name; });
 
-TEST(Modrex, OnAScreenSmallerThanTheWindowItOpensWithinItAndShrinks)
+TEST(Modrex, OnAScreenSmallerThanItsWindowsTheyOpenWithinItAndShrink)
 {
     // What a 1366 x 768 screen at twice the scale leaves: less than the window asks for.
     Desktop desktop(683, 384);
     ASSERT_TRUE(desktop.IsUp());
     QProcess* modrex = nullptr;
-    const auto window = StartModrex(desktop, modrex, ModrexWorkFolder("[Options]\r\nModule=3\r\n"));
+    const auto window =
+        StartModrex(desktop, modrex, ModrexWorkFolder("[Options]\r\nModule=3\r\nLogging=1\r\n[QMXX]\r\nPage=2\r\n"));
     ASSERT_TRUE(window);
     const std::optional<QRect> frame = SettledFrame(desktop, *window);
     ASSERT_TRUE(frame);
     EXPECT_TRUE(QRect(0, 0, 683, 384).contains(*frame)) << Text(*frame);
     ASSERT_TRUE(desktop.Screenshot(WorkPath("small.png")));
+
+    // Get All on a port without a module logs its tries; the console that shows them fits the screen as well.
+    desktop.Key("alt+d");
+    desktop.Key("a");
+    const auto console = desktop.WaitForWindow("/Modrex$");
+    ASSERT_TRUE(console);
+    const std::optional<QRect> consoleFrame = SettledFrame(desktop, *console);
+    ASSERT_TRUE(consoleFrame);
+    EXPECT_TRUE(QRect(0, 0, 683, 384).contains(*consoleFrame)) << Text(*consoleFrame);
+    ASSERT_TRUE(desktop.Screenshot(WorkPath("small-console.png")));
     EXPECT_TRUE(ExitModrex(desktop, *modrex, *window));
 }
 
