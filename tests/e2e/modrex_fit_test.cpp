@@ -183,27 +183,48 @@ INSTANTIATE_TEST_SUITE_P(Modrex, ModrexScreens,
 
 TEST(Modrex, OnAScreenSmallerThanItsWindowsTheyOpenWithinItAndShrink)
 {
-    // What a 1366 x 768 screen at twice the scale leaves: less than the window asks for.
+    // What a 1366 x 768 screen at twice the scale leaves: less than the main window, the directory and the console
+    // ask for.
     Desktop desktop(683, 384);
     ASSERT_TRUE(desktop.IsUp());
+    const QRect whole(0, 0, 683, 384);
+    ASSERT_TRUE(StartModuleOnCom1(desktop, {"--words", "33", "--baud", "9600"}));
     QProcess* modrex = nullptr;
     const auto window =
-        StartModrex(desktop, modrex, ModrexWorkFolder("[Options]\r\nModule=3\r\nLogging=1\r\n[QMXX]\r\nPage=2\r\n"));
+        StartModrex(desktop, modrex,
+                    ModrexWorkFolder("[Options]\r\nModule=1\r\nLogging=1\r\n[QM2/QM1]\r\nComPort=1\r\nBaud=9600\r\n"));
     ASSERT_TRUE(window);
     const std::optional<QRect> frame = SettledFrame(desktop, *window);
     ASSERT_TRUE(frame);
-    EXPECT_TRUE(QRect(0, 0, 683, 384).contains(*frame)) << Text(*frame);
+    EXPECT_TRUE(whole.contains(*frame)) << Text(*frame);
     ASSERT_TRUE(desktop.Screenshot(WorkPath("small.png")));
 
-    // Get All on a port without a module logs its tries; the console that shows them fits the screen as well.
-    desktop.Key("alt+d");
-    desktop.Key("a");
+    // Show Directory connects and reads the module; the console shows the steps of it.
+    ASSERT_TRUE(KeysUntilWindow(desktop, *window, {"alt+f", "d"}, "^Directory$"));
+    const auto directory = WaitForModalWindow(desktop, "^Directory$");
+    ASSERT_TRUE(directory);
     const auto console = desktop.WaitForWindow("/Modrex$");
     ASSERT_TRUE(console);
-    const std::optional<QRect> consoleFrame = SettledFrame(desktop, *console);
-    ASSERT_TRUE(consoleFrame);
-    EXPECT_TRUE(QRect(0, 0, 683, 384).contains(*consoleFrame)) << Text(*consoleFrame);
-    ASSERT_TRUE(desktop.Screenshot(WorkPath("small-console.png")));
+    for (const auto& [name, shown] : {std::pair{"directory", *directory}, std::pair{"console", *console}}) {
+        const std::optional<QRect> place = SettledFrame(desktop, shown);
+        ASSERT_TRUE(place) << name;
+        EXPECT_TRUE(whole.contains(*place)) << name << " " << Text(*place);
+    }
+    ASSERT_TRUE(desktop.Screenshot(WorkPath("small-directory.png")));
+    desktop.Activate(*directory);
+    desktop.Key("Escape");
+    ASSERT_TRUE(Eventually([&] { return !desktop.HasWindow("^Directory$"); }));
+
+    ASSERT_TRUE(KeysUntilWindow(desktop, *window, {"alt+f", "t"}, "^Terminal$"));
+    const auto terminal = WaitForModalWindow(desktop, "^Terminal$");
+    ASSERT_TRUE(terminal);
+    const std::optional<QRect> place = SettledFrame(desktop, *terminal);
+    ASSERT_TRUE(place);
+    EXPECT_TRUE(whole.contains(*place)) << Text(*place);
+    ASSERT_TRUE(desktop.Screenshot(WorkPath("small-terminal.png")));
+    desktop.Activate(*terminal);
+    desktop.Key("Escape");
+    ASSERT_TRUE(Eventually([&] { return !desktop.HasWindow("^Terminal$"); }));
     EXPECT_TRUE(ExitModrex(desktop, *modrex, *window));
 }
 
