@@ -1,5 +1,6 @@
 // Where the main window opens: at the centre of the screen's free area, a further Modrex of the same user one step
 // down and to the right of the one before, and the whole frame within that area, however large the window would be.
+// The other windows open no larger than that area leaves with their frame.
 #pragma once
 
 #include "platform/descriptor.h"
