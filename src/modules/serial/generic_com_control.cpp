@@ -451,6 +451,10 @@ void GenericComControl::LoadBlock()
             if (resend) {
                 resend = false;
                 ResendBlock();
+                // With the block in hand, what was asked again is the request for the next one; another request
+                // now would leave that answer unread, and its words out of the file.
+                if (haveBlock)
+                    return;
             }
             if (!haveBlock) {
                 TryLoadBlock();
