@@ -1,5 +1,7 @@
 #include "modapp/console_window.h"
 
+#include "modapp/window_place.h"
+
 #include "platform/paths.h"
 #include "platform/qt_text.h"
 
@@ -83,8 +85,10 @@ ConsoleWindow::ConsoleWindow(QWidget* parent) : QAbstractScrollArea(parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     viewport()->setBackgroundRole(QPalette::Base);
     const int frame = 2 * frameWidth();
-    setMaximumSize(ConsoleScreen::Columns * cellWidth_ + verticalScrollBar()->sizeHint().width() + frame,
-                   ConsoleScreen::Rows * cellHeight_ + horizontalScrollBar()->sizeHint().height() + frame);
+    // The whole screen of 80 by 25 cells, or as much of it as the screen's free area holds with the window's frame.
+    setMaximumSize(QSize(ConsoleScreen::Columns * cellWidth_ + verticalScrollBar()->sizeHint().width() + frame,
+                         ConsoleScreen::Rows * cellHeight_ + horizontalScrollBar()->sizeHint().height() + frame)
+                       .boundedTo(LargestOnScreen(*this)));
     setMinimumSize(16 * cellWidth_ + verticalScrollBar()->sizeHint().width() + frame,
                    4 * cellHeight_ + horizontalScrollBar()->sizeHint().height() + frame);
     resize(maximumSize());

@@ -1,5 +1,7 @@
 #include "modapp/directory_window.h"
 
+#include "modapp/window_place.h"
+
 #include "modapp/help_topics.h"
 
 #include "modules/stream_file.h"
@@ -47,7 +49,7 @@ DirectoryForm::DirectoryForm(modules::GenericControl& control, DirectoryServices
     : QDialog(parent), control_(control), services_(std::move(services))
 {
     setWindowTitle("Directory");
-    resize(380, 420);
+    resize(QSize(380, 420).boundedTo(LargestOnScreen(*this)));
     auto* layout = new QHBoxLayout(this);
     tree_ = new QTreeWidget(this);
     tree_->setHeaderHidden(true);

@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -58,6 +59,20 @@ QButtonGroup* RadioGroup(const QString& title, const QStringList& items, QVBoxLa
     return group;
 }
 
+/// The pages of a selector in a view that scrolls when the window is smaller than they are, so that a small screen
+/// or a large font never pushes the buttons above them, Abort among them, or the status line out of the window.
+QScrollArea* Scrolling(QStackedWidget* pages, QWidget* parent)
+{
+    auto* view = new QScrollArea(parent);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setWidgetResizable(true);
+    view->setWidget(pages);
+    // The pages' own background, not the darker one of a view.
+    view->viewport()->setAutoFillBackground(false);
+    pages->setAutoFillBackground(false);
+    return view;
+}
+
 QIcon ArrowIcon(bool up)
 {
     return gui::DrawnIcon([up](QPainter& p) {
@@ -86,8 +101,9 @@ FamilyPage::FamilyPage(int index, const PageFeatures& features, QWidget* parent)
     pages->addWidget(MakeData());
     pages->addWidget(MakeErase());
     left->addWidget(pageTabs);
-    left->addWidget(pages, 1);
-    layout->addLayout(left, 3);
+    left->addWidget(Scrolling(pages, this), 1);
+    // The selector's pages take the width they ask for while there is room, and the status panel the rest.
+    layout->addLayout(left);
 
     auto* right = new QVBoxLayout;
     auto* buttons = new QHBoxLayout;
@@ -109,8 +125,8 @@ FamilyPage::FamilyPage(int index, const PageFeatures& features, QWidget* parent)
     statusPages->addWidget(MakeStatus());
     statusPages->addWidget(MakeAdvanced());
     right->addWidget(statusTabs);
-    right->addWidget(statusPages, 1);
-    layout->addLayout(right, 4);
+    right->addWidget(Scrolling(statusPages, this), 1);
+    layout->addLayout(right, 1);
 
     // The long hints, which the status line shows for the control under the mouse.
     const std::pair<QWidget*, const char*> tips[] = {
@@ -367,9 +383,12 @@ void FamilyPage::SetStatusValue(const QString& caption, const QString& value)
     const int row = static_cast<int>(statusValues_.size());
     auto* label = new QLabel(value);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A long value, such as the card's Style, takes more lines rather than widening the window.
+    label->setWordWrap(true);
     auto* captionLabel = new QLabel(caption + ":");
-    statusGrid_->addWidget(captionLabel, row, 0);
-    statusGrid_->addWidget(label, row, 1);
+    // A caption stands beside the first line of a value that wraps.
+    statusGrid_->addWidget(captionLabel, row, 0, Qt::AlignLeft | Qt::AlignTop);
+    statusGrid_->addWidget(label, row, 1, Qt::AlignTop);
     statusValues_.push_back({caption, captionLabel, label});
     MakeDragSource(label);
     // A value dragged onto a pointer's label moves that pointer there.
@@ -514,8 +533,35 @@ void FamilyPage::BlankStatus()
 
 void FamilyPage::SetStatusRed(const QString& caption, bool red)
 {
-    if (QLabel* label = StatusLabel(caption))
-        label->setStyleSheet(red ? "color: #c00000;" : "");
+    if (QLabel* label = StatusLabel(caption)) {
+        label->setProperty("red", red);
+        label->setStyleSheet(red ? "color: " + Readable(Tone::Warning) + ";" : QString());
+    }
+}
+
+bool FamilyPage::OnDark() const
+{
+    return palette().color(QPalette::Window).lightness() < 128;
+}
+
+QString FamilyPage::Readable(Tone tone) const
+{
+    // The deep shades read on a light face and are lost on a dark one, where the light shades read instead.
+    static const char* const onLight[] = {"#a86400", "#008000", "#a00000", "#c00000"};
+    static const char* const onDark[] = {"#ffb040", "#60d060", "#ff7070", "#ff6060"};
+    return (OnDark() ? onDark : onLight)[static_cast<int>(tone)];
+}
+
+void FamilyPage::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::PaletteChange)
+        return;
+    if (connectButton != nullptr && connectButton->property("look").isValid())
+        SetConnectLook(connectButton->property("look").toInt());
+    for (const StatusRow& row : statusValues_)
+        if (row.value->property("red").toBool())
+            SetStatusRed(row.name, true);
 }
 
 int FamilyPage::NamingOption() const
@@ -605,8 +651,7 @@ std::string FamilyPage::ComPortText() const
 
 void FamilyPage::SetConnectLook(int look)
 {
-    static const char* const colours[] = {"#d08000", "#008000", "#a00000"};
-    connectButton->setStyleSheet(QString("QPushButton { color: %1; }").arg(colours[look]));
+    connectButton->setStyleSheet(QString("QPushButton { color: %1; }").arg(Readable(static_cast<Tone>(look))));
     connectButton->setProperty("look", look);
 }
 

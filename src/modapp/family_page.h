@@ -149,8 +149,14 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    /// A new palette, such as a dark one, gives the connect button and the red values the shades that read on it.
+    void changeEvent(QEvent* event) override;
 
 private:
+    /// The connect looks in their order, then the red of a value that needs attention.
+    enum class Tone { Trying, Connected, NotConnected, Warning };
+    bool OnDark() const;
+    QString Readable(Tone tone) const;
     void MakeDragSource(QLabel* label);
     void MakeDropTarget(QLabel* label, DroppedPointer pointer);
 

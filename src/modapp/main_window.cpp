@@ -12,6 +12,7 @@
 #include "modapp/page_guard.h"
 #include "modapp/terminal_form.h"
 #include "modapp/test_form.h"
+#include "modapp/window_place.h"
 #include "modules/card/qpc_control.h"
 #include "modules/families/qc1_control.h"
 #include "modules/families/qm_control.h"
@@ -95,6 +96,22 @@ modules::Reply ReplyOf(gui::Answer answer)
     case gui::Answer::All: return modules::Reply::All;
     default: return modules::Reply::Cancel;
     }
+}
+
+/// A trace has up to 64 calls, each of which may take two or three lines of the box, and such a box is taller than a
+/// small screen, its OK button below it. The box shows the fault, its address and the six innermost calls; the log
+/// holds them all.
+constexpr std::size_t TraceLinesShown = 9;
+
+std::string TraceForTheBox(const std::string& report, const std::string& logFile)
+{
+    const std::vector<std::string_view> lines = platform::SplitLines(report);
+    std::string shown;
+    for (std::size_t i = 0; i < std::min(lines.size(), TraceLinesShown); ++i)
+        shown += std::string(lines[i]) + "\r";
+    if (lines.size() > TraceLinesShown)
+        shown += "  ... and " + std::to_string(lines.size() - TraceLinesShown) + " more lines, in " + logFile + "\r";
+    return shown;
 }
 
 } // namespace
@@ -206,10 +223,18 @@ MainWindow::MainWindow(const StartOptions& options)
     // A minimise button and the system menu, and no maximising; the window starts at the centre of the screen.
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = geometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
+    PlaceOpeningWindow(*this, slot_.Number());
+    framePending_ = true;
+}
+
+std::string MainWindow::SlotFolder()
+{
+    try {
+        return platform::RuntimeFolder();
+    } catch (const std::exception& error) {
+        // Then every Modrex opens at the centre.
+        platform::Trace(std::string("No window slot: ") + error.what());
+        return {};
     }
 }
 
@@ -259,7 +284,7 @@ void MainWindow::ReportLastCrash()
         log.Write("The last run ended with a processor fault:\r\n" + report);
     });
     gui::ShowError(FromUtf8("Modrex ended with a processor fault when it last ran. Its trace is also in " +
-                            log_.FileName() + ".\r\r" + platform::ReplaceAll(report, "\r\n", "\r")));
+                            log_.FileName() + ".\r\r" + TraceForTheBox(report, log_.FileName())));
 }
 
 std::string MainWindow::TracerCallStack::GetCallStack() const
@@ -386,8 +411,11 @@ void MainWindow::BuildPages()
 
     auto* bottom = new QHBoxLayout;
     hint_ = new QLabel(central);
+    hint_->setObjectName("statusLine");
     hint_->setFrameShape(QFrame::StyledPanel);
     hint_->setMinimumHeight(25);
+    // A message that says what to do next may be long: it takes more lines rather than widening the window.
+    hint_->setWordWrap(true);
     gauge_ = new XGauge(central);
     gauge_->setFixedSize(225, 25);
     gauge_->setVisible(false);
@@ -1087,6 +1115,20 @@ bool MainWindow::StartViewer()
 }
 
 // ---- Window ---------------------------------------------------------------------------------------------------
+
+bool MainWindow::event(QEvent* event)
+{
+    const bool handled = QMainWindow::event(event);
+    // Once, when the window manager's frame is known: the frame that was guessed may have been too small. The manager
+    // may tell the frame without moving the window, so the first repaint after it looks as well.
+    if (framePending_ &&
+        (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::UpdateRequest) &&
+        frameGeometry() != geometry()) {
+        framePending_ = false;
+        KeepWithinScreen(*this);
+    }
+    return handled;
+}
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {

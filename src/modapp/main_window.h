@@ -10,6 +10,7 @@
 #include "modapp/qc1_page_widget.h"
 #include "modapp/qm_page_widget.h"
 #include "modapp/qpc_page_widget.h"
+#include "modapp/window_place.h"
 #include "modapp/xgauge.h"
 #include "modules/call_stack.h"
 #include "modules/card/card_services.h"
@@ -157,12 +158,15 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildMenus();
+    /// Where the locks of the window slots are kept; empty when there is no such folder.
+    static std::string SlotFolder();
     /// Deals with the drafts that the last run left beside its files, and tells the user of those it kept.
     void TidyDrafts();
     /// Opens the guide at the current page's topic.
@@ -185,6 +189,10 @@ private:
     void WriteFamily(int page);
     void HintChanged(const QString& hint);
 
+    /// Taken first, so that a second Modrex that starts at the same moment takes another.
+    WindowSlot slot_{SlotFolder()};
+    /// Until the window manager has framed the window once; a window that the user moves later is left where it is.
+    bool framePending_ = false;
     std::string workDir_;
     std::string iniDir_;
     std::string viewerProgram_;

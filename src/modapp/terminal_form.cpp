@@ -1,5 +1,7 @@
 #include "modapp/terminal_form.h"
 
+#include "modapp/window_place.h"
+
 #include "modapp/help_topics.h"
 
 #include "modules/serial/com_port.h"
@@ -42,7 +44,7 @@ void AppendTerminalText(QStringList& lines, std::string_view bytes)
 TerminalForm::TerminalForm(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle("Terminal");
-    resize(409, 369);
+    resize(QSize(409, 369).boundedTo(LargestOnScreen(*this)));
     auto* layout = new QVBoxLayout(this);
     auto* buttons = new QHBoxLayout;
     const auto button = [&](const QString& caption, const QString& hint) {

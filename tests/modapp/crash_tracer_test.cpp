@@ -185,5 +185,25 @@ TEST(CrashTracer, TheNextStartShowsTheLastRunsTraceAndKeepsItInItsLog)
     EXPECT_EQ(dialogs.Texts().size(), 1u) << "the report is shown once";
 }
 
+TEST(CrashTracer, ALongTraceShowsItsInnermostCallsInABoxThatFitsTheScreenAndKeepsThemAllInTheLog)
+{
+    std::string report = "Access violation\r\nAddress: $55550000\r\nCall Stack:\r\n";
+    for (int call = 0; call < 64; ++call)
+        report += "  Modrex.modapp::Call" + std::to_string(call) + "()\r\n";
+    platform::ForceFolders(Folders().workDir);
+    platform::WriteFileAtomically(Folders().workDir + "Modrex.crash", report);
+    support::ScriptedDialogs dialogs;
+    MainWindow window(Folders());
+    ASSERT_EQ(dialogs.Texts().size(), 1u);
+    const std::string shown = dialogs.Texts()[0];
+    EXPECT_THAT(shown, HasSubstr("\rCall Stack:\r  Modrex.modapp::Call0()\r"));
+    EXPECT_THAT(shown, HasSubstr("  Modrex.modapp::Call5()\r  ... and 58 more lines, in " + Folders().workDir +
+                                 "Modrex.LOG\r"));
+    EXPECT_THAT(shown, testing::Not(HasSubstr("Call6()")));
+    EXPECT_LE(std::count(shown.begin(), shown.end(), '\r'), 12);
+    EXPECT_THAT(platform::ReadWholeFile(Folders().workDir + "Modrex.LOG"), HasSubstr(report));
+    window.PostRun();
+}
+
 } // namespace
 } // namespace modapp
