@@ -174,7 +174,10 @@ ReturnOnTheBox PressReturnOnTheQuestionOf(const std::function<void()>& command)
     bool first = true;
     WithRealDialogs(
         [&](QDialog& dialog) {
-            QWidget* focus = QApplication::focusWidget() != nullptr ? QApplication::focusWidget() : &dialog;
+            // The key goes where the focus is within the box: keys meant for it never reach the window behind it.
+            QWidget* focus = QApplication::focusWidget();
+            if (focus == nullptr || focus->window() != &dialog)
+                focus = &dialog;
             auto* box = qobject_cast<QMessageBox*>(&dialog);
             if (!first || box == nullptr) {
                 ++seen.later;

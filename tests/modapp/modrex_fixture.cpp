@@ -130,10 +130,16 @@ void WithRealDialogs(const std::function<void(QDialog&)>& answer, const std::fun
     QPointer<QDialog> answered;
     QTimer poll;
     poll.setInterval(10);
+    int waited = 0;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (dialog == nullptr || !dialog->isVisible() || dialog == answered)
             return;
+        // A box becomes the active window a moment after it shows, later still on a loaded machine: keys given
+        // before then would reach the window behind it, as they would a user's.
+        if (QApplication::activeWindow() != dialog && ++waited < 200)
+            return;
+        waited = 0;
         answered = dialog;
         answer(*dialog);
     });
