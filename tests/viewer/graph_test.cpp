@@ -49,6 +49,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <gmock/gmock.h>
 
 namespace viewer {
@@ -685,6 +686,46 @@ TEST(GraphPicture, SavingAsksBeforeReplacingAFile)
     user.answers.push_back(gui::Answer::No);
     window.SaveAsPicture();
     EXPECT_EQ(platform::ReadWholeFile(file), "keep");
+}
+
+TEST(GraphWheel, OverTheFocusedGraphATurnAwayScrollsTheValuesAndATurnTowardsDoesNothing)
+{
+    struct Case {
+        int delta;
+        bool focused;
+        double shift; // of the left axis, in its range
+    };
+    const Case cases[] = {
+        {120, true, -0.03}, {240, true, -0.06}, {-120, true, 0}, {-360, true, 0}, {120, false, 0}, {-120, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.delta << (c.focused ? " focused" : " unfocused"));
+        GraphWindow window;
+        window.resize(500, 350);
+        auto* series = new chart::LineSeries();
+        window.Chart().AddSeries(std::unique_ptr<chart::ChartSeries>(series));
+        series->AddXY(1, 0);
+        series->AddXY(2, 100);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        chart::ChartWidget& view = window.ChartView();
+        if (c.focused)
+            view.setFocus();
+        else
+            window.SeriesMaxSize().setFocus();
+        ASSERT_EQ(view.hasFocus(), c.focused);
+        window.Chart().LeftAxis().RecalcMinMax();
+        const double minimum = window.Chart().LeftAxis().Minimum();
+        const double width = window.Chart().LeftAxis().Maximum() - minimum;
+        ASSERT_GT(width, 0);
+        const QPointF at(view.width() / 2.0, view.height() / 2.0);
+        QWheelEvent wheel(at, view.mapToGlobal(at), QPoint(), QPoint(0, c.delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&view, &wheel);
+        EXPECT_NEAR(window.Chart().LeftAxis().Minimum(), minimum + c.shift * width, 1e-9);
+        EXPECT_NEAR(window.Chart().LeftAxis().Maximum() - window.Chart().LeftAxis().Minimum(), width, 1e-9);
+    }
 }
 
 TEST(GraphTimeFormat, TheAxisShowsThePartsThatThereAre)
