@@ -297,8 +297,7 @@ void GraphWindow::wheelEvent(QWheelEvent* event)
 
 bool GraphWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == chart_ && event->type() == QEvent::Wheel &&
-        static_cast<QWheelEvent*>(event)->angleDelta().y() < 0) {
+    if (watched == chart_ && event->type() == QEvent::Wheel && static_cast<QWheelEvent*>(event)->angleDelta().y() < 0) {
         event->accept();
         return true;
     }
