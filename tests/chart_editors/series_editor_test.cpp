@@ -15,6 +15,7 @@
 #include "chart/series/pie_series.h"
 #include "chart/series/registry.h"
 #include "chart/series/shape_series.h"
+#include "chart/series_icons.h"
 #include "chart_editors/reveal.h"
 #include "platform/gui/colors.h"
 #include "support/scripted_dialogs.h"
@@ -314,6 +315,40 @@ TEST_F(SeriesEditing, TheHeaderAndTheListShowTheSeriesAsTheLegendDoes)
     const int column = list.ColumnX(ListColumn::Color);
     EXPECT_LE(rowsOf(rows, clRed, column, column + 10).size(), 2u);
     EXPECT_GE(rowsOf(rows, clBlue, column, column + 10).size(), 6u);
+}
+
+TEST_F(SeriesEditing, TheListAndTheHeaderShowEachTypesOwnIconWhateverItsColour)
+{
+    const std::vector<const SeriesDescriptor*> types = SeriesClasses();
+    ASSERT_GE(types.size(), 10u);
+    for (const SeriesDescriptor* type : types)
+        Add(*type).SetSeriesColor(clRed);
+    // One more of the first type, in another colour: a swatch would tell them apart, a type's icon does not.
+    Add(*types[0]).SetSeriesColor(clBlue);
+    Open();
+    ChartListBox& list = form->SeriesList();
+    ASSERT_EQ(list.count(), static_cast<int>(types.size()) + 1);
+    list.clearSelection();
+    const QImage rows = list.viewport()->grab().toImage();
+    const qreal scale = rows.devicePixelRatio();
+    const auto iconCell = [&](int row) {
+        const QRect r = list.visualItemRect(list.item(row));
+        const QRect cell(list.ColumnX(ListColumn::Icon), r.top(), 26, r.height());
+        return rows.copy(QRect(cell.topLeft() * scale, cell.size() * scale));
+    };
+    for (std::size_t i = 0; i < types.size(); ++i) {
+        SCOPED_TRACE(types[i]->name);
+        const QImage cell = iconCell(static_cast<int>(i));
+        EXPECT_NE(cell, QImage(cell.size(), cell.format())) << "something is drawn";
+        for (std::size_t j = 0; j < i; ++j)
+            EXPECT_NE(cell, iconCell(static_cast<int>(j))) << "the same as " << types[j]->name;
+        FormPlotSeries& page = SeriesPage(TheChart().GetSeries(static_cast<int>(i)));
+        EXPECT_TRUE(page.Icon().isVisibleTo(&page));
+        EXPECT_EQ(page.Icon().pixmap().toImage(), SeriesIcon(*types[i], page.Icon().devicePixelRatioF()).toImage());
+    }
+    EXPECT_EQ(iconCell(static_cast<int>(types.size())), iconCell(0));
+    FormPlotSeries& other = SeriesPage(TheChart().GetSeries(static_cast<int>(types.size())));
+    EXPECT_EQ(other.Icon().pixmap().toImage(), SeriesIcon(*types[0], other.Icon().devicePixelRatioF()).toImage());
 }
 
 TEST_F(SeriesEditing, APieHasNoAxesAndThreeListsHideSortAndDepth)
