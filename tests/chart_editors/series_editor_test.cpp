@@ -33,6 +33,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <gmock/gmock.h>
 
@@ -1020,6 +1021,42 @@ TEST_F(SeriesEditing, TheDataTabShowsTheGridAndTheRightButtonItsColours)
                       Qt::NoModifier);
     QApplication::sendEvent(form->DataGrid()->viewport(), &press);
     EXPECT_FALSE(form->DataGrid()->Model().ShowColors());
+}
+
+TEST_F(SeriesEditing, AWidenedGridColumnKeepsItsWidthWhenTheRightButtonTurnsTheColoursOnAndOff)
+{
+    ChartSeries& line = Add(LineSeries::Descriptor());
+    line.SetValueColor(0, clRed);
+    Open();
+    form->Tabs().setCurrentIndex(otData);
+    ChartGrid& grid = *form->DataGrid();
+    ASSERT_TRUE(grid.Model().ShowColors());
+    QApplication::processEvents();
+    const auto yColumn = [&] {
+        for (int c = 0; c < grid.Model().ColCount(); ++c)
+            if (grid.Model().SeriesAtColumn(c).list == &line.YValues())
+                return c;
+        return -1;
+    };
+    const int y = yColumn();
+    ASSERT_GT(y, 0);
+    // Widened by a drag on the line at its right, in the header rows.
+    QWidget* header = grid.FixedRows().viewport();
+    const int before = grid.columnWidth(y);
+    const int edge = grid.FixedRows().columnViewportPosition(y) + before;
+    QTest::mousePress(header, Qt::LeftButton, {}, QPoint(edge, 10));
+    QTest::mouseMove(header, QPoint(edge + 40, 10));
+    QTest::mouseRelease(header, Qt::LeftButton, {}, QPoint(edge + 40, 10));
+    ASSERT_EQ(grid.columnWidth(y), before + 40);
+    for (const bool colours : {false, true}) {
+        SCOPED_TRACE(colours ? "colours back" : "colours off");
+        QTest::mouseClick(grid.viewport(), Qt::RightButton, {}, QPoint(5, 5));
+        ASSERT_EQ(grid.Model().ShowColors(), colours);
+        ASSERT_GT(yColumn(), 0);
+        EXPECT_EQ(yColumn(), colours ? y : y - 1) << "the colours stand before the values";
+        EXPECT_EQ(grid.columnWidth(yColumn()), before + 40);
+        EXPECT_EQ(grid.FixedRows().columnWidth(yColumn()), before + 40);
+    }
 }
 
 TEST_F(SeriesEditing, HiddenOuterTabs)
