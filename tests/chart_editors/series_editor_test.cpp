@@ -1,4 +1,5 @@
 #include "chart/axes/axis.h"
+#include "chart/chart_preview.h"
 #include "chart/editors/chart_editor.h"
 #include "chart/editors/function_editor.h"
 #include "chart/editors/pen_dialog.h"
@@ -8,6 +9,7 @@
 #include "chart/editors/series_page.h"
 #include "chart/export/native_stream.h"
 #include "chart/grid/chart_grid.h"
+#include "chart/preview_panel.h"
 #include "chart/series/bar_series.h"
 #include "chart/series/fast_line_series.h"
 #include "chart/series/gantt_series.h"
@@ -29,6 +31,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -1056,6 +1059,60 @@ TEST_F(SeriesEditing, AWidenedGridColumnKeepsItsWidthWhenTheRightButtonTurnsTheC
         EXPECT_EQ(yColumn(), colours ? y : y - 1) << "the colours stand before the values";
         EXPECT_EQ(grid.columnWidth(yColumn()), before + 40);
         EXPECT_EQ(grid.FixedRows().columnWidth(yColumn()), before + 40);
+    }
+}
+
+TEST_F(SeriesEditing, ThePrintTabShowsAGradientUpToEveryEdgeOfTheImage)
+{
+    // The scale is the program's from its start: at 1x this test runs itself again at scales whose pixels the
+    // image's edges fall inside.
+    if (!qEnvironmentVariableIsSet("QT_SCALE_FACTOR")) {
+        for (const char* scale : {"1.25", "1.5", "1.75", "2"}) {
+            SCOPED_TRACE(scale);
+            QProcess child;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert("QT_SCALE_FACTOR", scale);
+            environment.insert("TMPDIR", "/tmp");
+            child.setProcessEnvironment(environment);
+            child.setProcessChannelMode(QProcess::MergedChannels);
+            child.start(QCoreApplication::applicationFilePath(),
+                        {"--gtest_filter=SeriesEditing.ThePrintTabShowsAGradientUpToEveryEdgeOfTheImage"});
+            ASSERT_TRUE(child.waitForFinished(120'000));
+            const std::string output = child.readAll().toStdString();
+            EXPECT_EQ(child.exitCode(), 0) << output;
+            EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+        }
+    }
+    Add(LineSeries::Descriptor());
+    TheChart().Gradient().SetVisible(true);
+    TheChart().Gradient().SetStartColor(clNavy);
+    TheChart().Gradient().SetEndColor(clTeal);
+    Open();
+    form->Tabs().setCurrentIndex(otPrint);
+    ASSERT_NE(form->PrintPage(), nullptr);
+    PlotPreviewPanel& panel = form->PrintPage()->PreviewPanel();
+    QApplication::processEvents();
+    const QImage shown = panel.grab().toImage();
+    const qreal scale = shown.devicePixelRatio();
+    const Rect image = panel.Image();
+    const QRgb paper = gui::ToQColor(panel.paperColor).rgb();
+    // The screen pixels that the image covers, those that its edges cut through too: the gradient's, none the
+    // paper's.
+    const int left = qFloor(image.left * scale), top = qFloor(image.top * scale);
+    const int right = qCeil(image.right * scale) - 1, bottom = qCeil(image.bottom * scale) - 1;
+    const auto paperPixels = [&](QPoint from, QPoint step, int count) {
+        int found = 0;
+        for (int i = 0; i < count; ++i)
+            found += shown.pixel(from + step * i) == paper;
+        return found;
+    };
+    const int margin = qCeil(4 * scale);
+    for (int inset : {0, 1}) {
+        SCOPED_TRACE(inset);
+        EXPECT_EQ(paperPixels({left + margin, top + inset}, {1, 0}, right - left - 2 * margin), 0) << "top";
+        EXPECT_EQ(paperPixels({left + margin, bottom - inset}, {1, 0}, right - left - 2 * margin), 0) << "bottom";
+        EXPECT_EQ(paperPixels({left + inset, top + margin}, {0, 1}, bottom - top - 2 * margin), 0) << "left";
+        EXPECT_EQ(paperPixels({right - inset, top + margin}, {0, 1}, bottom - top - 2 * margin), 0) << "right";
     }
 }
 
