@@ -246,10 +246,27 @@ void PlotPreviewPanel::Relayout()
     }
 }
 
+QRect PlotPreviewPanel::DevicePixels(const Rect& rect) const
+{
+    // At a scale such as 125 % an edge of the image falls inside a screen pixel: the image takes that pixel
+    // rather than leaving it to the paper, which showed as a white line along a dark chart.
+    const qreal ratio = devicePixelRatioF();
+    const int left = qFloor(rect.left * ratio + 1e-9), top = qFloor(rect.top * ratio + 1e-9);
+    const int right = qCeil(rect.right * ratio - 1e-9), bottom = qCeil(rect.bottom * ratio - 1e-9);
+    return QRect(left, top, std::max(1, right - left), std::max(1, bottom - top));
+}
+
+void PlotPreviewPanel::DrawChartImage(QPainter& painter, const Rect& rect, const QPixmap& picture) const
+{
+    const qreal ratio = devicePixelRatioF();
+    const QRect device = DevicePixels(rect);
+    painter.drawPixmap(QPointF(device.left() / ratio, device.top() / ratio), picture);
+}
+
 QPixmap PlotPreviewPanel::RenderChart(chart::Chart& chart, const Rect& rect)
 {
     const qreal ratio = devicePixelRatioF();
-    const QSize target(std::max(1, rect.Width()), std::max(1, rect.Height()));
+    const QSize device = DevicePixels(rect).size();
     QImage image;
     if (asBitmap) {
         image = QImage(ResolutionSize(chart), QImage::Format_RGB32);
@@ -257,13 +274,12 @@ QPixmap PlotPreviewPanel::RenderChart(chart::Chart& chart, const Rect& rect)
         QPainter painter(&image);
         PrintPartialCanvas(chart, painter, {0, 0, image.width(), image.height()});
     } else {
-        image = QImage(target * ratio, QImage::Format_ARGB32_Premultiplied);
+        image = QImage(device, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt(paperColor));
         QPainter painter(&image);
         PrintPartialCanvas(chart, painter, {0, 0, image.width(), image.height()});
     }
-    QPixmap pixmap =
-        QPixmap::fromImage(image.scaled(target * ratio, ::Qt::IgnoreAspectRatio, ::Qt::SmoothTransformation));
+    QPixmap pixmap = QPixmap::fromImage(image.scaled(device, ::Qt::IgnoreAspectRatio, ::Qt::SmoothTransformation));
     pixmap.setDevicePixelRatio(ratio);
     return pixmap;
 }
@@ -293,12 +309,12 @@ void PlotPreviewPanel::paintEvent(QPaintEvent*)
         for (chart::Chart* chart : panels_) {
             // While only the margin lines follow the mouse, the first chart stays where it was drawn.
             if (first && dragOnly && !cache_.isNull()) {
-                painter.drawPixmap(atPress_.left, atPress_.top, cache_);
+                DrawChartImage(painter, atPress_, cache_);
             } else {
                 RecalcProportional(*chart);
                 const Rect r = ImageRect(p, chart->printMargins);
                 const QPixmap picture = RenderChart(*chart, r);
-                painter.drawPixmap(r.left, r.top, picture);
+                DrawChartImage(painter, r, picture);
                 if (first)
                     cache_ = picture;
             }

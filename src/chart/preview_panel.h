@@ -98,6 +98,9 @@ private:
     bool PrinterReady() const;
     void ApplyOrientation();
     QPixmap RenderChart(chart::Chart& chart, const Rect& rect);
+    /// The screen pixels that an image rectangle covers, wholly or in part.
+    QRect DevicePixels(const Rect& rect) const;
+    void DrawChartImage(QPainter& painter, const Rect& rect, const QPixmap& picture) const;
     void PrintOn(gui::Printer& printer, const std::function<void(QPainter&, const gui::PrinterMetrics&)>& sheets);
     void PrintChart(chart::Chart& chart, QPainter& painter, const gui::PrinterMetrics& metrics);
     void SetCursorFor(int x, int y);

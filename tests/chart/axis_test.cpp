@@ -62,18 +62,20 @@ TEST(AxisIncrement, StepsGrowUntilTheLabelsFit)
     EXPECT_EQ(axis.DateTimeIncrement(4), 5000);
 }
 
-TEST(AxisIncrement, ARangeJustOverOneThatHoldsOneWholeNumberGetsTwoLabels)
+TEST(AxisIncrement, ARangeOfAFewUnitsGetsTheFinestStepThatFits)
 {
-    // The rule starts at 1 on a range of 1 or more, and 12.09 to 13.1 holds one whole number only.
+    // The rule starts at 1 on a range of 1 or more: 12.09 to 13.1 would hold one whole number only.
     Fixture f;
     ChartAxis& axis = f.chart.LeftAxis();
     axis.rangeMinimum = 12.09;
     axis.rangeMaximum = 13.1;
     axis.UpdateScale();
-    EXPECT_EQ(axis.NumericIncrement(17), 0.5);
+    EXPECT_DOUBLE_EQ(axis.NumericIncrement(17), 0.1);
+    EXPECT_DOUBLE_EQ(axis.NumericIncrement(4), 0.5);
     EXPECT_EQ(axis.NumericIncrement(1), 1) << "no room for a second label";
     axis.SetRoundFirstLabel(false);
-    EXPECT_EQ(axis.NumericIncrement(17), 1) << "counted from the top, 13.1 and 12.1 are two";
+    EXPECT_DOUBLE_EQ(axis.NumericIncrement(17), 0.1);
+    EXPECT_EQ(axis.NumericIncrement(1), 1) << "counted from the top, 13.1 and 12.1 are two";
     axis.SetRoundFirstLabel(true);
     axis.SetIncrement(1);
     EXPECT_EQ(axis.NumericIncrement(17), 1) << "a stated increment is the smallest step";
@@ -81,7 +83,7 @@ TEST(AxisIncrement, ARangeJustOverOneThatHoldsOneWholeNumberGetsTwoLabels)
     axis.rangeMinimum = 0;
     axis.rangeMaximum = 1000;
     axis.UpdateScale();
-    EXPECT_EQ(axis.NumericIncrement(6), 200) << "where the rule gives two or more, it stands";
+    EXPECT_EQ(axis.NumericIncrement(6), 200) << "the finest step that fits";
 
     // Drawn: a battery between 12.11 and 13.05, whose markers widen the range past 1.
     Fixture battery;
@@ -89,7 +91,42 @@ TEST(AxisIncrement, ARangeJustOverOneThatHoldsOneWholeNumberGetsTwoLabels)
     battery.series.Pointer().SetVisible(true);
     battery.series.AddXY(0, 12.11);
     battery.series.AddXY(1, 13.05);
-    EXPECT_THAT(battery.Draw(400, 150), ::testing::ElementsAre("13", "12.5"));
+    EXPECT_THAT(battery.Draw(400, 150),
+                ::testing::ElementsAre("13", "12.9", "12.8", "12.7", "12.6", "12.5", "12.4", "12.3", "12.2", "12.1"));
+}
+
+TEST(AxisIncrement, AFormatOfTheUsersOwnWidensTheStepUntilEachLabelReadsItsOwn)
+{
+    struct Case {
+        const char* name;
+        bool dateTime;
+        double from, to;
+        const char* format;
+        std::vector<QString> labels;
+    };
+    const double noon = 45352.5; // 1 March 2024, 12:00
+    const std::vector<Case> cases = {
+        {"whole numbers over halves", false, 0, 4, "0", {"4", "3", "2", "1", "0"}},
+        {"minutes over seconds", true, noon, noon + 150.0 / 86400, "hh:nn", {"12:02", "12:01", "12:00"}},
+        {"days over hours", true, noon, noon + 2.9, "dd/mm", {"04/03", "03/03", "02/03"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.chart.BottomAxis().SetVisible(false);
+        f.series.YValues().SetDateTime(c.dateTime);
+        f.series.AddXY(0, c.from);
+        f.series.AddXY(1, c.to);
+        ChartAxis& axis = f.chart.LeftAxis();
+        if (c.dateTime) {
+            axis.SetDateTimeFormat(c.format);
+            axis.SetExactDateTime(false);
+        } else {
+            axis.SetAxisValuesFormat(c.format);
+        }
+        std::vector<QString> labels = f.Draw(400, 400);
+        EXPECT_EQ(labels, c.labels);
+    }
 }
 
 TEST(AxisIncrement, WidthsThatAreNoNumberLeaveTheAxisFlat)

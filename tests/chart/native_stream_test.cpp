@@ -1,6 +1,8 @@
 #include "chart/axes/axis.h"
 #include "chart/export/native_stream.h"
 #include "chart/series/line_series.h"
+#include "chart/series/pie_series.h"
+#include "chart/series/shape_series.h"
 #include "platform/files.h"
 
 #include <gmock/gmock.h>
@@ -213,9 +215,15 @@ TEST(NativeStream, EveryListedPropertyComesBackChanged)
     struct Case {
         const char* path;
         std::function<void(Chart&)> change;
-        std::int64_t expected; ///< For a boolean 0 or 1, for a colour its value.
+        std::int64_t expected;            ///< For a boolean 0 or 1, for a colour its value.
+        const char* identifier = nullptr; ///< The value's name, for an enumeration written by name.
+        /// Adds the series whose property is changed, to the changed chart and to the one of defaults.
+        std::function<ChartSeries&(Chart&)> series = nullptr;
     };
     const auto integer = [](const Record& r) { return r.tag == 2 ? std::int64_t{r.value[0]} : r.Integer(); };
+    const auto pie = [](Chart& c) -> ChartSeries& { return c.AddSeries(std::make_unique<PieSeries>()); };
+    const auto shape = [](Chart& c) -> ChartSeries& { return c.AddSeries(std::make_unique<ChartShape>()); };
+    const auto last = [](Chart& c) -> ChartSeries& { return c.GetSeries(c.SeriesCount() - 1); };
     const std::vector<Case> cases = {
         {"BackWall/Color", [](Chart& c) { c.BackWall().SetColor(clTeal); }, clTeal},
         {"BottomWall/Size", [](Chart& c) { c.BottomWall().SetSize(4); }, 4},
@@ -250,11 +258,27 @@ TEST(NativeStream, EveryListedPropertyComesBackChanged)
         {"Legend/DividingLines/Visible", [](Chart& c) { c.Legend().DividingLines().SetVisible(true); }, 1},
         {"Legend/Left", [](Chart& c) { c.Legend().SetLeft(12); }, 12},
         {"Title/Top", [](Chart& c) { c.Title().SetTop(5); }, 5},
+        {"Zoom/KeyShift", [](Chart& c) { c.Zoom().keyShift = Qt::ShiftModifier | Qt::ControlModifier; }, 5},
+        {"Zoom/Pen/Mode", [](Chart& c) { c.Zoom().pen.SetMode(PenMode::pmXor); }, 0, "pmXor"},
+        {"LeftAxis/Grid/Mode", [](Chart& c) { c.LeftAxis().Grid().SetMode(PenMode::pmNotXor); }, 0, "pmNotXor"},
+        {"TPieSeries/PiePen/Width", [&](Chart& c) { static_cast<PieSeries&>(last(c)).PiePen().SetWidth(3); }, 3,
+         nullptr, pie},
+        {"TPieSeries/PiePen/Visible", [&](Chart& c) { static_cast<PieSeries&>(last(c)).PiePen().SetVisible(false); }, 0,
+         nullptr, pie},
+        {"TChartShape/Brush/Color", [&](Chart& c) { last(c).Brush().SetColor(clFuchsia); }, clFuchsia, nullptr, shape},
+        {"TChartShape/Brush/Style", [&](Chart& c) { last(c).Brush().SetStyle(BrushStyle::bsCross); }, 0, "bsCross",
+         shape},
+        {"TChartShape/Pen/Color", [&](Chart& c) { last(c).Pen().SetColor(clLime); }, clLime, nullptr, shape},
+        {"TChartShape/Pen/Width", [&](Chart& c) { last(c).Pen().SetWidth(4); }, 4, nullptr, shape},
     };
-    Chart plain;
-    const Record defaults = ReadChart(SaveChartToBytes(plain, false));
     for (const Case& c : cases) {
+        Chart plain;
+        if (c.series)
+            c.series(plain);
+        const Record defaults = ReadChart(SaveChartToBytes(plain, false));
         Chart chart;
+        if (c.series)
+            c.series(chart);
         c.change(chart);
         const std::string bytes = SaveChartToBytes(chart, false);
         std::size_t end = 0;
@@ -264,10 +288,22 @@ TEST(NativeStream, EveryListedPropertyComesBackChanged)
         Write(read, again);
         EXPECT_EQ(again, bytes) << c.path << ": read and written again";
         const Record* value = read.At(c.path);
-        ASSERT_NE(value, nullptr) << c.path;
-        EXPECT_EQ(integer(*value), c.expected) << c.path;
-        if (const Record* before = defaults.At(c.path)) {
-            EXPECT_NE(integer(*before), c.expected) << c.path << " was already so";
+        if (!value) {
+            ADD_FAILURE() << c.path << " not written";
+            continue;
+        }
+        const Record* before = defaults.At(c.path);
+        if (c.identifier) {
+            EXPECT_EQ(value->tag, 6) << c.path;
+            EXPECT_EQ(value->value, c.identifier) << c.path;
+            if (before) {
+                EXPECT_NE(before->value, c.identifier) << c.path << " was already so";
+            }
+        } else {
+            EXPECT_EQ(integer(*value), c.expected) << c.path;
+            if (before) {
+                EXPECT_NE(integer(*before), c.expected) << c.path << " was already so";
+            }
         }
     }
 }
@@ -298,14 +334,34 @@ TEST(NativeStream, TheBackImageAndASeriesOnACustomAxisComeBack)
     LineSeries line;
     chart.AddSeries(line);
     line.SetCustomVertAxis(&custom);
+    // Brush patterns: each its own picture, so that one written in another's place shows.
+    QImage wallPattern(4, 4, QImage::Format_ARGB32);
+    wallPattern.fill(qRgb(200, 10, 10));
+    wallPattern.setPixel(0, 3, qRgba(0, 0, 255, 128));
+    chart.BackWall().Brush().SetImage(wallPattern);
+    QImage linePattern(2, 5, QImage::Format_ARGB32);
+    linePattern.fill(qRgb(1, 2, 3));
+    line.Brush().SetImage(linePattern);
     const Record read = ReadChart(SaveChartToBytes(chart, false));
-    const Record* image = read.At("BackImage");
-    ASSERT_NE(image, nullptr);
-    EXPECT_EQ(image->tag, 7);
-    QImage back;
-    ASSERT_TRUE(
-        back.loadFromData(reinterpret_cast<const uchar*>(image->value.data()), static_cast<int>(image->value.size())));
-    EXPECT_EQ(back.convertToFormat(QImage::Format_ARGB32), picture);
+    const struct {
+        const char* path;
+        const QImage& expected;
+    } pictures[] = {
+        {"BackImage", picture}, {"BackWall/Brush/Image", wallPattern}, {"TLineSeries/Brush/Image", linePattern}};
+    for (const auto& p : pictures) {
+        const Record* image = read.At(p.path);
+        if (!image) {
+            ADD_FAILURE() << p.path << " not written";
+            continue;
+        }
+        EXPECT_EQ(image->tag, 7) << p.path;
+        QImage back;
+        ASSERT_TRUE(back.loadFromData(reinterpret_cast<const uchar*>(image->value.data()),
+                                      static_cast<int>(image->value.size())))
+            << p.path;
+        EXPECT_EQ(back.convertToFormat(QImage::Format_ARGB32), p.expected) << p.path;
+    }
+    EXPECT_EQ(read.At("LeftWall/Brush/Image"), nullptr) << "a brush without a pattern writes none";
     EXPECT_EQ(read.At("BackImageTransp")->value, std::string(1, '\1'));
     EXPECT_EQ(read.At("TLineSeries/CustomVertAxis")->Integer(), 1) << "the second custom axis";
     EXPECT_EQ(read.At("TLineSeries/CustomHorizAxis"), nullptr);

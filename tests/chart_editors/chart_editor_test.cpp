@@ -446,14 +446,26 @@ TEST_F(Pages, ClearingThePointsPerPageTurnsPagingOff)
 {
     auto& page = PageOf<FormPlotPage>(form, cetPaging);
     Chart& chart = widget->Chart();
-    page.PointsEdit().setText("4");
-    page.PointsEdit().editingFinished();
+    QLineEdit& edit = page.PointsEdit();
+    // Keys as the user types them: the whole text chosen, then replaced, and Enter.
+    const auto type = [&](const char* keys) {
+        QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
+        if (*keys)
+            QTest::keyClicks(&edit, keys);
+        else
+            QTest::keyClick(&edit, Qt::Key_Delete);
+        QTest::keyClick(&edit, Qt::Key_Return);
+    };
+    type("4");
     EXPECT_EQ(chart.MaxPointsPerPage(), 4);
     EXPECT_EQ(page.PageLabel().text(), "Page 1 of 3");
-    page.PointsEdit().setText("");
-    page.PointsEdit().editingFinished();
+    type("");
     EXPECT_EQ(chart.MaxPointsPerPage(), 0);
     EXPECT_EQ(page.PageLabel().text(), "Page 1 of 1");
+    type("12");
+    EXPECT_EQ(chart.MaxPointsPerPage(), 12);
+    type("32001");
+    EXPECT_EQ(chart.MaxPointsPerPage(), 12) << "a number beyond the range is refused";
 }
 
 TEST_F(Pages, Without3DOnlyTheSwitchStaysAndTheLabelsGreyWithTheirControls)

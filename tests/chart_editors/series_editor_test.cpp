@@ -1,4 +1,5 @@
 #include "chart/axes/axis.h"
+#include "chart/chart_preview.h"
 #include "chart/editors/chart_editor.h"
 #include "chart/editors/function_editor.h"
 #include "chart/editors/pen_dialog.h"
@@ -8,6 +9,7 @@
 #include "chart/editors/series_page.h"
 #include "chart/export/native_stream.h"
 #include "chart/grid/chart_grid.h"
+#include "chart/preview_panel.h"
 #include "chart/series/bar_series.h"
 #include "chart/series/fast_line_series.h"
 #include "chart/series/gantt_series.h"
@@ -15,6 +17,7 @@
 #include "chart/series/pie_series.h"
 #include "chart/series/registry.h"
 #include "chart/series/shape_series.h"
+#include "chart/series_icons.h"
 #include "chart_editors/reveal.h"
 #include "platform/gui/colors.h"
 #include "support/scripted_dialogs.h"
@@ -28,10 +31,12 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 #include <gmock/gmock.h>
 
@@ -314,6 +319,40 @@ TEST_F(SeriesEditing, TheHeaderAndTheListShowTheSeriesAsTheLegendDoes)
     const int column = list.ColumnX(ListColumn::Color);
     EXPECT_LE(rowsOf(rows, clRed, column, column + 10).size(), 2u);
     EXPECT_GE(rowsOf(rows, clBlue, column, column + 10).size(), 6u);
+}
+
+TEST_F(SeriesEditing, TheListAndTheHeaderShowEachTypesOwnIconWhateverItsColour)
+{
+    const std::vector<const SeriesDescriptor*> types = SeriesClasses();
+    ASSERT_GE(types.size(), 10u);
+    for (const SeriesDescriptor* type : types)
+        Add(*type).SetSeriesColor(clRed);
+    // One more of the first type, in another colour: a swatch would tell them apart, a type's icon does not.
+    Add(*types[0]).SetSeriesColor(clBlue);
+    Open();
+    ChartListBox& list = form->SeriesList();
+    ASSERT_EQ(list.count(), static_cast<int>(types.size()) + 1);
+    list.clearSelection();
+    const QImage rows = list.viewport()->grab().toImage();
+    const qreal scale = rows.devicePixelRatio();
+    const auto iconCell = [&](int row) {
+        const QRect r = list.visualItemRect(list.item(row));
+        const QRect cell(list.ColumnX(ListColumn::Icon), r.top(), 26, r.height());
+        return rows.copy(QRect(cell.topLeft() * scale, cell.size() * scale));
+    };
+    for (std::size_t i = 0; i < types.size(); ++i) {
+        SCOPED_TRACE(types[i]->name);
+        const QImage cell = iconCell(static_cast<int>(i));
+        EXPECT_NE(cell, QImage(cell.size(), cell.format())) << "something is drawn";
+        for (std::size_t j = 0; j < i; ++j)
+            EXPECT_NE(cell, iconCell(static_cast<int>(j))) << "the same as " << types[j]->name;
+        FormPlotSeries& page = SeriesPage(TheChart().GetSeries(static_cast<int>(i)));
+        EXPECT_TRUE(page.Icon().isVisibleTo(&page));
+        EXPECT_EQ(page.Icon().pixmap().toImage(), SeriesIcon(*types[i], page.Icon().devicePixelRatioF()).toImage());
+    }
+    EXPECT_EQ(iconCell(static_cast<int>(types.size())), iconCell(0));
+    FormPlotSeries& other = SeriesPage(TheChart().GetSeries(static_cast<int>(types.size())));
+    EXPECT_EQ(other.Icon().pixmap().toImage(), SeriesIcon(*types[0], other.Icon().devicePixelRatioF()).toImage());
 }
 
 TEST_F(SeriesEditing, APieHasNoAxesAndThreeListsHideSortAndDepth)
@@ -985,6 +1024,96 @@ TEST_F(SeriesEditing, TheDataTabShowsTheGridAndTheRightButtonItsColours)
                       Qt::NoModifier);
     QApplication::sendEvent(form->DataGrid()->viewport(), &press);
     EXPECT_FALSE(form->DataGrid()->Model().ShowColors());
+}
+
+TEST_F(SeriesEditing, AWidenedGridColumnKeepsItsWidthWhenTheRightButtonTurnsTheColoursOnAndOff)
+{
+    ChartSeries& line = Add(LineSeries::Descriptor());
+    line.SetValueColor(0, clRed);
+    Open();
+    form->Tabs().setCurrentIndex(otData);
+    ChartGrid& grid = *form->DataGrid();
+    ASSERT_TRUE(grid.Model().ShowColors());
+    QApplication::processEvents();
+    const auto yColumn = [&] {
+        for (int c = 0; c < grid.Model().ColCount(); ++c)
+            if (grid.Model().SeriesAtColumn(c).list == &line.YValues())
+                return c;
+        return -1;
+    };
+    const int y = yColumn();
+    ASSERT_GT(y, 0);
+    // Widened by a drag on the line at its right, in the header rows.
+    QWidget* header = grid.FixedRows().viewport();
+    const int before = grid.columnWidth(y);
+    const int edge = grid.FixedRows().columnViewportPosition(y) + before;
+    QTest::mousePress(header, Qt::LeftButton, {}, QPoint(edge, 10));
+    QTest::mouseMove(header, QPoint(edge + 40, 10));
+    QTest::mouseRelease(header, Qt::LeftButton, {}, QPoint(edge + 40, 10));
+    ASSERT_EQ(grid.columnWidth(y), before + 40);
+    for (const bool colours : {false, true}) {
+        SCOPED_TRACE(colours ? "colours back" : "colours off");
+        QTest::mouseClick(grid.viewport(), Qt::RightButton, {}, QPoint(5, 5));
+        ASSERT_EQ(grid.Model().ShowColors(), colours);
+        ASSERT_GT(yColumn(), 0);
+        EXPECT_EQ(yColumn(), colours ? y : y - 1) << "the colours stand before the values";
+        EXPECT_EQ(grid.columnWidth(yColumn()), before + 40);
+        EXPECT_EQ(grid.FixedRows().columnWidth(yColumn()), before + 40);
+    }
+}
+
+TEST_F(SeriesEditing, ThePrintTabShowsAGradientUpToEveryEdgeOfTheImage)
+{
+    // The scale is the program's from its start: at 1x this test runs itself again at scales whose pixels the
+    // image's edges fall inside.
+    if (!qEnvironmentVariableIsSet("QT_SCALE_FACTOR")) {
+        for (const char* scale : {"1.25", "1.5", "1.75", "2"}) {
+            SCOPED_TRACE(scale);
+            QProcess child;
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert("QT_SCALE_FACTOR", scale);
+            environment.insert("TMPDIR", "/tmp");
+            child.setProcessEnvironment(environment);
+            child.setProcessChannelMode(QProcess::MergedChannels);
+            child.start(QCoreApplication::applicationFilePath(),
+                        {"--gtest_filter=SeriesEditing.ThePrintTabShowsAGradientUpToEveryEdgeOfTheImage"});
+            ASSERT_TRUE(child.waitForFinished(120'000));
+            const std::string output = child.readAll().toStdString();
+            EXPECT_EQ(child.exitCode(), 0) << output;
+            EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+        }
+    }
+    Add(LineSeries::Descriptor());
+    TheChart().Gradient().SetVisible(true);
+    TheChart().Gradient().SetStartColor(clNavy);
+    TheChart().Gradient().SetEndColor(clTeal);
+    Open();
+    form->Tabs().setCurrentIndex(otPrint);
+    ASSERT_NE(form->PrintPage(), nullptr);
+    PlotPreviewPanel& panel = form->PrintPage()->PreviewPanel();
+    QApplication::processEvents();
+    const QImage shown = panel.grab().toImage();
+    const qreal scale = shown.devicePixelRatio();
+    const Rect image = panel.Image();
+    const QRgb paper = gui::ToQColor(panel.paperColor).rgb();
+    // The screen pixels that the image covers, those that its edges cut through too: the gradient's, none the
+    // paper's.
+    const int left = qFloor(image.left * scale), top = qFloor(image.top * scale);
+    const int right = qCeil(image.right * scale) - 1, bottom = qCeil(image.bottom * scale) - 1;
+    const auto paperPixels = [&](QPoint from, QPoint step, int count) {
+        int found = 0;
+        for (int i = 0; i < count; ++i)
+            found += shown.pixel(from + step * i) == paper;
+        return found;
+    };
+    const int margin = qCeil(4 * scale);
+    for (int inset : {0, 1}) {
+        SCOPED_TRACE(inset);
+        EXPECT_EQ(paperPixels({left + margin, top + inset}, {1, 0}, right - left - 2 * margin), 0) << "top";
+        EXPECT_EQ(paperPixels({left + margin, bottom - inset}, {1, 0}, right - left - 2 * margin), 0) << "bottom";
+        EXPECT_EQ(paperPixels({left + inset, top + margin}, {0, 1}, bottom - top - 2 * margin), 0) << "left";
+        EXPECT_EQ(paperPixels({right - inset, top + margin}, {0, 1}, bottom - top - 2 * margin), 0) << "right";
+    }
 }
 
 TEST_F(SeriesEditing, HiddenOuterTabs)

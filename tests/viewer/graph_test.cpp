@@ -53,6 +53,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <gmock/gmock.h>
 
 namespace viewer {
@@ -146,7 +147,10 @@ TEST_F(GraphTest, ABatteryColumnBelowOneVoltOfRangeHasSeveralLabelsOnTheLeft)
             d.points[0].x() + chart::testing::RecordingCanvas::CharWidth * d.text.size() <= chart.chartRect.left &&
             d.points[0].y() < chart.chartRect.bottom)
             left.push_back(d.text.toStdString());
-    EXPECT_THAT(left, ::testing::ElementsAre("13", "12.5"));
+    // A label a step, each its own, from the top down.
+    ASSERT_GE(left.size(), 5u) << ::testing::PrintToString(left);
+    for (std::size_t i = 1; i < left.size(); ++i)
+        EXPECT_LT(platform::StrToFloat(left[i]), platform::StrToFloat(left[i - 1])) << ::testing::PrintToString(left);
 }
 
 TEST_F(GraphTest, TheLegendShowsAnUnderscoreAtTwiceTheScale)
@@ -878,6 +882,111 @@ TEST(GraphPicture, SavingAsksBeforeReplacingAFile)
     user.answers.push_back(gui::Answer::No);
     window.SaveAsPicture();
     EXPECT_EQ(platform::ReadWholeFile(file), "keep");
+}
+
+TEST(GraphAxes, AtTheDefaultSizeEveryRangeGetsSeveralLabelsEachUnlikeTheNext)
+{
+    const double day = platform::EncodeDate(2024, 3, 1) + 12.0 / 24;
+    const double second = 1.0 / platform::SecondsPerDay;
+    struct Case {
+        const char* name;
+        double x0, x1; // along the bottom
+        bool dateTime;
+        double y0, y1; // up the left
+        bool logarithmic = false;
+    };
+    const Case cases[] = {
+        {"battery", 0, 1, false, 12.11, 13.05},
+        {"a few units", 0, 3, false, 0, 3.2},
+        {"tiny around one", 1, 1 + 1e-9, false, 1, 1 + 1e-9},
+        {"tiny around nought", 0, 3e-10, false, -1e-10, 2e-10},
+        {"huge", 1e12, 3e12, false, -4e15, 9e15},
+        {"very huge", 0, 1e300, false, -1e290, 1e295},
+        {"negative", -5e-7, -1e-7, false, -1e6, -2e5},
+        {"a large value over a small range", 0, 1, false, 123456.5, 123456.51},
+        {"20 seconds", day, day + 20 * second, true, 0, 1},
+        {"3 minutes", day, day + 180 * second, true, 0, 1},
+        {"5 hours", day, day + 5.0 / 24, true, 0, 1},
+        {"3 days", day, day + 3, true, 0, 1},
+        {"2 months", day, day + 61, true, 0, 1},
+        {"6 years", day, day + 6 * 365.25, true, 0, 1},
+        {"logarithmic", 0, 1, false, 1, 1e6, true},
+        {"logarithmic below one", 0, 1, false, 0.001, 50, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GraphWindow window; // at the size that the graph opens with
+        auto* series = new chart::LineSeries();
+        window.Chart().AddSeries(std::unique_ptr<chart::ChartSeries>(series));
+        series->XValues().SetDateTime(c.dateTime);
+        series->AddXY(c.x0, c.y0);
+        series->AddXY(c.x1, c.y1);
+        chart::Chart& chart = window.Chart();
+        if (c.logarithmic)
+            chart.LeftAxis().SetLogarithmic(true);
+        // The graph's time axis steps a second at least; numbers along the bottom have no such floor.
+        if (!c.dateTime)
+            chart.BottomAxis().SetIncrement(0);
+        window.grab();
+        chart::testing::RecordingCanvas canvas;
+        chart.Draw(canvas, chart.GetRectangle());
+        std::vector<std::string> left, bottom;
+        for (const chart::testing::Drawn& d : canvas.drawn) {
+            if (d.kind != chart::testing::Drawn::Text)
+                continue;
+            const int width = chart::testing::RecordingCanvas::CharWidth * static_cast<int>(d.text.size());
+            if (d.points[0].x() + width <= chart.chartRect.left && d.points[0].y() < chart.chartRect.bottom)
+                left.push_back(d.text.toStdString());
+            else if (d.points[0].y() >= chart.chartRect.bottom)
+                bottom.push_back(d.text.toStdString());
+        }
+        for (const auto& [axis, labels] : {std::pair{"left", &left}, {"bottom", &bottom}}) {
+            SCOPED_TRACE(axis);
+            EXPECT_GE(labels->size(), 3u) << testing::PrintToString(*labels);
+            for (std::size_t i = 1; i < labels->size(); ++i)
+                EXPECT_NE((*labels)[i], (*labels)[i - 1]) << testing::PrintToString(*labels);
+        }
+    }
+}
+
+TEST(GraphWheel, OverTheFocusedGraphATurnAwayScrollsTheValuesAndATurnTowardsDoesNothing)
+{
+    struct Case {
+        int delta;
+        bool focused;
+        double shift; // of the left axis, in its range
+    };
+    const Case cases[] = {
+        {120, true, -0.03}, {240, true, -0.06}, {-120, true, 0}, {-360, true, 0}, {120, false, 0}, {-120, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.delta << (c.focused ? " focused" : " unfocused"));
+        GraphWindow window;
+        window.resize(500, 350);
+        auto* series = new chart::LineSeries();
+        window.Chart().AddSeries(std::unique_ptr<chart::ChartSeries>(series));
+        series->AddXY(1, 0);
+        series->AddXY(2, 100);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        chart::ChartWidget& view = window.ChartView();
+        if (c.focused)
+            view.setFocus();
+        else
+            window.SeriesMaxSize().setFocus();
+        ASSERT_EQ(view.hasFocus(), c.focused);
+        window.Chart().LeftAxis().RecalcMinMax();
+        const double minimum = window.Chart().LeftAxis().Minimum();
+        const double width = window.Chart().LeftAxis().Maximum() - minimum;
+        ASSERT_GT(width, 0);
+        const QPointF at(view.width() / 2.0, view.height() / 2.0);
+        QWheelEvent wheel(at, view.mapToGlobal(at), QPoint(), QPoint(0, c.delta), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&view, &wheel);
+        EXPECT_NEAR(window.Chart().LeftAxis().Minimum(), minimum + c.shift * width, 1e-9);
+        EXPECT_NEAR(window.Chart().LeftAxis().Maximum() - window.Chart().LeftAxis().Minimum(), width, 1e-9);
+    }
 }
 
 TEST(GraphTimeFormat, TheAxisShowsThePartsThatThereAre)

@@ -403,15 +403,36 @@ int ChartAxis::LabelHeightOf(double value)
     return width;
 }
 
-double ChartAxis::AutoIncrement()
+double ChartAxis::MeasuredIncrement(double probeStep)
 {
     chart_.Canvas().AssignFont(labelsFont_);
-    int size = 0;
-    if (horizontal_)
-        size = std::max(LabelWidthOf(rangeMaximum), LabelWidthOf(rangeMinimum));
-    else
-        size = std::max(LabelHeightOf(rangeMaximum), LabelHeightOf(rangeMinimum));
+    const auto extent = [this](double value) { return horizontal_ ? LabelWidthOf(value) : LabelHeightOf(value); };
+    int size = std::max(extent(rangeMaximum), extent(rangeMinimum));
+    // The ends may be round ("0" and "1") where the labels between them are not ("0.98"): one label a step
+    // below the top says as much as any.
+    if (probeStep > 0 && std::isfinite(probeStep) && !labelsAreDateTime) {
+        const double inner = std::trunc(rangeMaximum / probeStep) * probeStep - probeStep;
+        if (inner > rangeMinimum && inner < rangeMaximum)
+            size = std::max(size, extent(inner));
+    }
     return IncrementForLabelSize(size);
+}
+
+double ChartAxis::AutoIncrement()
+{
+    // An automatic format says as much as the step needs, so the labels are measured as the step found makes them;
+    // a wider text may need a wider step, whose labels say no more than these, and so on until the step stays.
+    labelStep_ = 0;
+    double step = MeasuredIncrement(0);
+    for (int round = 0; round < 8; ++round) {
+        labelStep_ = step;
+        const double wider = MeasuredIncrement(step);
+        if (!(wider > step))
+            break;
+        step = wider;
+    }
+    labelStep_ = step;
+    return step;
 }
 
 double ChartAxis::IncrementForLabelSize(int size) const
@@ -462,9 +483,16 @@ double ChartAxis::NumericIncrement(std::int64_t count) const
             }
         }
     }
-    // The rule starts at 1 for any range of 1 or more, so a range just over 1 that holds one whole number gets
-    // one label. Where the labels have room for two, the step goes down the series until two are drawn.
+    // The rule starts at 1 for any range of 1 or more, so a range of a few units (a battery from 12.1 to 13.3 V)
+    // would get a label or two where there is room for ten. Without an increment of the user's, the step goes down
+    // the series while the labels still fit, and further while fewer than two would be drawn.
     if (increment_ <= 0 && count >= 2 && std::isfinite(rangeWidth) && rangeWidth > 0) {
+        for (int round = 0; round < MaxRounds && step > 1e-12; ++round) {
+            const double smaller = PreviousNiceStep(step);
+            if (!(smaller >= 1e-12) || std::round(rangeWidth / smaller) > double(count))
+                break;
+            step = smaller;
+        }
         for (int round = 0; round < MaxRounds && step > 1e-12 && NumericLabelCount(step) < 2; ++round)
             step = PreviousNiceStep(step);
     }
@@ -484,9 +512,14 @@ std::int64_t ChartAxis::NumericLabelCount(double step) const
     return n < 1e9 ? static_cast<std::int64_t>(n) : std::int64_t{1'000'000'000};
 }
 
+bool ChartAxis::CalendarSteps(int stepIndex) const
+{
+    return exactDateTime_ && labelsAreDateTime && stepIndex > 18 && stepIndex < NoDateTimeStep;
+}
+
 void ChartAxis::StepLabelValue(bool up, double& value, int stepIndex, double step) const
 {
-    const bool exact = exactDateTime_ && labelsAreDateTime && stepIndex > 18 && stepIndex < NoDateTimeStep;
+    const bool exact = CalendarSteps(stepIndex);
     StepDateTime(exact, up, value, stepIndex, step);
 }
 
@@ -626,13 +659,41 @@ AxisLabelStyle ChartAxis::EffectiveLabelStyle() const
     return labelStyle_ == AxisLabelStyle::talAuto ? AutoLabelStyle() : labelStyle_;
 }
 
+std::string ChartAxis::NumberFormat() const
+{
+    // The default format shows three decimals; a finer step shows as many as it has, so that a range of 1e-9
+    // does not read "1" at every label.
+    if (axisValuesFormat_ != texts::DefaultValueFormat || !(labelStep_ > 0) || !std::isfinite(labelStep_))
+        return axisValuesFormat_;
+    const int decimals = static_cast<int>(std::ceil(-std::log10(labelStep_) - 1e-9));
+    if (decimals <= 3)
+        return axisValuesFormat_;
+    return "#,##0." + std::string(static_cast<std::size_t>(std::min(decimals, 18)), '#');
+}
+
+std::string ChartAxis::DateTimeFormatOfStep() const
+{
+    // Dates over a range of more than a day, times within one, as far as the parts go that the step changes.
+    constexpr double slack = 1 - 1e-9;
+    const double step = labelStep_;
+    const char* const time = !(step > 0)                              ? platform::ShortTimeFormat
+                             : step < slack / platform::SecondsPerDay ? "hh:nn:ss.zzz"
+                             : step < slack / (24 * 60)               ? platform::LongTimeFormat
+                                                                      : platform::ShortTimeFormat;
+    if (!(rangeWidth > 1))
+        return time;
+    if (!(step > 0) || step >= slack)
+        return platform::ShortDateFormat;
+    return std::string(platform::ShortDateFormat) + " " + time;
+}
+
 QString ChartAxis::FormatLabel(double value) const
 {
     QString text;
     if (!labelsAreDateTime) {
-        text = Shown(platform::FormatFloat(axisValuesFormat_, value));
+        text = Shown(platform::FormatFloat(NumberFormat(), value));
     } else if (value >= 0) {
-        const std::string format = dateTimeFormat_.empty() ? DateTimeDefaultFormat(rangeWidth) : dateTimeFormat_;
+        const std::string format = dateTimeFormat_.empty() ? DateTimeFormatOfStep() : dateTimeFormat_;
         text = Shown(platform::FormatDateTime(format, value));
     }
     if (!eventsOff_ && chart_.OnGetAxisLabel)
@@ -681,10 +742,11 @@ void ChartAxis::AddValueLabel(double value)
     }
 }
 
-void ChartAxis::SteppedLabels(double step, int stepIndex)
+std::vector<double> ChartAxis::SteppedValues(double step, int stepIndex) const
 {
+    std::vector<double> values;
     if (!(step > 0) || std::abs(rangeWidth / step) >= MaxRounds)
-        return;
+        return values;
     double value = 0;
     if (labelsAreDateTime && exactDateTime_ && stepIndex >= 15 && stepIndex <= 25) {
         value = RoundDateToStep(rangeMaximum, stepIndex);
@@ -698,23 +760,62 @@ void ChartAxis::SteppedLabels(double step, int stepIndex)
         const double before = value;
         StepLabelValue(false, value, stepIndex, step);
         if (!(value < before))
-            return;
+            return values;
     }
     double below = value;
     StepLabelValue(false, below, stepIndex, step);
     if (flatRange || std::abs(rangeMaximum - rangeMinimum) < 1e-10 ||
         platform::FloatToStr(value) == platform::FloatToStr(below)) {
-        AddValueLabel(value);
-        return;
+        values.push_back(value);
+        return values;
     }
     const double limit = (rangeMinimum - 1e-12) / (1 + 1e-12);
+    // Plain steps are counted from the first label rather than added up, which would gather rounding errors
+    // ("6.50000000000001E294"), and a label a hair from zero is zero.
+    const double first = value;
+    const bool plain = !CalendarSteps(stepIndex);
     for (int round = 0; value >= limit && round < MaxRounds; ++round) {
-        AddValueLabel(value);
+        values.push_back(std::abs(value) < step * 1e-9 ? 0.0 : value);
         const double before = value;
-        StepLabelValue(false, value, stepIndex, step);
+        if (plain)
+            value = first - (round + 1) * step;
+        else
+            StepLabelValue(false, value, stepIndex, step);
         if (!(value < before))
             break;
     }
+    return values;
+}
+
+void ChartAxis::SteppedLabels(double step, int stepIndex)
+{
+    for (const double value : SteppedValues(step, stepIndex))
+        AddValueLabel(value);
+}
+
+bool ChartAxis::SteppedLabelsDiffer(double step, int stepIndex) const
+{
+    QString last;
+    for (const double value : SteppedValues(step, stepIndex)) {
+        QString text = FormatLabel(value);
+        // A blank label (a date before the first day) stands beside any other.
+        if (!text.isEmpty() && text == last)
+            return false;
+        last = std::move(text);
+    }
+    return true;
+}
+
+int ChartAxis::StepIndexFor(double step) const
+{
+    if (!labelsAreDateTime || !exactDateTime_ || increment_ == 0)
+        return NoDateTimeStep;
+    int stepIndex = FindDateTimeStep(increment_);
+    if (stepIndex != NoDateTimeStep) {
+        while (step > DateTimeSteps[static_cast<std::size_t>(stepIndex)] && stepIndex < 25)
+            ++stepIndex;
+    }
+    return stepIndex;
 }
 
 void ChartAxis::LogarithmicLabels()
@@ -1118,7 +1219,19 @@ void ChartAxis::PaintAxis(bool calcPosAxis)
     labelsAreDateTime = IsDateTime();
     PlotCanvas& canvas = chart_.Canvas();
     canvas.AssignFont(labelsFont_);
-    const double step = AutoIncrement();
+    double step = AutoIncrement();
+    int stepIndex = StepIndexFor(step);
+    // A format of the user's own may say less than the step: "hh:nn" over seconds. The step then widens until each
+    // label reads differently from the next, rather than the same text standing at several places. Texts that an
+    // event handler makes are the handler's.
+    if (EffectiveLabelStyle() == AxisLabelStyle::talValue && !chart_.OnGetNextAxisLabel && !chart_.OnGetAxisLabel &&
+        !(logarithmic_ && increment_ == 0)) {
+        for (int round = 0; round < 64 && step > 0 && !SteppedLabelsDiffer(step, stepIndex); ++round) {
+            step = labelsAreDateTime ? (step >= 365 ? step * 2 : NextDateTimeStep(step)) : NextNiceStep(step);
+            labelStep_ = step;
+            stepIndex = StepIndexFor(step);
+        }
+    }
     if (calcPosAxis)
         axisLinePos = ShiftByPositionPercent(SideEdge(chart_.chartRect), chart_.chartRect);
     if (title_.Visible() && !title_.Caption().isEmpty()) {
@@ -1128,14 +1241,6 @@ void ChartAxis::PaintAxis(bool calcPosAxis)
             DrawTitleText(pixelCenter, titlePos);
         else
             DrawTitleText(titlePos, pixelCenter);
-    }
-    int stepIndex = NoDateTimeStep;
-    if (labelsAreDateTime && exactDateTime_ && increment_ != 0) {
-        stepIndex = FindDateTimeStep(increment_);
-        if (stepIndex != NoDateTimeStep) {
-            while (step > DateTimeSteps[static_cast<std::size_t>(stepIndex)] && stepIndex < 25)
-                ++stepIndex;
-        }
     }
     ticksList_.clear();
     ticksList_.reserve(64);

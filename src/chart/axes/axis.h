@@ -156,6 +156,8 @@ public:
     /// How many labels a numeric step puts on the working range.
     std::int64_t NumericLabelCount(double step) const;
     void StepLabelValue(bool up, double& value, int stepIndex, double step) const;
+    /// Whether labels step over calendar months and years rather than by a fixed number of days.
+    bool CalendarSteps(int stepIndex) const;
 
     // Layout and drawing.
     void ReserveSpace(Rect& rect, bool isStandard);
@@ -210,6 +212,17 @@ private:
     void DrawLabelAt(int p, const QString& text);
     void AddValueLabel(double value);
     void SteppedLabels(double step, int stepIndex);
+    /// The values that SteppedLabels puts labels at, from the top down.
+    std::vector<double> SteppedValues(double step, int stepIndex) const;
+    /// The step index that painting uses with `step`: a calendar step on an exact date-time axis, else none.
+    int StepIndexFor(double step) const;
+    /// Whether each stepped label's text differs from its neighbour's.
+    bool SteppedLabelsDiffer(double step, int stepIndex) const;
+    /// The format of a label where the axis' own is automatic: as fine as the label step asks.
+    std::string NumberFormat() const;
+    std::string DateTimeFormatOfStep() const;
+    /// The step for the labels as measured; `probeStep`, when not 0, is the step that their texts are made for.
+    double MeasuredIncrement(double probeStep);
     void LogarithmicLabels();
     void EventLabels(double step, int stepIndex);
     void PointLabels(AxisLabelStyle style);
@@ -266,6 +279,8 @@ private:
 
     std::vector<int> ticksList_;
     bool eventsOff_ = false;
+    /// The step that labels are made at, as last worked out; 0 before. Automatic formats follow it.
+    double labelStep_ = 0;
 };
 
 class ChartDepthAxis : public ChartAxis {

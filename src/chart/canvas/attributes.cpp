@@ -3,6 +3,8 @@
 #include "chart/chart_texts.h"
 #include "platform/numbers.h"
 
+#include <QBuffer>
+
 #include <array>
 
 namespace chart {
@@ -11,10 +13,20 @@ namespace {
 
 constexpr std::array<const char*, 7> PenStyleNames = {"psSolid",      "psDash",  "psDot",        "psDashDot",
                                                       "psDashDotDot", "psClear", "psInsideFrame"};
+constexpr std::array<const char*, 3> PenModeNames = {"pmCopy", "pmNotXor", "pmXor"};
 constexpr std::array<const char*, 8> BrushStyleNames = {"bsSolid",     "bsClear",     "bsHorizontal", "bsVertical",
                                                         "bsFDiagonal", "bsBDiagonal", "bsCross",      "bsDiagCross"};
 
 } // namespace
+
+void PropertySink::Picture(std::string_view name, const QImage& image)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    Data(name, std::string_view(png.constData(), static_cast<std::size_t>(png.size())));
+}
 
 ChartPen::ChartPen(ChangeHandler onChange, TColor color, int width, PenStyle style, bool visible)
     : onChange_(std::move(onChange)), color_(color), width_(width), style_(style), visible_(visible)
@@ -38,6 +50,7 @@ void ChartPen::Describe(PropertySink& sink) const
     sink.Integer("Color", color_);
     sink.Identifier("Style", PenStyleNames[static_cast<int>(style_)]);
     sink.Integer("Width", width_);
+    sink.Identifier("Mode", PenModeNames[static_cast<int>(mode_)]);
     sink.Boolean("Visible", visible_);
     sink.Boolean("SmallDots", smallDots_);
     sink.Integer("EndStyle", static_cast<int>(endStyle_));
@@ -72,6 +85,9 @@ void ChartBrush::Describe(PropertySink& sink) const
 {
     sink.Integer("Color", color_);
     sink.Identifier("Style", BrushStyleNames[static_cast<int>(style_)]);
+    // The pattern that takes the style's place, only when there is one.
+    if (!image_.isNull())
+        sink.Picture("Image", image_);
 }
 
 void PlotShadow::Assign(const PlotShadow& source)

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+class QImage;
+
 namespace chart {
 
 class PropertySink {
@@ -22,6 +24,9 @@ public:
     /// The properties of an owned object follow until End.
     virtual void Begin(std::string_view name) = 0;
     virtual void End() = 0;
+
+    /// A picture as PNG data: lossless, and the transparency of its pixels stays.
+    void Picture(std::string_view name, const QImage& image);
 
     /// An owned object that describes itself, between Begin and End.
     template <typename Part>

@@ -12,13 +12,27 @@
 
 namespace chart::editors {
 
+namespace {
+
+/// The points per page, where an empty edit is a choice too: no paging.
+class PointsValidator : public QIntValidator {
+public:
+    using QIntValidator::QIntValidator;
+    State validate(QString& input, int& pos) const override
+    {
+        return input.trimmed().isEmpty() ? Acceptable : QIntValidator::validate(input, pos);
+    }
+};
+
+} // namespace
+
 FormPlotPage::FormPlotPage(QWidget* parent, Chart& chart) : QWidget(parent), chart_(chart)
 {
     bindings_.active = false;
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     points_ = new QLineEdit;
-    points_->setValidator(new QIntValidator(0, 32000, points_));
+    points_->setValidator(new PointsValidator(0, 32000, points_));
     points_->setMaximumWidth(80);
     bindings_.Text(
         *points_, [this] { return QString::number(chart_.MaxPointsPerPage()); },

@@ -6,6 +6,7 @@
 #include "chart/editors/series_operations.h"
 #include "chart/plot_button.h"
 #include "chart/series/series.h"
+#include "chart/series_icons.h"
 #include "platform/connect.h"
 #include "platform/gui/colors.h"
 #include "platform/gui/dialogs.h"
@@ -91,9 +92,10 @@ void ChartListBox::PaintRow(QPainter& painter, const QRect& rect, int row, bool 
     if (!series)
         return;
     if (ColumnVisible(ListColumn::Icon)) {
-        const QPixmap icon = SwatchPixmap(gui::ToQColor(series->SeriesColor()), series->showsSeriesColor);
-        painter.drawPixmap(rect.left() + ColumnX(ListColumn::Icon) + 5,
-                           rect.top() + (RowHeight - qRound(icon.deviceIndependentSize().height())) / 2, icon);
+        // The type's picture, centred in its column: the colour has a column of its own.
+        const QPixmap icon = SeriesIcon(series->Type(), devicePixelRatioF());
+        painter.drawPixmap(rect.left() + ColumnX(ListColumn::Icon) + (columns_[0].width - SeriesIconWidth) / 2,
+                           rect.top() + (RowHeight - SeriesIconHeight) / 2, icon);
     }
     if (ColumnVisible(ListColumn::Color) && series->showsSeriesColor) {
         const int x = rect.left() + ColumnX(ListColumn::Color) - 2;

@@ -10,6 +10,7 @@
 #include "chart/editors/shape_editor.h"
 #include "chart/panel/routines.h"
 #include "chart/series/registry.h"
+#include "chart/series_icons.h"
 #include "platform/connect.h"
 #include "platform/gui/colors.h"
 
@@ -94,10 +95,8 @@ FormPlotSeries::FormPlotSeries(QWidget* parent, Chart& chart) : QWidget(parent),
     auto* header = new QHBoxLayout;
     swatch_ = new SeriesSwatch([this] { return series_; },
                                [this](TColor value) {
-                                   if (series_) {
+                                   if (series_)
                                        series_->SetSeriesColor(value);
-                                       ShowIcon();
-                                   }
                                });
     swatch_->setCursor(Qt::PointingHandCursor);
     swatch_->setFixedWidth(40);
@@ -540,8 +539,8 @@ void FormPlotSeries::SelectorChanged(bool force)
 
 void FormPlotSeries::ShowIcon()
 {
-    // The same swatch that the series list shows for the series.
-    icon_->setPixmap(SwatchPixmap(gui::ToQColor(series_->SeriesColor()), series_->showsSeriesColor));
+    // The same picture of the type that the series list shows for the series.
+    icon_->setPixmap(SeriesIcon(series_->Type(), icon_->devicePixelRatioF()));
     icon_->show();
 }
 

@@ -121,7 +121,7 @@ ChartGrid::ChartGrid(QWidget* parent) : QTableView(parent)
                     QAbstractItemView::DoubleClicked);
     auto* fixedRows = new FixedRowsView(this);
     fixedRows->OnResize = [this](int column, int width) {
-        userWidths_[column] = width;
+        userWidths_[KeyOf(column)] = width;
         for (QTableView* view : {static_cast<QTableView*>(this), fixedRows_})
             view->setColumnWidth(column, width);
     };
@@ -183,15 +183,30 @@ int ChartGrid::FittingWidth(int column) const
     return width + 2 * GridLineWidth;
 }
 
+ChartGrid::ColumnKey ChartGrid::KeyOf(int column) const
+{
+    if (column == 0)
+        return {0, nullptr};
+    if (column == model_.ColorsColumn())
+        return {1, nullptr};
+    if (column == model_.LabelsColumn())
+        return {2, nullptr};
+    return {3, model_.SeriesAtColumn(column).list};
+}
+
 void ChartGrid::FitColumns()
 {
-    // Widths that the user dragged stay while the columns stay the same.
-    if (model_.ColCount() != fittedColumns_)
-        userWidths_.clear();
-    fittedColumns_ = model_.ColCount();
+    // Widths that the user dragged stay with the columns that show the same; the others are forgotten.
+    std::map<ColumnKey, int> kept;
+    for (int c = 0; c < model_.ColCount(); ++c) {
+        const auto user = userWidths_.find(KeyOf(c));
+        if (user != userWidths_.end())
+            kept.insert(*user);
+    }
+    userWidths_ = std::move(kept);
     for (int c = 0; c < model_.ColCount(); ++c) {
         const int least = c == 0 ? 30 : c == model_.ColorsColumn() ? 40 : 64;
-        const auto user = userWidths_.find(c);
+        const auto user = userWidths_.find(KeyOf(c));
         const int width = user != userWidths_.end()    ? user->second
                           : c == model_.ColorsColumn() ? least
                                                        : std::max(least, FittingWidth(c));

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <map>
+#include <utility>
 
 namespace chart {
 
@@ -70,8 +71,11 @@ private:
     ChartGridModel model_;
     QTableView* fixedRows_ = nullptr;
     bool editing_ = true;
-    std::map<int, int> userWidths_;
-    int fittedColumns_ = -1;
+    /// What a column shows, whatever its place: the index, the colours, the labels, or a value list.
+    using ColumnKey = std::pair<int, const void*>;
+    ColumnKey KeyOf(int column) const;
+    /// Widths that the user dragged, by what their column shows: the colours shown or hidden move the others.
+    std::map<ColumnKey, int> userWidths_;
     static constexpr int GridLineWidth = 1;
 };
 

@@ -7,8 +7,6 @@
 #include "platform/errors.h"
 #include "platform/numbers.h"
 
-#include <QBuffer>
-
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -1253,14 +1251,8 @@ void Chart::Describe(PropertySink& sink) const
     sink.Integer("AllowPanning", static_cast<int>(allowPanning));
     sink.Boolean("AxisBehind", axisBehind);
     sink.Boolean("AxisVisible", axisVisible_);
-    if (!backImage.isNull()) {
-        // The picture as PNG: lossless, and the transparency that BackImageTransp takes from it stays.
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        backImage.save(&buffer, "PNG");
-        sink.Data("BackImage", std::string_view(png.constData(), static_cast<std::size_t>(png.size())));
-    }
+    if (!backImage.isNull())
+        sink.Picture("BackImage", backImage);
     sink.Boolean("BackImageInside", backImageInside);
     sink.Integer("BackImageMode", static_cast<int>(backImageMode));
     sink.Boolean("BackImageTransp", BackImageTransp());

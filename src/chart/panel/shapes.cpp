@@ -5,6 +5,17 @@
 
 namespace chart {
 
+namespace {
+
+/// The keys to hold as the stream counts them: 1 Shift, 2 Alt, 4 Ctrl, whatever bits the toolkit gives them.
+std::int64_t KeyShiftBits(int modifiers)
+{
+    return (modifiers & Qt::ShiftModifier ? 1 : 0) | (modifiers & Qt::AltModifier ? 2 : 0) |
+           (modifiers & Qt::ControlModifier ? 4 : 0);
+}
+
+} // namespace
+
 void PlotZoom::Assign(const PlotZoom& source)
 {
     allow = source.allow;
@@ -24,6 +35,7 @@ void PlotZoom::Describe(PropertySink& sink) const
     sink.Integer("AnimatedSteps", animatedSteps);
     sink.Nested("Brush", brush);
     sink.Integer("Direction", static_cast<int>(direction));
+    sink.Integer("KeyShift", KeyShiftBits(keyShift));
     sink.Integer("MinimumPixels", minimumPixels);
     sink.Integer("MouseButton", static_cast<int>(mouseButton));
     sink.Nested("Pen", pen);

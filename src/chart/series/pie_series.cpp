@@ -722,6 +722,7 @@ void PieSeries::Describe(PropertySink& sink) const
     sink.Begin("OtherSlice");
     otherSlice_.Describe(sink);
     sink.End();
+    sink.Nested("PiePen", Pen());
     sink.Begin("Shadow");
     shadow_.Describe(sink);
     sink.End();

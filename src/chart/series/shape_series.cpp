@@ -388,12 +388,14 @@ void ChartShape::Describe(PropertySink& sink) const
 {
     ChartSeries::Describe(sink);
     sink.Identifier("Alignment", NameOf(AlignmentNames, alignment_));
+    sink.Nested("Brush", Brush());
     sink.Begin("Font");
     font_.Describe(sink);
     sink.End();
     sink.Begin("Gradient");
     gradient_.Describe(sink);
     sink.End();
+    sink.Nested("Pen", Pen());
     sink.Boolean("RoundRectangle", roundRectangle_);
     sink.Identifier("Style", NameOf(StyleNames, style_));
     sink.Text("Text", text_.join(QChar('\n')).toStdString());

@@ -113,6 +113,7 @@ GraphWindow::GraphWindow(QWidget* parent) : QWidget(parent, Qt::Window)
 
     chart_ = new chart::ChartWidget(this);
     chart_->setObjectName("ChartView");
+    chart_->installEventFilter(this);
     layout->addWidget(chart_, 1);
     scroller_ = new QScrollBar(Qt::Horizontal, this);
     scroller_->setObjectName("GraphScroller");
@@ -294,6 +295,15 @@ void GraphWindow::wheelEvent(QWheelEvent* event)
         return;
     }
     QWidget::wheelEvent(event);
+}
+
+bool GraphWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == chart_ && event->type() == QEvent::Wheel && static_cast<QWheelEvent*>(event)->angleDelta().y() < 0) {
+        event->accept();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace viewer

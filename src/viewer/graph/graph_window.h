@@ -64,6 +64,9 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    /// The chart scrolls with the wheel only when it has the focus, and then before this window is asked: the turn
+    /// towards the user is taken from it here, so that it does nothing over the graph wherever the focus is.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     controls::TExtSpeedButton* AddButton(const QString& name, const QString& text, const QString& hint, bool checkable);
