@@ -1206,16 +1206,24 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, std::int64_t indexed
             return position == 0 ? nullptr : static_cast<ArrayIndex*>(arrays_.At(position).index);
         };
         const FileLine first = fileIndex_->AddLines(lines.data(), lines.size());
+        // Where most lines make a new array of one line, as where the first field counts them, there is no index
+        // ahead to ask for.
+        std::size_t madeLight = 0;
+        std::size_t reached = 0;
+        int newest = -1;
         // Lines of one array often come in runs, which go in together.
         for (std::size_t from = 0; from < lines.size();) {
             if (from + 2 * Far < lines.size())
                 arrays_.Prefetch(lines[from + 2 * Far].arrayId);
-            if (from + Far < lines.size())
-                if (const ArrayIndex* ahead = indexed(from + Far))
-                    ahead->PrefetchMembers();
-            if (from + Near < lines.size())
-                if (const ArrayIndex* ahead = indexed(from + Near))
-                    ahead->PrefetchEnd();
+            if (2 * madeLight <= reached) {
+                if (from + Far < lines.size())
+                    if (const ArrayIndex* ahead = indexed(from + Far))
+                        ahead->PrefetchMembers();
+                if (from + Near < lines.size())
+                    if (const ArrayIndex* ahead = indexed(from + Near))
+                        ahead->PrefetchEnd();
+            }
+            ++reached;
             const int id = lines[from].arrayId;
             std::size_t to = from + 1;
             bool readable = lines[from].readable;
@@ -1227,11 +1235,11 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, std::int64_t indexed
             const std::uint32_t position = arrays_.Find(id);
             if (position == 0 && light && to - from == 1 && line <= ArrayTable::LastLightLine) {
                 // A new array, which is told as any other.
-                const auto made = static_cast<int>(arrays_.Size());
+                newest = static_cast<int>(arrays_.Size());
                 arrays_.PushLight(id, line, readable);
-                arrays_.Bind(id, static_cast<std::uint32_t>(made));
-                Announce(made, generation);
+                arrays_.Bind(id, static_cast<std::uint32_t>(newest));
                 grown.push_back(std::uint64_t{static_cast<std::uint32_t>(id)} << 1 | 1);
+                ++madeLight;
                 from = to;
                 continue;
             }
@@ -1243,6 +1251,9 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, std::int64_t indexed
             array->AddRun(FileLine{line}, to - from);
             from = to;
         }
+        // The newest of the arrays of one line made here, told once: the notification names the newest array.
+        if (newest >= 0 && newest + 1 == static_cast<int>(arrays_.Size()))
+            Announce(newest, generation);
         fileIndex_->SetIndexedEnd(indexedEnd);
         if (!lines.empty())
             grew(*fileIndex_);
