@@ -2,8 +2,9 @@
 // on its command line until it is idle, and the peak resident memory it took meanwhile.
 //
 // Both run the same way, as programs of their own on the offscreen platform, and are watched the same way: their
-// processor time is read from /proc every 10 ms, and a program is idle once that time has not moved for half a second;
-// the time until its last move is what is counted. The two take turns, three times each, and the medians are kept.
+// processor time is read from /proc every 10 ms, and a program is idle once that time has not moved for 1.5 s, longer
+// than Lumo's time check rests between its turns while a file is indexed; the time until its last move is what is
+// counted. The two take turns, three times each, and the medians are kept.
 // Without glogg on the machine the figures say so and measure nothing.
 #include "figures.h"
 #include "make-data/stress_data.h"
@@ -61,6 +62,9 @@ double PeakBytes(qint64 pid)
     return 0;
 }
 
+/// How long a program's processor time stands still before it counts as idle.
+constexpr double Quiet = 1.5;
+
 /// Starts the program on the file and waits until it is idle.
 Run UntilIdle(const QString& program, const std::string& path)
 {
@@ -91,7 +95,7 @@ Run UntilIdle(const QString& program, const std::string& path)
         if (ticks != last) {
             last = ticks;
             moved = now;
-        } else if (ticks > 0 && now - moved >= 0.5) {
+        } else if (ticks > 0 && now - moved >= Quiet) {
             run = {moved, PeakBytes(process.processId())};
             break;
         }

@@ -17,13 +17,13 @@ void ArrayTable::Bind(int arrayId, std::uint32_t position)
         return;
     }
     // The first IDs of a range go to the hash; a page is made when its range fills, or at once beside a page, as
-    // where IDs count up.
+    // where IDs count up. The IDs that loggers give their arrays have pages from the first.
     if (page >= pageCounts_.size())
         pageCounts_.resize(std::max(page + 1, pageCounts_.size() * 2));
     if (scattered_.insert_or_assign(arrayId, position).second)
         ++pageCounts_[page];
     const auto made = [this](std::size_t at) { return at < pages_.size() && pages_[at]; };
-    if (pageCounts_[page] < PageAt && !(page > 0 && made(page - 1)) && !made(page + 1))
+    if (page >= ImmediatePages && pageCounts_[page] < PageAt && !(page > 0 && made(page - 1)) && !made(page + 1))
         return;
     if (pages_.size() <= page)
         pages_.resize(std::max(page + 1, pages_.size() * 2));

@@ -102,6 +102,8 @@ private:
     /// A page of positions is made once this many IDs of its range are scattered: a page of 4,096 positions then
     /// costs at most 16 bytes an ID more than the hash would.
     static constexpr std::uint32_t PageAt = 1024;
+    /// The pages of IDs below 65,536 are made with their first ID: 256 KB at most.
+    static constexpr std::size_t ImmediatePages = 16;
 
     ChunkedList<std::uint64_t> words_;
     std::vector<std::unique_ptr<std::uint32_t[]>> pages_;

@@ -14,6 +14,7 @@
 #include "platform/wait.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cinttypes>
 #include <cmath>
@@ -1201,8 +1202,19 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, std::int64_t indexed
         // the array itself has come.
         constexpr std::size_t Far = 16;
         constexpr std::size_t Near = 6;
-        const auto indexed = [this, &lines](std::size_t line) -> ArrayIndex* {
-            const std::uint32_t position = arrays_.Find(lines[line].arrayId);
+        // The last two arrays with an index that were met: lines of a few arrays take turns.
+        std::array<std::pair<int, ArrayIndex*>, 2> recent{};
+        const auto recentOf = [&recent](int id) -> ArrayIndex* {
+            for (const auto& [known, array] : recent)
+                if (array && known == id)
+                    return array;
+            return nullptr;
+        };
+        const auto indexed = [this, &lines, &recentOf](std::size_t line) -> ArrayIndex* {
+            const int id = lines[line].arrayId;
+            if (ArrayIndex* known = recentOf(id))
+                return known;
+            const std::uint32_t position = arrays_.Find(id);
             return position == 0 ? nullptr : static_cast<ArrayIndex*>(arrays_.At(position).index);
         };
         const FileLine first = fileIndex_->AddLines(lines.data(), lines.size());
@@ -1232,8 +1244,9 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, std::int64_t indexed
                 ++to;
             }
             const std::int64_t line = first.value + static_cast<std::int64_t>(from);
-            const std::uint32_t position = arrays_.Find(id);
-            if (position == 0 && light && to - from == 1 && line <= ArrayTable::LastLightLine) {
+            ArrayIndex* array = recentOf(id);
+            const std::uint32_t position = array ? 0 : arrays_.Find(id);
+            if (!array && position == 0 && light && to - from == 1 && line <= ArrayTable::LastLightLine) {
                 // A new array, which is told as any other.
                 newest = static_cast<int>(arrays_.Size());
                 arrays_.PushLight(id, line, readable);
@@ -1244,7 +1257,11 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, std::int64_t indexed
                 continue;
             }
             // A second line gives an array its index; the time check tests both lines in turn.
-            ArrayIndex* array = position == 0 ? FindOrMakeLocked(id, generation) : IndexOf(position, false);
+            if (!array) {
+                array = position == 0 ? FindOrMakeLocked(id, generation) : IndexOf(position, false);
+                recent[1] = recent[0];
+                recent[0] = {id, array};
+            }
             grew(*array);
             if (readable && !(array->Flags() & SeenInData))
                 array->AddFlags(SeenInData);
