@@ -148,8 +148,7 @@ double MemoryPerLine(const std::string& path, bool times = false)
     return bench::Median(perLine);
 }
 
-void CompareIndexing(const std::string& what, const std::string& path, double most,
-                     IndexStyle style = IndexStyle::Data)
+void CompareIndexing(const std::string& what, const std::string& path, double most, IndexStyle style = IndexStyle::Data)
 {
     const auto [ours, wc] =
         bench::MedianInTurns([&] { return IndexOnce(path, style); }, [&] { return WcSeconds(path); });
@@ -286,8 +285,8 @@ FIGURES(IndexingShapes)
             MakeShapeFile("counter_quarter.dat", {.shape = makedata::Shape::Counter, .size = size / 4});
         const auto [whole, part] = bench::MedianInTurns([&] { return IndexOnce(path, IndexStyle::DataTime) / 4; },
                                                         [&] { return IndexOnce(quarter, IndexStyle::DataTime); });
-        bench::Report({"Indexing every line its own array, 4 times as much, per byte", whole, "once as much", part,
-                       "s", 1.2});
+        bench::Report(
+            {"Indexing every line its own array, 4 times as much, per byte", whole, "once as much", part, "s", 1.2});
         platform::DeleteFile(quarter);
         platform::DeleteFile(path);
     }
@@ -296,16 +295,16 @@ FIGURES(IndexingShapes)
         const std::string path = MakeShapeFile("turns.dat", {.shape = makedata::Shape::Turns, .size = size});
         CompareIndexing("Indexing " + gib + " of two arrays taking turns 4:1, lines of mixed lengths, Lumo's style",
                         path, 1.5, IndexStyle::DataTime);
-        bench::Report({"Index memory per line, two arrays taking turns", MemoryPerLine(path, true), "2 bytes", 2, "B",
-                       1});
+        bench::Report(
+            {"Index memory per line, two arrays taking turns", MemoryPerLine(path, true), "2 bytes", 2, "B", 1});
         // The same bytes with CR alone for a line end, against LF alone.
-        const std::string cr =
-            MakeShapeFile("turns_cr.dat", {.shape = makedata::Shape::Turns, .size = size, .end = makedata::LineEnd::Cr});
+        const std::string cr = MakeShapeFile(
+            "turns_cr.dat", {.shape = makedata::Shape::Turns, .size = size, .end = makedata::LineEnd::Cr});
         platform::DeleteFile(path);
-        const std::string lf =
-            MakeShapeFile("turns_lf.dat", {.shape = makedata::Shape::Turns, .size = size, .end = makedata::LineEnd::Lf});
-        const auto [crSeconds, lfSeconds] = bench::MedianInTurns(
-            [&] { return IndexOnce(cr, IndexStyle::DataTime); }, [&] { return IndexOnce(lf, IndexStyle::DataTime); });
+        const std::string lf = MakeShapeFile(
+            "turns_lf.dat", {.shape = makedata::Shape::Turns, .size = size, .end = makedata::LineEnd::Lf});
+        const auto [crSeconds, lfSeconds] = bench::MedianInTurns([&] { return IndexOnce(cr, IndexStyle::DataTime); },
+                                                                 [&] { return IndexOnce(lf, IndexStyle::DataTime); });
         bench::Report({"Indexing it with CR line ends alone", crSeconds, "with LF alone", lfSeconds, "s", 1.1});
         platform::DeleteFile(cr);
         platform::DeleteFile(lf);

@@ -64,8 +64,8 @@ void ArrayTable::Clear()
 
 std::int64_t ArrayTable::BytesHeld() const
 {
-    std::int64_t bytes = words_.Capacity() * 8 + static_cast<std::int64_t>(pages_.capacity() * 8 +
-                                                                            pageCounts_.capacity() * 4);
+    std::int64_t bytes =
+        words_.Capacity() * 8 + static_cast<std::int64_t>(pages_.capacity() * 8 + pageCounts_.capacity() * 4);
     for (const auto& page : pages_)
         if (page)
             bytes += static_cast<std::int64_t>(PageSize * 4);

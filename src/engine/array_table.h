@@ -33,8 +33,8 @@ public:
     std::int64_t Size() const { return words_.Size(); }
     Entry At(std::int64_t position) const
     {
-        const std::uint64_t word = std::atomic_ref(const_cast<std::uint64_t&>(words_[position])).load(
-            std::memory_order_acquire);
+        const std::uint64_t word =
+            std::atomic_ref(const_cast<std::uint64_t&>(words_[position])).load(std::memory_order_acquire);
         if ((word & Light) == 0)
             return {reinterpret_cast<Index*>(static_cast<std::uintptr_t>(word))};
         return {nullptr, static_cast<int>(static_cast<std::uint32_t>(word >> 2)), static_cast<std::int64_t>(word >> 34),
@@ -50,8 +50,8 @@ public:
     /// An array of one line, at or before LastLightLine, at the end of the list.
     void PushLight(int arrayId, std::int64_t line, bool readable)
     {
-        words_.PushBack(static_cast<std::uint64_t>(line) << 34 | std::uint64_t{static_cast<std::uint32_t>(arrayId)} << 2 |
-                        (readable ? Readable : 0) | Light);
+        words_.PushBack(static_cast<std::uint64_t>(line) << 34 |
+                        std::uint64_t{static_cast<std::uint32_t>(arrayId)} << 2 | (readable ? Readable : 0) | Light);
     }
 
     /// The position of an ID's entry; 0, the place of "All arrays", when it has none.

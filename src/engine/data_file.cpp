@@ -952,8 +952,9 @@ void DataFile::LoadManualDefinitions()
         }
     }
     std::stable_sort(named.begin(), named.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    named.erase(std::unique(named.begin(), named.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
-                named.end());
+    named.erase(
+        std::unique(named.begin(), named.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+        named.end());
     for (const auto& [position, key] : named) {
         const std::string value = definitions_->Value(*key);
         const auto array = GetArrayIndex(platform::StrToInt(EntryName(static_cast<int>(position))));

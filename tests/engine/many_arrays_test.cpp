@@ -57,7 +57,7 @@ Tricky MakeTricky(const std::string& end)
 
 /// The array ID of the first field, then what the plain way says of each array.
 struct Expected {
-    std::vector<int> order; ///< IDs in the order first met.
+    std::vector<int> order;                         ///< IDs in the order first met.
     std::map<int, std::vector<std::int64_t>> lines; ///< File lines of each.
 };
 
@@ -185,13 +185,12 @@ TEST_P(ManyArrays, TellEveryArrayAsThePlainWayDoes)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Styles, ManyArrays,
-    testing::Values(Case{"Data", IndexStyle::Data, true, "\r\n", false},
-                    Case{"TimesAfterThePass", IndexStyle::DataTime, true, "\r\n", false},
-                    Case{"TimesWithThePass", IndexStyle::DataTime, false, "\n", false},
-                    Case{"AskedForWhileIndexing", IndexStyle::DataTime, false, "\r", true}),
-    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Styles, ManyArrays,
+                         testing::Values(Case{"Data", IndexStyle::Data, true, "\r\n", false},
+                                         Case{"TimesAfterThePass", IndexStyle::DataTime, true, "\r\n", false},
+                                         Case{"TimesWithThePass", IndexStyle::DataTime, false, "\n", false},
+                                         Case{"AskedForWhileIndexing", IndexStyle::DataTime, false, "\r", true}),
+                         [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace engine

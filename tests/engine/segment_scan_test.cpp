@@ -75,8 +75,8 @@ TEST(SegmentScan, FindsTheLinesThatOneScanFinds)
                                              "108,\"q\"\"q\",1\r\n",
                                              "abc\r"};
     // And lines that end in CR alone, where the cuts fall after a CR, into quoted fields as well.
-    const std::vector<std::string> crPieces = {"101,2026,152,12.5\r", "103,\"a\rb\",7\r", "104,\"open\r\r\r",
-                                               "\r", "  107,4\r", "abc\r"};
+    const std::vector<std::string> crPieces = {
+        "101,2026,152,12.5\r", "103,\"a\rb\",7\r", "104,\"open\r\r\r", "\r", "  107,4\r", "abc\r"};
     for (const unsigned seed : {1u, 2u, 3u, 4u}) {
         std::mt19937 random(seed);
         std::string text;

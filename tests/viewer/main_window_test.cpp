@@ -218,7 +218,8 @@ TEST_F(MainWindowTest, TheArraysBoxListsEveryArrayOfACounterAndShowsTheOneChosen
     std::string text;
     for (int line = 1; line <= 5000; ++line)
         text += std::to_string(line) + "," + std::to_string(line % 7) + ".5\r\n";
-    text += "R\xe9" "c\xb0,1\r\n";
+    text += "R\xe9"
+            "c\xb0,1\r\n";
     auto window = Make({.fileName = MakeFile("counter.dat", text)});
     ASSERT_TRUE(Eventually([&] { return Settled(*window) && window->ArraysBox().count() == 5002; }));
     QComboBox& box = window->ArraysBox();
@@ -233,7 +234,8 @@ TEST_F(MainWindowTest, TheArraysBoxListsEveryArrayOfACounterAndShowsTheOneChosen
     QTest::keyClick(&box, Qt::Key_End);
     EXPECT_EQ(window->Viewer().Tag(), 5001);
     EXPECT_EQ(window->Viewer().LineCount(), 1);
-    EXPECT_EQ(window->Viewer().ShownText(0), "R\xe9" "c\xb0,1");
+    EXPECT_EQ(window->Viewer().ShownText(0), "R\xe9"
+                                             "c\xb0,1");
     QTest::keyClick(&box, Qt::Key_Up);
     EXPECT_EQ(window->Viewer().Tag(), 5000);
     EXPECT_EQ(window->Viewer().LineCount(), 1);
