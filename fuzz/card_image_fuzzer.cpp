@@ -18,6 +18,7 @@
 #include "modules/fake_host.h"
 #include "platform/files.h"
 #include "platform/paths.h"
+#include "support/virtual_clock.h"
 
 #include <array>
 #include <cerrno>
@@ -140,6 +141,50 @@ void CopyAsAnotherCaller(std::string_view input, int protectedSocket)
     modules::Kardeo().DeRegisterClient(handle, code);
 }
 
+/// The user presses Abort once a collection has read this many blocks, or a walk through the card (the directory,
+/// say) has gone this many times round its loop of 2,000 locations, which is more than measuring the largest card
+/// takes. What lies on a card past the input is blank, and more of it tells nothing new, while a walk through the
+/// whole of a card would take most of an input's time.
+constexpr int BlocksBeforeAbort = 4;
+constexpr int WalkStepsBeforeAbort = 16;
+
+class ImpatientGauge : public modules::FakeGauge {
+public:
+    explicit ImpatientGauge(modules::GenericControl*& control) : control_(control) {}
+    void AddProgress(int step) override
+    {
+        FakeGauge::AddProgress(step);
+        if (++blocks_ == BlocksBeforeAbort)
+            Abort();
+    }
+    /// One more step of a walk through the card.
+    void Step()
+    {
+        if (++walkSteps_ == WalkStepsBeforeAbort)
+            Abort();
+    }
+    void NextOperation() { blocks_ = walkSteps_ = 0; }
+
+private:
+    void Abort()
+    {
+        if (control_)
+            control_->SetAbort(true);
+    }
+
+    modules::GenericControl*& control_;
+    int blocks_ = 0;
+    int walkSteps_ = 0;
+};
+
+class ImpatientHost : public modules::FakeHost {
+public:
+    modules::ProgressGauge& Gauge() override { return impatient; }
+
+    modules::GenericControl* control = nullptr;
+    ImpatientGauge impatient{control};
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** argv)
@@ -188,7 +233,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     platform::ForceFolders(dataFolder);
 
     static const modules::CardServicesState state = modules::CheckCardServices(modules::Kardeo(), nullptr);
-    modules::FakeHost host;
+    // What the program waits for, it waits for on virtual time.
+    const support::VirtualClock clock;
+    ImpatientHost host;
     for (int i = 0; i < 16; ++i)
         host.replies.push_back((answers >> (i % 8) & 1) != 0 ? modules::Reply::Yes : modules::Reply::No);
     support::FakeQpcPage page;
@@ -197,18 +244,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (int program = 1; program <= 8; ++program)
         page.checked[static_cast<std::size_t>(program - 1)] = (programs >> (program - 1) & 1) != 0;
     modules::QpcControl control(host, page, modules::Kardeo(), state);
-    control.Layout().KeepMessagesFlowing = {};
+    control.Layout().KeepMessagesFlowing = [&host] { host.impatient.Step(); };
     control.DataFile().SetNumbered(true);
     control.DataFile().NumberedName().SetFileName(dataFolder + "DATA.DAT");
 
-    fuzz::UserOperation(control, [&] { control.Connect(); });
-    fuzz::UserOperation(control, [&] { control.GetStatus(); });
-    fuzz::UserOperation(control, [&] { control.MakeDir(); });
-    fuzz::UserOperation(control, [&] { control.GetProgramInfo(); });
-    fuzz::UserOperation(control, [&] { control.GetOne(); });
-    fuzz::UserOperation(control, [&] { control.GetNew(); });
-    fuzz::UserOperation(control, [&] { control.GetAll(); });
-    fuzz::UserOperation(control, [&] { control.Disconnect(); });
+    host.control = &control;
+    const auto operation = [&](const std::function<void()>& work) {
+        host.impatient.NextOperation();
+        fuzz::UserOperation(control, work);
+    };
+    operation([&] { control.Connect(); });
+    operation([&] { control.GetStatus(); });
+    operation([&] { control.MakeDir(); });
+    operation([&] { control.GetProgramInfo(); });
+    operation([&] { control.GetOne(); });
+    operation([&] { control.GetNew(); });
+    operation([&] { control.GetAll(); });
+    operation([&] { control.Disconnect(); });
     CopyAsAnotherCaller(fuzz::Bytes(data, size), (card & 4) != 0 ? socket : -1);
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "cardsvc/image_media.h"
 
 #include "cardsvc/kardeo.h"
+#include "platform/disk_sync.h"
 #include "platform/text.h"
 
 #include <fcntl.h>
@@ -267,7 +268,7 @@ int ImageMedia::Write(int socket, std::uint64_t generation, std::int64_t offset,
         }
         return true;
     };
-    const auto sync = [&] { return platform::Uninterrupted([&] { return ::fdatasync(file); }) == 0; };
+    const auto sync = [&] { return platform::SyncToDisk(file, true); };
     const std::int64_t end = offset + static_cast<std::int64_t>(count);
     const std::int64_t headerEnd = std::min(end, HeaderSize);
     // The header holds the pointers to the data: it is written only once every byte that it may point to is on the

@@ -13,6 +13,18 @@ namespace {
 
 constexpr int BadSocket = 0x0B;
 constexpr int BadWindow = 0x11;
+
+/// The end of the last byte before `end` that differs between the two, or 0. A window that was only read is passed
+/// over a stretch at a time, not byte by byte.
+std::size_t EndOfLastChange(const std::vector<std::byte>& copy, const std::vector<std::byte>& original, std::size_t end)
+{
+    constexpr std::size_t Stretch = 512;
+    while (end >= Stretch && std::memcmp(copy.data() + end - Stretch, original.data() + end - Stretch, Stretch) == 0)
+        end -= Stretch;
+    while (end > 0 && copy[end - 1] == original[end - 1])
+        --end;
+    return end;
+}
 constexpr int BadBase = 0x03;
 constexpr int BadWindowSize = 0x0A;
 constexpr int BadArgumentLength = 0x1B;
@@ -381,10 +393,9 @@ bool PacketDriver::Unmap(std::byte* address, std::uint32_t length)
     // Each run of changed bytes goes back in one write, and nothing else is touched. The last run goes first: a card's
     // pointers stand at its start, so they reach it after the data that they point at.
     for (std::size_t end = w.copy.size(); end > 0 && ok;) {
-        if (w.copy[end - 1] == w.original[end - 1]) {
-            --end;
-            continue;
-        }
+        end = EndOfLastChange(w.copy, w.original, end);
+        if (end == 0)
+            break;
         std::size_t at = end;
         while (at > 0 && w.copy[at - 1] != w.original[at - 1])
             --at;

@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <QPalette>
 #include <QScreen>
+#include <QShortcut>
 #include <QWidget>
 
 #include <algorithm>
@@ -265,6 +266,13 @@ bool CompareMem(const void* first, const void* second, std::size_t length)
 bool IsMinimized(const QWidget* window)
 {
     return window && window->isMinimized();
+}
+
+void CloseOnEscape(QWidget& window)
+{
+    auto* key = new QShortcut(QKeySequence(Qt::Key_Escape), &window);
+    key->setContext(Qt::WindowShortcut);
+    QObject::connect(key, &QShortcut::activated, &window, [&window] { window.close(); });
 }
 
 bool ThreadOwnsActiveWindow()

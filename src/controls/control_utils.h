@@ -64,6 +64,8 @@ bool CompareMem(const void* first, const void* second, std::size_t length);
 
 /// True when the window is shown minimised.
 bool IsMinimized(const QWidget* window);
+/// Esc anywhere in `window` closes it, as it closes a dialog.
+void CloseOnEscape(QWidget& window);
 /// True when the active window is one of this program's.
 bool ThreadOwnsActiveWindow();
 

@@ -33,10 +33,6 @@ namespace {
 constexpr std::string_view FlagsValue = "0";
 constexpr std::string_view MinMaxPosValue = "-1,-1,-1,-1";
 
-/// How much of a window's top edge must be on a screen for the user to take hold of it.
-constexpr int GripWidth = 100;
-constexpr int GripHeight = 20;
-
 std::string ScreenSuffix()
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
@@ -162,7 +158,7 @@ bool IsApplicationMinimized()
     return main && main->isMinimized();
 }
 
-QRect PlaceOnScreen(const QRect& rect)
+QRect ClampToScreen(const QRect& rect)
 {
     if (rect.width() <= 0 || rect.height() <= 0)
         return {};
@@ -173,12 +169,6 @@ QRect PlaceOnScreen(const QRect& rect)
     }
     if (areas.empty())
         return rect;
-    const int gripWidth = std::min(rect.width(), GripWidth);
-    const QRect grip(rect.center().x() - gripWidth / 2, rect.top(), gripWidth, std::min(rect.height(), GripHeight));
-    if (std::ranges::any_of(areas, [&](const QRect& area) { return area.contains(grip); }))
-        return rect;
-
-    // Onto the screen that holds most of it, or else the first one.
     const auto overlap = [&](const QRect& area) {
         const QRect common = area.intersected(rect);
         return common.isEmpty() ? 0LL : static_cast<long long>(common.width()) * common.height();
@@ -188,6 +178,25 @@ QRect PlaceOnScreen(const QRect& rect)
     placed.moveLeft(std::clamp(placed.left(), area.left(), area.right() - placed.width() + 1));
     placed.moveTop(std::clamp(placed.top(), area.top(), area.bottom() - placed.height() + 1));
     return placed;
+}
+
+void CentreOnOwner(QWidget& window)
+{
+    QWidget* owner = window.parentWidget() ? window.parentWidget()->window() : MainForm();
+    if (owner == &window || (owner && !owner->isVisible()))
+        owner = nullptr;
+    QRect around = owner ? owner->frameGeometry() : QRect();
+    if (around.isEmpty()) {
+        const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+        if (!screen)
+            return;
+        around = screen->availableGeometry();
+    }
+    QRect placed(QPoint(), window.size());
+    placed.moveCenter(around.center());
+    placed = ClampToScreen(placed);
+    if (placed.isValid())
+        window.setGeometry(placed);
 }
 
 TFormPlacement::TFormPlacement(QWidget* form)
@@ -256,6 +265,10 @@ bool TFormPlacement::BeforeEvent(QEvent& event)
 {
     if (event.type() == QEvent::Show && !event.spontaneous() && active_)
         platform::Guarded([&] { RestorePlacement(); });
+    // The window manager tells the frame without moving the window: the first repaint after it has framed it knows.
+    if (clampFramed_ && form_ && form_->isVisible() &&
+        (event.type() == QEvent::Move || event.type() == QEvent::Resize || event.type() == QEvent::UpdateRequest))
+        ClampFramed();
     if (event.type() == QEvent::WindowStateChange && form_) {
         if (minMaxInfo_.MaxSizeWidth > 0 || minMaxInfo_.MaxSizeHeight > 0)
             ApplySizeLimits();
@@ -374,6 +387,24 @@ void TFormPlacement::RestorePlacement()
             open_ = nullptr;
         });
     ApplySizeLimits();
+    // Nothing stored and no place given by the program: the first time, the window opens where its user looks.
+    if (!placedOnce_ && form_->isWindow() && !form_->testAttribute(Qt::WA_Moved))
+        CentreOnOwner(*form_);
+    placedOnce_ = true;
+    clampFramed_ = form_->isWindow() && form_->frameGeometry() == form_->geometry();
+}
+
+void TFormPlacement::ClampFramed()
+{
+    const QRect inner = form_->geometry();
+    const QRect outer = form_->frameGeometry();
+    if (outer == inner || form_->isMaximized() || form_->isFullScreen())
+        return;
+    clampFramed_ = false;
+    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                         outer.bottom() - inner.bottom());
+    if (const QRect clamped = ClampToScreen(outer); clamped.isValid() && clamped != outer)
+        form_->setGeometry(clamped.marginsRemoved(frame));
 }
 
 void TFormPlacement::RestorePlacementKeys()
@@ -393,7 +424,7 @@ void TFormPlacement::RestorePlacementKeys()
             if (!sizeable)
                 stored.setSize(now.size());
             if (left < right) {
-                if (const QRect placed = PlaceOnScreen(stored); placed.isValid()) {
+                if (const QRect placed = ClampToScreen(stored); placed.isValid()) {
                     form_->setGeometry(placed);
                     // A window shown again gets a new native window, which the widget's unchanged geometry does
                     // not reach: without a position of its own, the window manager would place it as a new one.

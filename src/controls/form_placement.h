@@ -51,9 +51,15 @@ bool IsApplicationMinimized();
 /// Where registry keys are kept. There is one registry for the user, so every root names the same keys.
 enum class TPlacementRegRoot { prCurrentUser, prLocalMachine, prCurrentConfig, prClassesRoot, prUsers, prDynData };
 
-/// The rectangle moved, and if need be shrunk, so that it lies within reach on one of the screens. A rectangle without
-/// width or height gives an empty one: there is nothing to restore.
-QRect PlaceOnScreen(const QRect& rect);
+/// The rectangle shrunk to the available area of the screen that holds most of it (the first one when none does) and
+/// moved wholly onto it, so that a place stored at another scale or on a bigger screen neither opens off the screen
+/// nor larger than it. A rectangle without width or height gives an empty one: there is nothing to restore.
+QRect ClampToScreen(const QRect& rect);
+
+/// Moves a window that is about to be shown for the first time to the middle of its owner: the window of its parent,
+/// else the program's main window when that is shown; a window without either goes to the middle of its screen. The
+/// result is clamped to the screen.
+void CentreOnOwner(QWidget& window);
 
 class TFormPlacement : public QObject {
 public:
@@ -111,6 +117,7 @@ private:
     bool BeforeEvent(QEvent& event);
     bool AfterEvent(QEvent& event);
     void ApplySizeLimits();
+    void ClampFramed();
     platform::ProfileFile Store() const;
     std::string StoreSection() const;
 
@@ -128,6 +135,10 @@ private:
     TWinMinMaxInfo minMaxInfo_;
     bool saved_ = false;
     bool restored_ = false;
+    bool placedOnce_ = false;
+    /// Set when a place is given before the window manager has framed the window: once the frame is known, the
+    /// framed window is clamped to the screen as well.
+    bool clampFramed_ = false;
     bool destroying_ = false;
     /// While a save or a restore runs, the whole section at once.
     platform::ProfileText* open_ = nullptr;

@@ -132,6 +132,34 @@ void TExtSpeedButton::SetGrayedInactive(bool grayed)
 
 void TExtSpeedButton::SetGlyph(const QPixmap& glyph)
 {
+    icon_ = QIcon();
+    TakeGlyph(glyph);
+}
+
+void TExtSpeedButton::SetGlyphIcon(const QIcon& icon, QSize size)
+{
+    icon_ = icon;
+    iconSize_ = size;
+    DrawIconGlyph();
+}
+
+void TExtSpeedButton::DrawIconGlyph()
+{
+    if (icon_.isNull() || iconSize_.isEmpty())
+        return;
+    const qreal ratio = devicePixelRatioF();
+    QPixmap strip(QSize(2 * iconSize_.width(), iconSize_.height()) * ratio);
+    strip.setDevicePixelRatio(ratio);
+    strip.fill(Qt::transparent);
+    QPainter painter(&strip);
+    painter.drawPixmap(0, 0, icon_.pixmap(iconSize_, ratio, QIcon::Normal));
+    painter.drawPixmap(iconSize_.width(), 0, icon_.pixmap(iconSize_, ratio, QIcon::Disabled));
+    painter.end();
+    TakeGlyph(strip);
+}
+
+void TExtSpeedButton::TakeGlyph(const QPixmap& glyph)
+{
     glyph_ = glyph;
     // A strip of square images says how many it holds; six or more is one wide image.
     const QSize size = glyph.deviceIndependentSize().toSize();
@@ -321,6 +349,9 @@ TExtSpeedButton::Placed TExtSpeedButton::CalcLayout(const QRect& client, bool po
 
 void TExtSpeedButton::paintEvent(QPaintEvent* /*event*/)
 {
+    // On a screen of another pixel density the icon is drawn for it.
+    if (!icon_.isNull() && glyph_.devicePixelRatio() != devicePixelRatioF())
+        DrawIconGlyph();
     QStylePainter painter(this);
     QStyleOptionToolButton option;
     initStyleOption(&option);
@@ -517,8 +548,10 @@ void TExtSpeedButton::changeEvent(QEvent* event)
     QToolButton::changeEvent(event);
     if (event->type() == QEvent::EnabledChange && !isEnabled())
         SetMouseInControl(false);
-    if (event->type() == QEvent::PaletteChange)
+    if (event->type() == QEvent::PaletteChange) {
+        DrawIconGlyph();
         update();
+    }
 }
 
 void TExtSpeedButton::SetMouseInControl(bool inside)

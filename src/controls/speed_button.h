@@ -5,6 +5,7 @@
 #include "platform/timer.h"
 
 #include <QAction>
+#include <QIcon>
 #include <QMenu>
 #include <QPixmap>
 #include <QPointer>
@@ -61,6 +62,9 @@ public:
     /// bottom-left pixel is transparent.
     const QPixmap& Glyph() const { return glyph_; }
     void SetGlyph(const QPixmap& glyph);
+    /// The glyph drawn from an icon at `size`: its normal and its disabled image, at the button's pixel density.
+    /// A drawn icon takes its strokes from the palette, so they are drawn again when the palette changes.
+    void SetGlyphIcon(const QIcon& icon, QSize size);
     int NumGlyphs() const { return numGlyphs_; }
     /// Taken as 1 to 5.
     void SetNumGlyphs(int count);
@@ -124,6 +128,8 @@ private:
     void ActionChange(bool checkDefaults);
     /// A grouped button's checkable action shows whether it is down.
     void CheckAction();
+    void DrawIconGlyph();
+    void TakeGlyph(const QPixmap& glyph);
 
     Qt::Alignment alignment_ = Qt::AlignHCenter;
     bool wordWrap_ = false;
@@ -135,6 +141,8 @@ private:
     bool transparent_ = false;
     bool grayedInactive_ = true;
     QPixmap glyph_;
+    QIcon icon_;
+    QSize iconSize_;
     int numGlyphs_ = 1;
     TButtonLayout layout_ = TButtonLayout::blGlyphTop;
     int margin_ = -1;

@@ -34,17 +34,20 @@ std::string CardServicesComment(std::string_view info)
     return "Card Services version " + BcdLevelText(level) + " found\r" + std::string(vendor);
 }
 
-std::string CardStandInCause()
+CardStandInCause FindCardStandInCause()
 {
     const std::string folder = platform::GetEnvironmentString("KARDEO_CARDS");
     if (folder.empty() || !platform::FolderExists(folder))
-        return "Memory cards are read here from card images: set KARDEO_CARDS to the folder that holds them "
-               "(see \"Card images\" in the guide).";
+        return {"Memory cards are read here from card images: set KARDEO_CARDS to the folder that holds them "
+                "(see \"Card images\" in the guide)."};
     // The card library keeps a lock on this file of the folder for as long as it uses the cards there.
     const platform::Descriptor lock(
         ::open((platform::WithTrailingSlash(folder) + ".kardeo.lock").c_str(), O_RDWR | O_CLOEXEC));
     if (lock && ::flock(lock.Get(), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK)
-        return "The cards in " + platform::WithTrailingSlash(folder) + " are in use by another program.";
+        return {"The cards in " + platform::WithTrailingSlash(folder) +
+                    " are in use by another program, perhaps another Modrex.\nClose it, then start Modrex again to "
+                    "use them here.",
+                true};
     return {};
 }
 

@@ -11,8 +11,14 @@ namespace modapp {
 std::string CardServicesComment(std::string_view info);
 
 /// Why there are no Card Services, where the card images are the cause: the variable `KARDEO_CARDS` names no folder,
-/// or another program uses the folder that it names. Empty when neither holds.
-std::string CardStandInCause();
+/// or another program uses the folder that it names.
+struct CardStandInCause {
+    std::string text; ///< Empty when neither holds.
+    /// The cards are there but another program holds them: nothing is missing from this machine, and the text is all
+    /// that the page has to say.
+    bool inUse = false;
+};
+CardStandInCause FindCardStandInCause();
 
 /// The four BCD digits of a level word, with a dot after the second.
 std::string BcdLevelText(unsigned level);

@@ -2,14 +2,15 @@
 // them out first and storing them back, and the erases of the whole module, with or without its memory test.
 #include "modapp/main_window.h"
 
-#include "modapp/ask_yes.h"
 #include "modapp/modrex_settings.h"
 #include "modapp/page_guard.h"
+#include "modules/transfer/ring_location.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/gui/dialogs.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
+#include "platform/text.h"
 
 #include <unistd.h>
 
@@ -20,14 +21,31 @@ namespace modapp {
 
 using platform::FromUtf8;
 
+namespace {
+
+/// An erase goes ahead on Yes alone: Return and Escape keep the module as it is. Where the dump pointer is behind the
+/// storage pointer, the question says how much the erase would take that no file holds yet.
+bool AskToErase(const modules::GenericControl& control, const std::string& question)
+{
+    std::string text = question;
+    if (const int uncollected = modules::RingLocations(control.MemSize()).Distance(control.DP(), control.SRP());
+        uncollected > 0 && control.DP() > 0)
+        text += "\r" + std::to_string(uncollected) + " locations (" + std::to_string(2 * std::int64_t{uncollected}) +
+                " bytes) of data on the " + platform::LowerCase(control.ModuleWord()) +
+                " have not been collected yet: Get New collects them.";
+    return gui::Ask({gui::MessageKind::Warning, platform::FromAnsi(text), {gui::Answer::Cancel, gui::Answer::Yes}}) ==
+           gui::Answer::Yes;
+}
+
+} // namespace
+
 void MainWindow::EraseDataClick()
 {
     platform::Guarded([&] {
         CheckReady(true, 1);
-        if (!AskYes(gui::MessageKind::Warning, "This will completely erase all data.\rAre you sure?",
-                    gui::Answer::Cancel))
-            return;
         modules::GenericControl& control = CurrentControl();
+        if (!AskToErase(control, "This will completely erase all data.\rAre you sure?"))
+            return;
         control.Busy();
         platform::WithCleanUp(
             [&] {
@@ -93,9 +111,9 @@ void MainWindow::EraseWholeModule(const char* warning, const std::function<void(
 {
     platform::Guarded([&] {
         CheckReady(true, 2);
-        if (!AskYes(gui::MessageKind::Warning, warning, gui::Answer::Cancel))
-            return;
         modules::GenericControl& control = CurrentControl();
+        if (!AskToErase(control, warning))
+            return;
         control.Busy();
         platform::WithCleanUp(
             [&] {

@@ -29,10 +29,9 @@
 #include "platform/scope.h"
 #include "platform/text.h"
 #include "platform/trace.h"
-#include "tvx/about_box.h"
-#include "tvx/about_box_form.h"
 #include "tvx/app_info.h"
 #include "tvx/ipc_client.h"
+#include "tvx/version_about_box.h"
 #include "viewerlink/lumo_map.h"
 #include "viewerlink/lumo_map_client.h"
 
@@ -357,9 +356,12 @@ void MainWindow::BuildPages()
             auto* stack = new QStackedWidget;
             QString text = "Card Services are not installed on this machine.\nThe PC may not have a Card slot or "
                            "Windows has not been installed to support the reading of SRAM cards.";
-            // Here the card images stand in for the slot, and they are the likely cause.
-            if (const std::string cause = CardStandInCause(); !cause.empty())
-                text += "\n\n" + FromUtf8(cause);
+            // Here the card images stand in for the slot, and they are the likely cause; cards that another program
+            // holds lack nothing but that program's leave.
+            if (const CardStandInCause cause = FindCardStandInCause(); cause.inUse)
+                text = FromUtf8(cause.text);
+            else if (!cause.text.empty())
+                text += "\n\n" + FromUtf8(cause.text);
             auto* notice = new QLabel(text);
             notice->setObjectName("cardServicesNotice");
             notice->setWordWrap(true);
@@ -498,8 +500,13 @@ void MainWindow::WirePage(FamilyPage& page)
     if (page.loggers != nullptr)
         platform::Connect(page.loggers, &QComboBox::activated, this, &MainWindow::LoggersChange);
     if (page.cardLocation != nullptr)
-        platform::Connect(page.cardLocation, &QComboBox::activated, this,
-                          [this] { Run(false, 2, [](modules::GenericControl& c) { c.Disconnect(); }); });
+        platform::Connect(page.cardLocation, &QComboBox::activated, this, [this] {
+            Run(false, 2, [this](modules::GenericControl& c) {
+                c.Disconnect();
+                // A card in the socket now chosen shows its status at once, as if just inserted.
+                qpc_->PollCard();
+            });
+        });
 }
 
 // ---- The host -------------------------------------------------------------------------------------------------
@@ -1005,14 +1012,13 @@ void MainWindow::NamingClick(FamilyPage& page, int index)
 
 void MainWindow::ShowAbout()
 {
-    tvx::TTvxAboutBox about;
+    tvx::TAboutBox about("Modrex", this);
     const std::string info =
         cardState_.infoRead ? std::string(cardState_.info.begin(), cardState_.info.end()) : std::string();
-    about.AdditionalText = FromAnsi(CardServicesComment(info)).replace('\r', '\n');
-    about.Form().setWindowTitle("About Modrex");
-    aboutForm_ = &about.Form();
+    about.SetComments(FromAnsi(CardServicesComment(info)).replace('\r', '\n'));
+    aboutForm_ = &about;
     const platform::ScopeExit forget([this]() noexcept { aboutForm_ = nullptr; });
-    about.Execute();
+    about.exec();
 }
 
 void MainWindow::MinimizeApplication()

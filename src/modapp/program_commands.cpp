@@ -73,10 +73,10 @@ void MainWindow::StoreProgramsClick()
                     if (!control.ProgramSelected(n))
                         continue;
                     const std::string folder = control.DldFile().FileNameText();
-                    const std::optional<gui::FileChoice> choice = gui::ChooseFile(
-                        {gui::FileRequest::Purpose::Open, FromUtf8("Select program " + std::to_string(n)),
-                         "Data Files|*.dat|Downloadable Program|*.dld|All Files|*.*", 1,
-                         FromUtf8(folder.empty() ? workDir_ : folder), "*.dld", "DLD", false});
+                    const std::optional<gui::FileChoice> choice =
+                        gui::ChooseFile({gui::FileRequest::Purpose::Open,
+                                         FromUtf8("Select program " + std::to_string(n)), modules::OpenDialogFilter, 1,
+                                         FromUtf8(folder.empty() ? workDir_ : folder), "*.dld", "DLD", false});
                     if (!choice)
                         break;
                     control.DldFile().SetFileName(platform::ToUtf8(choice->fileName));
@@ -126,10 +126,10 @@ void MainWindow::ReadProgramsClick()
                     std::optional<std::string> accepted;
                     while (!accepted) {
                         const std::string folder = control.DldFile().FileNameText();
-                        const std::optional<gui::FileChoice> choice = gui::ChooseFile(
-                            {gui::FileRequest::Purpose::Save, FromUtf8("Select program " + std::to_string(n)),
-                             "Data Files|*.dat|Downloadable Program|*.dld|All Files|*.*", 2,
-                             FromUtf8(folder.empty() ? workDir_ : folder), "*.dld", "DLD", false});
+                        const std::optional<gui::FileChoice> choice =
+                            gui::ChooseFile({gui::FileRequest::Purpose::Save,
+                                             FromUtf8("Select program " + std::to_string(n)), modules::SaveDialogFilter,
+                                             2, FromUtf8(folder.empty() ? workDir_ : folder), "*.dld", "DLD", false});
                         if (!choice)
                             break;
                         const std::string name = platform::ToUtf8(choice->fileName);

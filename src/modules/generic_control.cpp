@@ -3,6 +3,7 @@
 #include "modules/operation_trace.h"
 #include "platform/debug_output.h"
 #include "platform/errors.h"
+#include "platform/text.h"
 
 #include <atomic>
 
@@ -435,8 +436,11 @@ void GenericControl::Busy()
     const OperationTrace trace(TraceId(), "procedure tgenericcontrol.busy");
     EnableAbort();
     // The window's cursor is set once for the outermost operation; the one notbusy that ends it puts it back.
-    if (busyCount_++ == 0)
+    if (busyCount_++ == 0) {
         host_.SetBusyCursor(true);
+        collectedFiles_.clear();
+        collectionAborted_ = false;
+    }
     DisableDisconnect();
 }
 
@@ -454,7 +458,7 @@ void GenericControl::NotBusy()
         [&] {
             if (!CheckAbort())
                 return;
-            host_.ShowMessage("Operation Aborted", Notice::Warning);
+            host_.ShowMessage("Operation Aborted" + AbortNote(), Notice::Warning);
             SetAbort(false);
             if (connected_)
                 ReadStatusAfterAbort();
@@ -465,6 +469,22 @@ void GenericControl::NotBusy()
             DisableAbort();
             EnableDisconnect();
         });
+}
+
+std::string GenericControl::AbortNote() const
+{
+    std::string note;
+    if (!collectedFiles_.empty()) {
+        std::string names;
+        for (const std::string& file : collectedFiles_)
+            names += (names.empty() ? "" : ", ") + platform::Utf8ToAnsi(file);
+        note += "\rThe files completed before the abort are kept: " + names + ".";
+    }
+    if (collectionAborted_)
+        note += "\rNothing of the data set being collected was kept: it is still on the " +
+                platform::LowerCase(moduleWord_.empty() ? std::string("Module") : moduleWord_) +
+                ", and the next Get New collects it again.";
+    return note;
 }
 
 void GenericControl::ReadStatusAfterAbort()

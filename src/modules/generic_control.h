@@ -205,6 +205,8 @@ public:
 
 protected:
     void Log(const std::string& text);
+    /// After "Operation Aborted": what the aborted collection kept, and that what it did not keep is still to collect.
+    std::string AbortNote() const;
     /// The status read that follows a told abort, while the controller is still busy; a failure is shown.
     void ReadStatusAfterAbort();
     /// Ends what an abort cut short on the link, so that no part of its answer is taken for the next one.
@@ -254,6 +256,10 @@ protected:
     /// Get New and Get All walk the sections from the dump pointer on, so each section they collect ends where the
     /// dump pointer is to go; a single section (Get One, the directory's Save File) may lie past older ones.
     bool walkingSections_ = false;
+    /// What the outermost operation has collected so far: the files it completed, and whether an abort cut a data set
+    /// short. The abort's message tells the user what is kept and what is still only on the module.
+    std::vector<std::string> collectedFiles_;
+    bool collectionAborted_ = false;
     /// A section whose file is complete while the module may not have taken the move of its dump pointer: the
     /// next Get New finishes that move, or its words would come a second time.
     std::optional<DumpPointerMove> unconfirmedDp_;

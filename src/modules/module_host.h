@@ -19,6 +19,11 @@ class DataFileName;
 enum class Notice { Plain, Information, Warning, Error };
 enum class Reply { Ok, Cancel, Yes, No, All };
 
+/// The filters of the window's two file dialogs: the save dialog, which names data files first, and the open dialog,
+/// which names the programs first.
+inline constexpr char SaveDialogFilter[] = "Data Files|*.dat|Downloadable Program|*.dld|All Files|*.*";
+inline constexpr char OpenDialogFilter[] = "Downloadable Program|*.DLD|Data Files|*.DAT|All Files|*.*";
+
 struct FileDialogRequest {
     bool save = false;
     std::string title;

@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include "platform/disk_sync.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
 
@@ -41,7 +42,7 @@ Descriptor OpenDescriptor(const std::string& path, int flags)
 /// Some file systems and all devices have nothing to sync.
 bool SyncDescriptor(int descriptor)
 {
-    return Uninterrupted([&] { return ::fsync(descriptor); }) == 0 || errno == EINVAL;
+    return SyncToDisk(descriptor) || errno == EINVAL;
 }
 
 std::string FollowLinks(const std::string& path)

@@ -6,6 +6,7 @@
 #include <asm/termbits.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -26,11 +27,25 @@ constexpr int WriteRoomMilliseconds = 1000;
     throw ESerialError(what + " " + path + ": " + SystemErrorText(errorNumber));
 }
 
+SerialOpenFailure OpenFailureOf(int errorNumber)
+{
+    switch (errorNumber) {
+    case EBUSY: return SerialOpenFailure::InUse;
+    case EACCES:
+    case EPERM: return SerialOpenFailure::NoPermission;
+    // The name stands, but no device answers behind it: an adapter that has gone, a port without hardware.
+    case ENODEV:
+    case ENXIO: return SerialOpenFailure::NotFound;
+    default: return SerialOpenFailure::None;
+    }
+}
+
 /// The open fails, the device standing there: in use by another program, or not this user's to open.
 [[noreturn]] void FailToOpen(const std::string& path, int errorNumber)
 {
     throw ESerialError("Can't open specified device " + path + " (Error " + std::to_string(errorNumber) + ", " +
-                       SystemErrorText(errorNumber) + ")");
+                           SystemErrorText(errorNumber) + ")",
+                       OpenFailureOf(errorNumber), path);
 }
 
 /// The slaves of Unix 98 pseudo-terminals; they have no handshake lines to set.
@@ -56,6 +71,12 @@ public:
 
     void Configure(int baud)
     {
+        // Two locks, as neither does it alone. TIOCEXCL keeps out every later open of the tty, whatever program makes
+        // it, but root passes it. The lock on the open device binds root too and every program that takes it as we
+        // do, a second Modrex first; the kernel lets it go with the descriptor, so a program that dies leaves no
+        // stale lock behind, as a lock file would, and it needs no folder that every user may write.
+        if (Uninterrupted([&] { return ::flock(Handle(), LOCK_EX | LOCK_NB); }) != 0)
+            FailToOpen(path_, errno == EWOULDBLOCK ? EBUSY : errno);
         if (Uninterrupted([&] { return ::ioctl(Handle(), TIOCEXCL); }) != 0)
             FailToOpen(path_, errno);
         termios2 settings{};
@@ -217,7 +238,7 @@ std::unique_ptr<SerialDevice> OpenSerialDevice(const std::string& path, int baud
         Uninterrupted([&] { return ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC); }));
     if (!descriptor) {
         if (errno == ENOENT)
-            throw ESerialError("Specified device not found (" + path + ").");
+            throw ESerialError("Specified device not found (" + path + ").", SerialOpenFailure::NotFound, path);
         FailToOpen(path, errno);
     }
     auto device = std::make_unique<PosixSerialDevice>(path, std::move(descriptor));

@@ -9,13 +9,28 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace platform {
+
+/// Why a device could not be opened, as far as the user can do something about it.
+enum class SerialOpenFailure { None, NotFound, NoPermission, InUse };
 
 /// A failure of the device itself: it cannot be opened, set up or used any more.
 class ESerialError : public Exception {
 public:
-    using Exception::Exception;
+    explicit ESerialError(const std::string& text, SerialOpenFailure openFailure = SerialOpenFailure::None,
+                          std::string device = {})
+        : Exception(text), openFailure_(openFailure), device_(std::move(device))
+    {}
+    /// None for every failure but an open that the user can mend.
+    SerialOpenFailure OpenFailure() const { return openFailure_; }
+    /// The device that could not be opened; empty when the port has none.
+    const std::string& Device() const { return device_; }
+
+private:
+    SerialOpenFailure openFailure_;
+    std::string device_;
 };
 
 enum class SerialLine { Dtr, Rts };
@@ -48,7 +63,8 @@ public:
 };
 
 /// Opens a tty exclusively, raw, 8 data bits, no parity, one stop bit, no handshake, DTR and RTS low.
-/// ESerialError says why it cannot.
+/// ESerialError says why it cannot. A device that another program has open exclusively, or that another user of
+/// this lock holds, is in use.
 std::unique_ptr<SerialDevice> OpenSerialDevice(const std::string& path, int baud);
 
 } // namespace platform

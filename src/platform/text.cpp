@@ -102,6 +102,29 @@ char UnicodeToAnsi(char32_t character)
     return found == AnsiSpecials.end() ? '?' : static_cast<char>(0x80 + (found - AnsiSpecials.begin()));
 }
 
+std::string Utf8ToAnsi(std::string_view text)
+{
+    std::string bytes;
+    for (std::size_t at = 0; at < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        const int length = lead < 0x80           ? 1
+                           : (lead >> 5) == 0x6  ? 2
+                           : (lead >> 4) == 0xE  ? 3
+                           : (lead >> 3) == 0x1E ? 4
+                                                 : 0;
+        char32_t code = length <= 1 ? lead : lead & (0x7F >> length);
+        bool whole = length != 0 && at + static_cast<std::size_t>(length) <= text.size();
+        for (int next = 1; whole && next < length; ++next) {
+            const auto byte = static_cast<unsigned char>(text[at + static_cast<std::size_t>(next)]);
+            whole = (byte & 0xC0) == 0x80;
+            code = code << 6 | (byte & 0x3F);
+        }
+        bytes += whole ? UnicodeToAnsi(code) : '?';
+        at += whole ? static_cast<std::size_t>(length) : 1;
+    }
+    return bytes;
+}
+
 std::string AnsiToUtf8(std::string_view bytes)
 {
     std::string text;

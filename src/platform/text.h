@@ -44,5 +44,7 @@ std::string ReplaceAll(std::string_view text, std::string_view from, std::string
 char16_t AnsiToUnicode(char byte);
 char UnicodeToAnsi(char32_t character);
 std::string AnsiToUtf8(std::string_view bytes);
+/// A UTF-8 text, such as a path, among ANSI bytes; what Windows-1252 lacks, or is no UTF-8, becomes '?'.
+std::string Utf8ToAnsi(std::string_view text);
 
 } // namespace platform

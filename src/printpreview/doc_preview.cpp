@@ -386,7 +386,15 @@ void DocPreview::PrintToSlot(const DocPage& page, int slot, int pagesPerSheet, Q
     if (target.isEmpty())
         return;
     // The page keeps its proportions on any sheet. Laid out on the sheet's own paper it fills it at its own size.
-    PlayPage(page, painter, FitPaper(QRectF(target), pageWidth_, pageHeight_), SettingForPainting());
+    // It is fitted in inches, since a printer's dots need not be square.
+    const double across = metrics.dotsPerInchX > 0 && metrics.dotsPerInchY > 0
+                              ? static_cast<double>(metrics.dotsPerInchX) / metrics.dotsPerInchY
+                              : 1.0;
+    const QRectF fitted =
+        FitPaper(QRectF(target.left() / across, target.top(), target.width() / across, target.height()), pageWidth_,
+                 pageHeight_);
+    PlayPage(page, painter, QRectF(fitted.left() * across, fitted.top(), fitted.width() * across, fitted.height()),
+             SettingForPainting());
 }
 
 void DocPreview::PrintRange(int first, int last)

@@ -5,6 +5,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/profile.h"
+#include "platform/scope.h"
 #include "support/sandbox.h"
 
 #include <QApplication>
@@ -85,24 +86,75 @@ TEST(FormPlacement, RestoresTheStateAndTheSizedKeyFirst)
     EXPECT_EQ(form.normalGeometry(), QRect(10, 20, 400, 300));
 }
 
-TEST(FormPlacement, BringsAWindowFromAnotherScreenWithinReach)
+TEST(FormPlacement, ClampsAStoredPlaceToTheScreen)
 {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const int right = screen.right();
+    const int bottom = screen.bottom();
     const std::pair<QRect, QRect> cases[] = {
-        {QRect(5000, 5000, 300, 200), QRect(screen.right() - 299, screen.bottom() - 199, 300, 200)},
+        {QRect(5000, 5000, 300, 200), QRect(right - 299, bottom - 199, 300, 200)},
         {QRect(-900, 100, 300, 200), QRect(screen.left(), 100, 300, 200)},
         {QRect(100, -150, 300, 200), QRect(100, screen.top(), 300, 200)},
         {QRect(0, 0, 9000, 9000), screen},
         {QRect(100, 100, 300, 200), QRect(100, 100, 300, 200)},
         {QRect(100, 100, 300, 0), QRect()},
+        // Partly off the screen, though its title is on it: moved wholly onto it.
+        {QRect(right - 250, 100, 300, 200), QRect(right - 299, 100, 300, 200)},
+        {QRect(100, bottom - 50, 300, 200), QRect(100, bottom - 199, 300, 200)},
+        // Saved at twice the scale, or on a bigger screen: no larger than the screen, and on it.
+        {QRect(40, 30, screen.width() + 200, 200), QRect(screen.left(), 30, screen.width(), 200)},
+        {QRect(40, 30, 300, screen.height() * 2), QRect(40, screen.top(), 300, screen.height())},
     };
     for (const auto& [stored, placed] : cases)
-        EXPECT_EQ(PlaceOnScreen(stored), placed) << stored.x() << "," << stored.y();
+        EXPECT_EQ(ClampToScreen(stored), placed)
+            << stored.x() << "," << stored.y() << " " << stored.width() << "x" << stored.height();
+
+    // Through the settings: a place saved on a bigger screen opens within this one.
+    TPreviewForm big(Settings("[TPreviewForm]\r\nNormPos=" + std::to_string(right - 100) + ",40," +
+                              std::to_string(right + 300) + ",340\r\n"));
+    big.show();
+    EXPECT_TRUE(screen.contains(big.geometry())) << big.geometry().x() << "," << big.geometry().width();
+    EXPECT_EQ(big.size(), QSize(400, 300));
 
     TPreviewForm form(Settings("[TPreviewForm]\r\nNormPos=100,100,400,100\r\n"));
     form.move(30, 40);
     form.show();
     EXPECT_EQ(form.pos(), QPoint(30, 40)) << "a rectangle without height is ignored";
+}
+
+TEST(FormPlacement, AWindowWithNothingStoredOpensInTheMiddleOfItsOwner)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QMainWindow main;
+    main.setGeometry(screen.left() + 40, screen.top() + 30, 500, 400);
+    main.show();
+    SetMainForm(&main);
+    const platform::ScopeExit forget([]() noexcept { SetMainForm(nullptr); });
+    QWidget owner;
+    owner.setGeometry(screen.left() + 120, screen.top() + 60, 400, 300);
+    owner.show();
+
+    struct Case {
+        const char* name;
+        QWidget* parent;
+        QWidget* around;
+    };
+    for (const Case& c :
+         {Case{"a window of its own", &owner, &owner}, Case{"a window of the program", nullptr, &main}}) {
+        TPreviewForm form(Settings());
+        if (c.parent)
+            form.setParent(c.parent, Qt::Window);
+        form.resize(200, 100);
+        form.show();
+        EXPECT_EQ(form.geometry().center(), c.around->frameGeometry().center()) << c.name;
+    }
+
+    // Larger than the screen, in its middle: no larger than the screen, and on it.
+    TPreviewForm large(Settings());
+    large.resize(screen.width() + 300, 150);
+    large.show();
+    EXPECT_EQ(large.geometry().left(), screen.left());
+    EXPECT_EQ(large.geometry().width(), screen.width());
 }
 
 TEST(FormPlacement, TakesNoPositionFromAnotherPixelDensity)

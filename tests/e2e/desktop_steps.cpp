@@ -129,4 +129,17 @@ std::string FileStart(const std::string& path, std::size_t count)
     return text;
 }
 
+std::optional<XWindow> ModrexWindowOf(Desktop& desktop, const QProcess& process)
+{
+    std::optional<XWindow> window;
+    const bool shown = Eventually([&] {
+        const QString found = desktop.Tool(
+            {"search", "--all", "--onlyvisible", "--pid", QString::number(process.processId()), "--name", "^Modrex$"});
+        if (!found.isEmpty())
+            window = found.split('\n').constFirst().toULong();
+        return window.has_value();
+    });
+    return shown ? window : std::nullopt;
+}
+
 } // namespace support

@@ -25,6 +25,10 @@ std::string ModrexWorkFolder(const std::string& settings);
 std::optional<XWindow> StartModrex(Desktop& desktop, QProcess*& process, const std::string& workFolder,
                                    const QStringList& environment = {});
 
+/// The visible window titled "Modrex" of that process, once it shows. The search must meet both conditions: by its
+/// title alone, a second Modrex would be given the first one's window.
+std::optional<XWindow> ModrexWindowOf(Desktop& desktop, const QProcess& process);
+
 /// Gives `window` the focus and types the keys, again while a command still runs there and refuses them with a beep,
 /// until a window with that title shows.
 std::optional<XWindow> KeysUntilWindow(Desktop& desktop, XWindow window, const QStringList& keys,

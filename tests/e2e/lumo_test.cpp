@@ -17,6 +17,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <set>
 
@@ -565,6 +566,85 @@ TEST(Lumo, TheGraphAndThePreviewComeBackWhereTheUserLeftThem)
         }
     }
 
+    desktop.Activate(*window);
+    desktop.Key("alt+f");
+    desktop.Key("x");
+    ASSERT_TRUE(lumo.waitForFinished(30'000));
+}
+
+TEST(Lumo, UnderADarkThemeTheLinesAndTheirHeadingAreLightOnDark)
+{
+    // The desktop's theme is qt6ct's "darker" scheme, as its user would choose it.
+    const char* config = std::getenv("XDG_CONFIG_HOME");
+    ASSERT_NE(config, nullptr);
+    const std::string scheme = "/usr/share/qt6ct/colors/darker.conf";
+    ASSERT_TRUE(platform::FileExists(scheme)) << "qt6ct is installed with the test packages";
+    MakeFile(std::string(config) + "/qt6ct/qt6ct.conf",
+             "[Appearance]\ncolor_scheme_path=" + scheme + "\ncustom_palette=true\nstyle=Fusion\n");
+    Desktop desktop;
+    ASSERT_TRUE(desktop.IsUp());
+    const std::string file = MakeFile("dark.dat", TableFile);
+    QProcess& lumo = desktop.Start(
+        BinaryPath("Lumo"), {"/workdir=" + QString::fromStdString(WorkPath("work")), QString::fromStdString(file)},
+        {"QT_QPA_PLATFORMTHEME=qt6ct"});
+    const auto window = desktop.WaitForWindow("dark\\.dat$");
+    ASSERT_TRUE(window);
+    desktop.Activate(*window);
+
+    // The lower half of the window holds lines and the blank view below them: dark, with light text, and no white.
+    const std::string picture = WorkPath("dark.png");
+    int dark = 0;
+    int light = 0;
+    int white = 0;
+    int all = 0;
+    ASSERT_TRUE(Eventually([&] {
+        if (!desktop.Screenshot(picture))
+            return false;
+        const QImage screen(QString::fromStdString(picture));
+        const QRect area = Geometry(desktop, *window).adjusted(10, 0, -40, -30).intersected(screen.rect());
+        dark = light = white = all = 0;
+        for (int y = area.top() + 60; y < area.bottom(); ++y) {
+            for (int x = area.left(); x < area.right(); ++x) {
+                const int grey = qGray(screen.pixel(x, y));
+                dark += grey < 90;
+                light += grey > 200;
+                white += grey >= 250 && qGray(screen.pixel(x, y)) == qRed(screen.pixel(x, y));
+                ++all;
+            }
+        }
+        return all > 0 && light > 50;
+    })) << picture;
+    EXPECT_GT(dark * 10, all * 8) << "the view is dark";
+    EXPECT_LT(white * 10, light * 12) << "what is light is the text, not a white ground";
+    desktop.Key("alt+f");
+    desktop.Key("x");
+    ASSERT_TRUE(lumo.waitForFinished(30'000));
+}
+
+TEST(Lumo, AtTwiceTheScaleAPlaceStoredAtOnceOpensWithinTheScreen)
+{
+    Desktop desktop;
+    ASSERT_TRUE(desktop.IsUp());
+    // Left at 1x on a screen as large as this one: twice as large at 2x, and partly off the screen.
+    MakeFile("work/sys/inifiles/Lumo.ini", "[ViewerWindow]\r\nNormPos=300,200,1500,1100\r\n");
+    const std::string file = MakeFile("scaled.dat", TableFile);
+    QProcess& lumo = desktop.Start(
+        BinaryPath("Lumo"), {"/workdir=" + QString::fromStdString(WorkPath("work")), QString::fromStdString(file)},
+        {"QT_SCALE_FACTOR=2"});
+    const auto window = desktop.WaitForWindow("scaled\\.dat$");
+    ASSERT_TRUE(window);
+    // The window manager frames it, and the frame with its title fits on the screen too. (xdotool may count the
+    // frame into the place twice, so the size tells it.)
+    QRect placed;
+    EXPECT_TRUE(Eventually(
+        [&] {
+            placed = Geometry(desktop, *window);
+            return placed.width() > 0 && placed.left() >= 0 && placed.top() >= 0 && placed.width() < 1280 &&
+                   placed.height() <= 1024 - 20;
+        },
+        std::chrono::seconds(20)))
+        << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height();
+    ASSERT_TRUE(desktop.Screenshot(WorkPath("scaled.png")));
     desktop.Activate(*window);
     desktop.Key("alt+f");
     desktop.Key("x");

@@ -68,20 +68,6 @@ int DraftsIn(const std::string& folder)
     return drafts;
 }
 
-/// The main window of that process, once it shows.
-std::optional<XWindow> WindowOf(Desktop& desktop, const QProcess& process)
-{
-    std::optional<XWindow> window;
-    const bool shown = Eventually([&] {
-        const QString found = desktop.Tool(
-            {"search", "--onlyvisible", "--pid", QString::number(process.processId()), "--name", "^Modrex$"});
-        if (!found.isEmpty())
-            window = found.split('\n').first().toULong();
-        return window.has_value();
-    });
-    return shown ? window : std::nullopt;
-}
-
 TEST(ModrexSharedFolder, TwoCollectingAtOnceReplaceNoFileOfTheOtherAndKeepEveryWord)
 {
     Desktop desktop;
@@ -98,16 +84,29 @@ TEST(ModrexSharedFolder, TwoCollectingAtOnceReplaceNoFileOfTheOtherAndKeepEveryW
     const std::string data = WorkPath("data/");
     platform::ForceFolders(data);
     QProcess& one = desktop.Start(BinaryPath("Modrex"), {QString::fromStdString("/workdir=" + WorkFolderFor(1, data))});
-    const auto oneWindow = WindowOf(desktop, one);
+    const auto oneWindow = ModrexWindowOf(desktop, one);
     ASSERT_TRUE(oneWindow);
     QProcess& two = desktop.Start(BinaryPath("Modrex"), {QString::fromStdString("/workdir=" + WorkFolderFor(2, data))});
-    const auto twoWindow = WindowOf(desktop, two);
+    const auto twoWindow = ModrexWindowOf(desktop, two);
     ASSERT_TRUE(twoWindow);
+
+    // The window manager gives the newest window the focus once it is framed, which can come after the window shows:
+    // keys meant for the first Modrex would reach the second. So that focus is let come first, and each window is
+    // seen active before its keys are sent.
+    static_cast<void>(
+        Eventually([&] { return desktop.Tool({"getactivewindow"}).toULong() == *twoWindow; }, std::chrono::seconds(5)));
+    const auto focus = [&](XWindow window) {
+        return Eventually([&] {
+            desktop.Activate(window);
+            return desktop.Tool({"getactivewindow"}).toULong() == window;
+        });
+    };
 
     // Get New in both, one right after the other; each names its file DATA000.DAT and reads into a draft beside it.
     for (const auto& [window, drafts] : {std::pair{*oneWindow, 1}, std::pair{*twoWindow, 2}})
         ASSERT_TRUE(Eventually([&, window = window, drafts = drafts] {
-            desktop.Activate(window);
+            if (!focus(window))
+                return false;
             // "Get &New" shares its letter with "&Next FileMark", so the letter only chooses it and Return runs it.
             desktop.Key("alt+d");
             desktop.Key("n");

@@ -149,5 +149,54 @@ TEST(Modrex, AKillInMidTransferLosesNothing)
     EXPECT_EQ(modrex->exitCode(), 0);
 }
 
+TEST(Modrex, ASecondModrexIsToldThatThePortIsInUseAndTheFirstCollectsOn)
+{
+    Desktop desktop;
+    ASSERT_TRUE(desktop.IsUp());
+    ASSERT_TRUE(StartModuleOnCom1(desktop, {"--words", "3000", "--baud", "19200"}));
+    // Both run as root here, whom the tty's own exclusive mode lets by.
+    const std::string settings =
+        "[Options]\r\nModule=1\r\nLogging=2\r\n[QM2/QM1]\r\nComPort=1\r\nBaud=19200\r\nPage=2\r\n";
+    const std::string work = ModrexWorkFolder(settings);
+    QProcess* first = nullptr;
+    const auto firstWindow = StartModrex(desktop, first, work);
+    ASSERT_TRUE(firstWindow);
+    desktop.Key("alt+d");
+    desktop.Key("n");
+    desktop.Key("Return");
+
+    const std::string other = WorkPath("other/");
+    platform::ForceFolders(other + "sys/inifiles/");
+    platform::WriteFileAtomically(other + "sys/inifiles/Modrex.INI", settings);
+    QProcess& second = desktop.Start(BinaryPath("Modrex"), {QString::fromStdString("/workdir=" + other)});
+    const std::optional<XWindow> secondWindow = ModrexWindowOf(desktop, second);
+    ASSERT_TRUE(secondWindow);
+    const auto error = KeysUntilWindow(desktop, *secondWindow, {"alt+d", "a"}, "^Error$");
+    ASSERT_TRUE(error);
+    ASSERT_TRUE(desktop.Screenshot(WorkPath("in-use.png")));
+    // The box says it in words of its own (the window's tests read them); the log gives the system's.
+    desktop.Activate(*error);
+    EXPECT_THAT(platform::ReadWholeFile(other + "Modrex.LOG"),
+                testing::HasSubstr("(Error 16, Device or resource busy)"));
+    desktop.Key("Return");
+    // Keys given again while the window was still starting up may have asked once more, and heard the same.
+    while (const auto again = desktop.WaitForWindow("^Error$", std::chrono::seconds(3))) {
+        desktop.Activate(*again);
+        desktop.Key("Return");
+    }
+    EXPECT_FALSE(platform::FileExists(other + "DATA000.DAT"));
+
+    // The first has kept the line to itself all along, and has the whole data set.
+    const std::string data = work + "DATA000.DAT";
+    ASSERT_TRUE(Eventually([&] {
+        return platform::FileExists(data) && platform::SplitLines(platform::ReadWholeFile(data)).size() == 188u;
+    }));
+    EXPECT_FALSE(desktop.HasWindow("^Error$"));
+    // The two windows lie one on the other, so the one that keys reach leaves first.
+    ASSERT_TRUE(ExitModrex(desktop, *first, *firstWindow));
+    EXPECT_EQ(first->exitCode(), 0);
+    ASSERT_TRUE(ExitModrex(desktop, second, *secondWindow));
+}
+
 } // namespace
 } // namespace support

@@ -154,6 +154,8 @@ Button* ButtonOfModal(const QString& caption, const QString& title = {})
 /// A command as the user gives it, how to tell that it is under way, and the Abort button that ends it.
 struct Command {
     const char* name;
+    /// Whether Abort cuts a data set short that the command collects into a file.
+    bool collects;
     /// A button of the page; none for the commands of the directory window.
     QPushButton* FamilyPage::* pageButton;
     /// The directory window's button, clicked on its first data entry.
@@ -178,15 +180,15 @@ QAbstractButton* PageAbort(Scene& scene)
 }
 
 const Command Commands[] = {
-    {"GetNew", &FamilyPage::getNew, nullptr, DataFlows, PageAbort},
-    {"GetAll", &FamilyPage::getAll, nullptr, DataFlows, PageAbort},
-    {"GetOne", &FamilyPage::getOne, nullptr, DataFlows, PageAbort},
-    {"ViewFile", nullptr, &DirectoryForm::ViewButton, [](Scene& scene) { return scene.viewer.Holds(200); },
+    {"GetNew", true, &FamilyPage::getNew, nullptr, DataFlows, PageAbort},
+    {"GetAll", true, &FamilyPage::getAll, nullptr, DataFlows, PageAbort},
+    {"GetOne", true, &FamilyPage::getOne, nullptr, DataFlows, PageAbort},
+    {"ViewFile", false, nullptr, &DirectoryForm::ViewButton, [](Scene& scene) { return scene.viewer.Holds(200); },
      [](Scene&) { return ButtonOfModal<QPushButton>("Abort", "View Data File"); }},
-    {"SaveFile", nullptr, &DirectoryForm::SaveButton, DataFlows,
+    {"SaveFile", true, nullptr, &DirectoryForm::SaveButton, DataFlows,
      [](Scene&) { return ButtonOfModal<QToolButton>("Abort"); }},
-    {"UpdateStatus", &FamilyPage::updateStatus, nullptr, Busy, PageAbort},
-    {"NextFileMark", &FamilyPage::nextFileMark, nullptr, Busy, PageAbort},
+    {"UpdateStatus", false, &FamilyPage::updateStatus, nullptr, Busy, PageAbort},
+    {"NextFileMark", false, &FamilyPage::nextFileMark, nullptr, Busy, PageAbort},
 };
 
 enum class Disturbance { AnotherCommand, Silence };
@@ -325,13 +327,14 @@ TEST_P(AbortDuring, TheCommandSaysSoOnceAndTheProgramGoesOn)
     EXPECT_FALSE(scene.Control().CheckBusy());
     // The abort is told once; the status read that follows it, if the module is silent, fails and says so.
     const std::vector<std::string> texts = scene.dialogs.Texts();
+    const std::string aborted = c.command->collects ? AbortedCollectionMessage(c.family->page) : "Operation Aborted";
     if (c.disturbance == Disturbance::AnotherCommand) {
-        EXPECT_THAT(texts, ElementsAre("Operation Aborted"));
+        EXPECT_THAT(texts, ElementsAre(aborted));
         // No other command ran inside the aborted one: each click found the controller busy, and was refused.
         EXPECT_FALSE(user.busyAtPress.empty());
         EXPECT_EQ(std::count(user.busyAtPress.begin(), user.busyAtPress.end(), false), 0);
     } else {
-        EXPECT_THAT(texts, ElementsAre("Operation Aborted", c.family->noAnswer));
+        EXPECT_THAT(texts, ElementsAre(aborted, c.family->noAnswer));
     }
     EXPECT_FALSE(platform::FileExists(Folders().workDir + name));
 
@@ -411,7 +414,8 @@ TEST(HangUp, TheNextCommandTakesTheLineUpAgainOnceTheDeviceIsBack)
     EXPECT_EQ(scene.dialogs.Texts().back(), "The line was hung up on " + platform::ConfigFolder() + "ports/COM1");
 
     Click(scene.page.getNew);
-    EXPECT_THAT(scene.dialogs.Texts(), testing::Contains("Cannot open COM port, communications error."));
+    EXPECT_THAT(scene.dialogs.Texts(),
+                testing::Contains(testing::StartsWith("Cannot open COM port, communications error.\r")));
     EXPECT_FALSE(scene.Control().Connected());
     const std::size_t told = scene.dialogs.Texts().size();
     ComeBack(scene);

@@ -145,6 +145,24 @@ TEST(CollectionSafety, ASectionCutPartWayKeepsItsBytesApartAndTheNextGetNewBring
     EXPECT_EQ(module.Dp(), module.Srp());
 }
 
+TEST(CollectionSafety, AnAbortSaysWhichFilesAreKeptAndThatTheRestIsStillOnTheModule)
+{
+    modulesim::QmModule module(8000);
+    const std::string first = StoreSection(module, 0, 300);
+    StoreSection(module, 300, 3000);
+    QmPageOnLine page(module);
+    MainWindow& window = *page.window;
+
+    // Abort once the first section is in its file and the second well under way.
+    const bool pressed = AbortWhen(
+        window, 1, [] { return !DataFile(0).empty() && DraftSize() > 1000; }, 5, [&] { Click(page.Page().getNew); });
+    ASSERT_TRUE(pressed) << testing::PrintToString(page.dialogs.Texts());
+    EXPECT_THAT(page.dialogs.Texts(), testing::ElementsAre(AbortedCollectionMessage(1, {"DATA000.DAT"})));
+    EXPECT_EQ(support::ToHex(DataFile(0)), support::ToHex(first));
+    EXPECT_EQ(DraftSize(), -1);
+    EXPECT_TRUE(DataFile(1).empty());
+}
+
 /// Clicks the directory's entry that names the location, as the user picks it.
 void ClickEntry(DirectoryForm& form, int location)
 {

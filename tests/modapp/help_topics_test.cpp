@@ -165,10 +165,11 @@ TEST(CardPage, SaysWhenTheCardImagesAreTheCauseOfNoCardServices)
     ASSERT_EQ(::flock(lock.Get(), LOCK_EX), 0);
     ::setenv("KARDEO_CARDS", folder.c_str(), 1);
     {
+        // Nothing is missing from this machine: the page says only who has the cards, and what to do.
         MainWindow window(Folders());
-        std::string expected = Part;
-        expected.append("\n\nThe cards in ").append(folder).append(" are in use by another program.");
-        EXPECT_EQ(CardNotice(window), expected);
+        EXPECT_EQ(CardNotice(window), "The cards in " + folder +
+                                          " are in use by another program, perhaps another Modrex.\nClose it, then "
+                                          "start Modrex again to use them here.");
     }
     ::unsetenv("KARDEO_CARDS");
 }

@@ -6,10 +6,12 @@
 #include "modapp/directory_window.h"
 #include "modapp/main_window.h"
 #include "modrex_fixture.h"
+#include "module-sim/qm_module.h"
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/scope.h"
+#include "platform/serial_device.h"
 #include "platform/text.h"
 #include "support/checks.h"
 #include "support/faults.h"
@@ -17,12 +19,14 @@
 #include "support/scripted_dialogs.h"
 #include "tvx/ipc_client.h"
 #include "tvx/server_owner.h"
+#include "tvx/version_about_box.h"
 #include "viewerlink/lumo_map_server.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QLabel>
@@ -155,19 +159,35 @@ TEST(MainWindow, TheBusyCursorIsASwitch)
     QApplication::restoreOverrideCursor();
 }
 
-TEST(MainWindow, TheAboutBoxNamesTheProgram)
+TEST(MainWindow, TheAboutBoxNamesTheProgramItsBuildAndTheCardServicesAndClosesOnOk)
 {
     support::ScriptedDialogs dialogs;
     MainWindow window(Folders());
+    window.show();
     QString title;
+    std::vector<std::string> lines;
+    bool closed = false;
     QTimer::singleShot(0, &window, [&] {
-        QWidget* box = QApplication::activeModalWidget();
+        auto* box = dynamic_cast<tvx::TAboutBox*>(QApplication::activeModalWidget());
         ASSERT_NE(box, nullptr);
         title = box->windowTitle();
-        box->close();
+        for (const QLabel* label : {box->Product, box->Version, box->Build, box->Comments})
+            lines.push_back(label->text().toStdString());
+        Click(box->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok));
+        closed = !box->isVisible();
     });
-    window.ShowAbout();
+    // The Help menu's item, as the user chooses it.
+    QAction* about = nullptr;
+    for (QAction* action : window.menuBar()->findChildren<QAction*>())
+        if (action->text() == "&About...")
+            about = action;
+    ASSERT_NE(about, nullptr);
+    about->trigger();
     EXPECT_EQ(title, "About Modrex");
+    // The tests' own program carries no version block: the values keep the names of their keys.
+    EXPECT_THAT(lines,
+                testing::ElementsAre("Modrex (64 bit)", "ProductVersion", "FileVersion", "No Card Services found"));
+    EXPECT_TRUE(closed);
 }
 
 TEST(MainWindow, TheToolbarPortIsANumberFrom0To65535ElseTheDefault)
@@ -286,7 +306,7 @@ void ExpectNothingLeftOfTheAbortedSet(MainWindow& window, int page, const std::s
 {
     EXPECT_FALSE(window.CurrentControl().CheckBusy());
     EXPECT_EQ(window.StatusText(), "Operation Aborted");
-    EXPECT_THAT(dialogs.Texts(), Contains("Operation Aborted"));
+    EXPECT_THAT(dialogs.Texts(), Contains(AbortedCollectionMessage(page)));
     EXPECT_FALSE(platform::FileExists(Folders().workDir + name)) << testing::PrintToString(dialogs.Texts());
     EXPECT_EQ(window.Page(page).dataFileName->text().toStdString(), name);
     EXPECT_EQ(DraftSize(), -1);
@@ -636,8 +656,11 @@ TEST(MainWindow, AMissingPortSaysSoAndStaysChosen)
     EXPECT_EQ(window.Page(1).comPort->currentText(), "COM9");
     window.ConnectClick();
     EXPECT_FALSE(window.CurrentControl().Connected());
-    EXPECT_THAT(dialogs.Texts(), Contains(HasSubstr("Cannot open COM port, communications error.")));
-    // The log says why.
+    // The box says why, and what to do.
+    EXPECT_THAT(dialogs.Texts(),
+                Contains("Cannot open COM port, communications error.\rThere is no such device as COM9 "
+                         "(/dev/ttyUSB4): plug the adapter in, or choose the port that the module is on."));
+    // The log says it too.
     EXPECT_THAT(platform::ReadWholeFile(Folders().workDir + "Modrex.LOG"),
                 HasSubstr("Gencom: Specified device not found (/dev/ttyUSB4)."));
 }
@@ -663,9 +686,35 @@ TEST(MainWindow, AForbiddenPortSaysSoWithTheReasonInTheLog)
         window.ConnectClick();
     }
     EXPECT_FALSE(window.CurrentControl().Connected());
-    EXPECT_THAT(dialogs.Texts(), Contains(HasSubstr("Cannot open COM port, communications error.")));
+    EXPECT_THAT(dialogs.Texts(),
+                Contains("Cannot open COM port, communications error.\rThis user may not open COM1 (" + ports +
+                         "COM1): ask for the account to be added to the dialout group, then log in again."));
     EXPECT_THAT(platform::ReadWholeFile(Folders().workDir + "Modrex.LOG"),
                 HasSubstr("Can't open specified device " + ports + "COM1 (Error 13, Permission denied)"));
+}
+
+TEST(MainWindow, APortThatAnotherProgramHoldsIsInUseEvenForRootAndConnectsOnceLetGo)
+{
+    modulesim::QmModule module(400);
+    const ModuleOnCom1 line(module, 38400);
+    WritePageIni(1, "QM2/QM1");
+    const std::string port = platform::ConfigFolder() + "ports/COM1";
+    // Another program holds the line as a second Modrex would, and the tests run as root, whom TIOCEXCL lets by.
+    auto holder = std::make_optional(platform::OpenSerialDevice(port, 38400));
+    support::ScriptedDialogs dialogs;
+    MainWindow window(Folders());
+    window.show();
+    Click(window.Page(1).connectButton);
+    EXPECT_FALSE(window.CurrentControl().Connected());
+    EXPECT_THAT(dialogs.Texts(),
+                testing::ElementsAre("Cannot open COM port, communications error.\rCOM1 (" + port +
+                                     ") is in use by another program, perhaps another Modrex: close the port there, "
+                                     "then connect again."));
+
+    holder.reset();
+    Click(window.Page(1).connectButton);
+    EXPECT_TRUE(window.CurrentControl().Connected()) << testing::PrintToString(dialogs.Texts());
+    EXPECT_EQ(dialogs.Texts().size(), 1u);
 }
 
 TEST(MainWindow, SettingsReturnAfterARestart)

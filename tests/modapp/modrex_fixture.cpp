@@ -3,15 +3,20 @@
 #include "cards/card_images.h"
 #include "cardsvc/kardeo.h"
 #include "platform/files.h"
+#include "platform/gui/dialogs.h"
 #include "platform/paths.h"
+#include "platform/scope.h"
 #include "support/checks.h"
 #include "support/sandbox.h"
 #include "support/scripted_dialogs.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QEvent>
+#include <QPointer>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTabBar>
@@ -105,6 +110,35 @@ void ChoosePage(MainWindow& window, int page, const QString& baud)
     QComboBox* combo = window.Page(page).baud;
     combo->setCurrentIndex(combo->findText(baud));
     ASSERT_EQ(combo->currentText(), baud);
+}
+
+std::string AbortedCollectionMessage(int page, const std::vector<std::string>& completed)
+{
+    std::string text = "Operation Aborted";
+    for (std::size_t index = 0; index < completed.size(); ++index)
+        text += (index == 0 ? "\rThe files completed before the abort are kept: " : ", ") + completed[index];
+    if (!completed.empty())
+        text += ".";
+    return text + "\rNothing of the data set being collected was kept: it is still on the " +
+           (page == 0 || page == 2 ? "card" : "module") + ", and the next Get New collects it again.";
+}
+
+void WithRealDialogs(const std::function<void(QDialog&)>& answer, const std::function<void()>& command)
+{
+    gui::Dialogs* scripted = gui::SetCurrentDialogs(nullptr);
+    const platform::ScopeExit back([scripted]() noexcept { gui::SetCurrentDialogs(scripted); });
+    QPointer<QDialog> answered;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || !dialog->isVisible() || dialog == answered)
+            return;
+        answered = dialog;
+        answer(*dialog);
+    });
+    poll.start();
+    command();
 }
 
 bool ConnectOn(MainWindow& window, int page, const QString& baud)
@@ -211,6 +245,11 @@ bool AbortWhen(MainWindow& window, int page, const std::function<bool()>& underW
 
 bool InChildWithCard(int records, std::string& image)
 {
+    return InChildWithCard({"--size", "4194304", "--records", QString::number(records)}, image);
+}
+
+bool InChildWithCard(const QStringList& makeCardOptions, std::string& image)
+{
     // The window's sockets lie below the runtime folder, whose name must stay short: the child starts from the
     // temporary folder that this run itself started from, not from this test's own.
     const std::string temporary = platform::GetEnvironmentString("TMPDIR");
@@ -222,8 +261,7 @@ bool InChildWithCard(int records, std::string& image)
         return false;
     QProcess maker;
     maker.start(QString::fromStdString(support::BinaryPath("make-card")),
-                {QString::fromStdString(support::WorkPath("card.img")), "--size", "4194304", "--records",
-                 QString::number(records)});
+                QStringList{QString::fromStdString(support::WorkPath("card.img"))} + makeCardOptions);
     EXPECT_TRUE(maker.waitForFinished(60'000));
     EXPECT_EQ(maker.exitCode(), 0);
     // The card goes in whole at once, as the library expects of an insertion.

@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+class QDialog;
 class QTabBar;
 class QWidget;
 
@@ -69,6 +70,14 @@ struct ViewerStandIn {
     std::string file;
 };
 
+/// What the window says once Abort has cut a collection short on `page` (the card pages hold their data on a card),
+/// with the files that it completed before.
+std::string AbortedCollectionMessage(int page, const std::vector<std::string>& completed = {});
+
+/// Runs `command` with the real message boxes and file dialogs, as the user sees them: each modal dialog that it shows
+/// is handed to `answer` once, which answers it with the user's keys or clicks.
+void WithRealDialogs(const std::function<void(QDialog&)>& answer, const std::function<void()>& command);
+
 /// Selects the page as the program would and chooses the baud rate in its list.
 void ChoosePage(MainWindow& window, int page, const QString& baud);
 
@@ -115,6 +124,8 @@ bool AbortWhen(MainWindow& window, int page, const std::function<bool()>& underW
 /// In the test's own process: runs the test again in a child process whose card library serves a card of `records`
 /// records in socket 0, and answers false. In that child: answers true once the card is in, with its image file.
 bool InChildWithCard(int records, std::string& image);
+/// The same with a card that make-card makes with these options.
+bool InChildWithCard(const QStringList& makeCardOptions, std::string& image);
 
 /// Connects the card page, again until the library has seen the card.
 bool ConnectCard(MainWindow& window, const support::ScriptedDialogs& dialogs);

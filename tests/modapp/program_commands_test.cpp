@@ -14,10 +14,13 @@
 #include "support/scripted_dialogs.h"
 
 #include <QCheckBox>
+#include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTest>
 #include <gmock/gmock.h>
 
 #include <cstring>
@@ -132,6 +135,50 @@ TEST_P(ProgramsOfASerialPage, StoreReadAndClearByMouse)
 INSTANTIATE_TEST_SUITE_P(MainWindow, ProgramsOfASerialPage,
                          testing::Values(SerialCase{"qc1", 0, "QC1/QR1"}, SerialCase{"qm2", 1, "QM2/QM1"},
                                          SerialCase{"qm4", 3, "QMXX"}));
+
+TEST(ProgramsOfASerialPage, StoreOpensOnTheProgramFilesAndStoresTheOneChosenThere)
+{
+    modulesim::QmModule module(4000);
+    const ModuleOnCom1 line(module);
+    WritePageIni(1, "QM2/QM1");
+    support::ScriptedDialogs dialogs;
+    MainWindow window(Folders());
+    window.show();
+    FamilyPage& page = window.Page(1);
+    Click(page.connectButton);
+    ASSERT_TRUE(window.CurrentControl().Connected()) << testing::PrintToString(dialogs.Texts());
+    ClickTab(page.pageTabs, 1);
+    Click(page.programs[1]);
+
+    const std::string file = support::MakeFile("two.dld", Program);
+    QString title;
+    QString filter;
+    QStringList filters;
+    int others = 0;
+    WithRealDialogs(
+        [&](QDialog& dialog) {
+            auto* files = qobject_cast<QFileDialog*>(&dialog);
+            auto* name = files != nullptr ? files->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+            if (name == nullptr) {
+                ++others;
+                dialog.reject();
+                return;
+            }
+            title = files->windowTitle();
+            filter = files->selectedNameFilter();
+            filters = files->nameFilters();
+            // The name as pasted into the box: typed, it would open the completion list over the dialog.
+            name->setText(QString::fromStdString(file));
+            QTest::keyClick(name, Qt::Key_Return);
+        },
+        [&] { Click(page.storePrograms); });
+    EXPECT_EQ(title, "Select program 2");
+    EXPECT_EQ(filter, "Downloadable Program (*.DLD)");
+    EXPECT_EQ(filters.join(" | ").toStdString(), "Downloadable Program (*.DLD) | Data Files (*.DAT) | All Files (*)");
+    EXPECT_EQ(others, 0);
+    EXPECT_EQ(support::ToHex(module.Slot(2).value_or(std::string())), support::ToHex(Program));
+    EXPECT_EQ(window.StatusText(), "Stored program 2");
+}
 
 TEST(ProgramsOfTheCardPage, StoreReadAndClearByMouse)
 {

@@ -320,6 +320,63 @@ TEST_P(CutSections, KeepWhatTheyReadApartAndTheNextGetNewBringsEachWordOnce)
     }
 }
 
+/// A collection whose line falls silent before its first byte reaches the file, or that the user aborts part way.
+struct StoppedCase {
+    const char* name;
+    bool append;
+    bool abort;
+    int atByte;
+};
+
+class StoppedSections : public testing::TestWithParam<StoppedCase> {};
+
+INSTANTIATE_TEST_SUITE_P(, StoppedSections,
+                         testing::Values(StoppedCase{"SilentInTheFirstBlockNumbered", false, false, 700},
+                                         StoppedCase{"SilentInTheFirstBlockAppend", true, false, 700},
+                                         StoppedCase{"AbortedInTheSecondBlockNumbered", false, true, 2800},
+                                         StoppedCase{"AbortedInTheSecondBlockAppend", true, true, 2800}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(StoppedSections, LeaveTheFilesAsTheyWereAndNoPartialFile)
+{
+    const StoppedCase c = GetParam();
+    QmFixture fixture(2000);
+    fixture.page.fileFormat = 2;
+    const std::string former("\x01\x02", 2);
+    const std::string target =
+        c.append ? support::MakeFile(fixture.folder.substr(support::WorkPath("").size()) + "site.dat", former)
+                 : fixture.folder + "DATA000.DAT";
+    if (c.append) {
+        fixture.page.naming = 1;
+        fixture.control.DataFile().SetNumbered(false);
+        fixture.control.DataFile().SpecialName().SetFileName(target);
+    }
+    std::string words;
+    for (int index = 0; index < 1200; ++index) {
+        const auto word = static_cast<std::uint16_t>(0x0100 + index);
+        fixture.module.StoreWord(word);
+        words += std::string{static_cast<char>(word >> 8), static_cast<char>(word & 0xFF)};
+    }
+    fixture.control.Connect();
+    const int dp = fixture.module.Dp();
+    modulesim::SimulatedLine& line = *fixture.ports.Last();
+    // Byte 700 on the line lies in the answer to the first block request, byte 2800 in the second block.
+    modulesim::Fault fault{modulesim::Direction::ToProgram, line.Count(modulesim::Direction::ToProgram) + c.atByte,
+                           c.abort ? modulesim::Fault::Kind::Action : modulesim::Fault::Kind::Silence};
+    fault.action = [&] { fixture.control.SetAbort(true); };
+    line.AddFault(fault);
+    EXPECT_FALSE(support::ErrorOf([&] { fixture.control.GetNew(); }).empty());
+
+    EXPECT_EQ(support::ToHex(fixture.Read(target)), c.append ? support::ToHex(former) : "");
+    EXPECT_FALSE(platform::FileExists(target + ".partial"));
+    EXPECT_EQ(fixture.module.Dp(), dp);
+    fixture.control.SetAbort(false);
+    fixture.control.Disconnect();
+    fixture.control.Connect();
+    fixture.control.GetNew();
+    EXPECT_EQ(support::ToHex(fixture.Read(target)), support::ToHex(c.append ? former + words : words));
+}
+
 TEST(Collection, ASecondCutSectionKeepsItsBytesBesideTheFirstOnesNeverOverThem)
 {
     QmFixture fixture(1000);
@@ -389,6 +446,71 @@ TEST(Collection, OneSectionAtTheDumpPointerMovesItOn)
     EXPECT_EQ(fixture.module.Dp(), 4);
     fixture.control.GetNew();
     EXPECT_EQ(fixture.AllData(), ThreeSections::Section(0) + ThreeSections::Section(1) + ThreeSections::Section(2));
+}
+
+TEST(Collection, OneLongSectionJustPastAShortUncollectedOneLeavesTheDumpPointer)
+{
+    // One word at 2 and its mark, then five words at 4-8: the first is still new when Get One takes the second.
+    QmFixture fixture;
+    fixture.page.fileFormat = 2;
+    fixture.module.StoreWord(0x0A00);
+    fixture.module.StoreMark();
+    std::string second;
+    for (int index = 1; index <= 5; ++index) {
+        fixture.module.StoreWord(static_cast<std::uint16_t>(0x0B00 + index));
+        second += std::string{'\x0B', static_cast<char>(index)};
+    }
+    fixture.module.StoreMark();
+    fixture.control.Connect();
+    ASSERT_EQ(fixture.module.Dp(), 2);
+    fixture.control.G(4);
+    fixture.control.GetOne();
+    EXPECT_EQ(support::ToHex(fixture.Read("DATA000.DAT")), support::ToHex(second));
+    EXPECT_EQ(fixture.module.Dp(), 2);
+    fixture.control.GetNew();
+    EXPECT_EQ(support::ToHex(fixture.Read("DATA001.DAT")), "0A 00");
+}
+
+/// Get One of the middle section after the module's dump pointer moved behind the program's back, since its last
+/// status: to the middle section, so that this one is the oldest still new, or back to the first, so that it is not.
+struct MovedDumpPointerCase {
+    const char* name;
+    int connectedAt;
+    int movedTo;
+    int afterwards;
+};
+
+class GetOneAfterTheDumpPointerMoved : public testing::TestWithParam<MovedDumpPointerCase> {};
+
+INSTANTIATE_TEST_SUITE_P(, GetOneAfterTheDumpPointerMoved,
+                         testing::Values(MovedDumpPointerCase{"OnToTheSection", 2, 5, 7},
+                                         MovedDumpPointerCase{"BackBeforeOlderData", 5, 2, 2}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(GetOneAfterTheDumpPointerMoved, DecidesOnTheModulesPointerAsItIsNow)
+{
+    const MovedDumpPointerCase& c = GetParam();
+    ThreeSections module;
+    QmFixture& fixture = module.fixture;
+    modulesim::QmModule& qm = fixture.module;
+    qm.SetPointers(qm.Srp(), qm.Dlp(), c.connectedAt, qm.Free());
+    fixture.control.Disconnect();
+    fixture.control.Connect();
+    fixture.control.GetStatus();
+    qm.SetPointers(qm.Srp(), qm.Dlp(), c.movedTo, qm.Free());
+
+    fixture.control.G(5);
+    fixture.control.GetOne();
+    EXPECT_EQ(fixture.Read("DATA000.DAT"), ThreeSections::Section(1));
+    EXPECT_EQ(qm.Dp(), c.afterwards);
+
+    // Get New brings what the module still counts as new, each word once.
+    fixture.control.GetNew();
+    std::string expected = ThreeSections::Section(1);
+    for (int section = c.afterwards == 2 ? 0 : 2; section < 3; ++section)
+        expected += ThreeSections::Section(section);
+    EXPECT_EQ(support::ToHex(fixture.AllData()), support::ToHex(expected));
+    EXPECT_EQ(qm.Dp(), qm.Srp());
 }
 
 } // namespace

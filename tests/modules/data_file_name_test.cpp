@@ -55,6 +55,10 @@ TEST(Naming, RollingOverAsksForANameAndACancelStopsTheCollection)
     EXPECT_EQ(host.fileRequests.back().title, "Warning: number has rolled backwards to 999");
     EXPECT_TRUE(name.NextName());
     EXPECT_EQ(name.Number(), 1);
+    // Back from 1 is 0, with no question.
+    name.PrevName();
+    EXPECT_EQ(name.Number(), 0);
+    EXPECT_EQ(host.fileRequests.size(), 3u);
 }
 
 TEST(Naming, ChoosingANameWarnsOfLaterFilesOfTheSeries)
@@ -84,6 +88,78 @@ TEST(Naming, ChoosingANameWarnsOfLaterFilesOfTheSeries)
     EXPECT_EQ(host.questions.size(), 2u);
     EXPECT_EQ(host.fileRequests.size(), 4u);
     EXPECT_EQ(platform::ExtractFileName(name.FileName()), "log003.dat");
+}
+
+TEST(Naming, TheLastFileOfASeriesCountsFromTheChosenNumberAndOnlyItsOwnNames)
+{
+    // The files beside the chosen log003.dat, and the one that the question names as the last of the series.
+    struct Case {
+        std::vector<const char*> files;
+        const char* last; ///< Empty: no question.
+    };
+    const Case cases[] = {
+        {{"log003.dat"}, "log003.dat"},
+        {{"log001.dat", "log004.dat"}, "log004.dat"},
+        {{"log004.dat", "log009.dat", "log006.dat"}, "log009.dat"},
+        {{"log002.dat", "log0099.dat", "log12.dat", "log1234.dat"}, ""},
+        {{"abc012.dat", "log012.txt", "log012"}, ""},
+    };
+    for (const Case& c : cases) {
+        const std::string folder = support::WorkPath("series" + std::to_string(&c - cases) + "/");
+        platform::ForceFolders(folder);
+        for (const char* file : c.files)
+            platform::WriteFileAtomically(folder + file, "x");
+        FakeHost host;
+        XDataFileName name(&host);
+        host.files.push_back(folder + "log003.dat");
+        host.replies.push_back(Reply::Yes);
+        EXPECT_TRUE(name.EditFileName());
+        const std::string last = c.last;
+        if (last.empty()) {
+            EXPECT_THAT(host.questions, testing::IsEmpty()) << c.files.front();
+        } else {
+            ASSERT_EQ(host.questions.size(), 1u) << last;
+            EXPECT_EQ(host.questions[0], "The file " + last + " exists as the last file in this series and may be " +
+                                             "overwritten!\rDo you want to continue with " + folder + "log*.dat ?");
+        }
+        EXPECT_EQ(name.FileName(), folder + "log003.dat");
+    }
+}
+
+TEST(Naming, TheQuestionsBeforeAnOverwriteTakeEachAnswerAsTheUserMeantIt)
+{
+    FakeHost host;
+    // A later file of the series: No asks for another name, Cancel keeps the name there was.
+    support::MakeFile("ask005.dat", "x");
+    XDataFileName series(&host);
+    series.SetFileName(support::WorkPath("ask001.dat"));
+    host.files = {support::WorkPath("ask002.dat"), support::WorkPath("ask006.dat")};
+    host.replies = {Reply::No};
+    EXPECT_TRUE(series.EditFileName());
+    EXPECT_EQ(series.FileName(), support::WorkPath("ask006.dat"));
+    host.files = {support::WorkPath("ask003.dat")};
+    host.replies = {Reply::Cancel};
+    series.EditFileName();
+    EXPECT_EQ(series.FileName(), support::WorkPath("ask006.dat"));
+
+    // A numbered name that exists: No, then a free name, collects without asking again.
+    DataFileName numbered(&host);
+    numbered.SetNumbered(true);
+    numbered.NumberedName().SetFileName(support::MakeFile("taken000.dat", "x"));
+    host.questions.clear();
+    host.files = {support::WorkPath("free000.dat")};
+    host.replies = {Reply::No};
+    EXPECT_TRUE(numbered.Validate());
+    EXPECT_EQ(host.questions.size(), 1u);
+    EXPECT_EQ(numbered.FileName(), support::WorkPath("free000.dat"));
+
+    // A chosen name that exists: Yes collects into it.
+    DataFileName chosen(&host);
+    host.files = {support::MakeFile("chosen.dat", "x")};
+    host.replies = {Reply::Yes};
+    EXPECT_TRUE(chosen.Validate());
+    EXPECT_EQ(chosen.FileName(), support::WorkPath("chosen.dat"));
+    EXPECT_THAT(host.replies, testing::IsEmpty());
 }
 
 TEST(Naming, ValidationAsksBeforeOverwritingUntilAll)

@@ -36,6 +36,10 @@ public:
     /// Fills the whole ring with words and two marks, the storage pointer in the middle and the dump pointer
     /// elsewhere; false for a family without a ring.
     virtual bool MakeFullRing(int srp = 12) = 0;
+    /// Puts a file mark over the word at `location` of a ring.
+    virtual void MarkAt(int location) = 0;
+    /// Leaves the ring as it is, with the pointers set: the words from `dp` to `srp` are new, the rest free.
+    virtual void SetPointers(int srp, int dp) = 0;
     /// What the module logs for the command that takes a program into a slot.
     virtual std::string StoreCommand(int program) const = 0;
     /// The failure of a program that reached the module changed.
@@ -85,6 +89,13 @@ public:
         module.SetPointers(srp, srp, 20, 0);
         return true;
     }
+    void MarkAt(int location) override { fixture.module.At(location) = {modulesim::Cell::Kind::Mark, 0}; }
+    void SetPointers(int srp, int dp) override
+    {
+        auto& module = fixture.module;
+        const int free = ((dp - srp) % module.MemSize() + module.MemSize()) % module.MemSize();
+        module.SetPointers(srp, srp, dp, free);
+    }
 };
 
 class QmRig : public RingRig<QmFixture> {
@@ -121,6 +132,8 @@ public:
         return fixture.module.SlotLocation(program) != 0 ? std::optional<std::string>("") : std::nullopt;
     }
     bool MakeFullRing(int /*srp*/) override { return false; }
+    void MarkAt(int /*location*/) override {}
+    void SetPointers(int /*srp*/, int /*dp*/) override {}
     std::string StoreCommand(int program) const override { return std::to_string(program) + "SP"; }
     std::string ChangedProgramError() const override { return "Checksum Error Transmitting program"; }
 };

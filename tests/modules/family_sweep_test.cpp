@@ -269,6 +269,122 @@ TEST_P(FamilyFullRings, GetAllGivesEachWordOnceAndEndsWithTheDumpPointerAtTheSto
     EXPECT_EQ(rig->Dp(), rig->Srp());
 }
 
+/// A file mark at the ring's last location but one or at its last, so that the next section starts on the last
+/// location or wraps to the first; collected by Get All from a full ring, or by Get New across the wrap.
+struct RingEdgeCase {
+    Family family;
+    int mark;
+    Run run;
+};
+
+class FamilyRingEdges : public testing::TestWithParam<RingEdgeCase> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    , FamilyRingEdges,
+    testing::Values(RingEdgeCase{Family::Qm, 23, Run::GetAll}, RingEdgeCase{Family::Qm, 24, Run::GetAll},
+                    RingEdgeCase{Family::Qm, 23, Run::GetNew}, RingEdgeCase{Family::Qm, 24, Run::GetNew},
+                    RingEdgeCase{Family::Qmxx, 23, Run::GetAll}, RingEdgeCase{Family::Qmxx, 24, Run::GetAll},
+                    RingEdgeCase{Family::Qmxx, 23, Run::GetNew}, RingEdgeCase{Family::Qmxx, 24, Run::GetNew}),
+    [](const auto& info) {
+        return FamilyName(info.param.family) + (info.param.run == Run::GetAll ? "GetAll" : "GetNew") + "MarkAt" +
+               std::to_string(info.param.mark);
+    });
+
+TEST_P(FamilyRingEdges, EachWordOnceWhereASectionStartsAtTheLastLocationOrWrapsPastIt)
+{
+    const RingEdgeCase c = GetParam();
+    const std::unique_ptr<Rig> rig = MakeRig(c.family, 24);
+    rig->SetFileFormat(2);
+    ASSERT_TRUE(rig->MakeFullRing(12));
+    rig->MarkAt(c.mark);
+    if (c.run == Run::GetNew)
+        rig->SetPointers(5, 20);
+    rig->Control().Connect();
+    const bool all = c.run == Run::GetAll;
+    const std::string expected = rig->Words(all ? rig->Srp() : rig->Dp(), rig->Srp(), all);
+    ASSERT_FALSE(expected.empty());
+    if (all)
+        rig->Control().GetAll();
+    else
+        rig->Control().GetNew();
+    EXPECT_EQ(support::ToHex(rig->AllData()), support::ToHex(expected));
+    EXPECT_EQ(rig->Dp(), rig->Srp());
+    EXPECT_THAT(rig->Host().messages, testing::IsEmpty());
+}
+
+/// A block request fails after the module has begun to answer it, and so moved on: the line end after its echo is
+/// lost or arrives changed, or a byte of the block itself does; or the status read after the block fails.
+struct NextBlockCase {
+    Family family;
+    int request;                ///< The first request, in the stream's opening, or the second, with a block in hand.
+    bool lost;                  ///< Else changed.
+    int intoTheAnswer;          ///< Bytes after the first line end of the answer; 0 is that line end.
+    bool afterTheBlock = false; ///< Counted from the end of the block and its signature instead.
+};
+
+std::string NextBlockName(const NextBlockCase& c)
+{
+    return FamilyName(c.family) + (c.request == 1 ? "First" : "Second") + (c.lost ? "Lost" : "Changed") +
+           (c.afterTheBlock ? "AfterTheBlock" : "") +
+           (c.intoTheAnswer == 0 ? std::string("LineEnd") : "Byte" + std::to_string(c.intoTheAnswer));
+}
+
+class FamilyNextBlockFailures : public testing::TestWithParam<NextBlockCase> {};
+
+INSTANTIATE_TEST_SUITE_P(
+    , FamilyNextBlockFailures,
+    testing::Values(NextBlockCase{Family::Qm, 2, true, 0}, NextBlockCase{Family::Qm, 2, false, 0},
+                    NextBlockCase{Family::Qm, 2, true, 300}, NextBlockCase{Family::Qm, 2, false, 7},
+                    NextBlockCase{Family::Qm, 1, true, 0}, NextBlockCase{Family::Qm, 2, false, 3, true},
+                    NextBlockCase{Family::Qmxx, 2, true, 0}, NextBlockCase{Family::Qmxx, 2, false, 0},
+                    NextBlockCase{Family::Qmxx, 2, false, 7}, NextBlockCase{Family::Qmxx, 1, true, 0},
+                    NextBlockCase{Family::Qmxx, 2, false, 3, true}, NextBlockCase{Family::Qc1, 2, true, 0},
+                    NextBlockCase{Family::Qc1, 2, false, 0}, NextBlockCase{Family::Qc1, 2, false, 7},
+                    NextBlockCase{Family::Qc1, 1, true, 0}, NextBlockCase{Family::Qc1, 2, false, 3, true}),
+    [](const auto& info) { return NextBlockName(info.param); });
+
+TEST_P(FamilyNextBlockFailures, AreAskedAgainFromWhereTheBlockStarts)
+{
+    const NextBlockCase c = GetParam();
+    const std::unique_ptr<Rig> rig = MakeRig(c.family, 4000);
+    rig->SetFileFormat(2);
+    const int blockWords = rig->Control().BlockSize() / 2;
+    for (int index = 0; index < blockWords * 5 / 2; ++index)
+        rig->StoreWord(static_cast<std::uint16_t>(0x0100 + index));
+    rig->Control().Connect();
+    const std::string expected = rig->Words(rig->Dp(), rig->Srp(), false);
+    ASSERT_EQ(expected.size(), static_cast<std::size_t>(blockWords * 5 / 2 * 2));
+
+    // A block request is a count and an 'F'.
+    int requests = 0;
+    char previous = 0;
+    int answered = -1;
+    bool done = false;
+    rig->Line().tamper = [&](Direction direction, char& byte) {
+        if (direction == Direction::ToModule) {
+            requests += byte == 'F' && previous >= '0' && previous <= '9' ? 1 : 0;
+            previous = byte;
+            return true;
+        }
+        if (requests != c.request || done)
+            return true;
+        if (answered < 0 && byte == '\n')
+            answered = 0;
+        const int at = c.intoTheAnswer + (c.afterTheBlock ? rig->Control().BlockSize() + 2 : 0);
+        if (answered < 0 || answered++ != at)
+            return true;
+        done = true;
+        byte = static_cast<char>(~byte);
+        return !c.lost;
+    };
+    const Outcome outcome = RunAsTheWindowDoes(rig->Control(), [&] { rig->Control().GetNew(); });
+    ASSERT_TRUE(done) << "the request was never answered";
+    EXPECT_FALSE(outcome.failed) << outcome.error;
+    EXPECT_EQ(rig->AllData().size(), expected.size());
+    EXPECT_EQ(support::ToHex(rig->AllData()), support::ToHex(expected));
+    EXPECT_EQ(rig->Dp(), rig->Srp());
+}
+
 class EachFamily : public testing::TestWithParam<Family> {};
 
 INSTANTIATE_TEST_SUITE_P(, EachFamily, testing::Values(Family::Qm, Family::Qmxx, Family::Qc1),

@@ -20,7 +20,10 @@ TEST(Wire, ASilentLineHasNoStandardPrompt)
 {
     QmFixture fixture;
     fixture.ports.nextFaults.push_back({Direction::ToProgram, 0, Fault::Kind::Silence});
-    EXPECT_EQ(support::ErrorOf([&] { fixture.control.Connect(); }), "Standard prompt not detected");
+    EXPECT_EQ(
+        support::ErrorOf([&] { fixture.control.Connect(); }),
+        "Standard prompt not detected\rCheck the cable, that COM1 is the port that the module is on, and that the "
+        "module is switched on.");
     EXPECT_FALSE(fixture.control.Connected());
     EXPECT_FALSE(fixture.control.Port().IsOpen());
     EXPECT_EQ(std::count(fixture.host.log.begin(), fixture.host.log.end(), "Gencom: Sending CR"), 40);
@@ -31,7 +34,9 @@ TEST(Wire, AnAdapterThatIsGoneCannotBeOpened)
     QmFixture fixture;
     fixture.ports.unplugged = true;
     EXPECT_THROW(fixture.control.Connect(), platform::EAbort);
-    EXPECT_THAT(fixture.host.messages, ElementsAre("Cannot open COM port, communications error."));
+    EXPECT_THAT(fixture.host.messages,
+                ElementsAre("Cannot open COM port, communications error.\rThere is no such device as COM1: plug the "
+                            "adapter in, or choose the port that the module is on."));
     EXPECT_FALSE(fixture.control.Connected());
 }
 

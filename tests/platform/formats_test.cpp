@@ -158,6 +158,11 @@ TEST(Text, EveryByteSurvivesTheCodePage)
     EXPECT_EQ(AnsiToUtf8(bytes), ToUtf8(FromAnsi(bytes)));
     EXPECT_EQ(AnsiToUtf8("\x80\xB0"), "€°");
     EXPECT_EQ(ToAnsi("Ω😀"), "??");
+    // A path among them: every byte back from UTF-8, what the code page lacks and what is no UTF-8 as '?'.
+    EXPECT_EQ(Utf8ToAnsi(AnsiToUtf8(bytes)), bytes);
+    EXPECT_EQ(Utf8ToAnsi("/home/Réc°/€"), "/home/R\xE9"
+                                          "c\xB0/\x80");
+    EXPECT_EQ(Utf8ToAnsi("Ω😀 \xE9 \xC3"), "?? ? ?");
     EXPECT_THAT(SplitLines("a\r\n\nb\rc\n"), testing::ElementsAre("a", "", "b", "c"));
 }
 

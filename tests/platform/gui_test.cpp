@@ -2,13 +2,17 @@
 #include "platform/gui/dialogs.h"
 #include "platform/gui/help_window.h"
 
+#include "support/checks.h"
 #include "support/sandbox.h"
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QHeaderView>
 #include <QMessageBox>
 #include <QPalette>
 #include <QTest>
 #include <QTimer>
+#include <QTreeView>
 #include <gmock/gmock.h>
 
 namespace gui {
@@ -32,6 +36,34 @@ TEST(Dialogs, FiltersBecomeQtNameFilters)
     EXPECT_THAT(ToNameFilters("Programs|*.DLD"), testing::ElementsAre("Programs (*.DLD)"));
     EXPECT_THAT(ToNameFilters(""), testing::IsEmpty());
     EXPECT_THAT(ToNameFilters("Dangling description"), testing::IsEmpty());
+}
+
+TEST(Dialogs, AFileDialogShowsTheSizeTypeAndDateOfItsFilesWhole)
+{
+    const std::string file = support::MakeFile("files/a rather long name of a data file, 2024.dat", "1,2\r\n");
+    support::MakeFile("files/site.fsl", "h\r\n");
+    QFileDialog dialog;
+    ConfigureFileDialog(dialog, {.title = "Open",
+                                 .filter = "All files (*.*)|*.*",
+                                 .folder = QString::fromStdString(support::WorkPath("files"))});
+    dialog.show();
+    auto* list = dialog.findChild<QTreeView*>("treeView");
+    ASSERT_NE(list, nullptr);
+    QHeaderView* header = list->header();
+    // Each column as wide as its widest text, and the list as wide as its columns.
+    const auto whole = [&] {
+        if (list->model()->rowCount(list->rootIndex()) < 2)
+            return false;
+        const QFontMetrics metrics(list->font());
+        for (int row = 0; row < list->model()->rowCount(list->rootIndex()); ++row)
+            for (int column = 1; column < header->count(); ++column)
+                if (header->sectionSize(column) <
+                    metrics.horizontalAdvance(list->model()->index(row, column, list->rootIndex()).data().toString()))
+                    return false;
+        return header->length() <= list->viewport()->width();
+    };
+    EXPECT_TRUE(support::Eventually(whole))
+        << "the list is " << list->viewport()->width() << " wide for columns of " << header->length();
 }
 
 TEST(HelpWindow, OpensAtTheTopicAskedFor)

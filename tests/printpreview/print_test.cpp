@@ -285,6 +285,47 @@ TEST(PrintLayout, SlotRectangles)
     EXPECT_EQ(SlotOf(3, 1), 0);
 }
 
+TEST_F(PrintingFivePages, APrinterOfTwoResolutionsPrintsWhatOneOfOneResolutionDoes)
+{
+    // An A4 sheet at 600 dots per inch across and 300 down.
+    HideHeaderAndFooter();
+    const gui::PrinterMetrics even = {300, 300, {50, 50}, {2480, 3508}};
+    const gui::PrinterMetrics uneven = {600, 300, {100, 50}, {4960, 3508}};
+    const auto texts = [&](const gui::PrinterMetrics& metrics) {
+        printer.portrait = metrics;
+        preview.Print();
+        std::vector<gui::RecordedText> all;
+        for (const gui::RecordedSheet& sheet : printer.jobs.back().sheets)
+            all.insert(all.end(), sheet.texts.begin(), sheet.texts.end());
+        return all;
+    };
+    // A page to a sheet lies where it lies at 300 by 300: at twice the dots across and the same dots down.
+    const std::vector<gui::RecordedText> reference = texts(even);
+    const std::vector<gui::RecordedText> placed = texts(uneven);
+    ASSERT_EQ(placed.size(), reference.size());
+    for (std::size_t text = 0; text < reference.size(); ++text) {
+        SCOPED_TRACE(reference[text].text.toStdString());
+        EXPECT_NEAR(placed[text].position.x(), 2 * reference[text].position.x(), 4);
+        EXPECT_NEAR(placed[text].position.y(), reference[text].position.y(), 2);
+    }
+    // Several to a sheet: each page in its own slot, and every body on the sheet.
+    const std::pair<DocPagesPerSheet, std::vector<std::string>> layouts[] = {
+        {DocPagesPerSheet::Two, {"1,2", "3,4", "5,-"}},
+        {DocPagesPerSheet::Four, {"1,2,3,4", "5,-,-,-"}},
+    };
+    for (const auto& [perSheet, sheets] : layouts) {
+        SCOPED_TRACE(static_cast<int>(perSheet));
+        preview.SetPagesPerSheet(perSheet);
+        for (const gui::RecordedText& text : texts(uneven)) {
+            EXPECT_GT(text.position.x(), 0);
+            EXPECT_LT(text.position.x(), 4960 - 2 * 100);
+            EXPECT_GT(text.position.y(), 0);
+            EXPECT_LT(text.position.y(), 3508 - 2 * 50);
+        }
+        EXPECT_EQ(Sheets(static_cast<int>(perSheet)), sheets);
+    }
+}
+
 TEST(PrintOnAnySheet, APageKeepsItsProportionsOnASheetOfOtherPaper)
 {
     // An A4 page with a square of 50 mm, 15 mm from the top-left corner, printed on sheets of other paper at 300

@@ -3,7 +3,9 @@
 #include "tvx/module_list.h"
 
 #include "platform/files.h"
+#include "support/checks.h"
 #include "support/sandbox.h"
+#include "tvx/version_about_box.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -196,3 +198,37 @@ TEST(Gradient, WhiteNearTheCornerFadingToTheColour)
 }
 
 } // namespace
+
+namespace tvx {
+namespace {
+
+TEST(VersionAboutBox, ShowsTheVersionAndBuildOfTheBlockAndKeepsTheKeyNamesWithoutOne)
+{
+    const std::string built = support::MakeFile(
+        "built.bin",
+        WithBlock("FileDescription=A program\nFileVersion=3.4.0.17\nInternalName=Prog\n"
+                  "LegalCopyright=(c)\nOriginalFilename=prog\nProductName=Prog\nProductVersion=3.4.0.0\n"));
+    TAboutBox box("Prog");
+    EXPECT_EQ(box.windowTitle(), "About Prog");
+    EXPECT_EQ(box.Product->text(), QString("Prog (%1 bit)").arg(8 * sizeof(void*)));
+    box.VersionInfo.LoadVersionInfo(built);
+    EXPECT_EQ(box.Version->text(), "3.4.0.0");
+    EXPECT_EQ(box.Build->text(), "3.4.0.17");
+    const std::vector<std::string> expected = {"",    "Tarvex", "A program", "3.4.0.17", "Prog",
+                                               "(c)", "prog",   "Prog",      "3.4.0.0",  ""};
+    for (int index = 0; index <= 9; ++index)
+        EXPECT_EQ(box.VersionInfo.GetValueByIndex(index), expected[static_cast<std::size_t>(index)]) << index;
+
+    TAboutBox bare("Prog");
+    bare.VersionInfo.LoadVersionInfo(support::MakeFile("bare.bin", "no block here"));
+    EXPECT_EQ(bare.Version->text(), "ProductVersion");
+    EXPECT_EQ(bare.Build->text(), "FileVersion");
+    EXPECT_EQ(bare.VersionInfo.GetValue("FileVersion"), "");
+
+    const std::string missing = support::WorkPath("missing.bin");
+    EXPECT_EQ(support::ErrorOf([&] { bare.VersionInfo.LoadVersionInfo(missing); }),
+              "Cannot retrieve Version Information for " + missing);
+}
+
+} // namespace
+} // namespace tvx

@@ -7,7 +7,11 @@
 #include "platform/numbers.h"
 #include "platform/profile.h"
 #include "platform/wait.h"
+#include "viewer/dialogs/file_info_dialog.h"
 #include "viewer/dialogs/fsl_dialog.h"
+#include "viewer/dialogs/fsl_warning.h"
+#include "viewer/dialogs/times_form.h"
+#include "viewer/help_topics.h"
 #include "viewer/main_window/main_window.h"
 #include "viewer/printing/print_preview_window.h"
 #include "viewer/start_up.h"
@@ -490,6 +494,195 @@ TEST_F(GraphTest, AdvancedChartEditOpensTheFullEditorWhoseHelpIsAboutIt)
             EXPECT_EQ(helpTopic, "Chart Editor") << "the guide has a topic of that name";
         }
     }
+}
+
+/// Presses a key in `window` as its user does: on the control that has the focus there, or on the window.
+void PressIn(QWidget& window, Qt::Key key)
+{
+    QWidget* focused = window.focusWidget();
+    QTest::keyClick(focused != nullptr ? focused : &window, key);
+}
+
+/// The topic that F1 in the shown window opens; the help closes again.
+QString F1Topic(QWidget& window)
+{
+    gui::CloseHelp();
+    window.activateWindow();
+    if (!Eventually([&] { return window.isActiveWindow(); }))
+        return "(not active)";
+    PressIn(window, Qt::Key_F1);
+    QString topic = gui::ShownHelpTopic();
+    gui::CloseHelp();
+    return topic;
+}
+
+TEST_F(GraphTest, F1InEachWindowOpensItsTopicOfTheGuideAndEscClosesThePreviewAndTheDefinitions)
+{
+    Make(MakeFile("table.dat", TableFile));
+    window->Button("Graph1YButton")->click();
+    ClickCell(24, 0);
+    ASSERT_TRUE(Eventually([&] { return !graph->Filling(); }));
+    struct Case {
+        const char* window;
+        std::function<QString()> pressF1;
+        const char* topic;
+    };
+    const Case cases[] = {
+        {"graph", [&] { return F1Topic(graph->Window()); }, HelpTopics::Graph},
+        {"axes",
+         [&] {
+             QString topic;
+             graph->OnAxisDialog = [&](AxisDialog& dialog) {
+                 dialog.show();
+                 topic = F1Topic(dialog);
+             };
+             QTest::mouseClick(graph->Window().Button("Customise"), Qt::LeftButton);
+             return topic;
+         },
+         HelpTopics::Axes},
+        {"graph's print preview",
+         [&] {
+             QString topic;
+             graph->OnChartPreview = [&](chart::ChartPreview& preview) {
+                 QTimer::singleShot(0, &preview, [&] {
+                     topic = F1Topic(preview);
+                     preview.reject();
+                 });
+             };
+             gui::RecordingPrinter printer;
+             printer.available = false;
+             gui::SetCurrentPrinter(&printer);
+             QTest::mouseClick(graph->Window().Button("PrintGraph"), Qt::LeftButton);
+             gui::SetCurrentPrinter(nullptr);
+             return topic;
+         },
+         HelpTopics::GraphPreview},
+        {"text print preview",
+         [&] {
+             graph->Printing().OnPaginating = [](QDialog&) {};
+             graph->Printing().Open();
+             return F1Topic(graph->Printing());
+         },
+         HelpTopics::TextPreview},
+        {"properties",
+         [&] {
+             QString topic;
+             QTimer::singleShot(0, [&] {
+                 if (auto* dialog = dynamic_cast<FileInfoDialog*>(QApplication::activeModalWidget())) {
+                     topic = F1Topic(*dialog);
+                     dialog->reject();
+                 }
+             });
+             window->Action("Properties1")->trigger();
+             return topic;
+         },
+         HelpTopics::Properties},
+        {"label file question",
+         [&] {
+             FslWarning question("site.dat", window.get());
+             question.show();
+             return F1Topic(question);
+         },
+         HelpTopics::LabelFile},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.pressF1().toStdString(), c.topic) << c.window;
+
+    // Esc closes the print preview and the Array Definitions, as it closes a dialog.
+    ASSERT_TRUE(graph->Printing().isVisible());
+    graph->Printing().activateWindow();
+    ASSERT_TRUE(Eventually([&] { return graph->Printing().isActiveWindow(); }));
+    PressIn(graph->Printing(), Qt::Key_Escape);
+    EXPECT_FALSE(graph->Printing().isVisible());
+    const std::string arrays = MakeFile("arrays.dat", Records(5));
+    window->ExecOpenDialog = [&](FslDialog& dialog) {
+        dialog.WarnNoFsl = [](const std::string&) { return false; };
+        return dialog.CanCloseCheck(arrays);
+    };
+    window->OpenFile();
+    ASSERT_TRUE(Eventually([&] { return Settled(*window) && window->DataFile().Filename() == arrays; }));
+    window->Button("TimesButton")->click();
+    ASSERT_TRUE(window->Times().isVisible());
+    window->Times().activateWindow();
+    ASSERT_TRUE(Eventually([&] { return window->Times().isActiveWindow(); }));
+    PressIn(window->Times(), Qt::Key_Escape);
+    EXPECT_FALSE(window->Times().isVisible());
+}
+
+TEST_F(GraphTest, WindowsOpenOverTheirOwnerAndTheGraphsPreviewWhereItWasLeft)
+{
+    // A table of sixty fields, whose properties scroll within the dialog rather than stretch it across the screen.
+    std::string names = "\"TIMESTAMP\"";
+    std::string units = "\"TS\"";
+    std::string kinds = "\"\"";
+    std::string values = "\"2024-03-01 00:00:00\"";
+    for (int i = 1; i < 60; ++i) {
+        names += ",\"Temperature_" + std::to_string(i) + "\"";
+        units += ",\"Deg C\"";
+        kinds += ",\"Avg\"";
+        values += "," + std::to_string(i);
+    }
+    Make(MakeFile("wide.dat", TableHead.substr(0, TableHead.find("\r\n") + 2) + names + "\r\n" + units + "\r\n" +
+                                  kinds + "\r\n" + values + "\r\n"));
+    const QRect screen = window->screen()->availableGeometry();
+    const auto near = [](QPoint a, QPoint b) { return (a - b).manhattanLength() <= 4; };
+
+    window->Button("Graph1YButton")->click();
+    ASSERT_TRUE(graph->Window().isVisible());
+    EXPECT_TRUE(near(graph->Window().geometry().center(), window->frameGeometry().center()))
+        << "the graph, shown for the first time, opens over the main window";
+
+    QRect properties;
+    QTimer::singleShot(0, [&] {
+        if (auto* dialog = dynamic_cast<FileInfoDialog*>(QApplication::activeModalWidget())) {
+            properties = dialog->frameGeometry();
+            dialog->reject();
+        }
+    });
+    window->Action("Properties1")->trigger();
+    ASSERT_FALSE(properties.isEmpty());
+    EXPECT_LT(properties.width(), screen.width() * 3 / 4);
+    EXPECT_TRUE(near(properties.center(), window->frameGeometry().center()));
+
+    gui::RecordingPrinter printer;
+    printer.available = false;
+    gui::SetCurrentPrinter(&printer);
+    const auto preview = [&](const std::function<void(chart::ChartPreview&)>& look) {
+        graph->OnChartPreview = [&](chart::ChartPreview& form) {
+            QTimer::singleShot(0, &form, [&] {
+                look(form);
+                form.reject();
+            });
+        };
+        QTest::mouseClick(graph->Window().Button("PrintGraph"), Qt::LeftButton);
+    };
+    QPoint left;
+    preview([&](chart::ChartPreview& form) {
+        EXPECT_TRUE(near(form.frameGeometry().center(), graph->Window().frameGeometry().center()))
+            << "the preview opens over the graph";
+        left = screen.topLeft() + QPoint(30, 20);
+        form.move(left);
+    });
+    QPoint again;
+    preview([&](chart::ChartPreview& form) { again = form.pos(); });
+    gui::SetCurrentPrinter(nullptr);
+    EXPECT_EQ(again, left) << "and comes back where it was left";
+    window->Settings().Update();
+    EXPECT_NE(platform::ProfileFile(window->Settings().Path()).ReadString("TChartPreview", "NormPos"), "")
+        << "in a section of its own of the settings";
+}
+
+TEST(HelpTopics, EveryTopicThatAWindowOfLumoNamesIsAHeadingOfTheGuide)
+{
+    support::ScriptedDialogs user;
+    MainWindow window(CommandLine{}, WorkPath("work/")); // compiles in the guide
+    for (const char* topic :
+         {HelpTopics::Graph, HelpTopics::Axes, HelpTopics::GraphPreview, HelpTopics::TextPreview,
+          HelpTopics::Properties, HelpTopics::LabelFile, HelpTopics::ArrayDefinitions, HelpTopics::Conversion}) {
+        EXPECT_TRUE(gui::ShowHelp(topic)) << topic;
+        EXPECT_EQ(gui::ShownHelpTopic().toStdString(), topic);
+    }
+    gui::CloseHelp();
 }
 
 TEST_F(GraphTest, TheGraphAndThePreviewKeepTheirPlacesInTheSettings)

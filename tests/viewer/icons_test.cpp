@@ -1,11 +1,19 @@
 // The viewer's own icons under a dark palette, as a desktop's dark theme sets one: each stays visible against the
 // buttons it sits on, and what is written on paper stays dark on the paper.
 #include "viewer/main_window/icons.h"
+#include "viewer/main_window/main_window.h"
+
+#include "platform/wait.h"
+
+#include "dark_palette.h"
+#include "support/sandbox.h"
+#include "support/scripted_dialogs.h"
 
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPalette>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -14,20 +22,6 @@
 
 namespace viewer {
 namespace {
-
-QPalette DarkPalette()
-{
-    QPalette dark;
-    for (const auto& [role, colour] :
-         std::vector<std::pair<QPalette::ColorRole, QColor>>{{QPalette::Window, QColor(0x35, 0x35, 0x35)},
-                                                             {QPalette::Base, QColor(0x2A, 0x2A, 0x2A)},
-                                                             {QPalette::Button, QColor(0x35, 0x35, 0x35)},
-                                                             {QPalette::WindowText, QColor(0xEE, 0xEE, 0xEE)},
-                                                             {QPalette::Text, QColor(0xEE, 0xEE, 0xEE)},
-                                                             {QPalette::ButtonText, QColor(0xEE, 0xEE, 0xEE)}})
-        dark.setColor(role, colour);
-    return dark;
-}
 
 /// The icon at 32 pixels over the palette's button colour.
 QImage OnButton(const QIcon& icon)
@@ -110,6 +104,44 @@ TEST(ViewerIcons, StayVisibleAndReadableUnderADarkPalette)
         }
     }
     QApplication::setPalette(before);
+}
+
+/// Pixels of a button that stand out from its face: the strokes of its glyph.
+int Strokes(const QImage& image, const QColor& face)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += std::abs(qGray(image.pixel(x, y)) - qGray(face.rgb())) > 45;
+    return count;
+}
+
+TEST(ViewerIcons, DisabledButtonsKeepTheirStrokesInALightAndADarkPalette)
+{
+    // Without a file these buttons are disabled. Run at 1x, and again by ctest at QT_SCALE_FACTOR=2.
+    support::ScriptedDialogs user;
+    const QPalette light = QApplication::palette();
+    MainWindow window(CommandLine{}, support::WorkPath("work/"));
+    window.show();
+    for (const auto& [paletteName, palette] : {std::pair("light", light), std::pair("dark", DarkPalette())}) {
+        // Changed while the window is up, as a desktop's theme changes.
+        QApplication::setPalette(palette);
+        platform::ProcessMessages();
+        for (const char* name : {"RefreshButton", "HexMode", "Graph1YButton", "Graph2YButton", "PrintButton"}) {
+            SCOPED_TRACE(std::string(paletteName) + " " + name + " at " + std::to_string(window.devicePixelRatioF()));
+            QToolButton* button = window.Button(name);
+            ASSERT_NE(button, nullptr);
+            ASSERT_FALSE(button->isEnabled());
+            const QColor face = button->palette().color(QPalette::Button);
+            const int disabled = Strokes(button->grab().toImage(), face);
+            button->setEnabled(true);
+            const int enabled = Strokes(button->grab().toImage(), face);
+            button->setEnabled(false);
+            EXPECT_GT(enabled, 20 * window.devicePixelRatioF() * window.devicePixelRatioF());
+            EXPECT_GE(disabled, enabled / 2) << "enabled " << enabled;
+        }
+    }
+    QApplication::setPalette(light);
 }
 
 } // namespace

@@ -25,6 +25,7 @@
 #include "viewerlink/lumo_map_client.h"
 #include "viewerlink/lumo_map_server.h"
 
+#include "dark_palette.h"
 #include "support/checks.h"
 #include "support/sandbox.h"
 #include "support/scripted_dialogs.h"
@@ -36,6 +37,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDate>
+#include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QLabel>
@@ -289,6 +291,123 @@ TEST_F(MainWindowTest, TheFontDialogListsFixedPitchFontsAlone)
     ASSERT_FALSE(families.isEmpty());
     for (const QString& family : families)
         EXPECT_TRUE(QFontDatabase::isFixedPitch(family)) << family.toStdString();
+}
+
+TEST_F(MainWindowTest, TheFontDialogKeepsTheFontUntilAnotherIsChosenAndGivesItToViewAndHeadingAlike)
+{
+    auto window = Make({.fileName = MakeFile("table.dat", TableFile)});
+    ASSERT_TRUE(Eventually([&] { return Settled(*window); }));
+    gui::Dialogs* scripted = gui::SetCurrentDialogs(nullptr);
+    // Opens the real dialog with the Font button, lets `change` work on it and presses its OK button.
+    const auto choose = [&](const std::function<void(QFontDialog&)>& change) {
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            shown = true;
+            change(*dialog);
+            auto* buttons = dialog->findChild<QDialogButtonBox*>();
+            QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+        });
+        QTest::mouseClick(window->Button("FontButton"), Qt::LeftButton);
+        platform::ProcessMessages();
+        return shown;
+    };
+    const QFont before = window->Viewer().font();
+    const QImage lines = window->Viewer().grab().toImage();
+    const QImage heading = window->Heading().grab().toImage();
+    ASSERT_TRUE(choose([](QFontDialog&) {}));
+    EXPECT_FALSE(window->Viewer().font().italic());
+    EXPECT_EQ(window->Viewer().font(), before);
+    EXPECT_EQ(window->Heading().font(), before);
+    EXPECT_TRUE(window->Viewer().grab().toImage() == lines) << "OK without a change leaves the lines as they were";
+    EXPECT_TRUE(window->Heading().grab().toImage() == heading) << "and the heading";
+
+    // Another size, clicked in the dialog's list of sizes (its last list), reaches the view and the heading alike.
+    const QList<int> standard = QFontDatabase::standardSizes();
+    const int larger =
+        *std::ranges::find_if(standard, [&](int size) { return size >= QFontInfo(before).pointSize() + 4; });
+    ASSERT_TRUE(choose([&](QFontDialog& dialog) {
+        auto* sizes = dialog.findChildren<QListView*>().back();
+        const auto found = sizes->model()->match(sizes->model()->index(0, 0), Qt::DisplayRole, QString::number(larger),
+                                                 1, Qt::MatchExactly);
+        ASSERT_FALSE(found.isEmpty());
+        sizes->scrollTo(found.front());
+        QTest::mouseClick(sizes->viewport(), Qt::LeftButton, {}, sizes->visualRect(found.front()).center());
+    }));
+    gui::SetCurrentDialogs(scripted);
+    EXPECT_EQ(QFontInfo(window->Viewer().font()).pointSize(), larger);
+    EXPECT_EQ(window->Heading().font(), window->Viewer().font());
+    EXPECT_FALSE(window->Viewer().font().italic());
+    EXPECT_EQ(window->Heading().height(), QFontMetrics(window->Viewer().font()).height() + 2);
+}
+
+/// Pixels that are (nearly) black, and pixels that are light.
+struct Shades {
+    int black = 0;
+    int light = 0;
+};
+
+Shades ShadesOf(const QImage& image)
+{
+    Shades shades;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            shades.black += std::max({pixel.red(), pixel.green(), pixel.blue()}) < 24;
+            shades.light += qGray(pixel.rgb()) > 170;
+        }
+    }
+    return shades;
+}
+
+TEST_F(MainWindowTest, ADarkPaletteSetWhileRunningReachesTheLinesTheHeadingTheHintAndTheDefinitions)
+{
+    const QPalette light = QApplication::palette();
+    const platform::ScopeExit restore([&]() noexcept { QApplication::setPalette(light); });
+    auto window = Make({.fileName = MakeFile("table.dat", TableFile)});
+    ASSERT_TRUE(Eventually([&] { return Settled(*window); }));
+    QApplication::setPalette(DarkPalette());
+    platform::ProcessMessages();
+
+    BigViewer& view = window->Viewer();
+    const QImage lines = view.grab(QRect(0, 0, view.width() - 30, 3 * view.LineHeight())).toImage();
+    EXPECT_EQ(ShadesOf(lines).black, 0) << "no black text on the dark ground";
+    EXPECT_GT(ShadesOf(lines).light, 40) << "the text is light";
+    EXPECT_EQ(view.grab().toImage().pixelColor(view.width() - 30, view.height() - 30), QColor(0x2A, 0x2A, 0x2A));
+    const Shades heading = ShadesOf(window->Heading().grab().toImage());
+    EXPECT_EQ(heading.black, 0);
+    EXPECT_GT(heading.light, 20);
+
+    // The time of a line, while the button is held, in the desktop's hint colours.
+    const QPoint second(25 * view.CharWidth(), view.LineHeight() + 2);
+    QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, second);
+    QLabel* hint = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* label = qobject_cast<QLabel*>(widget);
+            label && label->isVisible() && label->windowFlags().testFlag(Qt::ToolTip))
+            hint = label;
+    ASSERT_NE(hint, nullptr);
+    const QImage tip = hint->grab().toImage();
+    EXPECT_EQ(tip.pixelColor(tip.width() / 2, 2), QColor(0x20, 0x20, 0x20));
+    EXPECT_GT(ShadesOf(tip).light, 10);
+    QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, second);
+
+    // With the Array Definitions open, the strips of the parts not marked take the new face; the marked one stays
+    // light grey.
+    QApplication::setPalette(light);
+    Open(*window, MakeFile("arrays.dat", Records(5)));
+    ASSERT_TRUE(Eventually([&] { return Settled(*window); }));
+    QTest::mouseClick(window->Button("TimesButton"), Qt::LeftButton);
+    TimesForm& times = window->Times();
+    ASSERT_TRUE(times.isVisible());
+    QApplication::setPalette(DarkPalette());
+    platform::ProcessMessages();
+    int faces = 0;
+    for (int part = 0; part < 4; ++part)
+        faces += times.StripColor(part) == QColor(0x35, 0x35, 0x35);
+    EXPECT_EQ(faces, 3);
 }
 
 TEST_F(MainWindowTest, ExpandTabsRightAlignsEveryValue)

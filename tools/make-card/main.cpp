@@ -1,10 +1,12 @@
 // make-card: a memory-card image of a card storage module, formatted and holding sample data, for trying the PC
 // Card page without a card.
 //
-//     make-card FILE [--size BYTES] [--records COUNT]
+//     make-card FILE [--size BYTES] [--records COUNT|full]
 //     make-card --help | --version
 //
-// The card holds a file mark and then COUNT records of array 101: a record number and a temperature.
+// The card holds a file mark and then COUNT records of array 101: a record number and a temperature. With 0 it is
+// empty, as freshly formatted; "full" stores records until the memory ends, the last one cut short there as a
+// module's would be, so that the card has no free space left.
 #include "modules/card/card_header.h"
 #include "platform/files.h"
 #include "platform/numbers.h"
@@ -39,15 +41,27 @@ void PutValue(std::string& bytes, int tenths)
     bytes += static_cast<char>(word & 0xFF);
 }
 
-constexpr const char* UsageText = "usage: make-card FILE [--size BYTES] [--records COUNT]\n"
+constexpr const char* UsageText = "usage: make-card FILE [--size BYTES] [--records COUNT|full]\n"
                                   "       make-card --help | --version\n";
+
+/// Records until the card is full.
+constexpr int FullCard = -1;
+
+/// One record of array 101: its number and a temperature.
+std::string Record(int record)
+{
+    std::string bytes = "\xFC\x65";
+    PutValue(bytes, (record % 800) * 10);
+    PutValue(bytes, 125 + (record % 40) - 20);
+    return bytes;
+}
 
 int MakeCard(int argc, char** argv)
 {
     if (argc >= 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
         std::fputs(UsageText, stdout);
         std::fputs("Writes a formatted memory card image of BYTES (256 KiB unless given) holding COUNT sample records "
-                   "(500 unless given).\n",
+                   "(500 unless given; 0 for an empty card, full for one without free space).\n",
                    stdout);
         return 0;
     }
@@ -67,15 +81,22 @@ int MakeCard(int argc, char** argv)
         const std::string option = argv[index];
         if (index + 1 >= argc)
             Usage("no value for " + option);
-        const std::optional<int> value = platform::ParseInt(argv[++index]);
-        if (!value || *value <= 0)
-            Usage("not a number for " + option);
-        if (option == "--size")
+        const std::string text = argv[++index];
+        const std::optional<int> value = platform::ParseInt(text);
+        if (option == "--size") {
+            if (!value || *value <= 0)
+                Usage("not a number for " + option);
             size = *value;
-        else if (option == "--records")
-            records = *value;
-        else
+        } else if (option == "--records") {
+            if (text == "full")
+                records = FullCard;
+            else if (!value || *value < 0)
+                Usage("not a count for " + option);
+            else
+                records = *value;
+        } else {
             Usage("unknown option " + option);
+        }
     }
     if (size % modules::CardPageSize != 0 || size < 2 * modules::CardPageSize)
         Usage("the size is not a whole number of 16 KB pages, at least two");
@@ -85,12 +106,13 @@ int MakeCard(int argc, char** argv)
     std::string data;
     data += static_cast<char>(modules::FileMarkLow);
     data += static_cast<char>(modules::FileMarkHigh);
-    for (int record = 1; record <= records; ++record) {
-        data += "\xFC\x65"; // array 101
-        PutValue(data, (record % 800) * 10);
-        PutValue(data, 125 + (record % 40) - 20);
-    }
-    if (static_cast<std::int64_t>(data.size()) + 256 > size / 2)
+    // The data may fill the whole card after its header.
+    const auto room = static_cast<std::size_t>(size - modules::CardHeaderSize);
+    for (int record = 1; records == FullCard ? data.size() < room : record <= records && data.size() <= room; ++record)
+        data += Record(record);
+    if (records == FullCard)
+        data.resize(room);
+    if (data.size() > room)
         Usage("too many records for the card");
     image.replace(256, data.size(), data);
     header.SetSrp(1 + static_cast<int>(data.size() / 2));

@@ -172,7 +172,7 @@ void SimulatedLine::Pump()
 std::unique_ptr<platform::SerialDevice> SimulatedPorts::Open()
 {
     if (unplugged)
-        throw platform::ESerialError("Specified device not found (COM1).");
+        throw platform::ESerialError("Specified device not found (COM1).", platform::SerialOpenFailure::NotFound);
     auto line = std::make_unique<SimulatedLine>(module_, baud_);
     for (Fault& fault : nextFaults)
         line->AddFault(std::move(fault));

@@ -200,6 +200,7 @@ CardStatus CardLayout::ReadCardStatus(std::uint16_t client, int socket)
     status.battery = BatteryLevel(services_.CheckBattery(socket));
     if ((header.Flags() & CardHeader::Formatted) == 0 || !header.Marked() || !header.Usable())
         return status;
+    status.headerUsable = true;
     status.format = header.Format();
     status.pages = header.LastPage() + 1;
     status.errorCount = header.ErrorCount();

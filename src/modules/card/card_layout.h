@@ -26,6 +26,8 @@ struct CardStatus {
     int srp = 0;
     int displayPointer = 0;
     int dp = 0;
+    /// The header could be read: without it only the battery is known.
+    bool headerUsable = false;
 };
 
 enum class CardObject { End = 0, FileMark = 1, Program = 2, Data = 3 };

@@ -308,6 +308,14 @@ void QpcControl::StatusLineUpdate()
             display.dp = std::to_string(dp_);
             for (int program = 1; program <= ProgramSlots; ++program)
                 display.programSlots[static_cast<std::size_t>(program - 1)] = ProgToStr(ProgLoc(program));
+            // A header that cannot be read gives no sizes or pointers: zeros there would call the card empty and
+            // full at once.
+            if (!status.headerUsable) {
+                for (std::string* value : {&display.pages, &display.errors, &display.programs, &display.space,
+                                           &display.srp, &display.dlp, &display.dp})
+                    *value = "Unknown";
+                display.spaceRed = false;
+            }
             page_.ShowStatus(display);
         },
         [&] {
@@ -443,10 +451,23 @@ void QpcControl::CardGetFrom()
     }
 }
 
+void QpcControl::RequireReadableHeader()
+{
+    // Without its header the card's pointers are unknown: a walk over them would find nothing to collect, and the
+    // command would end as if the card were empty.
+    if (layout_.ReadCardHeader(clientHandle_, Slot()).Usable())
+        return;
+    host_.ShowStatusMessage("Nothing collected: the card header is corrupted");
+    throw EModuleError("Nothing was collected: the header of the card in socket " + std::to_string(Slot()) +
+                       " is corrupted, so where its data lies is not known.\rThe card is left as it is; erase it only "
+                       "once it holds nothing that you need.");
+}
+
 void QpcControl::GetNew()
 {
     Log("GetNew");
     const FlagScope collecting(collecting_);
+    RequireReadableHeader();
     GetStatus();
     FinishDumpPointerMove();
     G(dp_);
@@ -461,6 +482,7 @@ void QpcControl::GetAll()
 {
     Log("GetAll");
     const FlagScope collecting(collecting_);
+    RequireReadableHeader();
     GotoStart();
     if (free_ != 0)
         DpG(dlp_);
@@ -473,6 +495,7 @@ void QpcControl::GetOne()
 {
     Log("GetOne");
     const FlagScope collecting(collecting_);
+    RequireReadableHeader();
     const int start = dlp_;
     try {
         for (;;) {

@@ -81,6 +81,8 @@ private:
     void ReadBlock();
     /// Collects section after section from the display pointer; a card is no ring, so the walk ends at SRP.
     void CardGetFrom();
+    /// Refuses a collection from a card whose header cannot be read, and says so.
+    void RequireReadableHeader();
     /// The selected socket, as the library takes it.
     int Slot() { return GetSocket(); }
 

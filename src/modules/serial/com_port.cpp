@@ -21,7 +21,8 @@ std::unique_ptr<platform::SerialDevice> OpenTty(int portNum, int baud)
 {
     const std::string device = platform::ComPortDevice(portNum);
     if (device.empty())
-        throw platform::ESerialError("Specified device not found (COM" + std::to_string(portNum) + ").");
+        throw platform::ESerialError("Specified device not found (COM" + std::to_string(portNum) + ").",
+                                     platform::SerialOpenFailure::NotFound);
     return platform::OpenSerialDevice(device, baud);
 }
 

@@ -36,6 +36,38 @@ void Quietly(Work&& work)
     }
 }
 
+/// What the user can do about a port that would not open, after the box's first line; "%s" stands for the port.
+struct OpenAdvice {
+    platform::SerialOpenFailure failure;
+    const char* text;
+};
+
+constexpr OpenAdvice OpenAdvices[] = {
+    {platform::SerialOpenFailure::NotFound,
+     "There is no such device as %s: plug the adapter in, or choose the port that the module is on."},
+    {platform::SerialOpenFailure::NoPermission,
+     "This user may not open %s: ask for the account to be added to the dialout group, then log in again."},
+    {platform::SerialOpenFailure::InUse,
+     "%s is in use by another program, perhaps another Modrex: close the port there, then connect again."},
+};
+
+/// Why the port would not open and what to do about it, for the box that says so; in its bytes, as every text that the
+/// user is shown from here, while paths and error texts are UTF-8.
+std::string OpenAdviceFor(const std::exception& error, int portNum)
+{
+    const auto* serial = dynamic_cast<const platform::ESerialError*>(&error);
+    if (serial != nullptr)
+        for (const OpenAdvice& advice : OpenAdvices)
+            if (advice.failure == serial->OpenFailure()) {
+                std::string port = "COM" + std::to_string(portNum);
+                if (!serial->Device().empty())
+                    port += " (" + platform::Utf8ToAnsi(serial->Device()) + ")";
+                std::string text = advice.text;
+                return text.replace(text.find("%s"), 2, port);
+            }
+    return platform::Utf8ToAnsi(error.what());
+}
+
 } // namespace
 
 GenericComControl::GenericComControl(ModuleHost& host, ComPort::DeviceOpener opener)
@@ -263,7 +295,8 @@ void GenericComControl::Connect(bool /*quick*/)
         }
         connected_ = false;
         host_.SetBusyCursor(false);
-        host_.ShowMessage("Cannot open COM port, communications error.", Notice::Error);
+        host_.ShowMessage("Cannot open COM port, communications error.\r" + OpenAdviceFor(error, port_.PortNum()),
+                          Notice::Error);
         throw platform::EAbort();
     }
     try {
@@ -271,7 +304,9 @@ void GenericComControl::Connect(bool /*quick*/)
         if (const ModuleOptions options = host_.Options(); options.virtualPort)
             DelayMs(options.virtualInterval);
         if (!SeekPrompt())
-            throw ECommunicationError("Standard prompt not detected");
+            throw ECommunicationError("Standard prompt not detected\rCheck the cable, that COM" +
+                                      std::to_string(port_.PortNum()) +
+                                      " is the port that the module is on, and that the module is switched on.");
         DelayMs(20);
         port_.PurgeInput();
         port_.receiveSignature.Reset();
@@ -416,6 +451,10 @@ void GenericComControl::LoadBlock()
             if (resend) {
                 resend = false;
                 ResendBlock();
+                // With the block in hand, what was asked again is the request for the next one; another request
+                // now would leave that answer unread, and its words out of the file.
+                if (haveBlock)
+                    return;
             }
             if (!haveBlock) {
                 TryLoadBlock();

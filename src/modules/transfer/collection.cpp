@@ -9,6 +9,7 @@
 #include "platform/scope.h"
 #include "platform/wait.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace modules {
@@ -245,6 +246,7 @@ std::string GenericControl::Collect1(BaseFileName& name, bool keepName)
         }
     }
     std::string partial;
+    collectionAborted_ = collectionAborted_ || aborted;
     if (failure)
         keepFirst([&] {
             if (aborted)
@@ -268,6 +270,8 @@ std::string GenericControl::Collect1(BaseFileName& name, bool keepName)
     }
     if (!kept)
         return {};
+    if (std::ranges::find(collectedFiles_, path) == collectedFiles_.end())
+        collectedFiles_.push_back(path);
     // Only a complete file moves the name on.
     if (!keepName) {
         if (autoInc == static_cast<int>(AutoIncrement::Increment)) {
@@ -489,7 +493,7 @@ void GenericControl::Send()
     const OperationTrace trace(TraceId(), "procedure tgenericcontrol.send");
     FileDialogRequest request;
     request.title = "Select File to Store in Module";
-    request.filter = "Downloadable Program|*.DLD|Data Files|*.DAT|All Files|*.*";
+    request.filter = OpenDialogFilter;
     request.filterIndex = 2;
     request.folder = platform::ExtractFilePath(lastSentFile_);
     if (request.folder.empty())

@@ -1,5 +1,10 @@
 #include "modules/transfer/converter.h"
 
+#include <algorithm>
+#include <charconv>
+#include <iterator>
+#include <string_view>
+
 namespace modules {
 
 namespace {
@@ -12,14 +17,42 @@ bool IsFirstHalf(std::uint16_t word)
     return (word & 0x3C00) == 0x1C00;
 }
 
-std::string DecimalText(std::uint32_t value, unsigned decimals)
-{
-    std::string digits = std::to_string(value);
-    if (digits.size() < decimals)
-        digits.insert(0, decimals - digits.size(), '0');
-    digits.insert(digits.size() - decimals, ".");
-    return digits;
-}
+/// Up to 7 decimals and 6 digits, as a 4-byte value has at most, with room to spare.
+class FieldText {
+public:
+    /// The mantissa with `decimals` digits after the point, which always stands: 5 and 3 give ".005", 5 and 0 "5.".
+    FieldText(std::uint32_t mantissa, unsigned decimals)
+    {
+        char digits[10];
+        const auto end = std::to_chars(std::begin(digits), std::end(digits), mantissa).ptr;
+        const auto count = static_cast<std::size_t>(end - digits);
+        const std::size_t padded = std::max<std::size_t>(count, decimals);
+        for (std::size_t i = 0; i < padded; ++i) {
+            if (i == padded - decimals)
+                text_[size_++] = '.';
+            text_[size_++] = i < padded - count ? '0' : digits[i - (padded - count)];
+        }
+        if (decimals == 0)
+            text_[size_++] = '.';
+    }
+    explicit FieldText(std::string_view zero) : size_(zero.size()) { std::copy(zero.begin(), zero.end(), text_); }
+
+    std::string_view View() const { return {text_, size_}; }
+    /// The comma format's value: no trailing zeros after the point, and no point without decimals.
+    std::string_view Trimmed() const
+    {
+        std::string_view view = View();
+        while (!view.empty() && view.back() == '0')
+            view.remove_suffix(1);
+        if (!view.empty() && view.back() == '.')
+            view.remove_suffix(1);
+        return view.empty() ? std::string_view("0") : view;
+    }
+
+private:
+    char text_[24] = {};
+    std::size_t size_ = 0;
+};
 
 } // namespace
 
@@ -64,31 +97,32 @@ void Converter::ConvertWord(std::uint8_t first, std::uint8_t second, std::string
 void Converter::AppendNumber(std::uint32_t mantissa, unsigned decimals, bool negative, const char* zero,
                              std::string& text)
 {
+    // Made in place: every word of a module passes through here, and a string or two for each would cost more than
+    // the rest of the collection.
     ++count_;
-    std::string field = mantissa == 0 ? std::string(zero) : DecimalText(mantissa, decimals);
+    const FieldText field = mantissa == 0 ? FieldText(zero) : FieldText(mantissa, decimals);
     if (format_ == DataOutputFormat::Printable) {
-        if (field.size() < 6)
-            field.append(6 - field.size(), ' ');
-        field = std::to_string(count_ % 100) + (negative ? "-" : "+") + field;
-        if (field.size() < 9)
-            field.insert(0, 9 - field.size(), '0');
-        if ((count_ - 1) % 8 == 0 && count_ != 1)
-            field = LineEnd + field;
-        else if (count_ != 1)
-            field = " " + field;
-    } else {
-        while (!field.empty() && field.back() == '0')
-            field.pop_back();
-        if (!field.empty() && field.back() == '.')
-            field.pop_back();
-        if (field.empty())
-            field = "0";
-        if (negative)
-            field = "-" + field;
         if (count_ != 1)
-            field = "," + field;
+            text += (count_ - 1) % 8 == 0 ? LineEnd : " ";
+        // The element number, the sign and the value padded to six, together at least nine wide with leading zeros.
+        char number[4];
+        const auto end = std::to_chars(std::begin(number), std::end(number), count_ % 100).ptr;
+        const std::string_view value = field.View();
+        const std::size_t width = static_cast<std::size_t>(end - number) + 1 + std::max<std::size_t>(value.size(), 6);
+        if (width < 9)
+            text.append(9 - width, '0');
+        text.append(number, end);
+        text += negative ? '-' : '+';
+        text += value;
+        if (value.size() < 6)
+            text.append(6 - value.size(), ' ');
+    } else {
+        if (count_ != 1)
+            text += ',';
+        if (negative)
+            text += '-';
+        text += field.Trimmed();
     }
-    text += field;
     lineOpen_ = true;
 }
 

@@ -73,5 +73,9 @@ QStringList ToNameFilters(const QString& filter);
 
 /// Sets up Qt's own file dialog, for a caller that adds controls to it.
 void ConfigureFileDialog(QFileDialog& dialog, const FileRequest& request);
+/// Makes the file dialog show the size, type and date of its files whole, and the names of its places: as each
+/// folder is read, those columns take the room that their texts need, and the dialog grows by what the list then
+/// lacks, as far as the screen allows.
+void ShowFileColumnsWhole(QFileDialog& dialog);
 
 } // namespace gui

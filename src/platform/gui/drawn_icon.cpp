@@ -2,13 +2,30 @@
 
 #include <QApplication>
 #include <QIconEngine>
+#include <QImage>
 #include <QPainter>
-#include <QStyle>
-#include <QStyleOption>
 
 namespace gui {
 
 namespace {
+
+/// How much of its contrast to the button face a disabled icon keeps: enough that every stroke still reads, at any
+/// size and in a dark palette as in a light one. The style is not asked to fade it again.
+constexpr double DisabledContrast = 0.6;
+
+/// Each pixel turns grey and moves towards the face colour by what it gives up; its coverage stays.
+void Disable(QImage& picture, const QColor& face)
+{
+    picture = picture.convertToFormat(QImage::Format_ARGB32);
+    const int ground = qGray(face.rgb());
+    for (int y = 0; y < picture.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        for (int x = 0; x < picture.width(); ++x) {
+            const int grey = ground + static_cast<int>((qGray(line[x]) - ground) * DisabledContrast);
+            line[x] = qRgba(grey, grey, grey, qAlpha(line[x]));
+        }
+    }
+}
 
 class DrawingEngine : public QIconEngine {
 public:
@@ -26,7 +43,7 @@ public:
         const int side = std::min(size.width(), size.height());
         if (side <= 0)
             return {};
-        QPixmap picture(side, side);
+        QImage picture(side, side, QImage::Format_ARGB32_Premultiplied);
         picture.fill(Qt::transparent);
         {
             QPainter painter(&picture);
@@ -34,14 +51,10 @@ public:
             painter.setWindow(0, 0, grid_, grid_);
             painter.setPen(QPen(QApplication::palette().buttonText(), 1, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
             draw_(painter);
-            if (mode == QIcon::Disabled) {
-                painter.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-                painter.fillRect(0, 0, grid_, grid_, QColor(0, 0, 0, 140));
-            }
         }
-        QStyleOption option;
-        option.palette = QApplication::palette();
-        return mode == QIcon::Disabled ? QApplication::style()->generatedIconPixmap(mode, picture, &option) : picture;
+        if (mode == QIcon::Disabled)
+            Disable(picture, QApplication::palette().button().color());
+        return QPixmap::fromImage(picture);
     }
 
     // A window manager is given an icon in the sizes that it lists.

@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSplitter>
 #include <QTextBlock>
 #include <QTextBrowser>
@@ -137,6 +138,13 @@ void CloseHelp()
 QString ShownHelpTopic()
 {
     return helpWindow && helpWindow->isVisible() ? helpWindow->CurrentTopic() : QString();
+}
+
+void AddHelpKey(QWidget& window, const QString& topic)
+{
+    auto* key = new QShortcut(QKeySequence(Qt::Key_F1), &window);
+    key->setContext(Qt::WindowShortcut);
+    platform::Connect(key, &QShortcut::activated, &window, [topic] { ShowHelp(topic); });
 }
 
 } // namespace gui

@@ -33,5 +33,7 @@ bool ShowHelp(const QString& topic = {});
 void CloseHelp();
 /// The topic that the open help window shows; empty when none is open.
 QString ShownHelpTopic();
+/// F1 anywhere in `window` opens the guide at `topic`, whichever of its controls has the focus.
+void AddHelpKey(QWidget& window, const QString& topic);
 
 } // namespace gui

@@ -7,6 +7,7 @@
 #include "platform/gui/help_window.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
+#include "viewer/help_topics.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -109,7 +110,8 @@ ConvertDialog::ConvertDialog(std::unique_ptr<Converter> converter, QWidget* pare
     platform::Connect(start, &QPushButton::clicked, this, [this] { StartConversion(); });
     platform::Connect(change, &QPushButton::clicked, this, [this] { ChangeFileName(); });
     platform::Connect(view_, &QPushButton::clicked, this, [this] { accept(); });
-    platform::Connect(help, &QPushButton::clicked, this, [] { gui::ShowHelp("Converting binary files"); });
+    platform::Connect(help, &QPushButton::clicked, this, [] { gui::ShowHelp(HelpTopics::Conversion); });
+    gui::AddHelpKey(*this, HelpTopics::Conversion);
 
     converter_->OnProgress = [this](int records, int record) {
         if (records > 0)

@@ -1,6 +1,8 @@
 #include "viewer/dialogs/file_info_dialog.h"
 
+#include "platform/gui/help_window.h"
 #include "platform/qt_text.h"
+#include "viewer/help_topics.h"
 
 #include <QGroupBox>
 #include <QHeaderView>
@@ -55,6 +57,7 @@ QString At(const std::vector<std::string>& values, std::size_t i)
 FileInfoDialog::FileInfoDialog(QWidget* parent) : QDialog(parent)
 {
     setWindowTitle("Properties");
+    gui::AddHelpKey(*this, HelpTopics::Properties);
     auto* layout = new QVBoxLayout(this);
     auto* splitter = new QSplitter(Qt::Vertical, this);
     environmentBox_ = new QGroupBox("Environmental Info", splitter);
@@ -118,7 +121,9 @@ void FileInfoDialog::ShowHeader(const engine::HeaderInfo& header)
     };
     // The margins of the dialog and of a group box, on both sides.
     const int margins = 2 * (layout()->contentsMargins().left() + 12);
-    const int width = std::min(std::max(contentWidth(environment_), contentWidth(fields_)) + margins, screen.width());
+    // A wide header scrolls within two thirds of the screen, rather than stretch the dialog across it.
+    const int width = std::min(std::max(contentWidth(environment_), contentWidth(fields_)) + margins,
+                               std::max(screen.width() * 2 / 3, std::min(560, screen.width())));
     for (auto* grid : {environment_, fields_}) {
         grid->resizeRowsToContents();
         int height = 2 * grid->frameWidth();

@@ -8,6 +8,7 @@
 #include "platform/qt_text.h"
 #include "viewer/dialogs/convert_dialog.h"
 #include "viewer/dialogs/fsl_warning.h"
+#include "viewer/help_topics.h"
 #include "viewer/main_window/recent_files.h"
 
 #include <QApplication>
@@ -27,6 +28,7 @@ FslDialog::FslDialog(RecentFiles& recent, QWidget* parent) : QFileDialog(parent)
     setAcceptMode(QFileDialog::AcceptOpen);
     setWindowTitle("Open");
     setDefaultSuffix("dat");
+    gui::AddHelpKey(*this, HelpTopics::LabelFile);
     Convert = ConvertBinaryFile;
     WarnNoFsl = ShowFslWarning;
 
@@ -40,6 +42,7 @@ FslDialog::FslDialog(RecentFiles& recent, QWidget* parent) : QFileDialog(parent)
         grid->addWidget(edit_, row, 1);
         grid->addWidget(browse_, row, 2);
     }
+    gui::ShowFileColumnsWhole(*this);
     platform::Connect(this, &QFileDialog::currentChanged, this,
                       [this](const QString& path) { SelectionChanged(platform::ToUtf8(path)); });
     platform::Connect(browse_, &QPushButton::clicked, this, [this] { BrowseFsl(); });

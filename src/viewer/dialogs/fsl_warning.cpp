@@ -3,14 +3,13 @@
 #include "platform/connect.h"
 #include "platform/gui/help_window.h"
 #include "platform/qt_text.h"
+#include "viewer/help_topics.h"
 
 #include <QCheckBox>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace viewer {
@@ -49,11 +48,11 @@ FslWarning::FslWarning(const std::string& fileName, QWidget* parent) : QDialog(p
     layout->addLayout(buttons);
 
     platform::Connect(ok_, &QPushButton::clicked, this, [this] { OkClick(); });
-    platform::Connect(help_, &QPushButton::clicked, this, [] { gui::ShowHelp("Opening a file"); });
+    platform::Connect(help_, &QPushButton::clicked, this, [] { gui::ShowHelp(HelpTopics::LabelFile); });
+    gui::AddHelpKey(*this, HelpTopics::LabelFile);
 
+    // Qt shows a dialog in the middle of its owner, where the user looks, whichever screen that is on.
     setFixedSize(355, 179);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
     wantFsl_->setFocus();
 }
 

@@ -1,5 +1,6 @@
 #include "viewer/dialogs/times_form.h"
 
+#include "controls/control_utils.h"
 #include "controls/file_name_edit.h"
 #include "controls/gradient_caption.h"
 #include "controls/speed_button.h"
@@ -13,6 +14,7 @@
 #include "platform/paths.h"
 #include "platform/qt_text.h"
 #include "platform/text.h"
+#include "viewer/help_topics.h"
 #include "viewer/main_window/icons.h"
 #include "viewer/main_window/manual_definitions_store.h"
 #include "viewer/main_window/viewer_settings.h"
@@ -32,7 +34,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShortcut>
 #include <QSplitter>
 #include <QStyledItemDelegate>
 #include <QToolButton>
@@ -270,10 +271,9 @@ TimesForm::TimesForm(engine::DataFile& dataFile, ManualDefinitionsStore& store, 
     QObject::connect(fieldName_, &QLineEdit::textEdited, this,
                      [this] { platform::Guarded([this] { FieldNameChange(false); }); });
     platform::Connect(close, &QToolButton::clicked, this, [this] { this->close(); });
-    platform::Connect(help, &QToolButton::clicked, this, [] { gui::ShowHelp("Array definitions"); });
-    auto* helpKey = new QShortcut(QKeySequence::HelpContents, this);
-    helpKey->setContext(Qt::WindowShortcut);
-    platform::Connect(helpKey, &QShortcut::activated, this, [] { gui::ShowHelp("Array definitions"); });
+    platform::Connect(help, &QToolButton::clicked, this, [] { gui::ShowHelp(HelpTopics::ArrayDefinitions); });
+    gui::AddHelpKey(*this, HelpTopics::ArrayDefinitions);
+    controls::CloseOnEscape(*this);
     fslEdit_->OnChange = [this] { fslEdited_ = true; };
     fslEdit_->OnExit = [this] {
         if (fslEdited_)
@@ -365,6 +365,15 @@ void TimesForm::changeEvent(QEvent* event)
     QWidget::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange && OnMinimisedChange)
         platform::Guarded([this] { OnMinimisedChange(isMinimized()); });
+    // A strip in the face colour takes the new face, and the marked one's text is chosen again against it.
+    if (event->type() == QEvent::PaletteChange) {
+        for (int part = 0; part < 4; ++part) {
+            if (!strips_[static_cast<std::size_t>(part)])
+                continue;
+            const bool marked = StripColor(part) == QColor(HighlightColor);
+            SetStripColor(part, marked ? QColor(HighlightColor) : palette().color(QPalette::Button));
+        }
+    }
 }
 
 void TimesForm::resizeEvent(QResizeEvent* event)

@@ -7,8 +7,10 @@
 #include "chart/panel/routines.h"
 #include "platform/date_time.h"
 #include "platform/errors.h"
+#include "platform/gui/help_window.h"
 #include "platform/numbers.h"
 #include "platform/qt_text.h"
+#include "viewer/help_topics.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -42,6 +44,7 @@ AxisDialog::AxisDialog(chart::ChartAxis& axis, QWidget* parent) : QDialog(parent
     setObjectName("PlotAxisDlg");
     setWindowTitle(AxisDialogCaption);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    gui::AddHelpKey(*this, HelpTopics::Axes);
     auto* layout = new QVBoxLayout(this);
 
     auto* top = new QHBoxLayout;

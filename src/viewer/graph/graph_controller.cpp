@@ -1,5 +1,6 @@
 #include "viewer/graph/graph_controller.h"
 
+#include "chart/chart_preview.h"
 #include "chart/editors/chart_editor.h"
 #include "chart/editors/chart_previewer.h"
 #include "controls/form_placement.h"
@@ -9,11 +10,13 @@
 #include "platform/date_time.h"
 #include "platform/errors.h"
 #include "platform/gui/colors.h"
+#include "platform/gui/help_window.h"
 #include "platform/qt_text.h"
 #include "platform/text.h"
 #include "viewer/dialogs/times_form.h"
 #include "viewer/graph/axis_dialog.h"
 #include "viewer/graph/graph_window.h"
+#include "viewer/help_topics.h"
 #include "viewer/main_window/column_heading.h"
 #include "viewer/main_window/main_window.h"
 #include "viewer/printing/print_preview_window.h"
@@ -193,17 +196,19 @@ GraphController::GraphController(MainWindow& main) : main_(main)
     onTrigger("Linesontop_ViewOnTop", [this] { ViewOnTopClick(main_.Action("Linesontop_ViewOnTop")->isChecked()); });
 
     // Both windows keep their places in the viewer's settings, under their own sections.
-    if (main_.Settings().Usable()) {
-        const auto place = [&](QWidget* form, const char* section) {
-            auto placement = std::make_unique<controls::TFormPlacement>(form);
-            placement->SetIniFileName(main_.Settings().Path());
-            placement->SetIniSection(section);
-            placement->SetOptions(controls::fpState | controls::fpPosition);
-            return placement;
-        };
-        windowPlacement_ = place(window_, "TChartFormDlg");
-        printingPlacement_ = place(printing_, "TPreviewForm");
-    }
+    windowPlacement_ = MakePlacement(window_, "TChartFormDlg");
+    printingPlacement_ = MakePlacement(printing_, "TPreviewForm");
+}
+
+std::unique_ptr<controls::TFormPlacement> GraphController::MakePlacement(QWidget* form, const char* section) const
+{
+    if (!main_.Settings().Usable())
+        return nullptr;
+    auto placement = std::make_unique<controls::TFormPlacement>(form);
+    placement->SetIniFileName(main_.Settings().Path());
+    placement->SetIniSection(section);
+    placement->SetOptions(controls::fpState | controls::fpPosition);
+    return placement;
 }
 
 GraphController::~GraphController()
@@ -736,7 +741,19 @@ void GraphController::PrintGraphClick()
     previewer.options = cpoChangePrinter | cpoSetupPrinter | cpoResizeChart | cpoMoveChart | cpoChangeDetail |
                         cpoChangePaperOrientation | cpoChangeMargins;
     previewer.SetChart(&window_->ChartView());
-    previewer.OnShow = OnChartPreview;
+    // Over the graph, where it was left the time before, with the guide's topic on F1.
+    std::unique_ptr<controls::TFormPlacement> placement;
+    previewer.OnShow = [&](chart::ChartPreview& form) {
+        form.setParent(window_, form.windowFlags());
+        gui::AddHelpKey(form, HelpTopics::GraphPreview);
+        placement = MakePlacement(&form, "TChartPreview");
+        if (OnChartPreview)
+            OnChartPreview(form);
+    };
+    previewer.OnClose = [&](chart::ChartPreview& /*form*/) {
+        if (placement)
+            placement->SavePlacement();
+    };
     chart.printMargins = {5, 5, 5, 5};
     chart.printResolution = -12;
     // The gradient comes back whatever the preview does.

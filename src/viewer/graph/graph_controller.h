@@ -113,6 +113,8 @@ private:
     void ApplyOnTop(QWidget& window, bool onTop);
     void SyncButtons();
     void SavePlacements();
+    /// Keeps the form's place in the viewer's settings under `section`; none when they cannot be written.
+    std::unique_ptr<controls::TFormPlacement> MakePlacement(QWidget* form, const char* section) const;
 
     MainWindow& main_;
     GraphWindow* window_ = nullptr;

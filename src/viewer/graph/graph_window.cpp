@@ -8,7 +8,9 @@
 #include "platform/files.h"
 #include "platform/gui/colors.h"
 #include "platform/gui/dialogs.h"
+#include "platform/gui/help_window.h"
 #include "platform/qt_text.h"
+#include "viewer/help_topics.h"
 #include "viewer/main_window/icons.h"
 
 #include <QApplication>
@@ -29,7 +31,7 @@ namespace {
 
 void SetGlyph(controls::TExtSpeedButton* button, const QIcon& icon)
 {
-    button->SetGlyph(icon.pixmap(QSize(20, 20), qApp->devicePixelRatio()));
+    button->SetGlyphIcon(icon, QSize(20, 20));
 }
 
 std::string Upper(std::string text)
@@ -61,6 +63,7 @@ GraphWindow::GraphWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     setObjectName("ChartFormDlg");
     setWindowTitle(GraphCaption);
     resize(640, 420);
+    gui::AddHelpKey(*this, HelpTopics::Graph);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

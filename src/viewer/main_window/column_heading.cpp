@@ -114,7 +114,7 @@ std::vector<ColumnHeading::Piece> ColumnHeading::Compute()
         } else {
             label = " " + label.substr(0, static_cast<std::size_t>(viewer_.TabWidth() - 1));
         }
-        QColor color = Qt::black;
+        QColor color = palette().color(QPalette::ButtonText);
         for (const Address& selection : selections)
             if (selection.arrayId == array->ArrayId() && selection.item > 0 && i == selection.item + 1)
                 color = ToQColor(selection.color);

@@ -285,7 +285,7 @@ QToolButton* MainWindow::AddButton(const QString& name, const QIcon& icon, const
     // The tool bar's flat speed buttons; one that stays down is a group of its own in which it may come up again.
     auto* button = new controls::TExtSpeedButton(this);
     button->setObjectName(name);
-    button->SetGlyph(icon.pixmap(QSize(20, 20), qApp->devicePixelRatio()));
+    button->SetGlyphIcon(icon, QSize(20, 20));
     button->setToolTip(hint);
     button->SetFlat(true);
     if (checkable) {

@@ -1,5 +1,6 @@
 #include "viewer/printing/print_preview_window.h"
 
+#include "controls/control_utils.h"
 #include "controls/speed_button.h"
 #include "controls/spin_edits.h"
 #include "platform/errors.h"
@@ -9,6 +10,7 @@
 #include "platform/gui/qt_printer.h"
 #include "platform/paths.h"
 #include "platform/qt_text.h"
+#include "viewer/help_topics.h"
 #include "viewer/main_window/column_heading.h"
 #include "viewer/main_window/main_window.h"
 
@@ -109,6 +111,8 @@ PrintPreviewWindow::PrintPreviewWindow(MainWindow& main, QWidget* parent) : QWid
     setObjectName("PreviewForm");
     setWindowTitle(PreviewCaption);
     resize(554, 393);
+    gui::AddHelpKey(*this, HelpTopics::TextPreview);
+    controls::CloseOnEscape(*this);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -176,7 +180,7 @@ PrintPreviewWindow::PrintPreviewWindow(MainWindow& main, QWidget* parent) : QWid
     bind("ZoomFull", [this] { preview_->ZoomToPage(); });
     bind("PortraitBtn", [this] { SetOrientation(printpreview::DocOrientation::Portrait); });
     bind("LandscapeBtn", [this] { SetOrientation(printpreview::DocOrientation::Landscape); });
-    bind("SpeedButton5", [] { gui::ShowHelp("Printing"); });
+    bind("SpeedButton5", [] { gui::ShowHelp(HelpTopics::TextPreview); });
     bind("SpeedButton11", [this] { close(); });
 
     ExecRange = [](PrintRangeDialog& dialog) { return dialog.exec() == QDialog::Accepted; };

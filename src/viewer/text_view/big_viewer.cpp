@@ -1,5 +1,6 @@
 #include "viewer/text_view/big_viewer.h"
 
+#include "controls/hint_window.h"
 #include "platform/errors.h"
 #include "platform/qt_text.h"
 #include "viewer/text_view/line_fetch.h"
@@ -347,12 +348,12 @@ void BigViewer::paintEvent(QPaintEvent* /*event*/)
 {
     QPainter painter(this);
     painter.setFont(font());
-    painter.fillRect(rect(), Qt::white);
+    painter.fillRect(rect(), Ground());
     try {
         PaintLines(painter);
     } catch (const engine::EFileException& error) {
-        painter.fillRect(rect(), Qt::white);
-        painter.setPen(Qt::black);
+        painter.fillRect(rect(), Ground());
+        painter.setPen(Ink());
         painter.drawText(10, 10 + ascent_, platform::FromUtf8(error.what()));
     } catch (const std::exception& error) {
         // No dialog inside a paint: the box and the close come after it.
@@ -519,9 +520,9 @@ void BigViewer::PaintSimpleLine(QPainter* painter, const engine::LineText& fetch
     const auto size = static_cast<std::int64_t>(text.size());
     const std::int64_t a = std::clamp<std::int64_t>(from - left, 0, size);
     const std::int64_t b = std::clamp<std::int64_t>(to == INT64_MAX ? size : to - left, a, size);
-    DrawCells(painter, left, y, Slice(text, 0, a), Qt::black, Qt::white);
+    DrawCells(painter, left, y, Slice(text, 0, a), Ink(), Ground());
     DrawCells(painter, left + a, y, Slice(text, a, b - a), highlight, Navy);
-    DrawCells(painter, left + b, y, Slice(text, b, size - b), Qt::black, Qt::white);
+    DrawCells(painter, left + b, y, Slice(text, b, size - b), Ink(), Ground());
     if (to == INT64_MAX && (line >= block.startLine && line < block.endLine) && size - left < columnsInView_) {
         // A line end inside the block shows as one highlighted cell.
         DrawCells(painter, left + size, y, " ", highlight, Navy);
@@ -534,20 +535,20 @@ void BigViewer::PaintItemLine(QPainter* painter, const engine::LineText& line, i
     const auto& map = line.itemMap;
     const std::int64_t left = LeftIndex();
     if (map.size() <= 1) {
-        DrawCells(painter, left, y, text, Qt::black, Qt::white);
+        DrawCells(painter, left, y, text, Ink(), Ground());
         return;
     }
     const QColor highlight = palette().color(QPalette::HighlightedText);
     const auto firstItem = static_cast<int>(map[0]);
     std::int64_t drawnTo = 0;
-    DrawCells(painter, left, y, Slice(text, 0, map[1]), Qt::black, Qt::white);
+    DrawCells(painter, left, y, Slice(text, 0, map[1]), Ink(), Ground());
     for (std::size_t k = 1; k < map.size(); k += 2) {
         const int item = firstItem + static_cast<int>(k / 2);
         const std::int64_t start = std::max<std::int64_t>(map[k], 0);
         const std::int64_t end = k + 2 < map.size() ? map[k + 2] : static_cast<std::int64_t>(text.size());
         const std::string piece = Slice(text, start, end - start);
-        QColor fore = Qt::black;
-        QColor back = Qt::white;
+        QColor fore = Ink();
+        QColor back = Ground();
         bool anchor = false;
         for (const Address& selection : selections_) {
             if (selection.arrayId == line.arrayId && selection.item == item) {
@@ -577,7 +578,7 @@ void BigViewer::PaintTabbedLine(QPainter* painter, const engine::LineText& line,
     const auto& map = line.itemMap;
     const QColor highlight = palette().color(QPalette::HighlightedText);
     if (map.size() <= 1) {
-        DrawCells(painter, LeftIndex(), y, Slice(text, 0, columnsInView_), Qt::black, Qt::white);
+        DrawCells(painter, LeftIndex(), y, Slice(text, 0, columnsInView_), Ink(), Ground());
         return;
     }
     const auto firstItem = static_cast<int>(map[0]);
@@ -594,8 +595,8 @@ void BigViewer::PaintTabbedLine(QPainter* painter, const engine::LineText& line,
         } else {
             piece = FormatTabbedPiece(piece, width);
         }
-        QColor fore = Qt::black;
-        QColor back = Qt::white;
+        QColor fore = Ink();
+        QColor back = Ground();
         bool anchor = false;
         for (const Address& selection : selections_) {
             if (selection.arrayId == line.arrayId && selection.item == item) {
@@ -1064,8 +1065,13 @@ void BigViewer::mousePressEvent(QMouseEvent* event)
                 hint_ = new QLabel(*time, nullptr, Qt::ToolTip);
                 hint_->setTextFormat(Qt::PlainText);
                 hint_->setMaximumWidth(200);
-                hint_->setStyleSheet(
-                    "QLabel { background: #ffffe1; color: black; border: 1px solid black; padding: 1px; }");
+                // In the desktop's hint colours, as the program's other hints.
+                hint_->setPalette(controls::TTVLHintWindow::HintPalette(QApplication::palette()));
+                hint_->setBackgroundRole(QPalette::ToolTipBase);
+                hint_->setForegroundRole(QPalette::ToolTipText);
+                hint_->setAutoFillBackground(true);
+                hint_->setFrameShape(QFrame::Box);
+                hint_->setMargin(1);
                 hint_->adjustSize();
                 hint_->move(event->globalPosition().toPoint() + QPoint(10, 0));
                 hint_->show();

@@ -186,6 +186,10 @@ private:
     void PaintSimpleLine(QPainter* painter, const engine::LineText& fetched, int y, std::int64_t line);
     void PaintItemLine(QPainter* painter, const engine::LineText& line, int y, std::int64_t viewLine);
     void PaintTabbedLine(QPainter* painter, const engine::LineText& line, int y, std::int64_t viewLine, bool quoted);
+    /// The normal colours of the lines: those of the desktop's text fields, so that a dark theme shows them light
+    /// on dark.
+    QColor Ink() const { return palette().color(QPalette::Text); }
+    QColor Ground() const { return palette().color(QPalette::Base); }
     void DrawCells(QPainter* painter, std::int64_t column, int y, const std::string& text, const QColor& fore,
                    const QColor& back);
     void MeasureFont();
