@@ -6,7 +6,7 @@
 namespace viewer {
 
 ArraysModel::ArraysModel(const engine::DataFile& file, QObject* parent)
-    : QAbstractListModel(parent), file_(file), rows_(file.ArrayCount())
+    : QAbstractListModel(parent), file_(&file), rows_(file.ArrayCount())
 {}
 
 int ArraysModel::rowCount(const QModelIndex& parent) const
@@ -16,18 +16,20 @@ int ArraysModel::rowCount(const QModelIndex& parent) const
 
 QVariant ArraysModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= rows_)
+    if (!file_ || !index.isValid() || index.row() >= rows_)
         return {};
     if (role == Qt::DisplayRole || role == Qt::EditRole)
-        return platform::FromAnsi(file_.EntryName(index.row()));
+        return platform::FromAnsi(file_->EntryName(index.row()));
     if (role == Qt::UserRole)
-        return static_cast<int>(file_.EntryFlags(index.row()));
+        return static_cast<int>(file_->EntryFlags(index.row()));
     return {};
 }
 
 void ArraysModel::Refresh()
 {
-    const int rows = file_.ArrayCount();
+    if (!file_)
+        return;
+    const int rows = file_->ArrayCount();
     if (rows < rows_) {
         // A file closed, or labels that dropped arrays: the list starts again.
         beginResetModel();
@@ -45,6 +47,14 @@ void ArraysModel::Refresh()
     // once it is seen in the data.
     if (shown > 0)
         emit dataChanged(index(0), index(shown - 1));
+}
+
+void ArraysModel::Detach()
+{
+    beginResetModel();
+    file_ = nullptr;
+    rows_ = 0;
+    endResetModel();
 }
 
 } // namespace viewer

@@ -12,7 +12,7 @@ namespace viewer {
 
 class ArraysModel : public QAbstractListModel {
 public:
-    /// The data file outlives the model.
+    /// The data file outlives the model, or the model is detached from it first.
     ArraysModel(const engine::DataFile& file, QObject* parent);
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -21,9 +21,11 @@ public:
 
     /// The arrays list changed: the entries that came are added, and those there may have changed.
     void Refresh();
+    /// Empties the list and forgets the data file, which is about to go.
+    void Detach();
 
 private:
-    const engine::DataFile& file_;
+    const engine::DataFile* file_;
     int rows_ = 0;
 };
 

@@ -252,6 +252,8 @@ MainWindow::~MainWindow()
     viewer_->OnRemoveSelection = nullptr;
     dataFile_->OnChange = nullptr;
     dataFile_->StopWork();
+    // The box outlives the data file, and may still ask for its current text as the window goes.
+    arraysModel_->Detach();
     // The engine's reset deletes a temporary file; the lock, the owner and the definitions outlive it.
     dataFile_.reset();
 }
