@@ -7,6 +7,7 @@
 // of the same process on an empty file.
 #include "engine/data_file.h"
 #include "figures.h"
+#include "make-data/stress_data.h"
 #include "make-data/weather_data.h"
 #include "platform/files.h"
 #include "platform/numbers.h"
@@ -81,22 +82,29 @@ struct Opened {
     IndexLock lock;
     DataFile file{lock};
 
-    Opened() { file.SetIndexStyle(IndexStyle::Data); }
+    explicit Opened(IndexStyle style = IndexStyle::Data) { file.SetIndexStyle(style); }
     ~Opened() { file.StopWork(); }
 
+    /// Until the line count is final, and in Lumo's own style until the time check has ended too.
     double Index(const std::string& path)
     {
+        const bool times = file.GetIndexStyle() == IndexStyle::DataTime;
         return bench::Seconds([&] {
             file.SetFilename(path);
-            if (!support::Eventually([&] { return file.State() == DataState::Indexed; }, std::chrono::seconds(600)))
+            if (!support::Eventually(
+                    [&] {
+                        return file.State() == DataState::Indexed &&
+                               (!times || (!file.Indexing() && !file.CheckingTimes()));
+                    },
+                    std::chrono::seconds(600)))
                 std::abort();
         });
     }
 };
 
-double IndexOnce(const std::string& path)
+double IndexOnce(const std::string& path, IndexStyle style = IndexStyle::Data)
 {
-    Opened opened;
+    Opened opened(style);
     return opened.Index(path);
 }
 
@@ -110,11 +118,15 @@ struct Peak {
     double bytes = 0;
 };
 
-/// The line count and peak resident memory of index_peak on the file.
-Peak IndexPeak(const std::string& path)
+/// The line count and peak resident memory of index_peak on the file; with `times` in Lumo's own style, until the
+/// time check has ended.
+Peak IndexPeak(const std::string& path, bool times = false)
 {
     QProcess probe;
-    probe.start(QString::fromStdString(support::BinaryPath("index_peak")), {QString::fromStdString(path)});
+    QStringList arguments{QString::fromStdString(path)};
+    if (times)
+        arguments << "--times";
+    probe.start(QString::fromStdString(support::BinaryPath("index_peak")), arguments);
     if (!probe.waitForFinished(600'000) || probe.exitCode() != 0)
         std::abort();
     const QStringList words = QString::fromUtf8(probe.readAllStandardOutput()).trimmed().split(' ');
@@ -124,21 +136,22 @@ Peak IndexPeak(const std::string& path)
 }
 
 /// The peak resident memory that indexing the file adds, per line: the median of three.
-double MemoryPerLine(const std::string& path)
+double MemoryPerLine(const std::string& path, bool times = false)
 {
     const std::string empty = support::MakeFile("empty.dat", "");
     std::vector<double> perLine;
     for (int run = 0; run < 3; ++run) {
-        const Peak base = IndexPeak(empty);
-        const Peak full = IndexPeak(path);
+        const Peak base = IndexPeak(empty, times);
+        const Peak full = IndexPeak(path, times);
         perLine.push_back((full.bytes - base.bytes) / double(full.lines));
     }
     return bench::Median(perLine);
 }
 
-void CompareIndexing(const char* what, const std::string& path, double most)
+void CompareIndexing(const std::string& what, const std::string& path, double most, IndexStyle style = IndexStyle::Data)
 {
-    const auto [ours, wc] = bench::MedianInTurns([&] { return IndexOnce(path); }, [&] { return WcSeconds(path); });
+    const auto [ours, wc] =
+        bench::MedianInTurns([&] { return IndexOnce(path, style); }, [&] { return WcSeconds(path); });
     bench::Report({what, ours, "wc -l", wc, "s", most});
 }
 
@@ -240,6 +253,62 @@ FIGURES(MemoryAndArrays)
     bench::Report({"Fixed memory per array", fixed, "1 KB", 1024, "B", 1});
     for (const auto& path : {few, many, bigger})
         platform::DeleteFile(path);
+}
+
+/// A file of one of the shapes that cost an index most, written once, on the disk and read once.
+std::string MakeShapeFile(const std::string& name, const makedata::ShapeOptions& options)
+{
+    const std::string path = support::WorkPath(name);
+    makedata::WriteShapeFile(options, path);
+    platform::File(path, platform::File::Mode::Update).Sync();
+    WarmUp(path);
+    return path;
+}
+
+FIGURES(IndexingShapes)
+{
+    const std::int64_t size = bench::BigFileSize();
+    const std::string gib = platform::FormatFloat("0.##", double(size) / (1 << 30)) + " GiB";
+    {
+        // Every line its own array: lines of about 20 bytes whose first field counts them.
+        const std::string path = MakeShapeFile("counter.dat", {.shape = makedata::Shape::Counter, .size = size});
+        CompareIndexing("Indexing " + gib + " of lines whose first field counts them (every line its own array)", path,
+                        1.5);
+        CompareIndexing("The same in Lumo's own style, until the time check has ended", path, 1.5,
+                        IndexStyle::DataTime);
+        const Peak peak = IndexPeak(path, true);
+        const double perLine = MemoryPerLine(path, true);
+        // At most 2 bytes a line and 16 bytes an array, and every line is an array.
+        bench::Report({"Index memory per line, every line its own array (" + std::to_string(peak.lines) + " arrays)",
+                       perLine, "2 bytes a line and 16 an array", 18, "B", 1});
+        const std::string quarter =
+            MakeShapeFile("counter_quarter.dat", {.shape = makedata::Shape::Counter, .size = size / 4});
+        const auto [whole, part] = bench::MedianInTurns([&] { return IndexOnce(path, IndexStyle::DataTime) / 4; },
+                                                        [&] { return IndexOnce(quarter, IndexStyle::DataTime); });
+        bench::Report(
+            {"Indexing every line its own array, 4 times as much, per byte", whole, "once as much", part, "s", 1.2});
+        platform::DeleteFile(quarter);
+        platform::DeleteFile(path);
+    }
+    {
+        // Two arrays taking turns four lines to one, of 20 to 300 bytes.
+        const std::string path = MakeShapeFile("turns.dat", {.shape = makedata::Shape::Turns, .size = size});
+        CompareIndexing("Indexing " + gib + " of two arrays taking turns 4:1, lines of mixed lengths, Lumo's style",
+                        path, 1.5, IndexStyle::DataTime);
+        bench::Report(
+            {"Index memory per line, two arrays taking turns", MemoryPerLine(path, true), "2 bytes", 2, "B", 1});
+        // The same bytes with CR alone for a line end, against LF alone.
+        const std::string cr = MakeShapeFile(
+            "turns_cr.dat", {.shape = makedata::Shape::Turns, .size = size, .end = makedata::LineEnd::Cr});
+        platform::DeleteFile(path);
+        const std::string lf = MakeShapeFile(
+            "turns_lf.dat", {.shape = makedata::Shape::Turns, .size = size, .end = makedata::LineEnd::Lf});
+        const auto [crSeconds, lfSeconds] = bench::MedianInTurns([&] { return IndexOnce(cr, IndexStyle::DataTime); },
+                                                                 [&] { return IndexOnce(lf, IndexStyle::DataTime); });
+        bench::Report({"Indexing it with CR line ends alone", crSeconds, "with LF alone", lfSeconds, "s", 1.1});
+        platform::DeleteFile(cr);
+        platform::DeleteFile(lf);
+    }
 }
 
 double ScreenSeconds(DataFile& file, std::int64_t firstLine)

@@ -1,5 +1,6 @@
 // Indexes the file it is given, as the viewer's engine does, and prints its line count and the process's peak
 // resident memory in KiB: the memory figures take it on a file and on an empty one, each in a process of its own.
+// With --times it indexes in Lumo's own style and waits for the time check as well.
 #include "engine/data_file.h"
 #include "platform/wait.h"
 
@@ -26,16 +27,17 @@ long PeakKiB()
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: index_peak FILE\n");
+    const bool times = argc == 3 && std::string(argv[2]) == "--times";
+    if (argc != 2 && !times) {
+        std::fprintf(stderr, "usage: index_peak FILE [--times]\n");
         return 2;
     }
     const QCoreApplication application(argc, argv);
     engine::IndexLock lock;
     engine::DataFile file(lock);
-    file.SetIndexStyle(engine::IndexStyle::Data);
+    file.SetIndexStyle(times ? engine::IndexStyle::DataTime : engine::IndexStyle::Data);
     file.SetFilename(argv[1]);
-    while (file.State() != engine::DataState::Indexed) {
+    while (file.State() != engine::DataState::Indexed || (times && (file.Indexing() || file.CheckingTimes()))) {
         platform::ProcessMessages();
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }

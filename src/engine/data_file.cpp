@@ -14,6 +14,8 @@
 #include "platform/wait.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
@@ -39,7 +41,6 @@ constexpr std::int64_t CheckLines = 1 << 16;
 constexpr std::int64_t CheckShare = 1 << 16;
 constexpr std::string_view AllArrays = "All arrays";
 constexpr std::string_view BadLines = "Bad lines";
-constexpr int SmallIds = 1 << 20;
 /// The bytes at the start of a followed file that must stay as they were read for the index to hold.
 constexpr std::int64_t KeptHead = 4096;
 
@@ -215,12 +216,12 @@ void DataFile::ClearArrays()
 {
     {
         const WriteLock guard(lock_);
-        for (const auto& index : arrays_)
-            index->listPosition = -1;
-        arrays_.clear();
+        for (std::int64_t i = 0; i < arrays_.Size(); ++i)
+            if (Index* index = arrays_.At(i).index)
+                index->listPosition = -1;
+        arrays_.Clear();
+        indexed_.clear();
         setups_.clear();
-        byId_.clear();
-        bySmallId_.clear();
         fileIndex_->Clear();
         // The file index goes on to the next file: a batch of this one that is still undelivered must not keep the
         // next file's first count waiting, as its delivery finds the generation changed and tells nobody.
@@ -235,7 +236,7 @@ void DataFile::ClearArrays()
         if (destroying_)
             return;
         fileIndex_->listPosition = 0;
-        arrays_.push_back(fileIndex_.get());
+        arrays_.Push(fileIndex_.get());
     }
     labels_.Load();
 }
@@ -301,6 +302,7 @@ void DataFile::StartCheckTimesThread()
         checkThread_.join();
     checkWorker_ = std::make_unique<Worker>(fileStop_.get_token());
     checkingTimes_ = true;
+    checkStartedFor_ = generation_.load();
     checkThread_ = std::thread(&DataFile::CheckTimesBody, this, checkWorker_->own.get_token(), generation_.load());
 }
 
@@ -384,20 +386,32 @@ void DataFile::PostChange(FileChange changes, int index, std::uint64_t generatio
     });
 }
 
-void DataFile::PostCounts(std::vector<Index*> grown, std::uint64_t batch, std::uint64_t generation)
+void DataFile::PostCounts(std::vector<std::uint64_t> grown, std::uint64_t batch, std::uint64_t generation)
 {
     // Plain pointers, which a file of many arrays posts by the thousand: an index that grew stays in the arrays list
     // until the file is closed, and closing it changes the generation, so that the indexes are not reached. A batch
-    // of a closed file is delivered all the same, so that the indexes of the next one can have theirs.
+    // of a closed file is delivered all the same, so that the indexes of the next one can have theirs. An array
+    // without an index is found by its ID, as the labels may have moved it in the list since.
     queue_.Post([this, grown = std::move(grown), batch, generation] {
         countsDelivered_.store(batch, std::memory_order_release);
-        if (generation != generation_)
+        if (generation != generation_ || !OnChange)
             return;
-        for (const Index* index : grown) {
-            const int position = index->listPosition;
+        std::vector<int> positions(grown.size());
+        {
+            const ReadLock guard(lock_);
+            for (std::size_t i = 0; i < grown.size(); ++i) {
+                const std::uint64_t word = grown[i];
+                if (word & 1) {
+                    const std::uint32_t found = arrays_.Find(static_cast<int>(static_cast<std::uint32_t>(word >> 1)));
+                    positions[i] = found == 0 ? -1 : static_cast<int>(found);
+                } else {
+                    positions[i] = reinterpret_cast<const Index*>(static_cast<std::uintptr_t>(word))->listPosition;
+                }
+            }
+        }
+        for (const int position : positions)
             if (position >= 0 && OnChange)
                 OnChange(FcCount, position);
-        }
     });
 }
 
@@ -406,18 +420,105 @@ void DataFile::PostCounts(std::vector<Index*> grown, std::uint64_t batch, std::u
 std::vector<ArrayEntry> DataFile::GetArrayList() const
 {
     std::vector<ArrayEntry> entries;
-    const ReadLock guard(lock_);
-    entries.reserve(arrays_.size());
-    for (std::size_t i = 0; i < arrays_.size(); ++i)
-        entries.push_back(
-            {arrays_[i]->IsFileIndex() ? std::string(AllArrays) : EntryName(arrays_[i]->ArrayId()), SharedEntry(i)});
+    // Every entry gets its index.
+    auto& self = const_cast<DataFile&>(*this);
+    const WriteLock guard(lock_);
+    entries.reserve(static_cast<std::size_t>(arrays_.Size()));
+    for (std::int64_t i = 0; i < arrays_.Size(); ++i) {
+        Index* index = i == 0 ? arrays_.At(0).index : self.IndexOf(i, true);
+        entries.push_back({index->IsFileIndex() ? std::string(AllArrays) : engine::EntryName(index->ArrayId()),
+                           SharedEntry(static_cast<std::size_t>(i))});
+    }
     return entries;
 }
 
 int DataFile::ArrayCount() const
 {
     const ReadLock guard(lock_);
-    return static_cast<int>(arrays_.size());
+    return static_cast<int>(arrays_.Size());
+}
+
+std::string DataFile::EntryName(int position) const
+{
+    const ReadLock guard(lock_);
+    if (position < 0 || position >= arrays_.Size())
+        return {};
+    const ArrayTable::Entry entry = arrays_.At(position);
+    if (!entry.index)
+        return engine::EntryName(entry.arrayId);
+    return entry.index->IsFileIndex() ? std::string(AllArrays) : engine::EntryName(entry.index->ArrayId());
+}
+
+std::uint8_t DataFile::EntryFlags(int position) const
+{
+    const ReadLock guard(lock_);
+    if (position < 0 || position >= arrays_.Size())
+        return 0;
+    const ArrayTable::Entry entry = arrays_.At(position);
+    if (!entry.index)
+        return entry.readable ? SeenInData : 0;
+    return entry.index->Flags();
+}
+
+std::shared_ptr<Index> DataFile::GetEntry(int position)
+{
+    {
+        const ReadLock guard(lock_);
+        if (position < 0 || position >= arrays_.Size())
+            return nullptr;
+        if (arrays_.At(position).index)
+            return SharedEntry(static_cast<std::size_t>(position));
+    }
+    const WriteLock guard(lock_);
+    if (position >= arrays_.Size())
+        return nullptr;
+    IndexOf(position, true);
+    return SharedEntry(static_cast<std::size_t>(position));
+}
+
+ArrayIndex* DataFile::IndexOf(std::int64_t position, bool replay)
+{
+    const ArrayTable::Entry entry = arrays_.At(position);
+    if (entry.index)
+        return static_cast<ArrayIndex*>(entry.index);
+    // Just as the scan would have made it at the line: one line, seen in the data when its ID read, and no count
+    // notification waiting.
+    ArrayIndex& made = MakeArray(entry.arrayId);
+    made.AddRun(FileLine{entry.line}, 1);
+    if (entry.readable)
+        made.AddFlags(SeenInData);
+    made.countBatch = static_cast<std::uint32_t>(countsDelivered_.load(std::memory_order_acquire));
+    made.listPosition.store(static_cast<int>(position), std::memory_order_release);
+    arrays_.Replace(position, &made);
+    indexed_.push_back(&made);
+    if (!replay || checkStartedFor_ != generation_)
+        return &made;
+    // What the time check does to every array, in the order it does it: the test of its line, and once the check
+    // has had its last look, the settling of its parts. The value reads take the lock again, which this thread holds.
+    if (made.Info().TimeFromFsl())
+        return &made;
+    if (made.CheckState() == 2) {
+        made.CheckRecord(ArrayLine{0});
+        made.SetChecked(1);
+    }
+    if (checkFinalFor_ == generation_) {
+        ArrayInfo& info = made.Info();
+        info.SetFinal(true);
+        if (!info.Resolved())
+            info.ResolveCandidates();
+    }
+    return &made;
+}
+
+std::int64_t DataFile::ArrayLineLocked(int arrayId, FileLine line) const
+{
+    const std::uint32_t position = arrays_.Find(arrayId);
+    if (position == 0)
+        return -1;
+    const ArrayTable::Entry entry = arrays_.At(position);
+    if (!entry.index)
+        return entry.line == line.value ? 0 : -1;
+    return static_cast<const ArrayIndex*>(entry.index)->GetArrayLineOf(line).value;
 }
 
 ArrayIndex& DataFile::MakeArray(int arrayId)
@@ -447,14 +548,6 @@ ArrayIndex& DataFile::MakeArray(int arrayId)
     return arraySetup_->MakeArray(arrayId);
 }
 
-ArrayIndex* DataFile::FindLocked(int arrayId) const
-{
-    if (arrayId >= 0 && arrayId < SmallIds)
-        return static_cast<std::size_t>(arrayId) < bySmallId_.size() ? bySmallId_[arrayId] : nullptr;
-    const auto found = byId_.find(arrayId);
-    return found == byId_.end() ? nullptr : found->second;
-}
-
 std::shared_ptr<ArrayIndex> DataFile::Shared(ArrayIndex* array)
 {
     return array->Setup().Shared(*array);
@@ -462,7 +555,7 @@ std::shared_ptr<ArrayIndex> DataFile::Shared(ArrayIndex* array)
 
 std::shared_ptr<Index> DataFile::SharedEntry(std::size_t position) const
 {
-    Index* entry = arrays_[position];
+    Index* entry = arrays_.At(static_cast<std::int64_t>(position)).index;
     if (entry->IsFileIndex())
         return fileIndex_;
     return Shared(static_cast<ArrayIndex*>(entry));
@@ -475,20 +568,21 @@ std::shared_ptr<ArrayIndex> DataFile::GetArrayIndexLocked(int arrayId, std::uint
 
 ArrayIndex* DataFile::FindOrMakeLocked(int arrayId, std::uint64_t generation)
 {
-    if (ArrayIndex* found = FindLocked(arrayId))
-        return found;
+    if (const std::uint32_t found = arrays_.Find(arrayId))
+        return IndexOf(found, true);
     // A file of many arrays makes one every few lines: nothing here waits on another thread.
     ArrayIndex* made = &MakeArray(arrayId);
-    const int position = static_cast<int>(arrays_.size());
+    const int position = static_cast<int>(arrays_.Size());
     made->listPosition.store(position, std::memory_order_release);
-    arrays_.push_back(made);
-    if (arrayId >= 0 && arrayId < SmallIds) {
-        if (static_cast<std::size_t>(arrayId) >= bySmallId_.size())
-            bySmallId_.resize(std::max<std::size_t>(static_cast<std::size_t>(arrayId) + 1, bySmallId_.size() * 2));
-        bySmallId_[arrayId] = made;
-    } else {
-        byId_.emplace(arrayId, made);
-    }
+    arrays_.Push(made);
+    arrays_.Bind(arrayId, static_cast<std::uint32_t>(position));
+    indexed_.push_back(made);
+    Announce(position, generation);
+    return made;
+}
+
+void DataFile::Announce(int position, std::uint64_t generation)
+{
     newestArray_.store(position, std::memory_order_release);
     if (!arraysPending_.load(std::memory_order_acquire) && !arraysPending_.exchange(true)) {
         Post(generation, [this] {
@@ -497,7 +591,6 @@ ArrayIndex* DataFile::FindOrMakeLocked(int arrayId, std::uint64_t generation)
                 OnChange(FcArrays, newestArray_);
         });
     }
-    return made;
 }
 
 std::shared_ptr<ArrayIndex> DataFile::GetArrayIndex(int arrayId)
@@ -508,9 +601,16 @@ std::shared_ptr<ArrayIndex> DataFile::GetArrayIndex(int arrayId)
 
 std::shared_ptr<ArrayIndex> DataFile::FindArrayIndex(int arrayId) const
 {
-    const ReadLock guard(lock_);
-    ArrayIndex* found = FindLocked(arrayId);
-    return found ? Shared(found) : nullptr;
+    std::uint32_t position;
+    {
+        const ReadLock guard(lock_);
+        position = arrays_.Find(arrayId);
+        if (position == 0)
+            return nullptr;
+        if (Index* index = arrays_.At(position).index)
+            return Shared(static_cast<ArrayIndex*>(index));
+    }
+    return std::static_pointer_cast<ArrayIndex>(const_cast<DataFile&>(*this).GetEntry(static_cast<int>(position)));
 }
 
 std::shared_ptr<ArrayIndex> DataFile::FindArrayInfo(int arrayId, std::int64_t arrayLine) const
@@ -522,16 +622,18 @@ std::shared_ptr<ArrayIndex> DataFile::FindArrayInfo(int arrayId, std::int64_t ar
 
 std::shared_ptr<ArrayIndex> DataFile::GetLineArrayInfo(int listIndex, std::int64_t line) const
 {
-    const ReadLock guard(lock_);
-    if (listIndex < 0 || listIndex >= static_cast<int>(arrays_.size()))
-        return nullptr;
     if (listIndex > 0)
-        return std::dynamic_pointer_cast<ArrayIndex>(SharedEntry(static_cast<std::size_t>(listIndex)));
-    const int arrayId = fileIndex_->GetArrayId(FileLine{line});
-    if (line < 0 || line >= fileIndex_->Count())
-        return nullptr;
-    ArrayIndex* found = FindLocked(arrayId);
-    return found ? Shared(found) : nullptr;
+        return std::dynamic_pointer_cast<ArrayIndex>(const_cast<DataFile&>(*this).GetEntry(listIndex));
+    int arrayId;
+    {
+        const ReadLock guard(lock_);
+        if (listIndex < 0 || listIndex >= static_cast<int>(arrays_.Size()))
+            return nullptr;
+        arrayId = fileIndex_->GetArrayId(FileLine{line});
+        if (line < 0 || line >= fileIndex_->Count())
+            return nullptr;
+    }
+    return FindArrayIndex(arrayId);
 }
 
 // ---- Label files
@@ -572,23 +674,23 @@ void DataFile::FslReset()
     int last;
     {
         const WriteLock guard(lock_);
-        std::vector<Index*> kept;
-        for (std::size_t i = 0; i < arrays_.size(); ++i) {
-            Index* entry = arrays_[i];
-            if (i == 0) {
-                kept.push_back(entry);
-                continue;
+        arrays_.Filter([this](std::int64_t position, std::int64_t keptAt, const ArrayTable::Entry& entry) {
+            if (position == 0)
+                return true;
+            // An array without an index has one line, no label and no field names yet: it keeps its place.
+            if (!entry.index) {
+                if (keptAt != position)
+                    arrays_.Bind(entry.arrayId, static_cast<std::uint32_t>(keptAt));
+                return true;
             }
             // Out of the list it stays in its setup, for whoever holds it.
-            auto* array = static_cast<ArrayIndex*>(entry);
+            auto* array = static_cast<ArrayIndex*>(entry.index);
             array->Info().ClearFieldNames();
             if (array->Count() == 0) {
                 array->listPosition = -1;
-                if (array->ArrayId() >= 0 && array->ArrayId() < SmallIds)
-                    bySmallId_[array->ArrayId()] = nullptr;
-                else
-                    byId_.erase(array->ArrayId());
-                continue;
+                arrays_.Unbind(array->ArrayId());
+                std::erase(indexed_, array);
+                return false;
             }
             // What the former labels settled is guessed again.
             if (array->Flags() & DeclaredByLabels) {
@@ -596,11 +698,12 @@ void DataFile::FslReset()
                 array->Info().Reset();
                 array->SetChecked(0);
             }
-            array->listPosition = static_cast<int>(kept.size());
-            kept.push_back(entry);
-        }
-        arrays_ = std::move(kept);
-        last = static_cast<int>(arrays_.size()) - 1;
+            array->listPosition = static_cast<int>(keptAt);
+            if (keptAt != position)
+                arrays_.Bind(array->ArrayId(), static_cast<std::uint32_t>(keptAt));
+            return true;
+        });
+        last = static_cast<int>(arrays_.Size()) - 1;
     }
     if (OnChange)
         OnChange(FcArrays, last);
@@ -613,9 +716,10 @@ std::int64_t DataFile::GetLineCount(int listIndex) const
     if (hexMode_)
         return (fileSize_ + 15) / 16;
     const ReadLock guard(lock_);
-    if (listIndex < 0 || listIndex >= static_cast<int>(arrays_.size()))
+    if (listIndex < 0 || listIndex >= static_cast<int>(arrays_.Size()))
         return 0;
-    return arrays_[listIndex]->Count();
+    const ArrayTable::Entry entry = arrays_.At(listIndex);
+    return entry.index ? entry.index->Count() : 1;
 }
 
 LineContext DataFile::ContextOf(FileLine line)
@@ -638,10 +742,9 @@ LineText DataFile::GetText(const TextRequest& request)
         if (!index)
             throw platform::Exception("Can't auto index id " + std::to_string(request.arrayId) + " with no index");
     } else {
-        const ReadLock guard(lock_);
-        if (request.index < 0 || request.index >= static_cast<int>(arrays_.size()))
+        index = GetEntry(request.index);
+        if (!index)
             return {};
-        index = SharedEntry(static_cast<std::size_t>(request.index));
     }
     LineText result = GetLineText(*index, request);
     if (request.autoIndex && result.arrayId != request.arrayId)
@@ -703,8 +806,7 @@ LineText DataFile::GetLineText(const Index& index, const TextRequest& request)
                             : RenderRecord(*fields, context, request.startPos, size);
         result.arrayId = fileIndex_->GetArrayId(fileLine);
         if (index.IsFileIndex()) {
-            if (const ArrayIndex* found = FindLocked(result.arrayId))
-                result.arrayLineNo = found->GetArrayLineOf(fileLine).value;
+            result.arrayLineNo = ArrayLineLocked(result.arrayId, fileLine);
         } else {
             result.arrayLineNo = lineNo;
         }
@@ -719,13 +821,9 @@ LineText DataFile::GetLineText(const Index& index, const TextRequest& request)
 
 double DataFile::GetListValue(int listIndex, std::int64_t line, int item)
 {
-    std::shared_ptr<Index> index;
-    {
-        const ReadLock guard(lock_);
-        if (listIndex < 0 || listIndex >= static_cast<int>(arrays_.size()))
-            return 0;
-        index = SharedEntry(static_cast<std::size_t>(listIndex));
-    }
+    const std::shared_ptr<Index> index = GetEntry(listIndex);
+    if (!index)
+        return 0;
     return GetValue(*index, line, item);
 }
 
@@ -833,14 +931,39 @@ void DataFile::LoadManualDefinitions()
     const std::vector<std::string> keys = definitions_->Keys();
     if (keys.empty())
         return;
-    for (const ArrayEntry& entry : GetArrayList()) {
-        const std::string key = filename_ + ";" + entry.name;
-        const auto found =
-            std::find_if(keys.begin(), keys.end(), [&](const std::string& k) { return platform::SameText(k, key); });
-        if (found == keys.end())
-            continue;
-        const std::string value = definitions_->Value(*found);
-        const auto array = GetArrayIndex(platform::StrToInt(entry.name));
+    // From the keys to the entries they name, not the other way: a file may have millions of arrays and a few
+    // definitions. The entries in the order of the list, each with the first key that names it.
+    const std::string prefix = filename_ + ";";
+    std::vector<std::pair<std::int64_t, const std::string*>> named;
+    {
+        const ReadLock guard(lock_);
+        for (const std::string& key : keys) {
+            if (key.size() < prefix.size() || !platform::StartsWithText(key, prefix))
+                continue;
+            const std::string_view name = std::string_view(key).substr(prefix.size());
+            // Position 0 is "All arrays" alone; for another name it means none.
+            std::int64_t position = 0;
+            const bool all = platform::SameText(name, AllArrays);
+            if (platform::SameText(name, BadLines)) {
+                position = arrays_.Find(-1);
+            } else if (!all) {
+                int id = 0;
+                const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), id);
+                if (error == std::errc() && end == name.data() + name.size() && id != -1 &&
+                    engine::EntryName(id) == name)
+                    position = arrays_.Find(id);
+            }
+            if (all || position > 0)
+                named.emplace_back(position, &key);
+        }
+    }
+    std::stable_sort(named.begin(), named.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    named.erase(
+        std::unique(named.begin(), named.end(), [](const auto& a, const auto& b) { return a.first == b.first; }),
+        named.end());
+    for (const auto& [position, key] : named) {
+        const std::string value = definitions_->Value(*key);
+        const auto array = GetArrayIndex(platform::StrToInt(EntryName(static_cast<int>(position))));
         ParseManualDefinition(value, array->Info());
     }
 }
@@ -1056,7 +1179,7 @@ bool DataFile::ScanFile(const platform::File& file, const std::string& filename,
 void DataFile::AddLines(std::span<const ScannedLine> lines, std::int64_t indexedEnd, std::uint64_t generation)
 {
     // One lock for all the lines that ended in a block: readers see each line wholly or not at all.
-    std::vector<Index*> grown;
+    std::vector<std::uint64_t> grown;
     std::uint64_t batch = 0;
     {
         const WriteLock guard(lock_);
@@ -1072,34 +1195,54 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, std::int64_t indexed
             const std::uint32_t ahead = index.countBatch - static_cast<std::uint32_t>(delivered);
             if (ahead == 0 || ahead > waiting) {
                 index.countBatch = static_cast<std::uint32_t>(batch);
-                grown.push_back(&index);
+                grown.push_back(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(&index)));
             }
         };
+        // An array of one line keeps no index until it needs one, as where the first field counts the lines. Only
+        // without a header: the arrays of a table file take their field names from it.
+        const bool light = !header_.valid;
         // A file of many arrays grows one for nearly every line: one allocation, not one for each doubling. One of
         // a few arrays grows no more than it has, and a block of lines need not take memory for each.
-        grown.reserve(std::min(lines.size(), arrays_.size() + 1) + 1);
+        grown.reserve(std::min<std::size_t>(lines.size(), static_cast<std::size_t>(arrays_.Size()) + 1) + 1);
         // In a file of many arrays each line meets an array that is not in the cache: the array of a line further
         // on is asked for ahead (its place in the table of IDs before that), and nearer on the end of its list, once
         // the array itself has come.
         constexpr std::size_t Far = 16;
         constexpr std::size_t Near = 6;
-        const auto smallArray = [this, &lines](std::size_t line) -> ArrayIndex* {
+        // The last two arrays with an index that were met: lines of a few arrays take turns.
+        std::array<std::pair<int, ArrayIndex*>, 2> recent{};
+        const auto recentOf = [&recent](int id) -> ArrayIndex* {
+            for (const auto& [known, array] : recent)
+                if (array && known == id)
+                    return array;
+            return nullptr;
+        };
+        const auto indexed = [this, &lines, &recentOf](std::size_t line) -> ArrayIndex* {
             const int id = lines[line].arrayId;
-            return id >= 0 && static_cast<std::size_t>(id) < bySmallId_.size() ? bySmallId_[id] : nullptr;
+            if (ArrayIndex* known = recentOf(id))
+                return known;
+            const std::uint32_t position = arrays_.Find(id);
+            return position == 0 ? nullptr : static_cast<ArrayIndex*>(arrays_.At(position).index);
         };
         const FileLine first = fileIndex_->AddLines(lines.data(), lines.size());
+        // Where most lines make a new array of one line, as where the first field counts them, there is no index
+        // ahead to ask for.
+        std::size_t madeLight = 0;
+        std::size_t reached = 0;
+        int newest = -1;
         // Lines of one array often come in runs, which go in together.
         for (std::size_t from = 0; from < lines.size();) {
             if (from + 2 * Far < lines.size())
-                if (const int id = lines[from + 2 * Far].arrayId;
-                    id >= 0 && static_cast<std::size_t>(id) < bySmallId_.size())
-                    __builtin_prefetch(&bySmallId_[static_cast<std::size_t>(id)]);
-            if (from + Far < lines.size())
-                if (const ArrayIndex* ahead = smallArray(from + Far))
-                    ahead->PrefetchMembers();
-            if (from + Near < lines.size())
-                if (const ArrayIndex* ahead = smallArray(from + Near))
-                    ahead->PrefetchEnd();
+                arrays_.Prefetch(lines[from + 2 * Far].arrayId);
+            if (2 * madeLight <= reached) {
+                if (from + Far < lines.size())
+                    if (const ArrayIndex* ahead = indexed(from + Far))
+                        ahead->PrefetchMembers();
+                if (from + Near < lines.size())
+                    if (const ArrayIndex* ahead = indexed(from + Near))
+                        ahead->PrefetchEnd();
+            }
+            ++reached;
             const int id = lines[from].arrayId;
             std::size_t to = from + 1;
             bool readable = lines[from].readable;
@@ -1107,15 +1250,34 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, std::int64_t indexed
                 readable = readable || lines[to].readable;
                 ++to;
             }
-            ArrayIndex* array = smallArray(from);
-            if (!array)
-                array = FindOrMakeLocked(id, generation);
+            const std::int64_t line = first.value + static_cast<std::int64_t>(from);
+            ArrayIndex* array = recentOf(id);
+            const std::uint32_t position = array ? 0 : arrays_.Find(id);
+            if (!array && position == 0 && light && to - from == 1 && line <= ArrayTable::LastLightLine) {
+                // A new array, which is told as any other.
+                newest = static_cast<int>(arrays_.Size());
+                arrays_.PushLight(id, line, readable);
+                arrays_.Bind(id, static_cast<std::uint32_t>(newest));
+                grown.push_back(std::uint64_t{static_cast<std::uint32_t>(id)} << 1 | 1);
+                ++madeLight;
+                from = to;
+                continue;
+            }
+            // A second line gives an array its index; the time check tests both lines in turn.
+            if (!array) {
+                array = position == 0 ? FindOrMakeLocked(id, generation) : IndexOf(position, false);
+                recent[1] = recent[0];
+                recent[0] = {id, array};
+            }
             grew(*array);
             if (readable && !(array->Flags() & SeenInData))
                 array->AddFlags(SeenInData);
-            array->AddRun(FileLine{first.value + static_cast<std::int64_t>(from)}, to - from);
+            array->AddRun(FileLine{line}, to - from);
             from = to;
         }
+        // The newest of the arrays of one line made here, told once: the notification names the newest array.
+        if (newest >= 0 && newest + 1 == static_cast<int>(arrays_.Size()))
+            Announce(newest, generation);
         fileIndex_->SetIndexedEnd(indexedEnd);
         if (!lines.empty())
             grew(*fileIndex_);
@@ -1130,11 +1292,13 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, std::int64_t indexed
 
 void DataFile::CheckTimesBody(const std::stop_token& stop, std::uint64_t generation)
 {
+    // The arrays of one line that have no index yet are tested when they get one.
     const auto snapshot = [this] {
         std::vector<std::shared_ptr<ArrayIndex>> arrays;
         const ReadLock guard(lock_);
-        for (std::size_t i = 1; i < arrays_.size(); ++i)
-            arrays.push_back(Shared(static_cast<ArrayIndex*>(arrays_[i])));
+        arrays.reserve(indexed_.size());
+        for (ArrayIndex* array : indexed_)
+            arrays.push_back(Shared(array));
         return arrays;
     };
     const auto done = [&] {
@@ -1154,7 +1318,15 @@ void DataFile::CheckTimesBody(const std::stop_token& stop, std::uint64_t generat
             }
             done();
         }
-        for (const auto& array : snapshot()) {
+        std::vector<std::shared_ptr<ArrayIndex>> last;
+        {
+            // From here on an array that gets its index is settled as it gets it.
+            const WriteLock guard(lock_);
+            if (!stop.stop_requested())
+                checkFinalFor_ = generation;
+            last = snapshot();
+        }
+        for (const auto& array : last) {
             if (stop.stop_requested())
                 break;
             ArrayInfo& info = array->Info();
@@ -1293,8 +1465,8 @@ bool DataFile::WaitForWork(const std::stop_token& stop)
         bool waiting = false;
         {
             const ReadLock guard(lock_);
-            for (std::size_t i = 1; i < arrays_.size() && !waiting; ++i)
-                waiting = static_cast<const ArrayIndex*>(arrays_[i])->CheckState() == 2;
+            for (std::size_t i = 0; i < indexed_.size() && !waiting; ++i)
+                waiting = indexed_[i]->CheckState() == 2;
         }
         if (waiting)
             return true;

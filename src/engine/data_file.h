@@ -10,6 +10,7 @@
 //     file.StopWork(); // before the lock, the owner or the definitions go
 #pragma once
 
+#include "engine/array_table.h"
 #include "engine/index_lock.h"
 #include "engine/indexes.h"
 #include "engine/label_file.h"
@@ -165,6 +166,12 @@ public:
     IndexLock& Lock() const { return lock_; }
     std::vector<ArrayEntry> GetArrayList() const;
     int ArrayCount() const;
+    /// The name and the flags of an entry of the arrays list, as GetArrayList gives them, without making an index
+    /// for an array that has none yet: a list of millions of arrays is shown entry by entry.
+    std::string EntryName(int position) const;
+    std::uint8_t EntryFlags(int position) const;
+    /// The index of an entry of the arrays list; null past its end.
+    std::shared_ptr<Index> GetEntry(int position);
     /// Its lines are read under the read side of Lock(), as are those of the array indexes.
     std::shared_ptr<FileIndex> GetFileIndex() const { return fileIndex_; }
     /// The lines of an entry of the arrays list; in hex mode the lines of the dump.
@@ -223,12 +230,17 @@ private:
 
     std::shared_ptr<ArrayIndex> GetArrayIndexLocked(int arrayId, std::uint64_t generation);
     ArrayIndex* FindOrMakeLocked(int arrayId, std::uint64_t generation);
+    /// Under the write lock: the index of an entry, made for an array of one line that has none yet. With `replay`
+    /// its line goes through what the time check has done to the others by now.
+    ArrayIndex* IndexOf(std::int64_t position, bool replay);
+    /// Under the write lock: a new entry at the end of the list is told.
+    void Announce(int position, std::uint64_t generation);
+    /// Under the lock: the position of a line within the array of an ID, or -1.
+    std::int64_t ArrayLineLocked(int arrayId, FileLine line) const;
     /// One that the setup of the arrays holds.
     ArrayIndex& MakeArray(int arrayId);
-    /// Under the lock: the array of an ID, or null.
-    ArrayIndex* FindLocked(int arrayId) const;
     static std::shared_ptr<ArrayIndex> Shared(ArrayIndex* array);
-    /// Under the lock: a shared pointer to entry `position` of the arrays list.
+    /// Under the lock: a shared pointer to entry `position` of the arrays list, which has an index.
     std::shared_ptr<Index> SharedEntry(std::size_t position) const;
     LineContext ContextOf(FileLine line);
     LineText GetLineText(const Index& index, const TextRequest& request);
@@ -240,8 +252,9 @@ private:
     /// Runs `call` on the main thread unless the file has been closed since.
     void Post(std::uint64_t generation, std::function<void()> call);
     /// Batch `batch` of count notifications, one for each index that grew and had none waiting: a big file must not
-    /// pile notifications up.
-    void PostCounts(std::vector<Index*> grown, std::uint64_t batch, std::uint64_t generation);
+    /// pile notifications up. Each is an Index pointer, or for an array without an index its ID, shifted and marked
+    /// by the lowest bit.
+    void PostCounts(std::vector<std::uint64_t> grown, std::uint64_t batch, std::uint64_t generation);
     void PostChange(FileChange changes, int index, std::uint64_t generation);
 
     IndexLock& lock_;
@@ -251,15 +264,13 @@ private:
 
     // Guarded by lock_.
     HeaderInfo header_;
-    /// The FileIndex, then the arrays in the order found; their names follow from their IDs. Plain pointers, a word
-    /// each in a file of many arrays: fileIndex_ holds the first, setups_ the others.
-    std::vector<Index*> arrays_;
+    /// The FileIndex, then the arrays in the order found; their names follow from their IDs. A word each in a file
+    /// of many arrays: fileIndex_ holds the first, setups_ the indexes of the others.
+    ArrayTable arrays_;
+    /// The arrays with an index of their own, in the order they got it: the time check walks these.
+    std::vector<ArrayIndex*> indexed_;
     /// The setups that hold the arrays of the list.
     std::vector<std::shared_ptr<ArraySetup>> setups_;
-    /// The arrays of IDs from 0 to about a million by ID, which the scan looks up for each line; the others by
-    /// hash. The arrays list owns them.
-    std::vector<ArrayIndex*> bySmallId_;
-    std::unordered_map<int, ArrayIndex*> byId_;
     /// What the arrays made from now on share; made with the first of them.
     std::shared_ptr<ArraySetup> arraySetup_;
     std::shared_ptr<FileIndex> fileIndex_ = std::make_shared<FileIndex>();
@@ -291,6 +302,10 @@ private:
     std::atomic<std::int64_t> scanPosition_{0};
     std::atomic<std::int64_t> bytesSniffed_{0};
     std::atomic<bool> arraysPending_{false};
+    /// The generation whose time check has started, and the one whose check has had its last look: an array of one
+    /// line is tested when it gets its index.
+    std::atomic<std::uint64_t> checkStartedFor_{0};
+    std::atomic<std::uint64_t> checkFinalFor_{0};
     std::atomic<int> newestArray_{0};
     /// The last batch of count notifications posted (under the write lock) and the last delivered.
     std::uint64_t countBatch_ = 0;

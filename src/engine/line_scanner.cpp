@@ -182,6 +182,15 @@ inline int LineScanner::Identify(std::string_view field)
     for (Cached& cached : cache_)
         if (cached.valid && SameField(field, cached.key, cached.field))
             return cached.id;
+    // A counter gives every line a new field, which is read at once and kept nowhere.
+    if (!field.empty() && field.size() <= 9) {
+        int value = 0;
+        std::size_t i = 0;
+        for (; i < field.size() && field[i] >= '0' && field[i] <= '9'; ++i)
+            value = value * 10 + (field[i] - '0');
+        if (i == field.size())
+            return value;
+    }
     return IdentifyNew(field);
 }
 

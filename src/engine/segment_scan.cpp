@@ -78,7 +78,8 @@ private:
     std::size_t capacity_ = 0;
 };
 
-/// Where a line may begin in [nominal, to): just past an LF that no other line end follows. Empty when there is none.
+/// Where a line may begin in [nominal, to): just past an LF or a CR that no other line end follows, so that a file
+/// of CR line ends alone is cut as well. Empty when there is none.
 std::optional<std::int64_t> FindCut(const platform::File& file, std::int64_t nominal, std::int64_t to)
 {
     // A cut usually lies a line on: the first look reads little, and each after it more.
@@ -91,10 +92,8 @@ std::optional<std::int64_t> FindCut(const platform::File& file, std::int64_t nom
             return {};
         // The byte after each LF is looked at, so the last of the window is read again with the next.
         for (std::size_t i = 0; i + 1 < got; ++i) {
-            const char* lf = static_cast<const char*>(std::memchr(window.data() + i, '\n', got - 1 - i));
-            if (!lf)
-                break;
-            i = static_cast<std::size_t>(lf - window.data());
+            if (window[i] != '\n' && window[i] != '\r')
+                continue;
             if (window[i + 1] != '\r' && window[i + 1] != '\n')
                 return at + static_cast<std::int64_t>(i) + 1;
         }

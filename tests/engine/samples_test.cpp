@@ -1,5 +1,6 @@
 #include "engine/data_file.h"
 #include "engine/final_storage.h"
+#include "make-data/stress_data.h"
 #include "make-data/weather_data.h"
 #include "platform/date_time.h"
 #include "support/checks.h"
@@ -21,6 +22,45 @@ TEST(Samples, EncodeValuesThatDecodeBack)
         const std::string bytes = makedata::EncodeFinalStorage(value, decimals);
         EXPECT_EQ(bytes.size(), std::abs(value) * std::pow(10, decimals) < 7168 ? 2u : 4u) << value;
         EXPECT_NEAR(DecodeFSFValue(bytes), value, 1e-9) << value;
+    }
+}
+
+TEST(Samples, ShapesAreWhatTheirFiguresSayTheyAre)
+{
+    // A counter gives each line its own array; turns give 101 four lines in five and 102 the fifth, of mixed lengths;
+    // every line ends in the line end asked for, and in no other byte.
+    const std::pair<makedata::LineEnd, std::string> ends[] = {
+        {makedata::LineEnd::CrLf, "\r\n"}, {makedata::LineEnd::Lf, "\n"}, {makedata::LineEnd::Cr, "\r"}};
+    for (const auto shape : {makedata::Shape::Counter, makedata::Shape::Turns}) {
+        for (const auto& [end, text] : ends) {
+            std::string bytes;
+            makedata::GenerateShape({.shape = shape, .size = 300'000, .end = end},
+                                    [&](std::string_view piece) { bytes += piece; });
+            ASSERT_GE(bytes.size(), 300'000u);
+            std::size_t shortest = bytes.size();
+            std::size_t longest = 0;
+            std::int64_t line = 0;
+            for (std::size_t at = 0; at < bytes.size(); ++line) {
+                const std::size_t stop = bytes.find(text, at);
+                ASSERT_NE(stop, std::string::npos) << "the last line is ended too";
+                const std::string_view body(bytes.data() + at, stop - at);
+                ASSERT_EQ(body.find_first_of("\r\n"), std::string_view::npos) << line;
+                const std::string_view first = body.substr(0, body.find(','));
+                const std::string expected = shape == makedata::Shape::Counter ? std::to_string(line + 1)
+                                             : line % 5 == 4                   ? "102"
+                                                                               : "101";
+                ASSERT_EQ(first, expected) << line;
+                shortest = std::min(shortest, body.size());
+                longest = std::max(longest, body.size());
+                at = stop + text.size();
+            }
+            if (shape == makedata::Shape::Counter) {
+                EXPECT_LE(longest, 30u);
+            } else {
+                EXPECT_LT(shortest, 30u);
+                EXPECT_GT(longest, 250u);
+            }
+        }
     }
 }
 

@@ -74,11 +74,15 @@ TEST(SegmentScan, FindsTheLinesThatOneScanFinds)
                                              "\"2026-06-01 12:30:00\",5\r\n",
                                              "108,\"q\"\"q\",1\r\n",
                                              "abc\r"};
-    for (const unsigned seed : {1u, 2u, 3u}) {
+    // And lines that end in CR alone, where the cuts fall after a CR, into quoted fields as well.
+    const std::vector<std::string> crPieces = {
+        "101,2026,152,12.5\r", "103,\"a\rb\",7\r", "104,\"open\r\r\r", "\r", "  107,4\r", "abc\r"};
+    for (const unsigned seed : {1u, 2u, 3u, 4u}) {
         std::mt19937 random(seed);
         std::string text;
+        const std::vector<std::string>& from = seed == 4 ? crPieces : pieces;
         while (text.size() < (std::size_t{9} << 20))
-            text += pieces[random() % (seed == 1 ? 3 : pieces.size())];
+            text += from[random() % (seed == 1 ? 3 : from.size())];
         text += "109,no line end";
         const std::string path = support::MakeFile("lines.dat", text);
         const Found expected = OneScan(text);

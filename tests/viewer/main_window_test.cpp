@@ -214,6 +214,37 @@ TEST_F(MainWindowTest, TheArraysBoxShowsOneArrayAlone)
     EXPECT_EQ(window->Viewer().LineCount(), 3);
 }
 
+TEST_F(MainWindowTest, TheArraysBoxListsEveryArrayOfACounterAndShowsTheOneChosen)
+{
+    // The first field counts the lines: every line its own array, each of one line, and "Réc°" no number.
+    std::string text;
+    for (int line = 1; line <= 5000; ++line)
+        text += std::to_string(line) + "," + std::to_string(line % 7) + ".5\r\n";
+    text += "R\xe9"
+            "c\xb0,1\r\n";
+    auto window = Make({.fileName = MakeFile("counter.dat", text)});
+    ASSERT_TRUE(Eventually([&] { return Settled(*window) && window->ArraysBox().count() == 5002; }));
+    QComboBox& box = window->ArraysBox();
+    EXPECT_EQ(box.itemText(0), "All arrays");
+    EXPECT_EQ(box.itemText(1), "1");
+    EXPECT_EQ(box.itemText(4321), "4321");
+    EXPECT_EQ(box.itemText(5001), "Bad lines");
+    EXPECT_EQ(box.itemData(4321, Qt::UserRole).toInt(), engine::SeenInData);
+    EXPECT_EQ(box.itemData(5001, Qt::UserRole).toInt(), 0);
+    // The keys choose an array as the user does: End the last, Up the one before it.
+    box.setFocus();
+    QTest::keyClick(&box, Qt::Key_End);
+    EXPECT_EQ(window->Viewer().Tag(), 5001);
+    EXPECT_EQ(window->Viewer().LineCount(), 1);
+    EXPECT_EQ(window->Viewer().ShownText(0), "R\xe9"
+                                             "c\xb0,1");
+    QTest::keyClick(&box, Qt::Key_Up);
+    EXPECT_EQ(window->Viewer().Tag(), 5000);
+    EXPECT_EQ(window->Viewer().LineCount(), 1);
+    EXPECT_EQ(window->Viewer().ShownText(0), "5000,2.5");
+    EXPECT_EQ(box.currentText(), "5000");
+}
+
 TEST_F(MainWindowTest, TheArraysBoxGoesSilverWhenNoArrayWasFound)
 {
     const auto silverShare = [](QWidget& box) {

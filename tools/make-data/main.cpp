@@ -1,12 +1,15 @@
 // make-data: writes weather-station data of any size in one of the viewer's formats, with its label file.
 //
 //     make-data FORMAT SIZE DATA-FILE [LABEL-FILE] [--seed N] [--lf]
+//     make-data SHAPE SIZE DATA-FILE [--seed N] [--lf | --cr]
 //     make-data --shuffle-times SIZE DATA-FILE [--seed N] [--lf]
 //
-// FORMAT is table, csv, printable or final; SIZE a number of bytes, with K, M or G after it for powers of 1024.
+// FORMAT is table, csv, printable or final; SHAPE is counter (every line its own array) or turns (two arrays taking
+// turns four lines to one, of mixed lengths); SIZE a number of bytes, with K, M or G after it for powers of 1024.
 // --shuffle-times writes comma-separated arrays whose day and time fields come in no order.
 
 #include "make-data/shuffled_times.h"
+#include "make-data/stress_data.h"
 #include "make-data/weather_data.h"
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -21,6 +24,7 @@ namespace {
 int Usage()
 {
     std::fputs("usage: make-data table|csv|printable|final SIZE[K|M|G] DATA-FILE [LABEL-FILE] [--seed N] [--lf]\n"
+               "       make-data counter|turns SIZE[K|M|G] DATA-FILE [--seed N] [--lf|--cr]\n"
                "       make-data --shuffle-times SIZE[K|M|G] DATA-FILE [--seed N] [--lf]\n",
                stderr);
     return 2;
@@ -45,10 +49,45 @@ std::optional<std::int64_t> ParseSize(std::string text)
     return *number * unit;
 }
 
+/// The files of the shapes that cost an index most; 0 when written, else the exit status.
+int WriteShape(int argc, char** argv)
+{
+    std::vector<std::string> words;
+    makedata::ShapeOptions options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--lf") {
+            options.end = makedata::LineEnd::Lf;
+        } else if (arg == "--cr") {
+            options.end = makedata::LineEnd::Cr;
+        } else if (arg == "--seed" && i + 1 < argc) {
+            const auto seed = platform::ParseInt64(argv[++i]);
+            if (!seed)
+                return Usage();
+            options.seed = static_cast<std::uint32_t>(*seed);
+        } else {
+            words.push_back(arg);
+        }
+    }
+    const auto size = words.size() == 3 ? ParseSize(words[1]) : std::nullopt;
+    if (!size || !makedata::ParseShape(words[0], options.shape))
+        return Usage();
+    options.size = *size;
+    try {
+        makedata::WriteShapeFile(options, words[2]);
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "make-data: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (makedata::Shape shape; argc > 1 && makedata::ParseShape(argv[1], shape))
+        return WriteShape(argc, argv);
     std::vector<std::string> words;
     makedata::Options options;
     bool shuffleTimes = false;

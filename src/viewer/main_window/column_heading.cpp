@@ -179,11 +179,15 @@ void ColumnHeading::mouseReleaseEvent(QMouseEvent* event)
             address.arrayId = platform::ParseInt(CurrentEntry()).value_or(-1);
             address.arrayLine = 0;
         } else {
-            const engine::ReadLock guard(dataFile_.Lock());
-            const auto index = dataFile_.GetFileIndex();
-            address.arrayId = index->GetArrayId({viewer_.Topindex()});
-            if (const auto array = dataFile_.FindArrayIndex(address.arrayId))
+            {
+                const engine::ReadLock guard(dataFile_.Lock());
+                address.arrayId = dataFile_.GetFileIndex()->GetArrayId({viewer_.Topindex()});
+            }
+            // Not under the lock: an array of one line may get its index here, which takes the lock to write.
+            if (const auto array = dataFile_.FindArrayIndex(address.arrayId)) {
+                const engine::ReadLock guard(dataFile_.Lock());
                 address.arrayLine = std::max<std::int64_t>(0, array->GetArrayLineOf({viewer_.Topindex()}).value);
+            }
         }
         if (address.arrayId >= 0 && address.item > 0 && viewer_.ValidateAddress(address, false))
             viewer_.SelectAddress(address);

@@ -24,6 +24,7 @@
 #include "viewer/dialogs/file_info_dialog.h"
 #include "viewer/dialogs/fsl_dialog.h"
 #include "viewer/dialogs/times_form.h"
+#include "viewer/main_window/arrays_model.h"
 #include "viewer/main_window/column_heading.h"
 #include "viewer/main_window/icons.h"
 #include "viewerlink/lumo_map.h"
@@ -251,6 +252,8 @@ MainWindow::~MainWindow()
     viewer_->OnRemoveSelection = nullptr;
     dataFile_->OnChange = nullptr;
     dataFile_->StopWork();
+    // The box outlives the data file, and may still ask for its current text as the window goes.
+    arraysModel_->Detach();
     // The engine's reset deletes a temporary file; the lock, the owner and the definitions outlive it.
     dataFile_.reset();
 }
@@ -369,6 +372,8 @@ void MainWindow::BuildToolBar()
     arraysBox_->setMinimumContentsLength(12);
     arraysBox_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     arraysBox_->setItemDelegate(new ArraysDelegate(arraysBox_));
+    arraysModel_ = new ArraysModel(*dataFile_, arraysBox_);
+    arraysBox_->setModel(arraysModel_);
     platform::Connect(arraysBox_, &QComboBox::activated, this, [this](int index) { ArraysFoundChange(index); });
     bar->addWidget(arraysBox_);
     bar->addSeparator();
@@ -1016,11 +1021,7 @@ void MainWindow::ApplyDataFileChanges(engine::FileChange changes, int /*index*/)
                 if (changes & engine::FcFormat)
                     Button("HexMode")->setChecked(dataFile_->HexMode());
                 if (changes & engine::FcArrays) {
-                    const std::vector<engine::ArrayEntry> entries = dataFile_->GetArrayList();
-                    arraysBox_->clear();
-                    for (const auto& entry : entries)
-                        arraysBox_->addItem(platform::FromAnsi(entry.name),
-                                            entry.index ? static_cast<int>(entry.index->Flags()) : 0);
+                    arraysModel_->Refresh();
                     arraysBox_->setCurrentIndex(std::min(viewer_->Tag(), arraysBox_->count() - 1));
                     SetEnableArraysBox(true);
                 }
@@ -1213,11 +1214,11 @@ std::optional<QString> MainWindow::TimeHint(std::int64_t viewLine)
         return std::nullopt;
     engine::FileLine line{viewLine};
     if (viewer_->Tag() != 0) {
-        const auto entries = dataFile_->GetArrayList();
-        if (viewer_->Tag() >= static_cast<int>(entries.size()) || !entries[viewer_->Tag()].index)
+        const auto entry = dataFile_->GetEntry(viewer_->Tag());
+        if (!entry)
             return std::nullopt;
         const engine::ReadLock guard(indexLock_);
-        line = entries[viewer_->Tag()].index->FileLineOf(viewLine);
+        line = entry->FileLineOf(viewLine);
     }
     const auto time = dataFile_->GetLineTimeStamp(line);
     if (!time)

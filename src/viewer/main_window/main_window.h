@@ -41,6 +41,8 @@ class TTvxSocketIPCClient;
 
 namespace viewer {
 
+class ArraysModel;
+
 class ColumnHeading;
 class FileInfoDialog;
 class FslDialog;
@@ -200,6 +202,8 @@ private:
     ColumnHeading* heading_ = nullptr;
     QLabel* analysing_ = nullptr;
     QComboBox* arraysBox_ = nullptr;
+    /// The box's model, which it owns.
+    ArraysModel* arraysModel_ = nullptr;
     controls::TSpinEditNew* tabWidth_ = nullptr;
     QMenu* recentMenu_ = nullptr;
     QMenu* editMenu_ = nullptr;

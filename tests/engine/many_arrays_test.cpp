@@ -1,0 +1,196 @@
+// Arrays of one line keep no index of their own until they need one. What the data file tells of every array (its
+// place in the list, name, flags, lines, the array line of each file line and the times guessed for it) is checked
+// here against what the plain way gives: each array's lines gathered from the file and its time guessed record by
+// record, as the time check does.
+#include "engine/data_file.h"
+#include "support/checks.h"
+#include "support/sandbox.h"
+
+#include <gmock/gmock.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace engine {
+namespace {
+
+/// A file whose arrays are of every kind the bookkeeping tells apart: a counter (IDs close together, enough to fill
+/// pages of them), IDs far apart, negative ones, lines whose ID does not read, arrays of many lines, and arrays whose
+/// second line comes long after the first. The fields after the ID look like a year, a day, an hour and minute and
+/// seconds in some lines and not in others, so that the time check settles some arrays and not others.
+struct Tricky {
+    std::string text;
+    /// The array ID of each line, as the engine reads it; -1 for a line whose ID does not read.
+    std::vector<int> ids;
+
+    void Line(int id, const std::string& rest, bool readable = true)
+    {
+        text += (readable ? std::to_string(id) : std::string("x") + std::to_string(-id)) + rest;
+        ids.push_back(readable ? id : -1);
+    }
+};
+
+Tricky MakeTricky(const std::string& end)
+{
+    Tricky file;
+    for (int i = 0; i < 6000; ++i) {
+        const int counter = 1000 + i;
+        if (i % 7 == 0)
+            file.Line(101, ",2026,155," + std::to_string(1200 + i % 60) + ",15" + end);
+        if (i % 97 == 0)
+            file.Line(5'000'000 + i * 7919, ",1999,400,9999,99" + end);
+        if (i % 501 == 0)
+            file.Line(-7 - i, ",1,2,3" + end);
+        if (i % 1300 == 0)
+            file.Line(-1, ",abc" + end, false);
+        // The counter: its own array each line, with a time in every other line.
+        file.Line(counter, (i % 2 ? ",2026,156,1230," + std::to_string(i % 60) : ",-3,7000,12.5") + end);
+        // Two arrays whose second line comes near the end.
+        if (i == 10 || i == 5990)
+            file.Line(700'000, ",2025,12,1015,30" + end);
+        if (i == 20 || i == 5995)
+            file.Line(-70, ",2025,13,1016,31" + end);
+    }
+    return file;
+}
+
+/// The array ID of the first field, then what the plain way says of each array.
+struct Expected {
+    std::vector<int> order;                         ///< IDs in the order first met.
+    std::map<int, std::vector<std::int64_t>> lines; ///< File lines of each.
+};
+
+Expected Gather(const std::vector<int>& ids)
+{
+    Expected expected;
+    for (std::size_t line = 0; line < ids.size(); ++line) {
+        auto& lines = expected.lines[ids[line]];
+        if (lines.empty())
+            expected.order.push_back(ids[line]);
+        lines.push_back(static_cast<std::int64_t>(line));
+    }
+    return expected;
+}
+
+struct Guess {
+    bool resolved;
+    std::vector<std::pair<FieldUse, int>> parts;
+    std::vector<DateCandidates> candidates;
+    int tested;
+    bool final;
+};
+
+Guess GuessOf(const ArrayInfo& info)
+{
+    Guess guess{info.Resolved(), {}, {}, info.Tested(), info.Final()};
+    for (const TimePart part : {TimePart::Year, TimePart::Day, TimePart::HourMinute, TimePart::Seconds}) {
+        guess.parts.emplace_back(info.GetTimeField(part).Use(), info.GetTimeField(part).Index());
+        guess.candidates.push_back(info.GetTimeField(part).Candidates());
+    }
+    return guess;
+}
+
+bool operator==(const Guess& a, const Guess& b)
+{
+    return a.resolved == b.resolved && a.parts == b.parts && a.candidates == b.candidates && a.tested == b.tested &&
+           a.final == b.final;
+}
+
+void PrintTo(const Guess& guess, std::ostream* out)
+{
+    *out << "resolved " << guess.resolved << " tested " << guess.tested << " final " << guess.final << " parts";
+    for (std::size_t i = 0; i < guess.parts.size(); ++i)
+        *out << " " << static_cast<int>(guess.parts[i].first) << "/" << guess.parts[i].second << "/"
+             << int(guess.candidates[i]);
+}
+
+struct Case {
+    const char* name;
+    IndexStyle style;
+    bool checkLater;
+    const char* end;
+    /// Ask for a few arrays' indexes while the file is still being indexed.
+    bool askEarly;
+};
+
+class ManyArrays : public testing::TestWithParam<Case> {};
+
+TEST_P(ManyArrays, TellEveryArrayAsThePlainWayDoes)
+{
+    const Case c = GetParam();
+    const Tricky tricky = MakeTricky(c.end);
+    const Expected expected = Gather(tricky.ids);
+    const std::string path = support::MakeFile("many.dat", tricky.text);
+
+    IndexLock lock;
+    DataFile file(lock);
+    file.SetIndexStyle(c.style);
+    file.SetNextTimeLater(c.checkLater);
+    file.SetFilename(path);
+    if (c.askEarly)
+        (void)support::Eventually([&] { return file.FindArrayIndex(2000) != nullptr; });
+    ASSERT_TRUE(support::Eventually([&] { return !file.Indexing() && !file.CheckingTimes(); }));
+
+    // The list and its entries, before any array is asked for by itself.
+    ASSERT_EQ(file.ArrayCount(), static_cast<int>(expected.order.size()) + 1);
+    for (std::size_t i = 0; i < expected.order.size(); ++i) {
+        const int id = expected.order[i];
+        const int position = static_cast<int>(i) + 1;
+        ASSERT_EQ(file.EntryName(position), id == -1 ? "Bad lines" : std::to_string(id)) << position;
+        ASSERT_EQ(file.GetLineCount(position), static_cast<std::int64_t>(expected.lines.at(id).size())) << id;
+        ASSERT_EQ(file.EntryFlags(position), id == -1 ? 0 : SeenInData) << id;
+    }
+    // The array line of each file line, as the text of "All arrays" tells it.
+    for (std::size_t line = 0; line < tricky.ids.size(); line += 13) {
+        const auto& lines = expected.lines.at(tricky.ids[line]);
+        const auto at = std::find(lines.begin(), lines.end(), static_cast<std::int64_t>(line)) - lines.begin();
+        const LineText text = file.GetText({.index = 0, .lineNo = static_cast<std::int64_t>(line), .size = 1});
+        ASSERT_EQ(text.arrayLineNo, at) << line;
+    }
+
+    // Every array by its ID, and by the list: the same lines, and the time that the plain way guesses.
+    const std::vector<ArrayEntry> entries = file.GetArrayList();
+    ASSERT_EQ(entries.size(), expected.order.size() + 1);
+    const auto fileIndex = file.GetFileIndex();
+    for (std::size_t i = 0; i < expected.order.size(); ++i) {
+        const int id = expected.order[i];
+        const std::vector<std::int64_t>& lines = expected.lines.at(id);
+        const auto array = file.FindArrayIndex(id);
+        ASSERT_TRUE(array);
+        ASSERT_EQ(entries[i + 1].index.get(), array.get()) << id;
+        EXPECT_EQ(entries[i + 1].name, file.EntryName(static_cast<int>(i) + 1));
+        EXPECT_EQ(array->Flags(), id == -1 ? 0 : SeenInData) << id;
+        {
+            const ReadLock guard(lock);
+            ASSERT_EQ(array->Count(), static_cast<std::int64_t>(lines.size())) << id;
+            for (std::size_t k = 0; k < lines.size(); ++k) {
+                ASSERT_EQ(array->FileLineOf(static_cast<std::int64_t>(k)).value, lines[k]) << id;
+                ASSERT_EQ(array->GetArrayLineOf(FileLine{lines[k]}).value, static_cast<std::int64_t>(k)) << id;
+            }
+            EXPECT_EQ(array->FindFrom(FileLine{lines.back() + 1}).value, -1) << id;
+        }
+        ArrayInfo plain(lock, id);
+        plain.ValueOf = [&](std::int64_t line, int item) {
+            return file.GetValue(*fileIndex, lines[static_cast<std::size_t>(line)], item);
+        };
+        if (c.style == IndexStyle::DataTime) {
+            for (std::size_t k = 0; k < lines.size(); ++k)
+                plain.UpdateCandidates(static_cast<std::int64_t>(k));
+            plain.SetFinal(true);
+            if (!plain.Resolved())
+                plain.ResolveCandidates();
+        }
+        EXPECT_EQ(GuessOf(array->Info()), GuessOf(plain)) << id;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, ManyArrays,
+                         testing::Values(Case{"Data", IndexStyle::Data, true, "\r\n", false},
+                                         Case{"TimesAfterThePass", IndexStyle::DataTime, true, "\r\n", false},
+                                         Case{"TimesWithThePass", IndexStyle::DataTime, false, "\n", false},
+                                         Case{"AskedForWhileIndexing", IndexStyle::DataTime, false, "\r", true}),
+                         [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace engine

@@ -1,0 +1,140 @@
+#include "make-data/stress_data.h"
+
+#include "platform/files.h"
+
+#include <array>
+#include <charconv>
+#include <utility>
+
+namespace makedata {
+
+namespace {
+
+constexpr std::size_t Piece = 65536;
+
+/// A small generator of its own, so that the bytes do not depend on the library's.
+class Random {
+public:
+    explicit Random(std::uint32_t seed) : state_(0x9E3779B97F4A7C15ull ^ seed) {}
+    std::uint32_t Next()
+    {
+        state_ ^= state_ << 13;
+        state_ ^= state_ >> 7;
+        state_ ^= state_ << 17;
+        return static_cast<std::uint32_t>(state_ >> 16);
+    }
+    /// From 0 to `below` - 1.
+    std::uint32_t Below(std::uint32_t below) { return Next() % below; }
+
+private:
+    std::uint64_t state_;
+};
+
+void AppendNumber(std::string& out, std::int64_t value)
+{
+    std::array<char, 24> digits;
+    const auto result = std::to_chars(digits.data(), digits.data() + digits.size(), value);
+    out.append(digits.data(), result.ptr);
+}
+
+/// A reading such as 12.5 or -3.25.
+void AppendReading(std::string& out, Random& random)
+{
+    const std::uint32_t raw = random.Below(40'000);
+    if (raw % 7 == 0)
+        out += '-';
+    AppendNumber(out, raw / 100);
+    out += raw % 100 < 10 ? ".0" : ".";
+    AppendNumber(out, raw % 100);
+}
+
+std::string_view EndOf(LineEnd end)
+{
+    switch (end) {
+    case LineEnd::Lf: return "\n";
+    case LineEnd::Cr: return "\r";
+    case LineEnd::CrLf: break;
+    }
+    return "\r\n";
+}
+
+/// A counter, then two readings: about 20 bytes.
+void AppendCounterLine(std::string& out, std::int64_t line, Random& random, std::string_view end)
+{
+    AppendNumber(out, line + 1);
+    out += ',';
+    AppendReading(out, random);
+    out += ',';
+    AppendReading(out, random);
+    out += end;
+}
+
+/// Array 101 four lines in five, of a year, a day, an hour and minute and 1 to 40 readings; array 102 the fifth, of a
+/// day and one reading.
+void AppendTurnsLine(std::string& out, std::int64_t line, Random& random, std::string_view end)
+{
+    const std::int64_t minute = line / 5;
+    if (line % 5 == 4) {
+        out += "102,";
+        AppendNumber(out, 152 + minute / 1440 % 200);
+        out += ',';
+        AppendReading(out, random);
+    } else {
+        out += "101,2026,";
+        AppendNumber(out, 152 + minute / 1440 % 200);
+        out += ',';
+        AppendNumber(out, minute / 60 % 24 * 100 + minute % 60);
+        const std::uint32_t readings = 1 + random.Below(40);
+        for (std::uint32_t i = 0; i < readings; ++i) {
+            out += ',';
+            AppendReading(out, random);
+        }
+    }
+    out += end;
+}
+
+} // namespace
+
+bool ParseShape(std::string_view word, Shape& shape)
+{
+    static constexpr std::pair<std::string_view, Shape> Words[] = {{"counter", Shape::Counter},
+                                                                   {"turns", Shape::Turns}};
+    for (const auto& [name, value] : Words) {
+        if (word == name) {
+            shape = value;
+            return true;
+        }
+    }
+    return false;
+}
+
+void GenerateShape(const ShapeOptions& options, const std::function<void(std::string_view)>& write)
+{
+    Random random(options.seed);
+    const std::string_view end = EndOf(options.end);
+    std::string out;
+    out.reserve(Piece + 1024);
+    std::int64_t written = 0;
+    for (std::int64_t line = 0; written + static_cast<std::int64_t>(out.size()) < options.size; ++line) {
+        if (options.shape == Shape::Counter)
+            AppendCounterLine(out, line, random, end);
+        else
+            AppendTurnsLine(out, line, random, end);
+        if (out.size() >= Piece) {
+            written += static_cast<std::int64_t>(out.size());
+            write(out);
+            out.clear();
+        }
+    }
+    if (!out.empty())
+        write(out);
+}
+
+void WriteShapeFile(const ShapeOptions& options, const std::string& dataPath)
+{
+    platform::File data(dataPath, platform::File::Mode::Create);
+    GenerateShape(options, [&](std::string_view bytes) { data.Write(bytes); });
+    data.Close();
+}
+
+} // namespace makedata
