@@ -96,7 +96,8 @@ void MainWindow::EraseDataClick()
                             ::rmdir(folder.c_str());
                             ShowStatusMessage("Programs Restored", -1);
                         } else {
-                            ShowStatusMessage("Programs not restored: " + JoinItems(unrestored, ", "), -1);
+                            ShowStatusMessage(
+                                "Programs not restored: " + platform::Utf8ToAnsi(JoinItems(unrestored, ", ")), -1);
                         }
                         control.GetFullStatus();
                     },

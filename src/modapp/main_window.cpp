@@ -135,7 +135,9 @@ MainWindow::MainWindow(const StartOptions& options)
         // The client restores the window before it asks; closing is always allowed.
         socketClient_->OnCloseQuery = [](tvx::TIPCCloseResponse& response) { response = 0; };
         socketClient_->OnClose = [this] { close(); };
-        socketClient_->OnDisconnected = [this](std::int32_t, const std::string& why) { LogMessage("Server: " + why); };
+        socketClient_->OnDisconnected = [this](std::int32_t, const std::string& why) {
+            LogMessage("Server: " + platform::Utf8ToAnsi(why));
+        };
         socketClient_->SetActive(true);
         if (!socketClient_->WorkingDirectory().empty()) {
             workDir_ = platform::WithTrailingSlash(socketClient_->WorkingDirectory());
@@ -252,11 +254,12 @@ void MainWindow::TidyDrafts()
     const std::vector<DraftOutcome> outcomes = TidyLeftDrafts(folders, iniDir_);
     for (const DraftOutcome& outcome : outcomes) {
         if (!outcome.keptAs.empty())
-            LogMessage("An unfinished file of the last run is kept as " + outcome.keptAs);
+            LogMessage("An unfinished file of the last run is kept as " + platform::Utf8ToAnsi(outcome.keptAs));
         else if (!outcome.error.empty())
-            LogMessage("An unfinished file of the last run stays as it is: " + outcome.draft + ": " + outcome.error);
+            LogMessage("An unfinished file of the last run stays as it is: " +
+                       platform::Utf8ToAnsi(outcome.draft + ": " + outcome.error));
         else
-            LogMessage("An unfinished draft of the last run was removed: " + outcome.draft);
+            LogMessage("An unfinished draft of the last run was removed: " + platform::Utf8ToAnsi(outcome.draft));
     }
     // Once the window is there to show it over.
     if (const std::string notice = LeftDraftsNotice(outcomes); !notice.empty())
@@ -622,8 +625,7 @@ std::unique_ptr<modules::DirectoryWindow> MainWindow::CreateDirectoryWindow()
             if (!choice)
                 return std::nullopt;
             std::string name = platform::ToUtf8(choice->fileName);
-            if (!platform::FileExists(name) ||
-                AskYes(gui::MessageKind::Warning, "File " + name + " already exists\rOverwrite?", gui::Answer::No))
+            if (MayWriteProgramFile(name))
                 return name;
         }
     };

@@ -78,7 +78,8 @@ void StepLog::Write(const std::string& text)
             }
         }
         break;
-    case 3: platform::OutputDebugString(line); break;
+    // The debugger takes UTF-8; the file and the console have the bytes as they came.
+    case 3: platform::OutputDebugString(platform::AnsiToUtf8(line)); break;
     default: break;
     }
 }

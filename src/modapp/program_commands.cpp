@@ -133,9 +133,7 @@ void MainWindow::ReadProgramsClick()
                         if (!choice)
                             break;
                         const std::string name = platform::ToUtf8(choice->fileName);
-                        if (!platform::FileExists(name) ||
-                            AskYes(gui::MessageKind::Warning, "File " + name + " already exists\rOverwrite?",
-                                   gui::Answer::No))
+                        if (MayWriteProgramFile(name))
                             accepted = name;
                     }
                     if (!accepted)

@@ -52,7 +52,7 @@ void MainWindow::UpdateSettingsNow(const std::string& what, const std::function<
         change();
         ini_->UpdateFile();
     } catch (const std::exception& error) {
-        LogMessage("The " + what + " could not be kept in the settings: " + error.what());
+        LogMessage("The " + what + " could not be kept in the settings: " + platform::Utf8ToAnsi(error.what()));
     }
 }
 
@@ -61,7 +61,7 @@ void MainWindow::UpdateSettingsFile(bool later)
     try {
         ini_->UpdateFile();
     } catch (const platform::EFileError& error) {
-        LogMessage(std::string("The settings could not be written: ") + error.what());
+        LogMessage("The settings could not be written: " + platform::Utf8ToAnsi(error.what()));
         if (std::exchange(settingsLossTold_, true))
             return;
         // A full disk or a folder that may not be written need not end the program, or keep it from collecting to a

@@ -1,6 +1,11 @@
 // What the module controllers need of the program around them: the user (questions, messages, file dialogs), the
 // log and status line, the options, the progress gauge, the console, the terminal and the directory window. The
 // controllers declare these and the program implements them, so every protocol runs without a window.
+//
+// Every text handed to the program through these interfaces (questions, messages, the status line, the log, the
+// gauge, directory entries) is bytes shown as Windows-1252, as the module's own words are, so a path, a system error
+// or any other UTF-8 text goes into one through platform::Utf8ToAnsi, where a letter that Windows-1252 lacks becomes
+// '?'; exceptions carry UTF-8, and the page captions that name a data file take it as it is.
 #pragma once
 
 #include <exception>

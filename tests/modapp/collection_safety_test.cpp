@@ -9,6 +9,7 @@
 #include "module-sim/qm_module.h"
 #include "module-sim/qmxx_module.h"
 #include "platform/files.h"
+#include "platform/text.h"
 #include "support/checks.h"
 #include "support/faults.h"
 #include "support/sandbox.h"
@@ -89,11 +90,14 @@ std::string DataFile(int number)
     return platform::FileExists(path) ? platform::ReadWholeFile(path) : std::string();
 }
 
-/// A QM1/QM2 page on COM1 at 38400 baud, its files "As Stored", connected by its button and on its Data tab.
+/// A QM1/QM2 page on COM1 at 38400 baud, its files "As Stored", connected by its button and on its Data tab. The
+/// further settings are lines of the options and of the page's section.
 struct QmPageOnLine {
-    explicit QmPageOnLine(modulesim::LineEnd& end) : line(end, 38400)
+    explicit QmPageOnLine(modulesim::LineEnd& end, const std::string& options = {}, const std::string& section = {})
+        : line(end, 38400)
     {
-        WriteIni("[Options]\r\nModule=1\r\n[QM2/QM1]\r\nComPort=1\r\nBaud=38400\r\nFormat=2\r\n");
+        WriteIni("[Options]\r\nModule=1\r\n" + options + "[QM2/QM1]\r\nComPort=1\r\nBaud=38400\r\nFormat=2\r\n" +
+                 section);
         window = std::make_unique<MainWindow>(Folders());
         window->show();
         Click(Page().connectButton);
@@ -319,15 +323,19 @@ TEST(CollectionSafety, ANameTypedWithoutItsNumberIsShownAsItWillBeWrittenBeforeT
     platform::ForceFolders(Folders().workDir);
     platform::WriteFileAtomically(Folders().workDir + "DATA000.DAT", "collected last season");
     QmPageOnLine page(module);
-    const std::string typed = Folders().workDir + "QC1A.DAT";
-    const std::string notice = "Numbered data files end in three digits: QC1A.DAT will be written as QC1A000.DAT.";
+    const std::string stem = "R\xC3\xA9"
+                             "c\xC2\xB0"
+                             "A"; // "Réc°A"
+    const std::string typed = Folders().workDir + stem + ".DAT";
+    const std::string notice =
+        "Numbered data files end in three digits: " + stem + ".DAT will be written as " + stem + "000.DAT.";
 
     // Cancel on the notice ends the command: nothing is written and nothing more is asked.
     page.dialogs.answers = {gui::Answer::No, gui::Answer::Cancel};
     page.dialogs.WillChooseFile(typed);
     Click(page.Page().getNew);
     EXPECT_THAT(page.dialogs.Texts(), testing::ElementsAre(HasSubstr("exists!"), notice, "Operation Aborted"));
-    EXPECT_FALSE(platform::FileExists(Folders().workDir + "QC1A000.DAT"));
+    EXPECT_FALSE(platform::FileExists(Folders().workDir + stem + "000.DAT"));
     EXPECT_FALSE(platform::FileExists(typed));
     EXPECT_EQ(page.Page().dataFileName->text(), "DATA000.DAT");
     EXPECT_NE(module.Dp(), module.Srp());
@@ -338,11 +346,72 @@ TEST(CollectionSafety, ANameTypedWithoutItsNumberIsShownAsItWillBeWrittenBeforeT
     page.dialogs.WillChooseFile(typed);
     Click(page.Page().getNew);
     EXPECT_THAT(page.dialogs.Texts(), testing::ElementsAre(HasSubstr("exists!"), notice));
-    EXPECT_EQ(support::ToHex(platform::ReadWholeFile(Folders().workDir + "QC1A000.DAT")), support::ToHex(words));
+    EXPECT_EQ(support::ToHex(platform::ReadWholeFile(Folders().workDir + stem + "000.DAT")), support::ToHex(words));
     EXPECT_FALSE(platform::FileExists(typed));
     EXPECT_EQ(platform::ReadWholeFile(Folders().workDir + "DATA000.DAT"), "collected last season");
-    EXPECT_EQ(page.Page().dataFileName->text(), "QC1A001.DAT");
+    EXPECT_EQ(page.Page().dataFileName->text().toStdString(), stem + "001.DAT");
     EXPECT_EQ(module.Dp(), module.Srp());
+}
+
+// A folder and files named in letters beyond ASCII: each box and the status line name them as the user wrote them,
+// and the log, which holds the module's words as they came, holds the names in the same Windows-1252.
+TEST(CollectionSafety, BoxesStatusAndLogNameFilesOfAnyLettersAsTheUserWroteThem)
+{
+    const std::string folder = Folders().workDir + "R\xC3\xA9"
+                                                   "c\xC2\xB0/"; // "Réc°"
+    const std::string data = folder + "R\xC3\xA9"
+                                      "c\xC2\xB0"
+                                      "000.DAT";
+    ASSERT_TRUE(platform::ForceFolders(folder));
+    platform::WriteFileAtomically(data, "collected last season");
+    modulesim::QmModule module(8000);
+    // Words without a mark after them: the last section, which Get All leaves the status line naming.
+    std::string first;
+    for (int index = 0; index < 300; ++index) {
+        module.StoreWord(static_cast<std::uint16_t>(0x0100 + index));
+        first += {static_cast<char>(0x01 + (index >> 8)), static_cast<char>(index & 0xFF)};
+    }
+    module.Slot(2) = "}PROGRAM TWO\r\n\x05\x05";
+    SpoilingLine spoiling(module);
+    QmPageOnLine page(spoiling, "Logging=2\r\n", "DataFileName=" + data + "\r\n");
+
+    page.dialogs.answers.push_back(gui::Answer::Yes);
+    Click(page.Page().getAll);
+    EXPECT_THAT(page.dialogs.Texts(), Contains("The file " + data + " exists!\rDo you want to overwrite this file?"));
+    EXPECT_EQ(page.window->StatusText().toStdString(), "Retrieved to file " + data);
+    EXPECT_EQ(support::ToHex(platform::ReadWholeFile(data)), support::ToHex(first));
+
+    StoreSection(module, 300, 1500);
+    spoiling.SpoilAfter(2600);
+    Click(page.Page().getNew);
+    spoiling.spoiling = false;
+    const std::string partial = folder + "R\xC3\xA9"
+                                         "c\xC2\xB0"
+                                         "001.DAT.partial";
+    EXPECT_TRUE(platform::FileExists(partial));
+    EXPECT_THAT(page.dialogs.Texts(), Contains(testing::EndsWith(" bytes retrieved to " + partial)));
+
+    ClickTab(page.Page().pageTabs, ProgramsTab);
+    const std::string program = folder + "R\xC3\xA9"
+                                         "c\xC2\xB0.dld";
+    platform::WriteFileAtomically(program, "the program of last season");
+    page.dialogs.WillChooseFile(program, 2);
+    page.dialogs.answers.push_back(gui::Answer::Yes);
+    TickAndClick(page.Page(), 2, page.Page().readPrograms);
+    EXPECT_THAT(page.dialogs.Texts(), Contains("File " + program + " already exists\rOverwrite?"));
+    EXPECT_EQ(platform::ReadWholeFile(program), *module.Slot(2));
+
+    // A store from a file that is gone names it in the failure.
+    const std::string gone = folder + "gone \xC2\xB0.dld";
+    page.dialogs.WillChooseFile(gone);
+    page.dialogs.answers.push_back(gui::Answer::Yes);
+    TickAndClick(page.Page(), 2, page.Page().storePrograms);
+    EXPECT_THAT(page.dialogs.Texts(), Contains(HasSubstr(gone)));
+
+    const std::string log = platform::ReadWholeFile(Folders().workDir + "Modrex.LOG");
+    EXPECT_THAT(log, HasSubstr(" kept in " + platform::Utf8ToAnsi(partial)));
+    EXPECT_THAT(log, testing::Not(HasSubstr("\xC3\xA9")));
+    EXPECT_FALSE(page.window->CurrentControl().CheckBusy());
 }
 
 struct UnwritableSettings {

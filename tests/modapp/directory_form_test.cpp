@@ -138,7 +138,9 @@ TEST(Directory, SaveFileAsksBeforeItOverwritesAProgramFile)
 {
     ConnectedQc1 qc1;
     qc1.StoreProgram();
-    const std::string existing = support::MakeFile("kept.dld", "older program");
+    const std::string existing = support::MakeFile("kept R\xC3\xA9"
+                                                   "c\xC2\xB0.dld",
+                                                   "older program"); // "Réc°"
     DirectoryForm* form = qc1.DirectoryAt(" Program 2");
     ASSERT_NE(form, nullptr);
 

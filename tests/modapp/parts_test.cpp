@@ -8,6 +8,7 @@
 #include "modapp/xgauge.h"
 #include "platform/files.h"
 #include "platform/text.h"
+#include "support/checks.h"
 #include "support/sandbox.h"
 
 #include <QTest>
@@ -151,6 +152,23 @@ TEST(StepLog, WritesTickedLinesAndReportsAFailingFileOnce)
     log.Write("GetAllClick");
     const std::string text = platform::ReadWholeFile(log.FileName());
     EXPECT_THAT(text, testing::MatchesRegex("[0-9]+: GetAllClick\r\n"));
+
+    // A line is bytes, as a module's words and the names among them are: the file holds them as they are, and the
+    // debugger is told their characters.
+    const std::string ansi = "R\xE9"
+                             "c\xB0"; // "Réc°"
+    log.Write(ansi);
+    EXPECT_THAT(platform::ReadWholeFile(log.FileName()), testing::EndsWith(": " + ansi + "\r\n"));
+    log.SetLevel(3);
+    std::vector<std::string> notes;
+    {
+        const support::DebugNotes told;
+        log.Write(ansi);
+        notes = told.notes;
+    }
+    EXPECT_THAT(notes, testing::ElementsAre(testing::EndsWith(": R\xC3\xA9"
+                                                              "c\xC2\xB0")));
+    log.SetLevel(2);
 
     int failures = 0;
     log.OnFailure = [&](const std::string&) { ++failures; };

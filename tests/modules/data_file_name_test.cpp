@@ -1,6 +1,7 @@
 #include "fake_host.h"
 #include "modules/transfer/data_file_name.h"
 #include "platform/paths.h"
+#include "platform/text.h"
 #include "support/sandbox.h"
 
 #include <gmock/gmock.h>
@@ -96,6 +97,7 @@ TEST(Naming, TheLastFileOfASeriesCountsFromTheChosenNumberAndOnlyItsOwnNames)
     struct Case {
         std::vector<const char*> files;
         const char* last; ///< Empty: no question.
+        const char* folderName = "";
     };
     const Case cases[] = {
         {{"log003.dat"}, "log003.dat"},
@@ -103,9 +105,14 @@ TEST(Naming, TheLastFileOfASeriesCountsFromTheChosenNumberAndOnlyItsOwnNames)
         {{"log004.dat", "log009.dat", "log006.dat"}, "log009.dat"},
         {{"log002.dat", "log0099.dat", "log12.dat", "log1234.dat"}, ""},
         {{"abc012.dat", "log012.txt", "log012"}, ""},
+        // The question is bytes, as the host shows them: the folder is written in Windows-1252.
+        {{"log004.dat"},
+         "log004.dat",
+         " R\xC3\xA9"
+         "c\xC2\xB0"},
     };
     for (const Case& c : cases) {
-        const std::string folder = support::WorkPath("series" + std::to_string(&c - cases) + "/");
+        const std::string folder = support::WorkPath("series" + std::to_string(&c - cases) + c.folderName + "/");
         platform::ForceFolders(folder);
         for (const char* file : c.files)
             platform::WriteFileAtomically(folder + file, "x");
@@ -120,7 +127,8 @@ TEST(Naming, TheLastFileOfASeriesCountsFromTheChosenNumberAndOnlyItsOwnNames)
         } else {
             ASSERT_EQ(host.questions.size(), 1u) << last;
             EXPECT_EQ(host.questions[0], "The file " + last + " exists as the last file in this series and may be " +
-                                             "overwritten!\rDo you want to continue with " + folder + "log*.dat ?");
+                                             "overwritten!\rDo you want to continue with " +
+                                             platform::Utf8ToAnsi(folder) + "log*.dat ?");
         }
         EXPECT_EQ(name.FileName(), folder + "log003.dat");
     }

@@ -3,9 +3,34 @@
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QLoggingCategory>
 #include <QTimer>
 
 namespace support {
+
+namespace {
+
+DebugNotes* listening = nullptr;
+QtMessageHandler formerHandler = nullptr;
+
+} // namespace
+
+DebugNotes::DebugNotes()
+{
+    listening = this;
+    QLoggingCategory::setFilterRules("tarvex.debug.debug=true");
+    formerHandler = qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& text) {
+        if (listening && std::string_view(context.category) == "tarvex.debug")
+            listening->notes.push_back(text.toStdString());
+    });
+}
+
+DebugNotes::~DebugNotes()
+{
+    qInstallMessageHandler(formerHandler);
+    QLoggingCategory::setFilterRules("tarvex.debug.debug=false");
+    listening = nullptr;
+}
 
 bool Eventually(const std::function<bool()>& condition, std::chrono::seconds patience)
 {

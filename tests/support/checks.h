@@ -9,6 +9,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 /// Lets GoogleTest show a QString.
 inline void PrintTo(const QString& text, std::ostream* out)
@@ -17,6 +18,17 @@ inline void PrintTo(const QString& text, std::ostream* out)
 }
 
 namespace support {
+
+/// The notes that the program tells the debugger for as long as it lives, in turn.
+class DebugNotes {
+public:
+    DebugNotes();
+    ~DebugNotes();
+    DebugNotes(const DebugNotes&) = delete;
+    DebugNotes& operator=(const DebugNotes&) = delete;
+
+    std::vector<std::string> notes;
+};
 
 /// Runs the event loop until the condition holds, looking again every few milliseconds of real time; a virtual clock
 /// stands still meanwhile. The patience is long because it only counts when the test is going to fail.

@@ -44,7 +44,6 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLoggingCategory>
 #include <QPainter>
 #include <QProcess>
 #include <QPushButton>
@@ -773,22 +772,15 @@ TEST(GraphScroller, NearTheEndThePageShrinksSoThatTheLastLinesCanBeReached)
     EXPECT_EQ(moves, (std::vector<int>{101, 119}));
 }
 
-std::vector<std::string>* debugNotes = nullptr;
-
 TEST(StartUp, EachStepIsToldToTheDebuggerInTurn)
 {
     std::vector<std::string> notes;
-    debugNotes = &notes;
-    QLoggingCategory::setFilterRules("tarvex.debug.debug=true");
-    const QtMessageHandler former =
-        qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& text) {
-            if (debugNotes && std::string_view(context.category) == "tarvex.debug")
-                debugNotes->push_back(text.toStdString());
-        });
-    const std::unique_ptr<MainWindow> window = StartViewer({}, WorkPath("work/"));
-    qInstallMessageHandler(former);
-    QLoggingCategory::setFilterRules("tarvex.debug.debug=false");
-    debugNotes = nullptr;
+    std::unique_ptr<MainWindow> window;
+    {
+        const support::DebugNotes told;
+        window = StartViewer({}, WorkPath("work/"));
+        notes = told.notes;
+    }
     EXPECT_THAT(notes,
                 testing::ElementsAre("Application.Initialize", "Attempting to create ...MainForm",
                                      "MainForm.FormCreate", "...Printing", "...FSLExtensionDlg", "...ChartFormDlg",

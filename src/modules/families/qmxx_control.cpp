@@ -596,7 +596,7 @@ void QmxxControl::EraseAttempts(Attempt attempt, bool countedMessage)
                         AbortProc();
                     if (left == 0)
                         throw;
-                    host_.LogMessage("QMXX: Error: " + std::string(error.what()));
+                    host_.LogMessage("QMXX: Error: " + platform::Utf8ToAnsi(error.what()));
                     host_.ShowStatusMessage(countedMessage
                                                 ? "Error Occured, Trying Again " + std::to_string(left) + " more times"
                                                 : std::string("Error Occured, Trying Again"));

@@ -288,7 +288,7 @@ void GenericComControl::Connect(bool /*quick*/)
         port_.SetDTR(false);
         host_.LogMessage("Gencom: Port has connected OK, now calling logger");
     } catch (const std::exception& error) {
-        host_.LogMessage(std::string("Gencom: ") + error.what());
+        host_.LogMessage("Gencom: " + platform::Utf8ToAnsi(error.what()));
         try {
             Disconnect();
         } catch (...) { // NOLINT(bugprone-empty-catch): the port could not be opened, which is what the user hears
@@ -850,7 +850,7 @@ void GenericComControl::ReadFormat(char endA, char endB, int maximum, const std:
                 host_.LogMessage("GenCom: Reading Status Line");
                 parser.Finish();
             } catch (const std::exception& error) {
-                host_.LogMessage(std::string("GenCom: Exception in Do1248K: ") + error.what());
+                host_.LogMessage("GenCom: Exception in Do1248K: " + platform::Utf8ToAnsi(error.what()));
                 throw;
             }
         },

@@ -7,6 +7,7 @@
 #include "platform/files.h"
 #include "platform/paths.h"
 #include "platform/scope.h"
+#include "platform/text.h"
 #include "platform/wait.h"
 
 #include <algorithm>
@@ -201,7 +202,7 @@ std::string GenericControl::Collect1(BaseFileName& name, bool keepName)
         // The pointers as the module gave them when the stream opened.
         sectionStart = dlp_;
         dumpPointer = dp_;
-        ReadGauge().SetText("Retrieving " + platform::ExtractFileName(path) + ": ");
+        ReadGauge().SetText("Retrieving " + platform::Utf8ToAnsi(platform::ExtractFileName(path)) + ": ");
         host_.LogMessage(" about to PIPE, DLP=" + std::to_string(dlp_));
         Pipe(file);
         host_.LogMessage(" Done PIPE, DLP=" + std::to_string(dlp_));
@@ -255,15 +256,16 @@ std::string GenericControl::Collect1(BaseFileName& name, bool keepName)
                 partial = file.KeepPartial();
         });
     if (!partial.empty())
-        host_.LogMessage(" " + std::to_string(file.Kept()) + " bytes of an unfinished section kept in " + partial);
+        host_.LogMessage(" " + std::to_string(file.Kept()) + " bytes of an unfinished section kept in " +
+                         platform::Utf8ToAnsi(partial));
     const std::int64_t bytes = partial.empty() ? file.Written() : file.Kept();
 
     if (failure) {
         try {
             std::rethrow_exception(failure);
         } catch (const EModuleError& error) {
-            host_.ShowMessage(std::string("error ") + error.what() + " in file; " + std::to_string(bytes) +
-                                  " bytes retrieved to " + (partial.empty() ? path : partial),
+            host_.ShowMessage("error " + platform::Utf8ToAnsi(error.what()) + " in file; " + std::to_string(bytes) +
+                                  " bytes retrieved to " + platform::Utf8ToAnsi(partial.empty() ? path : partial),
                               Notice::Error);
             throw;
         }
@@ -320,7 +322,7 @@ bool GenericControl::Get1From()
         [&] {
             const std::string written = Collect1(dataFileName_, false);
             if (!written.empty()) {
-                host_.ShowStatusMessage("Retrieved to file " + written);
+                host_.ShowStatusMessage("Retrieved to file " + platform::Utf8ToAnsi(written));
                 wrote = true;
             } else {
                 host_.ShowStatusMessage("No data in previous section");

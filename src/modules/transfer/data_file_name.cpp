@@ -80,11 +80,12 @@ Reply BaseFileName::CheckSeries(const std::string& folder, const std::string& st
     if (last.empty() || !user_)
         return Reply::Yes;
     user_->SetBusyCursor(false);
-    const Reply answer =
-        user_->Ask(Notice::Warning,
-                   "The file " + last + " exists as the last file in this series and may be overwritten!\rDo you " +
-                       "want to continue with " + folder + stem + "*" + ext + " ?",
-                   {Reply::Yes, Reply::No, Reply::Cancel});
+    const Reply answer = user_->Ask(
+        Notice::Warning,
+        "The file " + platform::Utf8ToAnsi(last) +
+            " exists as the last file in this series and may be overwritten!\rDo you want to continue with " +
+            platform::Utf8ToAnsi(folder + stem + "*" + ext) + " ?",
+        {Reply::Yes, Reply::No, Reply::Cancel});
     return answer;
 }
 
@@ -184,10 +185,11 @@ bool XDataFileName::EditFileName()
         // The name counts on from its last three digits, so a name without them gets them; the user sees which
         // file will be written before it is.
         if (platform::ExtractFileName(FileName()) != platform::ExtractFileName(*chosen) && user_ &&
-            user_->Ask(Notice::Information,
-                       "Numbered data files end in three digits: " + platform::ExtractFileName(*chosen) +
-                           " will be written as " + platform::ExtractFileName(FileName()) + ".",
-                       {Reply::Ok, Reply::Cancel}) != Reply::Ok) {
+            user_->Ask(
+                Notice::Information,
+                "Numbered data files end in three digits: " + platform::Utf8ToAnsi(platform::ExtractFileName(*chosen)) +
+                    " will be written as " + platform::Utf8ToAnsi(platform::ExtractFileName(FileName())) + ".",
+                {Reply::Ok, Reply::Cancel}) != Reply::Ok) {
             SetFileName(kept);
             return false;
         }
@@ -252,7 +254,7 @@ Reply DataFileName::AskOverwrite(const std::string& name, bool withAll, bool app
     std::vector<Reply> buttons = {Reply::No, Reply::Yes, Reply::Cancel};
     if (withAll)
         buttons.push_back(Reply::All);
-    std::string text = "The file " + name + " exists!\rDo you want to overwrite this file?";
+    std::string text = "The file " + platform::Utf8ToAnsi(name) + " exists!\rDo you want to overwrite this file?";
     if (appeared)
         text += "\rIt was written while this data was collected, perhaps by another Modrex. No keeps it and asks for "
                 "another name.";

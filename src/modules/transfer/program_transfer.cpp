@@ -2,6 +2,7 @@
 #include "modules/generic_control.h"
 #include "modules/operation_trace.h"
 #include "platform/errors.h"
+#include "platform/text.h"
 
 #include <cxxabi.h>
 
@@ -74,7 +75,7 @@ void GenericControl::TransmitProgram(BaseFileName& name, int program)
                 Pipe(file);
                 Log(" Transmit Program Piped OK");
             } catch (const std::exception& error) {
-                Log(std::string(" Transmit Program Pipe Error: ") + ClassNameOf(error) + ":" + error.what());
+                Log(" Transmit Program Pipe Error: " + ClassNameOf(error) + ":" + platform::Utf8ToAnsi(error.what()));
                 // No half-stored program is left behind.
                 try {
                     Assert();
@@ -100,7 +101,7 @@ void GenericControl::ReadProgram(BaseFileName& name, int program)
             Pipe(file);
             Log(" Read Program Pipe OK");
         } catch (const std::exception& error) {
-            Log(std::string(" Transmit Program Pipe Error: ") + ClassName() + ":" + error.what());
+            Log(" Transmit Program Pipe Error: " + ClassName() + ":" + platform::Utf8ToAnsi(error.what()));
             throw;
         }
     });
