@@ -41,8 +41,10 @@ constexpr const char* FolderVariable = "KARDEO_CARDS";
 /// The process that the folder was made for: a child that libFuzzer starts (to merge, say) makes its own, since the
 /// library keeps a second program out of a folder.
 constexpr const char* OwnerVariable = "TARVEX_FUZZ_CARDS_OWNER";
-/// The cards of sockets 0 to 3, in the module's 16 KB pages.
-constexpr std::array<int, 4> CardPages = {1, 2, 4, 16};
+/// The cards of sockets 0 to 3, in the module's 16 KB pages. The largest is the smallest card whose locations pass
+/// 65,535, so that every byte of a pointer counts, and measuring it tries pages one by one after the doubling
+/// probes; a larger one only made each input slower.
+constexpr std::array<int, 4> CardPages = {1, 2, 4, 9};
 
 std::string folder;
 std::array<int, 4> images{-1, -1, -1, -1};
