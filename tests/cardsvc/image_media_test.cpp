@@ -135,7 +135,9 @@ TEST(KardeoImages, NothingLandsOnACardThatWasSwapped)
 TEST(KardeoImages, ASwapIsSeenAtItsOwnSocketAlone)
 {
     for (int swapped = 0; swapped < ImageMedia::Sockets; ++swapped) {
-        Rig rig({{0, std::string(512, '0')}, {1, std::string(512, '1')}, {2, std::string(512, '2')},
+        Rig rig({{0, std::string(512, '0')},
+                 {1, std::string(512, '1')},
+                 {2, std::string(512, '2')},
                  {3, std::string(512, '3')}});
         std::vector<std::uint64_t> generations;
         for (int socket = 0; socket < ImageMedia::Sockets; ++socket)
