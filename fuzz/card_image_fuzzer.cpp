@@ -274,7 +274,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const std::string dataFolder = platform::ExpandFileName("data/");
     static const bool madeDataFolder = platform::ForceFolders(dataFolder);
     (void)madeDataFolder;
-    for (const std::filesystem::directory_entry& entry : std::filesystem::directory_iterator(dataFolder))
+    const std::vector<std::filesystem::directory_entry> written{std::filesystem::directory_iterator(dataFolder), {}};
+    for (const std::filesystem::directory_entry& entry : written)
         std::filesystem::remove_all(entry.path());
 
     static const modules::CardServicesState state = modules::CheckCardServices(modules::Kardeo(), nullptr);
