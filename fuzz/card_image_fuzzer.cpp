@@ -41,8 +41,10 @@ constexpr const char* FolderVariable = "KARDEO_CARDS";
 /// The process that the folder was made for: a child that libFuzzer starts (to merge, say) makes its own, since the
 /// library keeps a second program out of a folder.
 constexpr const char* OwnerVariable = "TARVEX_FUZZ_CARDS_OWNER";
-/// The cards of sockets 0 to 3, in the module's 16 KB pages.
-constexpr std::array<int, 4> CardPages = {1, 2, 4, 16};
+/// The cards of sockets 0 to 3, in the module's 16 KB pages. The largest is the smallest card whose locations pass
+/// 65,535, so that every byte of a pointer counts, and measuring it tries pages one by one after the doubling
+/// probes; a larger one only made each input slower.
+constexpr std::array<int, 4> CardPages = {1, 2, 4, 9};
 
 std::string folder;
 std::array<int, 4> images{-1, -1, -1, -1};
@@ -95,13 +97,57 @@ void RemoveFolder()
     throw std::system_error(errno, std::generic_category(), "execve");
 }
 
-/// Puts the input on the card of `socket`, the rest of the card blank, as one more card taken out and put in.
-void WriteCard(int socket, std::string image)
+void WriteAll(int file, std::string_view bytes, std::int64_t offset)
+{
+    if (::pwrite(file, bytes.data(), bytes.size(), offset) != static_cast<ssize_t>(bytes.size()))
+        throw std::system_error(errno, std::generic_category(), "pwrite");
+}
+
+/// Puts the input on the card of `socket`, the rest of the card blank, as one more card taken out and put in. The
+/// blank comes from one buffer kept for the whole run: a card-sized buffer made per input cost more than the input.
+void WriteCard(int socket, std::string_view image)
 {
     const auto index = static_cast<std::size_t>(socket);
-    image.resize(static_cast<std::size_t>(modules::CardPageSize * CardPages[index]), '\0');
-    if (::pwrite(images[index], image.data(), image.size(), 0) != static_cast<ssize_t>(image.size()))
-        throw std::system_error(errno, std::generic_category(), "pwrite");
+    const std::int64_t size = modules::CardPageSize * CardPages[index];
+    static const std::string blank(static_cast<std::size_t>(modules::CardPageSize * CardPages.back()), '\0');
+    image = image.substr(0, static_cast<std::size_t>(size));
+    WriteAll(images[index], image, 0);
+    WriteAll(images[index], std::string_view(blank).substr(0, static_cast<std::size_t>(size) - image.size()),
+             static_cast<std::int64_t>(image.size()));
+}
+
+/// What the previous input left of the cards' protection and battery files, so that only a change touches them.
+struct CardFiles {
+    std::array<bool, 4> writable{true, true, true, true};
+    std::array<std::string, 4> battery{};
+};
+CardFiles cardFiles;
+
+/// Gives the card of `socket` its write protection, and takes it from every other: what another input did to the
+/// other sockets does not last.
+void SetProtection(int socket, bool protect)
+{
+    for (int other = 0; other < 4; ++other) {
+        const bool writable = other != socket || !protect;
+        if (cardFiles.writable[static_cast<std::size_t>(other)] == writable)
+            continue;
+        if (::chmod(ImagePath(other).c_str(), writable ? 0644 : 0444) != 0)
+            throw std::system_error(errno, std::generic_category(), "chmod");
+        cardFiles.writable[static_cast<std::size_t>(other)] = writable;
+    }
+}
+
+/// "good", "low" or "dead" in the card's battery file, or an empty level for no file.
+void SetBattery(int socket, const std::string& level)
+{
+    std::string& now = cardFiles.battery[static_cast<std::size_t>(socket)];
+    if (now == level)
+        return;
+    if (level.empty())
+        std::filesystem::remove(ImagePath(socket, ".battery"));
+    else
+        platform::WriteFileAtomically(ImagePath(socket, ".battery"), level);
+    now = level;
 }
 
 /// Copies that another program of the library might ask for: the last bytes of the input give the socket, the
@@ -194,8 +240,10 @@ extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** argv)
         RestartWithCards(*argv);
     folder = platform::WithTrailingSlash(cards);
     std::atexit(RemoveFolder);
-    for (int socket = 0; socket < 4; ++socket)
+    for (int socket = 0; socket < 4; ++socket) {
         images[static_cast<std::size_t>(socket)] = ::open(ImagePath(socket).c_str(), O_RDWR | O_CLOEXEC);
+        ::chmod(ImagePath(socket).c_str(), 0644);
+    }
     // The library's two ways of copying, memory technology drivers and memory windows, one settings file each. They
     // lie in a folder below: a writer of settings locks its folder, and the library holds the lock of the cards'.
     platform::ForceFolders(folder + "settings/");
@@ -215,22 +263,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t answers = input.Byte();
     const std::uint8_t programs = input.Byte();
     const int socket = card & 3;
-    WriteCard(socket, std::string(input.Rest()));
-    // Only this input's card may be protected: what another input did to the other sockets does not last.
-    for (int other = 0; other < 4; ++other)
-        ::chmod(ImagePath(other).c_str(), other == socket && (card & 4) != 0 ? 0444 : 0644);
-    static const char* const Batteries[] = {"good", "low", "dead", "gone"};
-    const char* battery = Batteries[card >> 3 & 3];
-    if (battery == std::string_view("gone"))
-        std::filesystem::remove(ImagePath(socket, ".battery"));
-    else
-        platform::WriteFileAtomically(ImagePath(socket, ".battery"), battery);
+    WriteCard(socket, input.Rest());
+    SetProtection(socket, (card & 4) != 0);
+    static const std::array<std::string, 4> Batteries = {"good", "low", "dead", ""};
+    SetBattery(socket, Batteries[card >> 3 & 3]);
     const std::string settings = folder + "settings/method" + std::to_string(1 + (card >> 5 & 1)) + ".ini";
     ::ReadIniFile(settings.c_str());
 
+    // The data folder is emptied, not made again: what the collections wrote goes, the folder stays.
     static const std::string dataFolder = platform::ExpandFileName("data/");
-    std::filesystem::remove_all(dataFolder);
-    platform::ForceFolders(dataFolder);
+    static const bool madeDataFolder = platform::ForceFolders(dataFolder);
+    (void)madeDataFolder;
+    const std::vector<std::filesystem::directory_entry> written{std::filesystem::directory_iterator(dataFolder), {}};
+    for (const std::filesystem::directory_entry& entry : written)
+        std::filesystem::remove_all(entry.path());
 
     static const modules::CardServicesState state = modules::CheckCardServices(modules::Kardeo(), nullptr);
     // What the program waits for, it waits for on virtual time.

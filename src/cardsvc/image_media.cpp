@@ -34,6 +34,9 @@ ImageMedia::ImageMedia(const std::string& folder) : folder_(folder)
         throw DriverOpenError(ENOENT);
     if (folder_.back() != '/')
         folder_ += '/';
+    // Every request looks at its card's file by name, so the names are made once.
+    for (int socket = 0; socket < Sockets; ++socket)
+        imagePaths_[static_cast<std::size_t>(socket)] = folder_ + "socket" + std::to_string(socket) + ".img";
     platform::Descriptor entry(::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!entry)
         throw DriverOpenError(errno);
@@ -58,9 +61,9 @@ ImageMedia::~ImageMedia()
     watcher_ = {};
 }
 
-std::string ImageMedia::ImagePath(int socket) const
+const std::string& ImageMedia::ImagePath(int socket) const
 {
-    return folder_ + "socket" + std::to_string(socket) + ".img";
+    return imagePaths_[static_cast<std::size_t>(socket)];
 }
 
 ImageMedia::Identity ImageMedia::StatImage(int socket) const
@@ -73,7 +76,7 @@ ImageMedia::Identity ImageMedia::StatImage(int socket) const
 
 bool ImageMedia::Insert(int socket, Socket& card, const Identity& identity)
 {
-    const std::string path = ImagePath(socket);
+    const std::string& path = ImagePath(socket);
     struct stat status{};
     if (::stat(path.c_str(), &status) != 0)
         return false;

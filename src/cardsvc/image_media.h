@@ -68,7 +68,7 @@ private:
     };
     enum class Change { Inserted, Removed, Settled };
 
-    std::string ImagePath(int socket) const;
+    const std::string& ImagePath(int socket) const;
     Identity StatImage(int socket) const;
     bool Insert(int socket, Socket& card, const Identity& identity);
     /// Locked: the card of that insertion, still in its socket; else null.
@@ -76,6 +76,7 @@ private:
     bool WriteProtected(Socket& card) const;
 
     std::string folder_;
+    std::array<std::string, Sockets> imagePaths_;
     platform::Descriptor lock_;
     std::mutex mutex_;
     std::array<Socket, Sockets> sockets_;

@@ -132,6 +132,29 @@ TEST(KardeoImages, NothingLandsOnACardThatWasSwapped)
     EXPECT_TRUE(rig.changes.Seen().empty());
 }
 
+TEST(KardeoImages, ASwapIsSeenAtItsOwnSocketAlone)
+{
+    for (int swapped = 0; swapped < ImageMedia::Sockets; ++swapped) {
+        Rig rig({{0, std::string(512, '0')},
+                 {1, std::string(512, '1')},
+                 {2, std::string(512, '2')},
+                 {3, std::string(512, '3')}});
+        std::vector<std::uint64_t> generations;
+        for (int socket = 0; socket < ImageMedia::Sockets; ++socket)
+            generations.push_back(rig.Generation(socket));
+        rig.Put(swapped, std::string(512, 'x'));
+        for (int socket = 0; socket < ImageMedia::Sockets; ++socket) {
+            std::string bytes(2, '\0');
+            const int code = rig.Read(socket, generations[static_cast<std::size_t>(socket)], 0, bytes);
+            EXPECT_EQ(code, socket == swapped ? KardeoNoCard : KardeoSuccess) << swapped << " " << socket;
+            if (socket != swapped) {
+                EXPECT_EQ(bytes, std::string(2, static_cast<char>('0' + socket)));
+            }
+            EXPECT_EQ(rig.media->Condition(socket).present, socket != swapped) << swapped << " " << socket;
+        }
+    }
+}
+
 TEST(KardeoImages, BytesBeyondTheEndAreRefusedAndTheFileNeverGrows)
 {
     Rig rig({{3, std::string(1000, 'a')}});
