@@ -293,7 +293,83 @@ TEST(MergedColumns, AColumnsRowsAreThoseOfItsLines)
     }
 }
 
-enum class Data { RandomWalk, Spikes, Gaps, PixelBoundaries };
+/// Pixels as they are: X by the tenth, Y as it is, for points given as values.
+struct TenthsAlong {
+    int last = std::numeric_limits<int>::min();
+    int Along(double x) { return last = int(std::floor(x / 10)); }
+    std::size_t RunLength(const double* xs, std::size_t count) const
+    {
+        std::size_t i = 0;
+        while (i < count && int(std::floor(xs[i] / 10)) == last)
+            ++i;
+        return i;
+    }
+};
+struct Rows {
+    int operator()(double y) const { return int(y); }
+    std::pair<int, int> MapRange(const double* ys, int* pixels, std::size_t count) const
+    {
+        int low = std::numeric_limits<int>::max(), high = std::numeric_limits<int>::min();
+        for (std::size_t i = 0; i < count; ++i) {
+            pixels[i] = int(ys[i]);
+            low = std::min(low, pixels[i]);
+            high = std::max(high, pixels[i]);
+        }
+        return {low, high};
+    }
+};
+
+// Columns of many points each, added all at once: noise over many rows and few, walks, staircases of one row a step,
+// and points past the bounds; each column as every segment would light it.
+TEST(MergedColumns, ManyPointsToAColumnLightWhatEverySegmentLights)
+{
+    std::mt19937 random(9);
+    const Rect bounds{0, 0, 12, 199};
+    ColumnPolyline merged;
+    for (int trial = 0; trial < 600; ++trial) {
+        std::vector<double> xs, ys;
+        const int kind = trial % 4, spread = 1 + int(random() % 200), n = 2 + int(random() % 2000);
+        double y = random() % 200;
+        for (int i = 0; i < n; ++i) {
+            xs.push_back(i * 130.0 / n);
+            if (kind == 0)
+                y = int(random() % spread) + (200 - spread) / 2;
+            else if (kind == 1)
+                y = std::clamp(y + int(random() % 5) - 2.0, 0.0, 199.0);
+            else if (kind == 2)
+                y = std::clamp(y + (random() % 8 == 0 ? 1.0 : 0.0) * (trial % 8 < 4 ? 1 : -1) * (1 + trial % 2), 0.0, 199.0);
+            else
+                y = int(random() % 230) - 15;
+            ys.push_back(y);
+        }
+        TenthsAlong along;
+        const Rows rows;
+        std::vector<QPoint> points;
+        for (int i = 0; i < n; ++i)
+            points.emplace_back(int(std::floor(xs[i] / 10)), int(ys[i]));
+        QImage every(13, 200, QImage::Format_RGB32), cut(13, 200, QImage::Format_RGB32);
+        every.fill(Qt::white);
+        cut.fill(Qt::white);
+        {
+            QPainter painter(&every);
+            PainterCanvas canvas(painter);
+            canvas.BeginDraw(nullptr, false, bounds);
+            for (std::size_t i = 1; i < points.size(); ++i)
+                canvas.Line(points[i - 1].x(), points[i - 1].y(), points[i].x(), points[i].y());
+        }
+        QPainter painter(&cut);
+        PainterCanvas canvas(painter);
+        canvas.BeginDraw(nullptr, false, bounds);
+        merged.Start(true, bounds);
+        merged.Add({along.Along(xs[0]), rows(ys[0])});
+        merged.AddAll(xs.data() + 1, ys.data() + 1, xs.size() - 1, along, rows);
+        merged.Draw(canvas);
+        painter.end();
+        ASSERT_EQ(Differences(every, cut), 0) << "trial " << trial << ", kind " << kind;
+    }
+}
+
+enum class Data { Sine, RandomWalk, Noise, Spikes, Gaps, PixelBoundaries };
 enum class Pen { Solid, Dashed, Wide, Xor, SmallDots };
 
 struct Case {
@@ -313,10 +389,13 @@ void Fill(ChartSeries& series, Data data, std::mt19937& random, Chart& chart, in
 {
     std::normal_distribution<double> step(0, 1);
     double y = 0;
-    const int n = data == Data::PixelBoundaries ? 6000 : 20000;
+    // Noise dense enough that a column holds more lines than the rows they span.
+    const int n = data == Data::PixelBoundaries ? 6000 : data == Data::Noise ? 100'000 : 20000;
     for (int i = 0; i < n; ++i) {
         double x = i * 0.05;
         switch (data) {
+        case Data::Sine: series.AddXY(x, (1 + index) * std::sin(i * 9.0 / n)); break;
+        case Data::Noise: series.AddXY(x, index * 6 + step(random)); break;
         case Data::RandomWalk:
             y += step(random);
             series.AddXY(x, y + index * 40);
@@ -380,7 +459,8 @@ TEST(MergedColumns, AChartLooksAsWithEverySegmentDrawn)
         {"fast line at twice the pixels", true, Pen::Solid, false, false, false, 2},
         {"fast line on a pixmap", true, Pen::Solid, false, false, false, 1, true, true},
     };
-    for (const Data data : {Data::RandomWalk, Data::Spikes, Data::Gaps, Data::PixelBoundaries}) {
+    for (const Data data :
+         {Data::Sine, Data::RandomWalk, Data::Noise, Data::Spikes, Data::Gaps, Data::PixelBoundaries}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + ", data " + std::to_string(int(data)));
             if (c.fast && data == Data::Gaps)
@@ -425,7 +505,7 @@ TEST(MergedColumns, AChartLooksAsWithEverySegmentDrawn)
             }
             if (c.merges()) {
                 EXPECT_LE(merged.Calls(), every.Calls());
-                if (!c.zoomed && c.drawAllPoints) {
+                if (!c.zoomed && c.drawAllPoints && data != Data::Sine) {
                     EXPECT_LT(merged.Calls(), every.Calls() / 2);
                 }
             } else {

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <tuple>
 
 namespace chart {
 
@@ -62,6 +63,52 @@ void ColumnPolyline::LightInMask(const int* heights, std::size_t count, int prev
         high_ = std::max(high_, base + end - 1);
         lit &= ~((std::uint64_t{1} << end) - 1);
     }
+}
+
+void ColumnPolyline::LightAsOneSpan(const int* heights, std::size_t count, int previous)
+{
+    // Noise lights one run of rows many times over: while each line's rows touch the run so far, the run is the
+    // union of them all, and grows in registers. Only a line that lies apart from it is counted on its own.
+    const int top = bounds_.top;
+    int* counts = starts_.data() - top * Lanes;
+    int low = low_, high = high_;
+    std::size_t steps = steps_;
+    std::size_t k = 0;
+    int from = 0, to = -1;
+    for (; k < count && to < from; ++k) {
+        const int y = heights[k];
+        std::tie(from, to) = PlotCanvas::ThinVerticalRows(previous, y);
+        steps += y != previous;
+        previous = y;
+    }
+    for (; k < count; ++k) {
+        const int y = heights[k];
+        auto [first, last] = PlotCanvas::ThinVerticalRows(previous, y);
+        // A line that lights nothing leaves the run as it is.
+        const bool none = last < first;
+        first = none ? from : first;
+        last = none ? to : last;
+        steps += y != previous;
+        previous = y;
+        if (first > to + 1 || last < from - 1) [[unlikely]] {
+            ++counts[first * Lanes];
+            --counts[(last + 1) * Lanes];
+            low = std::min(low, first);
+            high = std::max(high, last);
+            continue;
+        }
+        from = std::min(from, first);
+        to = std::max(to, last);
+    }
+    if (from <= to) {
+        ++counts[from * Lanes];
+        --counts[(to + 1) * Lanes];
+        low = std::min(low, from);
+        high = std::max(high, to);
+    }
+    low_ = low;
+    high_ = high;
+    steps_ = steps;
 }
 
 void ColumnPolyline::CloseColumn()

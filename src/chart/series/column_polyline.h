@@ -105,7 +105,7 @@ public:
             if (highest - lowest <= ColumnRowsSpan)
                 LightInMask(heights + from, added - from, previous, lowest);
             else
-                LightInLanes(heights + from, added - from, previous);
+                LightAsOneSpan(heights + from, added - from, previous);
             previous = heights[added - 1];
             count_ += added - heights_;
             heights_ = added;
@@ -165,6 +165,8 @@ private:
         high_ = high;
         steps_ = steps;
     }
+    /// LightInLanes for lines that mostly light rows next to or among each other's, as noise does.
+    void LightAsOneSpan(const int* heights, std::size_t count, int previous);
     /// LightInLanes for heights at most ColumnRowsSpan above `base`: the rows that the lines light gathered as bits of
     /// a word in registers, from `base` on, and counted once a run of rows.
     void LightInMask(const int* heights, std::size_t count, int previous, int base);
