@@ -2,6 +2,7 @@
 // and pens or devices for which that does not hold still get every segment.
 #include "chart/canvas/painter_canvas.h"
 #include "chart/panel/chart.h"
+#include "chart/series/axis_pixels.h"
 #include "chart/series/column_polyline.h"
 #include "chart/series/column_rows.h"
 #include "chart/series/fast_line_series.h"
@@ -289,6 +290,55 @@ TEST(MergedColumns, AColumnsRowsAreThoseOfItsLines)
                                       LightColumnRowsOneByOne(heights.data(), heights.size(), previous, base)}) {
             ASSERT_EQ(rows.lit, lit) << "trial " << trial;
             ASSERT_EQ(rows.steps, steps) << "trial " << trial;
+        }
+    }
+}
+
+// Many values mapped at once, whatever the processor's vectors, give each the pixel that one value alone gives: on
+// both axes and inverted, at whole and half pixels, past the ends, and at values that are no numbers.
+TEST(AxisPixels, ManyValuesAtOnceMapAsOneAtATime)
+{
+    std::mt19937 random(13);
+    for (const bool inverted : {false, true}) {
+        Chart chart;
+        chart.SetView3D(false);
+        chart.SetSize(900, 500);
+        chart.LeftAxis().SetRange(-3.25, 17.5);
+        chart.BottomAxis().SetRange(1000, 1e6);
+        chart.LeftAxis().SetInverted(inverted);
+        (void)Draw<PainterCanvas>(chart);
+        for (const bool horizontal : {true, false}) {
+            SCOPED_TRACE(std::string(horizontal ? "bottom" : "left") + (inverted ? ", inverted" : ""));
+            const ChartAxis& axis = horizontal ? chart.BottomAxis() : chart.LeftAxis();
+            const AxisPixels pixels(&axis, horizontal);
+            const double special[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                                      -std::numeric_limits<double>::infinity(), 1e300, -1e300, -0.0,
+                                      std::numeric_limits<double>::denorm_min(), axis.rangeMinimum, axis.rangeMaximum};
+            std::vector<double> values(1031);
+            for (double& value : values) {
+                const int kind = int(random() % 4);
+                const double halfPixels = int(random() % 4000) - 1000;
+                value = kind == 0   ? special[random() % std::size(special)]
+                        : kind == 1 ? axis.rangeMinimum + halfPixels * 0.5 / axis.pixelsPerUnit
+                                    : axis.rangeMinimum + (random() / double(random.max()) * 3 - 1) * axis.rangeWidth;
+            }
+            for (const std::size_t from : {0, 1, 3}) {
+                for (std::size_t count = 0; from + count <= values.size(); count += count < 40 ? 1 : 331) {
+                    std::vector<int> mapped(count);
+                    const auto [low, high] = pixels.MapRange(values.data() + from, mapped.data(), count);
+                    int lowest = std::numeric_limits<int>::max(), highest = std::numeric_limits<int>::min();
+                    for (std::size_t i = 0; i < count; ++i) {
+                        const int one = pixels(values[from + i]);
+                        ASSERT_EQ(mapped[i], one) << "value " << values[from + i] << ", " << count << " at once";
+                        lowest = std::min(lowest, one);
+                        highest = std::max(highest, one);
+                    }
+                    if (count > 0) {
+                        ASSERT_EQ(low, lowest);
+                        ASSERT_EQ(high, highest);
+                    }
+                }
+            }
         }
     }
 }
