@@ -343,6 +343,49 @@ TEST(AxisPixels, ManyValuesAtOnceMapAsOneAtATime)
     }
 }
 
+// A value that is no number is left out of a long line as it is where the line is drawn point by point (a series
+// with colours of its own), wherever it falls in the pieces that the line checks at a time: its first point, its
+// last, and within and past each group of four.
+TEST(LineSeries, ANumberThatIsNoneIsLeftOutAsPointByPoint)
+{
+    const double none[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                           -std::numeric_limits<double>::infinity()};
+    for (const int at : {1, 2047, 2048, 2049, 3001, 4094, 4095, 4097, 4998}) {
+        for (const bool inX : {false, true}) {
+            SCOPED_TRACE("point " + std::to_string(at) + (inX ? " in X" : " in Y"));
+            auto picture = [&](bool pointByPoint) {
+                Chart chart;
+                chart.SetView3D(false);
+                chart.SetSize(600, 350);
+                chart.BottomAxis().SetRange(0, 5000);
+                chart.LeftAxis().SetRange(-2, 2);
+                LineSeries series;
+                chart.AddSeries(series);
+                series.BeginUpdate();
+                for (int i = 0; i < 5000; ++i) {
+                    const double x = i == at && inX ? none[i % 3] : i;
+                    const double y = i == at && !inX ? none[i % 3] : std::sin(i / 40.0) * 1.5;
+                    if (i == 0 && pointByPoint)
+                        series.AddXY(x, y, {}, series.SeriesColor());
+                    else
+                        series.AddXY(x, y);
+                }
+                series.EndUpdate();
+                return Draw<PainterCanvas>(chart).image;
+            };
+            const QImage pieces = picture(false);
+            ASSERT_EQ(Differences(pieces, picture(true)), 0);
+            const QImage whole = [&] {
+                Chart chart;
+                chart.SetView3D(false);
+                chart.SetSize(600, 350);
+                return Draw<PainterCanvas>(chart).image;
+            }();
+            EXPECT_GT(Differences(pieces, whole), 1000) << "the line is drawn";
+        }
+    }
+}
+
 /// Pixels as they are: X by the tenth, Y as it is, for points given as values.
 struct TenthsAlong {
     int last = std::numeric_limits<int>::min();
