@@ -311,9 +311,15 @@ TEST(AxisPixels, ManyValuesAtOnceMapAsOneAtATime)
             SCOPED_TRACE(std::string(horizontal ? "bottom" : "left") + (inverted ? ", inverted" : ""));
             const ChartAxis& axis = horizontal ? chart.BottomAxis() : chart.LeftAxis();
             const AxisPixels pixels(&axis, horizontal);
-            const double special[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
-                                      -std::numeric_limits<double>::infinity(), 1e300, -1e300, -0.0,
-                                      std::numeric_limits<double>::denorm_min(), axis.rangeMinimum, axis.rangeMaximum};
+            const double special[] = {std::numeric_limits<double>::quiet_NaN(),
+                                      std::numeric_limits<double>::infinity(),
+                                      -std::numeric_limits<double>::infinity(),
+                                      1e300,
+                                      -1e300,
+                                      -0.0,
+                                      std::numeric_limits<double>::denorm_min(),
+                                      axis.rangeMinimum,
+                                      axis.rangeMaximum};
             std::vector<double> values(1031);
             for (double& value : values) {
                 const int kind = int(random() % 4);
@@ -430,7 +436,8 @@ TEST(MergedColumns, ManyPointsToAColumnLightWhatEverySegmentLights)
             else if (kind == 1)
                 y = std::clamp(y + int(random() % 5) - 2.0, 0.0, 199.0);
             else if (kind == 2)
-                y = std::clamp(y + (random() % 8 == 0 ? 1.0 : 0.0) * (trial % 8 < 4 ? 1 : -1) * (1 + trial % 2), 0.0, 199.0);
+                y = std::clamp(y + (random() % 8 == 0 ? 1.0 : 0.0) * (trial % 8 < 4 ? 1 : -1) * (1 + trial % 2), 0.0,
+                               199.0);
             else
                 y = int(random() % 230) - 15;
             ys.push_back(y);

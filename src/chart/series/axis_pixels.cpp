@@ -18,9 +18,8 @@ bool AxisPixels::WideLinesAvailable()
 
 #if defined(__x86_64__)
 // AVX without FMA: a fused multiply and add would round once where the call operator rounds twice.
-__attribute__((target("avx2"))) std::pair<int, int> AxisPixels::MapLinearWide(const Linear& linear,
-                                                                              const double* values, int* pixels,
-                                                                              std::size_t count)
+__attribute__((target("avx2"))) std::pair<int, int>
+AxisPixels::MapLinearWide(const Linear& linear, const double* values, int* pixels, std::size_t count)
 {
     constexpr double shift = 6755399441055744.0, limit = AxisPixelLimit;
     const __m256d base = _mm256_set1_pd(linear.base), sign = _mm256_set1_pd(linear.sign);

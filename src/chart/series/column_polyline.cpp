@@ -81,8 +81,8 @@ void ColumnPolyline::LightAsOneSpan(const int* heights, std::size_t count, int p
         steps += y != previous;
         previous = y;
     }
-    for (; k < count; ++k) {
-        const int y = heights[k];
+    // One line to `y`: it grows the run when it touches it, and is counted on its own when not.
+    auto next = [&](int y) {
         auto [first, last] = PlotCanvas::ThinVerticalRows(previous, y);
         // A line that lights nothing leaves the run as it is.
         const bool none = last < first;
@@ -95,10 +95,24 @@ void ColumnPolyline::LightAsOneSpan(const int* heights, std::size_t count, int p
             --counts[(last + 1) * Lanes];
             low = std::min(low, first);
             high = std::max(high, last);
-            continue;
+            return;
         }
         from = std::min(from, first);
         to = std::max(to, last);
+    };
+    while (k < count) {
+        if (k > 0) {
+            // The lines from heights[k - 1] on, many at a time, while they touch the run.
+            const RowRun run = GrowRowRun(heights + k - 1, count - k + 1, from, to);
+            k += run.lines;
+            steps += run.steps;
+            from = run.from;
+            to = run.to;
+            previous = heights[k - 1];
+        }
+        // Then a few one by one, the first of them apart from the run or past the last whole group.
+        for (const std::size_t end = std::min(count, k + 8); k < end; ++k)
+            next(heights[k]);
     }
     if (from <= to) {
         ++counts[from * Lanes];

@@ -378,8 +378,8 @@ __attribute__((target("avx2"))) bool AllFiniteWide(const double* xs, const doubl
     for (; i + 4 <= count; i += 4) {
         const __m256d x = _mm256_andnot_pd(sign, _mm256_loadu_pd(xs + i));
         const __m256d y = _mm256_andnot_pd(sign, _mm256_loadu_pd(ys + i));
-        finite = _mm256_and_pd(finite, _mm256_and_pd(_mm256_cmp_pd(x, largest, _CMP_LE_OQ),
-                                                     _mm256_cmp_pd(y, largest, _CMP_LE_OQ)));
+        finite = _mm256_and_pd(
+            finite, _mm256_and_pd(_mm256_cmp_pd(x, largest, _CMP_LE_OQ), _mm256_cmp_pd(y, largest, _CMP_LE_OQ)));
     }
     bool all = _mm256_movemask_pd(finite) == 15;
     for (; i < count; ++i)
