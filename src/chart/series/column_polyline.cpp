@@ -16,7 +16,7 @@ void ColumnPolyline::Start(bool merge, const Rect& bounds)
     lines_.clear();
     spans_.clear();
     if (merge)
-        starts_.assign(static_cast<std::size_t>(std::max(0, bounds.Height()) + 2) * Lanes, 0);
+        starts_.assign(static_cast<std::size_t>(std::max(0, bounds.Height()) + 2), 0);
 }
 
 void ColumnPolyline::AddElsewhere(QPoint point)
@@ -53,12 +53,12 @@ void ColumnPolyline::LightInMask(const int* heights, std::size_t count, int prev
 {
     auto [lit, steps] = LightColumnRows(heights, count, previous, base);
     steps_ += steps;
-    int* counts = starts_.data() + static_cast<std::ptrdiff_t>(base - bounds_.top) * Lanes;
+    int* counts = starts_.data() + static_cast<std::ptrdiff_t>(base - bounds_.top);
     while (lit != 0) {
         const int first = std::countr_zero(lit);
         const int end = std::countr_one(lit | ((std::uint64_t{1} << first) - 1));
-        ++counts[first * Lanes];
-        --counts[end * Lanes];
+        ++counts[first];
+        --counts[end];
         low_ = std::min(low_, base + first);
         high_ = std::max(high_, base + end - 1);
         lit &= ~((std::uint64_t{1} << end) - 1);
@@ -70,7 +70,7 @@ void ColumnPolyline::LightAsOneSpan(const int* heights, std::size_t count, int p
     // Noise lights one run of rows many times over: while each line's rows touch the run so far, the run is the
     // union of them all, and grows in registers. Only a line that lies apart from it is counted on its own.
     const int top = bounds_.top;
-    int* counts = starts_.data() - top * Lanes;
+    int* counts = starts_.data() - top;
     int low = low_, high = high_;
     std::size_t steps = steps_;
     std::size_t k = 0;
@@ -91,8 +91,8 @@ void ColumnPolyline::LightAsOneSpan(const int* heights, std::size_t count, int p
         steps += y != previous;
         previous = y;
         if (first > to + 1 || last < from - 1) [[unlikely]] {
-            ++counts[first * Lanes];
-            --counts[(last + 1) * Lanes];
+            ++counts[first];
+            --counts[(last + 1)];
             low = std::min(low, first);
             high = std::max(high, last);
             return;
@@ -115,8 +115,8 @@ void ColumnPolyline::LightAsOneSpan(const int* heights, std::size_t count, int p
             next(heights[k]);
     }
     if (from <= to) {
-        ++counts[from * Lanes];
-        --counts[(to + 1) * Lanes];
+        ++counts[from];
+        --counts[(to + 1)];
         low = std::min(low, from);
         high = std::max(high, to);
     }
@@ -134,12 +134,10 @@ void ColumnPolyline::CloseColumn()
     const std::size_t spans = spans_.size();
     int depth = 0, from = 0;
     for (int row = low_; row <= high_ + 1; ++row) {
-        int* start = &starts_[static_cast<std::size_t>(row - bounds_.top) * Lanes];
+        int& start = starts_[static_cast<std::size_t>(row - bounds_.top)];
         const int before = depth;
-        for (int lane = 0; lane < Lanes; ++lane) {
-            depth += start[lane];
-            start[lane] = 0;
-        }
+        depth += start;
+        start = 0;
         if (before == 0 && depth > 0)
             from = row;
         else if (before > 0 && depth == 0)
