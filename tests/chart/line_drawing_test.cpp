@@ -2,6 +2,7 @@
 // and pens or devices for which that does not hold still get every segment.
 #include "chart/canvas/painter_canvas.h"
 #include "chart/panel/chart.h"
+#include "chart/series/axis_pixels.h"
 #include "chart/series/column_polyline.h"
 #include "chart/series/column_rows.h"
 #include "chart/series/fast_line_series.h"
@@ -293,7 +294,182 @@ TEST(MergedColumns, AColumnsRowsAreThoseOfItsLines)
     }
 }
 
-enum class Data { RandomWalk, Spikes, Gaps, PixelBoundaries };
+// Many values mapped at once, whatever the processor's vectors, give each the pixel that one value alone gives: on
+// both axes and inverted, at whole and half pixels, past the ends, and at values that are no numbers.
+TEST(AxisPixels, ManyValuesAtOnceMapAsOneAtATime)
+{
+    std::mt19937 random(13);
+    for (const bool inverted : {false, true}) {
+        Chart chart;
+        chart.SetView3D(false);
+        chart.SetSize(900, 500);
+        chart.LeftAxis().SetRange(-3.25, 17.5);
+        chart.BottomAxis().SetRange(1000, 1e6);
+        chart.LeftAxis().SetInverted(inverted);
+        (void)Draw<PainterCanvas>(chart);
+        for (const bool horizontal : {true, false}) {
+            SCOPED_TRACE(std::string(horizontal ? "bottom" : "left") + (inverted ? ", inverted" : ""));
+            const ChartAxis& axis = horizontal ? chart.BottomAxis() : chart.LeftAxis();
+            const AxisPixels pixels(&axis, horizontal);
+            const double special[] = {std::numeric_limits<double>::quiet_NaN(),
+                                      std::numeric_limits<double>::infinity(),
+                                      -std::numeric_limits<double>::infinity(),
+                                      1e300,
+                                      -1e300,
+                                      -0.0,
+                                      std::numeric_limits<double>::denorm_min(),
+                                      axis.rangeMinimum,
+                                      axis.rangeMaximum};
+            std::vector<double> values(1031);
+            for (double& value : values) {
+                const int kind = int(random() % 4);
+                const double halfPixels = int(random() % 4000) - 1000;
+                value = kind == 0   ? special[random() % std::size(special)]
+                        : kind == 1 ? axis.rangeMinimum + halfPixels * 0.5 / axis.pixelsPerUnit
+                                    : axis.rangeMinimum + (random() / double(random.max()) * 3 - 1) * axis.rangeWidth;
+            }
+            for (const std::size_t from : {0, 1, 3}) {
+                for (std::size_t count = 0; from + count <= values.size(); count += count < 40 ? 1 : 331) {
+                    std::vector<int> mapped(count);
+                    const auto [low, high] = pixels.MapRange(values.data() + from, mapped.data(), count);
+                    int lowest = std::numeric_limits<int>::max(), highest = std::numeric_limits<int>::min();
+                    for (std::size_t i = 0; i < count; ++i) {
+                        const int one = pixels(values[from + i]);
+                        ASSERT_EQ(mapped[i], one) << "value " << values[from + i] << ", " << count << " at once";
+                        lowest = std::min(lowest, one);
+                        highest = std::max(highest, one);
+                    }
+                    if (count > 0) {
+                        ASSERT_EQ(low, lowest);
+                        ASSERT_EQ(high, highest);
+                    }
+                }
+            }
+        }
+    }
+}
+
+// A value that is no number is left out of a long line as it is where the line is drawn point by point (a series
+// with colours of its own), wherever it falls in the pieces that the line checks at a time: its first point, its
+// last, and within and past each group of four.
+TEST(LineSeries, ANumberThatIsNoneIsLeftOutAsPointByPoint)
+{
+    const double none[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                           -std::numeric_limits<double>::infinity()};
+    for (const int at : {1, 2047, 2048, 2049, 3001, 4094, 4095, 4097, 4998}) {
+        for (const bool inX : {false, true}) {
+            SCOPED_TRACE("point " + std::to_string(at) + (inX ? " in X" : " in Y"));
+            auto picture = [&](bool pointByPoint) {
+                Chart chart;
+                chart.SetView3D(false);
+                chart.SetSize(600, 350);
+                chart.BottomAxis().SetRange(0, 5000);
+                chart.LeftAxis().SetRange(-2, 2);
+                LineSeries series;
+                chart.AddSeries(series);
+                series.BeginUpdate();
+                for (int i = 0; i < 5000; ++i) {
+                    const double x = i == at && inX ? none[i % 3] : i;
+                    const double y = i == at && !inX ? none[i % 3] : std::sin(i / 40.0) * 1.5;
+                    if (i == 0 && pointByPoint)
+                        series.AddXY(x, y, {}, series.SeriesColor());
+                    else
+                        series.AddXY(x, y);
+                }
+                series.EndUpdate();
+                return Draw<PainterCanvas>(chart).image;
+            };
+            const QImage pieces = picture(false);
+            ASSERT_EQ(Differences(pieces, picture(true)), 0);
+            const QImage whole = [&] {
+                Chart chart;
+                chart.SetView3D(false);
+                chart.SetSize(600, 350);
+                return Draw<PainterCanvas>(chart).image;
+            }();
+            EXPECT_GT(Differences(pieces, whole), 1000) << "the line is drawn";
+        }
+    }
+}
+
+/// Pixels as they are: X by the tenth, Y as it is, for points given as values.
+struct TenthsAlong {
+    int last = std::numeric_limits<int>::min();
+    int Along(double x) { return last = int(std::floor(x / 10)); }
+    std::size_t RunLength(const double* xs, std::size_t count) const
+    {
+        std::size_t i = 0;
+        while (i < count && int(std::floor(xs[i] / 10)) == last)
+            ++i;
+        return i;
+    }
+};
+struct Rows {
+    int operator()(double y) const { return int(y); }
+    std::pair<int, int> MapRange(const double* ys, int* pixels, std::size_t count) const
+    {
+        int low = std::numeric_limits<int>::max(), high = std::numeric_limits<int>::min();
+        for (std::size_t i = 0; i < count; ++i) {
+            pixels[i] = int(ys[i]);
+            low = std::min(low, pixels[i]);
+            high = std::max(high, pixels[i]);
+        }
+        return {low, high};
+    }
+};
+
+// Columns of many points each, added all at once: noise over many rows and few, walks, staircases of one row a step,
+// and points past the bounds; each column as every segment would light it.
+TEST(MergedColumns, ManyPointsToAColumnLightWhatEverySegmentLights)
+{
+    std::mt19937 random(9);
+    const Rect bounds{0, 0, 12, 199};
+    ColumnPolyline merged;
+    for (int trial = 0; trial < 600; ++trial) {
+        std::vector<double> xs, ys;
+        const int kind = trial % 4, spread = 1 + int(random() % 200), n = 2 + int(random() % 2000);
+        double y = random() % 200;
+        for (int i = 0; i < n; ++i) {
+            xs.push_back(i * 130.0 / n);
+            if (kind == 0)
+                y = int(random() % spread) + (200 - spread) / 2;
+            else if (kind == 1)
+                y = std::clamp(y + int(random() % 5) - 2.0, 0.0, 199.0);
+            else if (kind == 2)
+                y = std::clamp(y + (random() % 8 == 0 ? 1.0 : 0.0) * (trial % 8 < 4 ? 1 : -1) * (1 + trial % 2), 0.0,
+                               199.0);
+            else
+                y = int(random() % 230) - 15;
+            ys.push_back(y);
+        }
+        TenthsAlong along;
+        const Rows rows;
+        std::vector<QPoint> points;
+        for (int i = 0; i < n; ++i)
+            points.emplace_back(int(std::floor(xs[i] / 10)), int(ys[i]));
+        QImage every(13, 200, QImage::Format_RGB32), cut(13, 200, QImage::Format_RGB32);
+        every.fill(Qt::white);
+        cut.fill(Qt::white);
+        {
+            QPainter painter(&every);
+            PainterCanvas canvas(painter);
+            canvas.BeginDraw(nullptr, false, bounds);
+            for (std::size_t i = 1; i < points.size(); ++i)
+                canvas.Line(points[i - 1].x(), points[i - 1].y(), points[i].x(), points[i].y());
+        }
+        QPainter painter(&cut);
+        PainterCanvas canvas(painter);
+        canvas.BeginDraw(nullptr, false, bounds);
+        merged.Start(true, bounds);
+        merged.Add({along.Along(xs[0]), rows(ys[0])});
+        merged.AddAll(xs.data() + 1, ys.data() + 1, xs.size() - 1, along, rows);
+        merged.Draw(canvas);
+        painter.end();
+        ASSERT_EQ(Differences(every, cut), 0) << "trial " << trial << ", kind " << kind;
+    }
+}
+
+enum class Data { Sine, RandomWalk, Noise, Spikes, Gaps, PixelBoundaries };
 enum class Pen { Solid, Dashed, Wide, Xor, SmallDots };
 
 struct Case {
@@ -313,10 +489,13 @@ void Fill(ChartSeries& series, Data data, std::mt19937& random, Chart& chart, in
 {
     std::normal_distribution<double> step(0, 1);
     double y = 0;
-    const int n = data == Data::PixelBoundaries ? 6000 : 20000;
+    // Noise dense enough that a column holds more lines than the rows they span.
+    const int n = data == Data::PixelBoundaries ? 6000 : data == Data::Noise ? 100'000 : 20000;
     for (int i = 0; i < n; ++i) {
         double x = i * 0.05;
         switch (data) {
+        case Data::Sine: series.AddXY(x, (1 + index) * std::sin(i * 9.0 / n)); break;
+        case Data::Noise: series.AddXY(x, index * 6 + step(random)); break;
         case Data::RandomWalk:
             y += step(random);
             series.AddXY(x, y + index * 40);
@@ -380,7 +559,8 @@ TEST(MergedColumns, AChartLooksAsWithEverySegmentDrawn)
         {"fast line at twice the pixels", true, Pen::Solid, false, false, false, 2},
         {"fast line on a pixmap", true, Pen::Solid, false, false, false, 1, true, true},
     };
-    for (const Data data : {Data::RandomWalk, Data::Spikes, Data::Gaps, Data::PixelBoundaries}) {
+    for (const Data data :
+         {Data::Sine, Data::RandomWalk, Data::Noise, Data::Spikes, Data::Gaps, Data::PixelBoundaries}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + ", data " + std::to_string(int(data)));
             if (c.fast && data == Data::Gaps)
@@ -425,7 +605,7 @@ TEST(MergedColumns, AChartLooksAsWithEverySegmentDrawn)
             }
             if (c.merges()) {
                 EXPECT_LE(merged.Calls(), every.Calls());
-                if (!c.zoomed && c.drawAllPoints) {
+                if (!c.zoomed && c.drawAllPoints && data != Data::Sine) {
                     EXPECT_LT(merged.Calls(), every.Calls() / 2);
                 }
             } else {

@@ -62,6 +62,8 @@ public:
         // their extremes are the extremes of the pixels.
         const double base = forward_ ? start_ : end_, sign = forward_ ? 1 : -1;
         const double minimum = minimum_, perUnit = pixelsPerUnit_;
+        if (count >= WideFrom && WideLinesAvailable())
+            return MapLinearWide({base, sign, minimum, pixelsPerUnit_}, values, pixels, count);
         constexpr double shift = 6755399441055744.0, limit = AxisPixelLimit;
 #if defined(__SSE2__)
         const __m128d vBase = _mm_set1_pd(base), vSign = _mm_set1_pd(sign), vMinimum = _mm_set1_pd(minimum);
@@ -135,6 +137,18 @@ public:
         }
         return pixel;
     }
+
+    /// The linear formula: base + sign * ((value - minimum) * perUnit).
+    struct Linear {
+        double base, sign, minimum, perUnit;
+    };
+    /// MapRange of a linear axis four values at a time, by the same steps in the same order, so the same pixels:
+    /// only where WideLinesAvailable.
+    static std::pair<int, int> MapLinearWide(const Linear& linear, const double* values, int* pixels,
+                                             std::size_t count);
+    static bool WideLinesAvailable();
+    /// Fewer values than this are not worth the call.
+    static constexpr std::size_t WideFrom = 16;
 
 private:
     void Widen(int pixel, double low, double high)

@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <tuple>
 
 namespace chart {
 
@@ -15,7 +16,7 @@ void ColumnPolyline::Start(bool merge, const Rect& bounds)
     lines_.clear();
     spans_.clear();
     if (merge)
-        starts_.assign(static_cast<std::size_t>(std::max(0, bounds.Height()) + 2) * Lanes, 0);
+        starts_.assign(static_cast<std::size_t>(std::max(0, bounds.Height()) + 2), 0);
 }
 
 void ColumnPolyline::AddElsewhere(QPoint point)
@@ -52,16 +53,76 @@ void ColumnPolyline::LightInMask(const int* heights, std::size_t count, int prev
 {
     auto [lit, steps] = LightColumnRows(heights, count, previous, base);
     steps_ += steps;
-    int* counts = starts_.data() + static_cast<std::ptrdiff_t>(base - bounds_.top) * Lanes;
+    int* counts = starts_.data() + static_cast<std::ptrdiff_t>(base - bounds_.top);
     while (lit != 0) {
         const int first = std::countr_zero(lit);
         const int end = std::countr_one(lit | ((std::uint64_t{1} << first) - 1));
-        ++counts[first * Lanes];
-        --counts[end * Lanes];
+        ++counts[first];
+        --counts[end];
         low_ = std::min(low_, base + first);
         high_ = std::max(high_, base + end - 1);
         lit &= ~((std::uint64_t{1} << end) - 1);
     }
+}
+
+void ColumnPolyline::LightAsOneSpan(const int* heights, std::size_t count, int previous)
+{
+    // Noise lights one run of rows many times over: while each line's rows touch the run so far, the run is the
+    // union of them all, and grows in registers. Only a line that lies apart from it is counted on its own.
+    const int top = bounds_.top;
+    int* counts = starts_.data() - top;
+    int low = low_, high = high_;
+    std::size_t steps = steps_;
+    std::size_t k = 0;
+    int from = 0, to = -1;
+    for (; k < count && to < from; ++k) {
+        const int y = heights[k];
+        std::tie(from, to) = PlotCanvas::ThinVerticalRows(previous, y);
+        steps += y != previous;
+        previous = y;
+    }
+    // One line to `y`: it grows the run when it touches it, and is counted on its own when not.
+    auto next = [&](int y) {
+        auto [first, last] = PlotCanvas::ThinVerticalRows(previous, y);
+        // A line that lights nothing leaves the run as it is.
+        const bool none = last < first;
+        first = none ? from : first;
+        last = none ? to : last;
+        steps += y != previous;
+        previous = y;
+        if (first > to + 1 || last < from - 1) [[unlikely]] {
+            ++counts[first];
+            --counts[(last + 1)];
+            low = std::min(low, first);
+            high = std::max(high, last);
+            return;
+        }
+        from = std::min(from, first);
+        to = std::max(to, last);
+    };
+    while (k < count) {
+        if (k > 0) {
+            // The lines from heights[k - 1] on, many at a time, while they touch the run.
+            const RowRun run = GrowRowRun(heights + k - 1, count - k + 1, from, to);
+            k += run.lines;
+            steps += run.steps;
+            from = run.from;
+            to = run.to;
+            previous = heights[k - 1];
+        }
+        // Then a few one by one, the first of them apart from the run or past the last whole group.
+        for (const std::size_t end = std::min(count, k + 8); k < end; ++k)
+            next(heights[k]);
+    }
+    if (from <= to) {
+        ++counts[from];
+        --counts[(to + 1)];
+        low = std::min(low, from);
+        high = std::max(high, to);
+    }
+    low_ = low;
+    high_ = high;
+    steps_ = steps;
 }
 
 void ColumnPolyline::CloseColumn()
@@ -73,12 +134,10 @@ void ColumnPolyline::CloseColumn()
     const std::size_t spans = spans_.size();
     int depth = 0, from = 0;
     for (int row = low_; row <= high_ + 1; ++row) {
-        int* start = &starts_[static_cast<std::size_t>(row - bounds_.top) * Lanes];
+        int& start = starts_[static_cast<std::size_t>(row - bounds_.top)];
         const int before = depth;
-        for (int lane = 0; lane < Lanes; ++lane) {
-            depth += start[lane];
-            start[lane] = 0;
-        }
+        depth += start;
+        start = 0;
         if (before == 0 && depth > 0)
             from = row;
         else if (before > 0 && depth == 0)

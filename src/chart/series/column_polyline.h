@@ -105,7 +105,7 @@ public:
             if (highest - lowest <= ColumnRowsSpan)
                 LightInMask(heights + from, added - from, previous, lowest);
             else
-                LightInLanes(heights + from, added - from, previous);
+                LightAsOneSpan(heights + from, added - from, previous);
             previous = heights[added - 1];
             count_ += added - heights_;
             heights_ = added;
@@ -132,45 +132,20 @@ private:
         // the compiler cannot know it, and would read them again in between.
         int* counts = starts_.data();
         const int top = bounds_.top;
-        int* start = counts + (first - top) * Lanes;
-        int* end = counts + (last - top + 1) * Lanes;
+        int* start = counts + (first - top);
+        int* end = counts + (last - top + 1);
         ++*start;
         --*end;
     }
 
-    /// Lights the lines from `previous` through the `count` heights, as Light would one by one.
-    void LightInLanes(const int* heights, std::size_t count, int previous)
-    {
-        // Each line counts in a lane of its own in turn, so that lines in a row on the same rows do not wait for
-        // each other's counts.
-        const int top = bounds_.top;
-        int* counts = starts_.data() - top * Lanes;
-        int low = low_, high = high_;
-        std::size_t steps = steps_;
-        for (std::size_t k = 0; k < count; ++k) {
-            const int y = heights[k];
-            auto [first, last] = PlotCanvas::ThinVerticalRows(previous, y);
-            first = std::min(first, last + 1);
-            low = std::min(low, first);
-            high = std::max(high, last);
-            const std::size_t lane = k % Lanes;
-            int* start = counts + first * Lanes + lane;
-            int* end = counts + (last + 1) * Lanes + lane;
-            ++*start;
-            --*end;
-            steps += y != previous;
-            previous = y;
-        }
-        low_ = low;
-        high_ = high;
-        steps_ = steps;
-    }
-    /// LightInLanes for heights at most ColumnRowsSpan above `base`: the rows that the lines light gathered as bits of
-    /// a word in registers, from `base` on, and counted once a run of rows.
+    /// Lights the lines from `previous` through the `count` heights, as Light would one by one, for lines that mostly
+    /// light rows next to or among each other's, as noise does.
+    void LightAsOneSpan(const int* heights, std::size_t count, int previous);
+    /// LightAsOneSpan for heights at most ColumnRowsSpan above `base`: the rows that the lines light gathered as bits
+    /// of a word in registers, from `base` on, and counted once a run of rows.
     void LightInMask(const int* heights, std::size_t count, int previous, int base);
 
     void CloseColumn();
-    static constexpr int Lanes = 4;
     void PushHeight(int y)
     {
         if (heights_ == column_.size())
@@ -193,7 +168,7 @@ private:
     std::vector<int> column_; ///< Its heights, the first heights_ of them.
     std::size_t heights_ = 0;
     std::vector<int>
-        starts_; ///< Per row from the top of the bounds and lane: the lit spans that start there less those that end.
+        starts_; ///< Per row from the top of the bounds: the lit spans that start there less those that end.
 };
 
 } // namespace chart

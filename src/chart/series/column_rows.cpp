@@ -65,6 +65,51 @@ __attribute__((target("avx2"))) ColumnRows LightInFours(const int* heights, std:
     return rows;
 }
 
+// Every line of a block is checked against the run as it stood before the block: a line that touches it touches the
+// grown run too, so the union of all stays one run.
+__attribute__((target("avx2"))) RowRun GrowInEights(const int* heights, std::size_t count, int from, int to)
+{
+    RowRun run{0, from, to, 0};
+    const __m256i one = _mm256_set1_epi32(1), minusOne = _mm256_set1_epi32(-1), zero = _mm256_setzero_si256();
+    __m256i lowest = _mm256_set1_epi32(from), highest = _mm256_set1_epi32(to);
+    __m256i still = zero; // Per lane, minus the lines that stay.
+    const __m256i reachFrom = _mm256_set1_epi32(from - 1), reachTo = _mm256_set1_epi32(to + 1);
+    const __m256i runFrom = _mm256_set1_epi32(from), runTo = _mm256_set1_epi32(to);
+    std::size_t j = 0;
+    for (; j + 9 <= count; j += 8) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(heights + j));
+        const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(heights + j + 1));
+        const __m256i d = _mm256_sub_epi32(b, a);
+        const __m256i unit = _mm256_or_si256(_mm256_cmpeq_epi32(d, one), _mm256_cmpeq_epi32(d, minusOne));
+        const __m256i stays = _mm256_cmpeq_epi32(d, zero);
+        // The rows of ThinVerticalRows: from the nearer of a and b + 1 to the further of a (a + 1 for a step of one)
+        // and b - 1, less one.
+        __m256i first = _mm256_min_epi32(a, _mm256_add_epi32(b, one));
+        __m256i last = _mm256_sub_epi32(_mm256_max_epi32(_mm256_sub_epi32(a, unit), _mm256_sub_epi32(b, one)), one);
+        first = _mm256_blendv_epi8(first, runFrom, stays);
+        last = _mm256_blendv_epi8(last, runTo, stays);
+        const __m256i apart = _mm256_or_si256(_mm256_cmpgt_epi32(first, reachTo), _mm256_cmpgt_epi32(reachFrom, last));
+        if (!_mm256_testz_si256(apart, apart))
+            break;
+        lowest = _mm256_min_epi32(lowest, first);
+        highest = _mm256_max_epi32(highest, last);
+        still = _mm256_add_epi32(still, stays);
+    }
+    alignas(32) int low[8], high[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(low), lowest);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(high), highest);
+    run.from = *std::min_element(low, low + 8);
+    run.to = *std::max_element(high, high + 8);
+    run.lines = j;
+    alignas(32) int stays[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(stays), still);
+    std::ptrdiff_t staying = 0;
+    for (const int s : stays)
+        staying -= s;
+    run.steps = run.lines - static_cast<std::size_t>(staying);
+    return run;
+}
+
 bool HasAvx2()
 {
     static const bool has = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
@@ -81,6 +126,15 @@ ColumnRows LightColumnRows(const int* heights, std::size_t count, int previous, 
         return LightInFours(heights, count, previous, base);
 #endif
     return LightColumnRowsOneByOne(heights, count, previous, base);
+}
+
+RowRun GrowRowRun(const int* heights, std::size_t count, int from, int to)
+{
+#if TARVEX_COLUMN_ROWS_AVX2
+    if (HasAvx2())
+        return GrowInEights(heights, count, from, to);
+#endif
+    return {0, from, to, 0};
 }
 
 } // namespace chart

@@ -23,4 +23,16 @@ ColumnRows LightColumnRows(const int* heights, std::size_t count, int previous, 
 /// The same, one line at a time.
 ColumnRows LightColumnRowsOneByOne(const int* heights, std::size_t count, int previous, int base);
 
+/// A run of rows lit by lines within one column, grown by lines that touch it.
+struct RowRun {
+    std::size_t lines = 0; ///< Taken.
+    int from = 0, to = -1; ///< The run's first and last rows.
+    std::size_t steps = 0; ///< Of the lines taken, those that move.
+};
+
+/// Grows the run from `from` to `to` by the lines between the `count` heights in a row, as ThinVerticalRows gives
+/// their rows, for as long as every line lights rows that touch the run or lights none, eight lines at a time where
+/// the processor has AVX2 and none at all elsewhere. The run stays the union of the rows of every line taken.
+RowRun GrowRowRun(const int* heights, std::size_t count, int from, int to);
+
 } // namespace chart

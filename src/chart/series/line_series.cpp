@@ -13,6 +13,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace chart {
 
@@ -365,8 +368,34 @@ namespace {
 /// The points that a plain line checks and joins at a time.
 constexpr int JoinedPiece = 2048;
 
+#if defined(__x86_64__)
+/// AllFinite four points at a time, where the processor has AVX2.
+__attribute__((target("avx2"))) bool AllFiniteWide(const double* xs, const double* ys, int count)
+{
+    const __m256d sign = _mm256_set1_pd(-0.0), largest = _mm256_set1_pd(std::numeric_limits<double>::max());
+    __m256d finite = _mm256_castsi256_pd(_mm256_set1_epi32(-1));
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m256d x = _mm256_andnot_pd(sign, _mm256_loadu_pd(xs + i));
+        const __m256d y = _mm256_andnot_pd(sign, _mm256_loadu_pd(ys + i));
+        finite = _mm256_and_pd(
+            finite, _mm256_and_pd(_mm256_cmp_pd(x, largest, _CMP_LE_OQ), _mm256_cmp_pd(y, largest, _CMP_LE_OQ)));
+    }
+    bool all = _mm256_movemask_pd(finite) == 15;
+    for (; i < count; ++i)
+        all &= std::abs(xs[i]) <= std::numeric_limits<double>::max() &&
+               std::abs(ys[i]) <= std::numeric_limits<double>::max();
+    return all;
+}
+#endif
+
 bool AllFinite(const double* xs, const double* ys, int count)
 {
+#if defined(__x86_64__)
+    static const bool wide = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+    if (wide)
+        return AllFiniteWide(xs, ys, count);
+#endif
     // Without a branch a point, two points at a time where the processor has vectors: a value is finite when its
     // size is at most the largest double, which NaN is not.
     int i = 0;
