@@ -19,6 +19,15 @@
 namespace gui {
 namespace {
 
+// Qt's own file dialog lists its folder on a thread of its own. The Qt that the tests link is not built for the
+// thread sanitizer, which then sees that thread's memory without its locks and reports races that are not there; the
+// tests of the real dialog run in the other builds.
+#if defined(__SANITIZE_THREAD__)
+constexpr bool QtThreadsAreHidden = true;
+#else
+constexpr bool QtThreadsAreHidden = false;
+#endif
+
 TEST(Colors, StoredColoursAreBlueGreenRedAndSystemRolesFollowTheTheme)
 {
     EXPECT_EQ(ToQColor(clRed), QColor(255, 0, 0));
@@ -68,6 +77,8 @@ TEST(Dialogs, AFilterNamesTheExtensionThatANameGetsOnce)
 // Qt's dialog gives a bare name one extension, chosen once; the save dialog's follows the filter that the user picks.
 TEST(Dialogs, TheExtensionOfABareNameFollowsTheFilterPicked)
 {
+    if (QtThreadsAreHidden)
+        GTEST_SKIP() << "Qt's file dialog works on a thread that the thread sanitizer cannot follow";
     QFileDialog dialog;
     FileRequest request;
     request.purpose = FileRequest::Purpose::Save;
@@ -92,6 +103,8 @@ TEST(Dialogs, TheExtensionOfABareNameFollowsTheFilterPicked)
 
 TEST(Dialogs, AFileDialogShowsTheSizeTypeAndDateOfItsFilesWhole)
 {
+    if (QtThreadsAreHidden)
+        GTEST_SKIP() << "Qt's file dialog works on a thread that the thread sanitizer cannot follow";
     const std::string file = support::MakeFile("files/a rather long name of a data file, 2024.dat", "1,2\r\n");
     support::MakeFile("files/site.fsl", "h\r\n");
     QFileDialog dialog;
