@@ -16,6 +16,7 @@
 #include "platform/numbers.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,26 +50,51 @@ std::optional<std::int64_t> ParseSize(std::string text)
     return *number * unit;
 }
 
-/// The files of the shapes that cost an index most; 0 when written, else the exit status.
-int WriteShape(int argc, char** argv)
-{
+/// The words and switches of a command line, read once for every kind of file.
+struct Arguments {
     std::vector<std::string> words;
-    makedata::ShapeOptions options;
+    std::optional<std::uint32_t> seed;
+    bool lf = false;
+    bool cr = false;
+    bool shuffleTimes = false;
+};
+
+std::optional<Arguments> ReadArguments(int argc, char** argv)
+{
+    Arguments arguments;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--lf") {
-            options.end = makedata::LineEnd::Lf;
+        if (arg == "--shuffle-times") {
+            arguments.shuffleTimes = true;
+        } else if (arg == "--lf") {
+            arguments.lf = true;
         } else if (arg == "--cr") {
-            options.end = makedata::LineEnd::Cr;
+            arguments.cr = true;
         } else if (arg == "--seed" && i + 1 < argc) {
             const auto seed = platform::ParseInt64(argv[++i]);
             if (!seed)
-                return Usage();
-            options.seed = static_cast<std::uint32_t>(*seed);
+                return std::nullopt;
+            arguments.seed = static_cast<std::uint32_t>(*seed);
         } else {
-            words.push_back(arg);
+            arguments.words.push_back(arg);
         }
     }
+    return arguments;
+}
+
+/// The files of the shapes that cost an index most; 0 when written, else the exit status.
+int WriteShape(const Arguments& arguments)
+{
+    const std::vector<std::string>& words = arguments.words;
+    makedata::ShapeOptions options;
+    if (arguments.shuffleTimes)
+        return Usage();
+    if (arguments.lf)
+        options.end = makedata::LineEnd::Lf;
+    if (arguments.cr)
+        options.end = makedata::LineEnd::Cr;
+    if (arguments.seed)
+        options.seed = *arguments.seed;
     const auto size = words.size() == 3 ? ParseSize(words[1]) : std::nullopt;
     if (!size || !makedata::ParseShape(words[0], options.shape))
         return Usage();
@@ -86,26 +112,19 @@ int WriteShape(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    const std::optional<Arguments> arguments = ReadArguments(argc, argv);
+    if (!arguments)
+        return Usage();
     if (makedata::Shape shape; argc > 1 && makedata::ParseShape(argv[1], shape))
-        return WriteShape(argc, argv);
-    std::vector<std::string> words;
+        return WriteShape(*arguments);
+    std::vector<std::string> words = arguments->words;
+    const bool shuffleTimes = arguments->shuffleTimes;
+    if (arguments->cr)
+        return Usage();
     makedata::Options options;
-    bool shuffleTimes = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (arg == "--shuffle-times") {
-            shuffleTimes = true;
-        } else if (arg == "--lf") {
-            options.lfOnly = true;
-        } else if (arg == "--seed" && i + 1 < argc) {
-            const auto seed = platform::ParseInt64(argv[++i]);
-            if (!seed)
-                return Usage();
-            options.seed = static_cast<std::uint32_t>(*seed);
-        } else {
-            words.push_back(arg);
-        }
-    }
+    options.lfOnly = arguments->lf;
+    if (arguments->seed)
+        options.seed = *arguments->seed;
     if (shuffleTimes)
         words.insert(words.begin(), "csv");
     if (words.size() < 3 || words.size() > 4 || !makedata::ParseFormat(words[0], options.format) ||
