@@ -277,19 +277,16 @@ TEST(MergedColumns, AColumnsRowsAreThoseOfItsLines)
             heights.push_back(y);
         }
         std::uint64_t lit = 0;
-        std::size_t steps = 0;
         int a = previous;
         for (const int b : heights) {
             const auto [first, last] = PlotCanvas::ThinVerticalRows(a, b);
             for (int row = first; row <= last; ++row)
                 lit |= std::uint64_t{1} << (row - base);
-            steps += a != b;
             a = b;
         }
         for (const ColumnRows rows : {LightColumnRows(heights.data(), heights.size(), previous, base),
                                       LightColumnRowsOneByOne(heights.data(), heights.size(), previous, base)}) {
             ASSERT_EQ(rows.lit, lit) << "trial " << trial;
-            ASSERT_EQ(rows.steps, steps) << "trial " << trial;
         }
     }
 }

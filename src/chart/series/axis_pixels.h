@@ -28,6 +28,7 @@ public:
         forward_ = horizontal != axis->Inverted();
         start_ = axis->pixelStart;
         end_ = axis->pixelEnd;
+        form_ = {double(forward_ ? start_ : end_), forward_ ? 1.0 : -1.0, minimum_, pixelsPerUnit_};
     }
 
     int operator()(double value) const
@@ -60,10 +61,10 @@ public:
         // end_ - p is end_ + (-p) exactly, and NaN gives 0 as PixelOf gives it. Every step is the call operator's,
         // in the same order, so that two at a time give the same pixels; the rounded values are whole numbers, and
         // their extremes are the extremes of the pixels.
-        const double base = forward_ ? start_ : end_, sign = forward_ ? 1 : -1;
+        const double base = form_.base, sign = form_.sign;
         const double minimum = minimum_, perUnit = pixelsPerUnit_;
         if (count >= WideFrom && WideLinesAvailable())
-            return MapLinearWide({base, sign, minimum, pixelsPerUnit_}, values, pixels, count);
+            return MapLinearWide(form_, values, pixels, count);
         constexpr double shift = 6755399441055744.0, limit = AxisPixelLimit;
 #if defined(__SSE2__)
         const __m128d vBase = _mm_set1_pd(base), vSign = _mm_set1_pd(sign), vMinimum = _mm_set1_pd(minimum);
@@ -118,6 +119,10 @@ public:
         return i;
     }
 
+    /// The values known to map to the pixel that Along gave last: those from RunLow to RunHigh.
+    double RunLow() const { return runLow_; }
+    double RunHigh() const { return runHigh_; }
+
     /// Whether `value` is known to map to the pixel that Along gave last.
     bool InRun(double value) const { return value >= runLow_ && value <= runHigh_; }
 
@@ -142,6 +147,8 @@ public:
     struct Linear {
         double base, sign, minimum, perUnit;
     };
+    /// The formula by which the call operator maps every value, before PixelOf; none for an axis that is not linear.
+    const Linear* LinearForm() const { return linear_ ? &form_ : nullptr; }
     /// MapRange of a linear axis four values at a time, by the same steps in the same order, so the same pixels:
     /// only where WideLinesAvailable.
     static std::pair<int, int> MapLinearWide(const Linear& linear, const double* values, int* pixels,
@@ -168,6 +175,7 @@ private:
     bool forward_ = true;
     double minimum_ = 0, pixelsPerUnit_ = 0;
     int start_ = 0, end_ = 0;
+    Linear form_{0, 1, 0, 0};
     int runPixel_ = 0;
     double runLow_ = 1, runHigh_ = 0; ///< Values known to map to runPixel_; none at first.
 };

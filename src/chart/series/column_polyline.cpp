@@ -30,10 +30,14 @@ void ColumnPolyline::AddElsewhere(QPoint point)
     }
     const int y = point.y();
     if (open_ && point.x() == x_) {
-        // Past the bounds: the column keeps its lines.
+        // Past the bounds: what the column has lit so far stays, and its lines from here on are drawn as lines,
+        // so that those cut at the bounds keep their far ends.
+        if (inside_) {
+            heights_ = 0;
+            PushHeight(previous.y());
+            inside_ = false;
+        }
         PushHeight(y);
-        steps_ += y != previous.y();
-        inside_ = false;
         return;
     }
     CloseColumn();
@@ -44,15 +48,18 @@ void ColumnPolyline::AddElsewhere(QPoint point)
     inside_ = x_ >= bounds_.left && x_ <= bounds_.right && y >= bounds_.top && y <= bounds_.bottom;
     low_ = bounds_.bottom + 1;
     high_ = bounds_.top - 1;
-    steps_ = 0;
     heights_ = 0;
-    PushHeight(y);
+    if (!inside_)
+        PushHeight(y);
 }
 
 void ColumnPolyline::LightInMask(const int* heights, std::size_t count, int previous, int base)
 {
-    auto [lit, steps] = LightColumnRows(heights, count, previous, base);
-    steps_ += steps;
+    CountRows(LightColumnRows(heights, count, previous, base).lit, base);
+}
+
+void ColumnPolyline::CountRows(std::uint64_t lit, int base)
+{
     int* counts = starts_.data() + static_cast<std::ptrdiff_t>(base - bounds_.top);
     while (lit != 0) {
         const int first = std::countr_zero(lit);
@@ -65,6 +72,27 @@ void ColumnPolyline::LightInMask(const int* heights, std::size_t count, int prev
     }
 }
 
+std::size_t ColumnPolyline::LightAlong(const double* xs, const double* ys, std::size_t count, double xLow,
+                                       double xHigh, const AxisPixels::Linear& y, int& previous)
+{
+    // Rows about the last height, as far as the bounds allow; where a group leaves them, rows about the height
+    // before it, until a group fits none (noise) or leaves the column.
+    const int top = bounds_.top, bottom = bounds_.bottom;
+    std::size_t taken = 0;
+    for (;;) {
+        int base = std::max(top, std::min(previous - AlongRunSpan / 2, bottom - AlongRunSpan));
+        const AlongRun run = LightAlongRun(xs + taken, ys + taken, count - taken, xLow, xHigh, y, base,
+                                           std::min(bottom, base + AlongRunSpan), previous, base);
+        if (run.taken == 0)
+            break;
+        CountRows(run.lit, base);
+        taken += run.taken;
+        previous = run.last;
+    }
+    count_ += taken;
+    return taken;
+}
+
 void ColumnPolyline::LightAsOneSpan(const int* heights, std::size_t count, int previous)
 {
     // Noise lights one run of rows many times over: while each line's rows touch the run so far, the run is the
@@ -72,13 +100,11 @@ void ColumnPolyline::LightAsOneSpan(const int* heights, std::size_t count, int p
     const int top = bounds_.top;
     int* counts = starts_.data() - top;
     int low = low_, high = high_;
-    std::size_t steps = steps_;
     std::size_t k = 0;
     int from = 0, to = -1;
     for (; k < count && to < from; ++k) {
         const int y = heights[k];
         std::tie(from, to) = PlotCanvas::ThinVerticalRows(previous, y);
-        steps += y != previous;
         previous = y;
     }
     // One line to `y`: it grows the run when it touches it, and is counted on its own when not.
@@ -88,7 +114,6 @@ void ColumnPolyline::LightAsOneSpan(const int* heights, std::size_t count, int p
         const bool none = last < first;
         first = none ? from : first;
         last = none ? to : last;
-        steps += y != previous;
         previous = y;
         if (first > to + 1 || last < from - 1) [[unlikely]] {
             ++counts[first];
@@ -105,7 +130,6 @@ void ColumnPolyline::LightAsOneSpan(const int* heights, std::size_t count, int p
             // The lines from heights[k - 1] on, many at a time, while they touch the run.
             const RowRun run = GrowRowRun(heights + k - 1, count - k + 1, from, to);
             k += run.lines;
-            steps += run.steps;
             from = run.from;
             to = run.to;
             previous = heights[k - 1];
@@ -122,7 +146,6 @@ void ColumnPolyline::LightAsOneSpan(const int* heights, std::size_t count, int p
     }
     low_ = low;
     high_ = high;
-    steps_ = steps;
 }
 
 void ColumnPolyline::CloseColumn()
@@ -130,8 +153,7 @@ void ColumnPolyline::CloseColumn()
     if (!open_)
         return;
     open_ = false;
-    // The rows that the lines light, as spans; the counts are left at zero for the next column.
-    const std::size_t spans = spans_.size();
+    // The rows that the lines within the bounds light, as spans; the counts are left at zero for the next column.
     int depth = 0, from = 0;
     for (int row = low_; row <= high_ + 1; ++row) {
         int& start = starts_[static_cast<std::size_t>(row - bounds_.top)];
@@ -143,9 +165,7 @@ void ColumnPolyline::CloseColumn()
         else if (before > 0 && depth == 0)
             spans_.emplace_back(x_, from, x_, row - 1);
     }
-    // Lines cut at the bounds keep their far ends, and a column of few lines is drawn as quickly: they stay lines.
-    if (!inside_ || spans_.size() - spans >= steps_) {
-        spans_.resize(spans);
+    if (!inside_) {
         for (std::size_t i = 1; i < heights_; ++i) {
             if (column_[i] != column_[i - 1])
                 lines_.emplace_back(x_, column_[i - 1], x_, column_[i]);

@@ -9,6 +9,8 @@
 #include <QLine>
 #include <QPoint>
 
+#include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace chart {
@@ -29,18 +31,20 @@ public:
         ++count_;
         const int previous = last_.y();
         last_ = point;
-        PushHeight(y);
-        steps_ += y != previous;
         Light(previous, y);
     }
     /// Adds the points (xs[i], ys[i]) as Add would, their pixels given by `mapX.Along` and `mapY`. The points of
-    /// one column run in a loop of their own that keeps the column in registers.
-    template <typename MapX, typename MapY>
-    void AddAll(const double* xs, const double* ys, std::size_t n, MapX& mapX, const MapY& mapY)
+    /// one column run in a loop of their own that keeps the column in registers. With `NumbersOnly` it stops before
+    /// the first point whose X or Y is no finite number; gives the number of points added.
+    template <bool NumbersOnly = false, typename MapX, typename MapY>
+    std::size_t AddAll(const double* xs, const double* ys, std::size_t n, MapX& mapX, const MapY& mapY)
     {
         const int top = bounds_.top, bottom = bounds_.bottom;
+        auto isNumber = [&](std::size_t k) { return std::isfinite(xs[k]) && std::isfinite(ys[k]); };
         std::size_t i = 0;
         while (i < n) {
+            if (NumbersOnly && !isNumber(i))
+                return i;
             QPoint point(mapX.Along(xs[i]), mapY(ys[i]));
             ++i;
             if (!merge_ || !open_ || point.x() != x_ || !inside_ || point.y() < top || point.y() > bottom) {
@@ -48,12 +52,13 @@ public:
                 continue;
             }
             // The rest of the column: its heights first, in a loop of their own, then the rows that they light.
+            // Inside the bounds the heights are kept only until they are lit.
             int previous = last_.y();
-            std::size_t added = heights_;
-            const std::size_t from = added;
+            std::size_t added = 0;
+            std::size_t from = 0;
             int* heights = column_.data();
             std::size_t room = column_.size();
-            bool elsewhere = false;
+            bool elsewhere = false, stop = false;
             int lowest = std::min(previous, point.y()), highest = std::max(previous, point.y());
             for (;;) {
                 if (added == room) {
@@ -62,8 +67,24 @@ public:
                     room = column_.size();
                 }
                 heights[added++] = point.y();
-                // The points whose X is known to lie in this column, their heights in a loop of their own.
-                const std::size_t run = mapX.RunLength(xs + i, n - i);
+                if constexpr (requires { mapX.RunLow(); mapY.LinearForm(); }) {
+                    // Where both axes are linear, the points of the column are mapped and lit together, eight at
+                    // a time, while they stay within a few rows; the heights so far are lit first.
+                    if (mapY.LinearForm() && alongRuns_ && n - i >= 8) {
+                        count_ += added - from;
+                        LightHeights(heights + from, added - from, previous, lowest, highest);
+                        previous = heights[added - 1];
+                        from = added;
+                        i += LightAlong(xs + i, ys + i, n - i, mapX.RunLow(), mapX.RunHigh(),
+                                        *mapY.LinearForm(), previous);
+                        lowest = highest = previous;
+                    }
+                }
+                // The points whose X is known to lie in this column, their heights in a loop of their own. An X
+                // within the column is a number.
+                std::size_t run = mapX.RunLength(xs + i, n - i);
+                if constexpr (NumbersOnly)
+                    run = LeadingNumbers(ys + i, run);
                 if (run > 0) {
                     if (added + run > room) {
                         column_.resize(std::max(added + run, 2 * room));
@@ -93,6 +114,10 @@ public:
                 }
                 if (i == n)
                     break;
+                if (NumbersOnly && !isNumber(i)) {
+                    stop = true;
+                    break;
+                }
                 point = QPoint(mapX.Along(xs[i]), mapY(ys[i]));
                 ++i;
                 if (point.x() != x_ || point.y() < top || point.y() > bottom) {
@@ -102,17 +127,17 @@ public:
                 lowest = std::min(lowest, point.y());
                 highest = std::max(highest, point.y());
             }
-            if (highest - lowest <= ColumnRowsSpan)
-                LightInMask(heights + from, added - from, previous, lowest);
-            else
-                LightAsOneSpan(heights + from, added - from, previous);
-            previous = heights[added - 1];
-            count_ += added - heights_;
-            heights_ = added;
+            count_ += added - from;
+            LightHeights(heights + from, added - from, previous, lowest, highest);
+            if (added > from)
+                previous = heights[added - 1];
             last_ = QPoint(x_, previous);
             if (elsewhere)
                 AddElsewhere(point);
+            if (stop)
+                return i;
         }
+        return n;
     }
     bool Empty() const { return count_ == 0; }
     QPoint Last() const { return last_; }
@@ -144,6 +169,22 @@ private:
     /// LightAsOneSpan for heights at most ColumnRowsSpan above `base`: the rows that the lines light gathered as bits
     /// of a word in registers, from `base` on, and counted once a run of rows.
     void LightInMask(const int* heights, std::size_t count, int previous, int base);
+    /// The lines from `previous` through the `count` heights, which lie from `lowest` to `highest` with it.
+    void LightHeights(const int* heights, std::size_t count, int previous, int lowest, int highest)
+    {
+        if (count == 1)
+            Light(previous, heights[0]);
+        else if (highest - lowest <= ColumnRowsSpan)
+            LightInMask(heights, count, previous, lowest);
+        else if (count > 0)
+            LightAsOneSpan(heights, count, previous);
+    }
+    /// Lights the points of the open column from `previous` on by LightAlongRun, for as long as it takes them, and
+    /// leaves `previous` at the last of them; gives the number taken.
+    std::size_t LightAlong(const double* xs, const double* ys, std::size_t count, double xLow, double xHigh,
+                           const AxisPixels::Linear& y, int& previous);
+    /// Counts in the rows of the bits of `lit`, bit i row base + i.
+    void CountRows(std::uint64_t lit, int base);
 
     void CloseColumn();
     void PushHeight(int y)
@@ -154,6 +195,7 @@ private:
     }
 
     bool merge_ = false;
+    bool alongRuns_ = AlongRunAvailable();
     Rect bounds_;
     std::size_t count_ = 0;
     QPoint last_;
@@ -164,8 +206,9 @@ private:
     bool open_ = false;
     bool inside_ = true;
     int x_ = 0, low_ = 0, high_ = 0;
-    std::size_t steps_ = 0;   ///< Its lines that move.
-    std::vector<int> column_; ///< Its heights, the first heights_ of them.
+    /// Past the bounds: its heights from the last within them, the first heights_ of them, drawn as lines. Else
+    /// room for heights on their way to being lit.
+    std::vector<int> column_;
     std::size_t heights_ = 0;
     std::vector<int>
         starts_; ///< Per row from the top of the bounds: the lit spans that start there less those that end.

@@ -8,14 +8,6 @@
 #include "chart/series/column_polyline.h"
 
 #include <cmath>
-#include <limits>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 namespace chart {
 
@@ -363,61 +355,6 @@ void CustomSeries::DrawEachPoint()
         ChartSeries::DrawPoints();
 }
 
-namespace {
-
-/// The points that a plain line checks and joins at a time.
-constexpr int JoinedPiece = 2048;
-
-#if defined(__x86_64__)
-/// AllFinite four points at a time, where the processor has AVX2.
-__attribute__((target("avx2"))) bool AllFiniteWide(const double* xs, const double* ys, int count)
-{
-    const __m256d sign = _mm256_set1_pd(-0.0), largest = _mm256_set1_pd(std::numeric_limits<double>::max());
-    __m256d finite = _mm256_castsi256_pd(_mm256_set1_epi32(-1));
-    int i = 0;
-    for (; i + 4 <= count; i += 4) {
-        const __m256d x = _mm256_andnot_pd(sign, _mm256_loadu_pd(xs + i));
-        const __m256d y = _mm256_andnot_pd(sign, _mm256_loadu_pd(ys + i));
-        finite = _mm256_and_pd(
-            finite, _mm256_and_pd(_mm256_cmp_pd(x, largest, _CMP_LE_OQ), _mm256_cmp_pd(y, largest, _CMP_LE_OQ)));
-    }
-    bool all = _mm256_movemask_pd(finite) == 15;
-    for (; i < count; ++i)
-        all &= std::abs(xs[i]) <= std::numeric_limits<double>::max() &&
-               std::abs(ys[i]) <= std::numeric_limits<double>::max();
-    return all;
-}
-#endif
-
-bool AllFinite(const double* xs, const double* ys, int count)
-{
-#if defined(__x86_64__)
-    static const bool wide = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
-    if (wide)
-        return AllFiniteWide(xs, ys, count);
-#endif
-    // Without a branch a point, two points at a time where the processor has vectors: a value is finite when its
-    // size is at most the largest double, which NaN is not.
-    int i = 0;
-#if defined(__SSE2__)
-    const __m128d sign = _mm_set1_pd(-0.0), largest = _mm_set1_pd(std::numeric_limits<double>::max());
-    __m128d finite = _mm_castsi128_pd(_mm_set1_epi32(-1));
-    for (; i + 2 <= count; i += 2) {
-        const __m128d x = _mm_andnot_pd(sign, _mm_loadu_pd(xs + i)), y = _mm_andnot_pd(sign, _mm_loadu_pd(ys + i));
-        finite = _mm_and_pd(finite, _mm_and_pd(_mm_cmple_pd(x, largest), _mm_cmple_pd(y, largest)));
-    }
-    if (_mm_movemask_pd(finite) != 3)
-        return false;
-#endif
-    bool finite1 = true;
-    for (; i < count; ++i)
-        finite1 &= std::abs(xs[i]) <= std::numeric_limits<double>::max() &&
-                   std::abs(ys[i]) <= std::numeric_limits<double>::max();
-    return finite1;
-}
-
-} // namespace
-
 void CustomSeries::DrawPlainLine()
 {
     // What DrawPoint does for each point of a plain line, with the lines of each run of one colour drawn together.
@@ -481,8 +418,6 @@ void CustomSeries::DrawPlainLine()
     // The previous point lives here while the points go by, and in the series when the lead-in needs it.
     QPoint previous(previousX_, previousY_);
     TColor previousColor = previousColor_;
-    // The points up to numbersTo are known to be numbers, and the one at notNumber, if it is just past, is not.
-    int numbersTo = -1, notNumber = -1;
     for (int index = from;; index += step) {
         const double xv = xs[index], yv = ys[index];
         // A value that is no number is left out of the drawing as a null point is.
@@ -507,33 +442,20 @@ void CustomSeries::DrawPlainLine()
         previousColor = color;
         if (index == to)
             break;
-        // Once the line runs, a line of one colour joins it point by point while its points are numbers, a
-        // piece at a time: a piece is checked while it is in the cache, and read again from there.
-        while (step == 1 && oneColor && plainY && color != clNone && !line_.Empty() && chainColor == color &&
-               line_.Last() == previous) {
-            int end = std::min(to, index + JoinedPiece);
-            if (end > numbersTo) {
-                if (notNumber == numbersTo + 1 && notNumber > index) {
-                    end = numbersTo;
-                } else {
-                    const int start = std::max(index, numbersTo) + 1;
-                    if (AllFinite(xs + start, ys + start, end - start + 1)) {
-                        numbersTo = end;
-                    } else {
-                        notNumber = start;
-                        while (std::isfinite(xs[notNumber]) && std::isfinite(ys[notNumber]))
-                            ++notNumber;
-                        numbersTo = end = notNumber - 1;
-                    }
-                }
+        // Once the line runs, a line of one colour joins it point by point while its points are numbers: each
+        // point is read once, and the first that is no number goes the way of any other point.
+        if (step == 1 && oneColor && plainY && color != clNone && !line_.Empty() && chainColor == color &&
+            line_.Last() == previous && index < to) {
+            const auto rest = static_cast<std::size_t>(to - index);
+            const auto taken =
+                static_cast<int>(line_.AddAll<true>(xs + index + 1, ys + index + 1, rest, pixelX, pixelY));
+            if (taken > 0) {
+                const int end = index + taken;
+                const QPoint before = taken == 1 ? previous : QPoint(pixelX(xs[end - 1]), pixelY(ys[end - 1]));
+                previous = line_.Last();
+                lastDrew = previous != before;
+                index = end;
             }
-            if (end <= index)
-                break;
-            line_.AddAll(xs + index + 1, ys + index + 1, static_cast<std::size_t>(end - index), pixelX, pixelY);
-            const QPoint before = end - 1 == index ? previous : QPoint(pixelX(xs[end - 1]), pixelY(ys[end - 1]));
-            previous = line_.Last();
-            lastDrew = previous != before;
-            index = end;
         }
         if (index == to)
             break;
