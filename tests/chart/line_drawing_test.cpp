@@ -347,8 +347,8 @@ TEST(AxisPixels, ManyValuesAtOnceMapAsOneAtATime)
 }
 
 // A value that is no number is left out of a long line as it is where the line is drawn point by point (a series
-// with colours of its own), wherever it falls in the pieces that the line checks at a time: its first point, its
-// last, and within and past each group of four.
+// with colours of its own), wherever it falls: its first point, its last, and anywhere in the groups of points that
+// the line maps at a time.
 TEST(LineSeries, ANumberThatIsNoneIsLeftOutAsPointByPoint)
 {
     const double none[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
@@ -464,6 +464,116 @@ TEST(MergedColumns, ManyPointsToAColumnLightWhatEverySegmentLights)
         painter.end();
         ASSERT_EQ(Differences(every, cut), 0) << "trial " << trial << ", kind " << kind;
     }
+}
+
+/// An axis' pixels with its linear formula hidden, so that a column's points go the way of any other mapping.
+struct WithoutLinearForm {
+    const AxisPixels& pixels;
+    int operator()(double y) const { return pixels(y); }
+    std::pair<int, int> MapRange(const double* ys, int* mapped, std::size_t count) const
+    {
+        return pixels.MapRange(ys, mapped, count);
+    }
+};
+
+// Columns of many points mapped by the axes themselves, whose points are mapped and lit eight at a time where they
+// stay within a few rows: against every segment drawn, and against the same columns taken the general way. Smooth
+// and steep lines, flat ones, many points to one X, X turning back, columns of one point, values past the frame
+// and at the pixels' edges, and values that are no numbers, which a plain line stops before.
+TEST(MergedColumns, ColumnsMappedInEightsLightWhatEverySegmentLights)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    std::mt19937 random(17);
+    int trials = 0, stopped = 0;
+    for (const bool inverted : {false, true}) {
+        Chart chart;
+        chart.SetView3D(false);
+        chart.SetSize(300, 200);
+        chart.BottomAxis().SetRange(0, 1000);
+        chart.LeftAxis().SetRange(-1, 1);
+        chart.LeftAxis().SetInverted(inverted);
+        (void)Draw<PainterCanvas>(chart);
+        const ChartAxis& bottom = chart.BottomAxis();
+        const ChartAxis& left = chart.LeftAxis();
+        const Rect bounds = chart.chartRect;
+        for (int trial = 0; trial < 200; ++trial, ++trials) {
+            SCOPED_TRACE("trial " + std::to_string(trial) + (inverted ? ", inverted" : ""));
+            const int kind = trial % 8, n = 8 + int(random() % 3000);
+            const double perColumn = 1 / bottom.pixelsPerUnit, perRow = 1 / left.pixelsPerUnit;
+            std::vector<double> xs, ys;
+            double x = int(random() % 40) * perColumn, y = (int(random() % 100) - 50) / 60.0;
+            for (int i = 0; i < n; ++i) {
+                const double phase = i * (1 + trial % 5) / double(n);
+                switch (kind) {
+                case 0: y = std::sin(phase * 6.3) * 0.9; break;                                     // smooth
+                case 1: y = std::clamp(y + (int(random() % 9) - 4) * perRow * 3, -1.2, 1.2); break; // steep
+                case 2: y = i % 500 < 250 ? 0.25 : 0.25 + perRow / 2; break;                        // flat, on an edge
+                case 3: y = std::sin(phase * 20) * 1.3; break;                                      // past the frame
+                case 4: y = int(random() % 200 - 100) * perRow / 2; break;                          // at rows' edges
+                default: y = std::sin(phase * 9) * 0.8 + (int(random() % 3) - 1) * perRow; break;
+                }
+                if (kind == 5 && random() % 700 == 0)
+                    x -= int(random() % 5) * perColumn; // X turns back
+                else if (kind == 6)
+                    x += random() % 200 == 0 ? 3 * perColumn : 0; // many points to one X, a few columns of one
+                else
+                    x += (1000.0 / n) * (random() % 4 == 0 ? 0 : 1.3);
+                xs.push_back(random() % 997 == 0 ? x + (int(random() % 2) * 2 - 1) * perColumn / 2 : x);
+                ys.push_back(y);
+            }
+            if (kind == 7) {
+                // No numbers, in X and in Y, anywhere in a group of eight.
+                const double none[] = {nan, inf, -inf};
+                for (int k = 0; k < 3; ++k)
+                    (random() % 2 ? xs : ys)[random() % n] = none[random() % 3];
+            }
+            const AxisPixels pixelY(&left, false);
+            auto picture = [&](auto draw) {
+                QImage image(chart.Width(), chart.Height(), QImage::Format_RGB32);
+                image.fill(Qt::white);
+                QPainter painter(&image);
+                PainterCanvas canvas(painter);
+                canvas.BeginDraw(nullptr, false, bounds);
+                draw(canvas);
+                painter.end();
+                return image;
+            };
+            for (const bool numbersOnly : {false, true}) {
+                // What a plain line takes: up to the first point that is no number.
+                std::size_t end = xs.size();
+                if (numbersOnly) {
+                    end = 1;
+                    while (end < xs.size() && std::isfinite(xs[end]) && std::isfinite(ys[end]))
+                        ++end;
+                    if (!std::isfinite(xs[0]) || !std::isfinite(ys[0]))
+                        continue;
+                }
+                const QImage every = picture([&](PlotCanvas& canvas) {
+                    AxisPixels pixelX(&bottom, true);
+                    for (std::size_t i = 1; i < end; ++i)
+                        canvas.Line(pixelX(xs[i - 1]), pixelY(ys[i - 1]), pixelX(xs[i]), pixelY(ys[i]));
+                });
+                auto merged = [&](const auto& mapY) {
+                    return picture([&](PlotCanvas& canvas) {
+                        AxisPixels pixelX(&bottom, true);
+                        ColumnPolyline line;
+                        line.Start(true, bounds);
+                        line.Add({pixelX.Along(xs[0]), pixelY(ys[0])});
+                        const std::size_t taken =
+                            numbersOnly ? line.AddAll<true>(xs.data() + 1, ys.data() + 1, xs.size() - 1, pixelX, mapY)
+                                        : line.AddAll(xs.data() + 1, ys.data() + 1, xs.size() - 1, pixelX, mapY);
+                        EXPECT_EQ(taken, end - 1);
+                        line.Draw(canvas);
+                    });
+                };
+                const QImage inEights = merged(pixelY);
+                ASSERT_EQ(Differences(every, inEights), 0) << "kind " << kind << (numbersOnly ? ", numbers" : "");
+                ASSERT_EQ(Differences(merged(WithoutLinearForm{pixelY}), inEights), 0) << "kind " << kind;
+                stopped += end < xs.size();
+            }
+        }
+    }
+    EXPECT_GT(stopped, trials / 16) << "lines stopped before a value that is no number";
 }
 
 enum class Data { Sine, RandomWalk, Noise, Spikes, Gaps, PixelBoundaries };

@@ -72,8 +72,8 @@ void ColumnPolyline::CountRows(std::uint64_t lit, int base)
     }
 }
 
-std::size_t ColumnPolyline::LightAlong(const double* xs, const double* ys, std::size_t count, double xLow,
-                                       double xHigh, const AxisPixels::Linear& y, int& previous)
+std::size_t ColumnPolyline::LightAlong(const double* xs, const double* ys, std::size_t count, double xLow, double xHigh,
+                                       const AxisPixels::Linear& y, int& previous)
 {
     // Rows about the last height, as far as the bounds allow; where a group leaves them, rows about the height
     // before it, until a group fits none (noise) or leaves the column.

@@ -15,6 +15,14 @@
 
 namespace chart {
 
+/// Mappings that tell the X values of their last pixel and their linear formula of Y, as AxisPixels does.
+template <typename MapX, typename MapY>
+concept KnowsItsRunAndForm = requires(const MapX& x, const MapY& y) {
+    x.RunLow();
+    x.RunHigh();
+    y.LinearForm();
+};
+
 class ColumnPolyline {
 public:
     /// Empties the line. With `merge`, columns that lie within `bounds` are merged.
@@ -67,16 +75,16 @@ public:
                     room = column_.size();
                 }
                 heights[added++] = point.y();
-                if constexpr (requires { mapX.RunLow(); mapY.LinearForm(); }) {
-                    // Where both axes are linear, the points of the column are mapped and lit together, eight at
+                if constexpr (KnowsItsRunAndForm<MapX, MapY>) {
+                    // Where the Y axis is linear, the points of the column are mapped and lit together, eight at
                     // a time, while they stay within a few rows; the heights so far are lit first.
                     if (mapY.LinearForm() && alongRuns_ && n - i >= 8) {
                         count_ += added - from;
                         LightHeights(heights + from, added - from, previous, lowest, highest);
                         previous = heights[added - 1];
                         from = added;
-                        i += LightAlong(xs + i, ys + i, n - i, mapX.RunLow(), mapX.RunHigh(),
-                                        *mapY.LinearForm(), previous);
+                        i += LightAlong(xs + i, ys + i, n - i, mapX.RunLow(), mapX.RunHigh(), *mapY.LinearForm(),
+                                        previous);
                         lowest = highest = previous;
                     }
                 }

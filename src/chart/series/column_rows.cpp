@@ -117,12 +117,11 @@ __attribute__((target("avx2"))) AlongRun LightAlongInEights(const double* xs, co
     std::size_t k = 0;
     for (; k + 8 <= count; k += 8) {
         const __m256d x0 = _mm256_loadu_pd(xs + k), x1 = _mm256_loadu_pd(xs + k + 4);
-        const __m256d inX = _mm256_and_pd(
-            _mm256_and_pd(_mm256_cmp_pd(x0, fromX, _CMP_GE_OQ), _mm256_cmp_pd(x0, toX, _CMP_LE_OQ)),
-            _mm256_and_pd(_mm256_cmp_pd(x1, fromX, _CMP_GE_OQ), _mm256_cmp_pd(x1, toX, _CMP_LE_OQ)));
-        const __m128i h0 =
-            _mm256_cvtpd_epi32(_mm256_add_pd(origin, _mm256_mul_pd(_mm256_sub_pd(_mm256_loadu_pd(ys + k), minimum),
-                                                                   perUnit)));
+        const __m256d inX =
+            _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(x0, fromX, _CMP_GE_OQ), _mm256_cmp_pd(x0, toX, _CMP_LE_OQ)),
+                          _mm256_and_pd(_mm256_cmp_pd(x1, fromX, _CMP_GE_OQ), _mm256_cmp_pd(x1, toX, _CMP_LE_OQ)));
+        const __m128i h0 = _mm256_cvtpd_epi32(
+            _mm256_add_pd(origin, _mm256_mul_pd(_mm256_sub_pd(_mm256_loadu_pd(ys + k), minimum), perUnit)));
         const __m128i h1 = _mm256_cvtpd_epi32(
             _mm256_add_pd(origin, _mm256_mul_pd(_mm256_sub_pd(_mm256_loadu_pd(ys + k + 4), minimum), perUnit)));
         // Heights from `low`, taken as unsigned: those below it wrap round past the room.

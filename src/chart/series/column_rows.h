@@ -37,9 +37,9 @@ RowRun GrowRowRun(const int* heights, std::size_t count, int from, int to);
 
 /// What LightAlongRun took of a column's points.
 struct AlongRun {
-    std::size_t taken = 0;  ///< Points, a multiple of eight.
-    std::uint32_t lit = 0;  ///< Bit i: row base + i, as LightColumnRows gives it.
-    int last = 0;           ///< The height of the last point taken.
+    std::size_t taken = 0; ///< Points, a multiple of eight.
+    std::uint32_t lit = 0; ///< Bit i: row base + i, as LightColumnRows gives it.
+    int last = 0;          ///< The height of the last point taken.
 };
 
 /// The heights that LightAlongRun keeps within, from its base: its rows fit 32 bits.
