@@ -28,6 +28,7 @@ AxisPixels::MapLinearWide(const Linear& linear, const double* values, int* pixel
     __m256d lowest = high, highest = low;
     std::size_t i = 0;
     for (; i + 4 <= count; i += 4) {
+        AskAhead(values + i);
         __m256d pixel = _mm256_add_pd(
             base, _mm256_mul_pd(sign, _mm256_mul_pd(_mm256_sub_pd(_mm256_loadu_pd(values + i), minimum), perUnit)));
         pixel = _mm256_and_pd(pixel, _mm256_cmp_pd(pixel, pixel, _CMP_ORD_Q));

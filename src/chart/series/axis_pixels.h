@@ -7,14 +7,30 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 namespace chart {
+
+/// Asks for the values 4 KiB past `at` while a loop works through a long series: the processor's own look-ahead
+/// leaves such loops waiting for memory a good part of the time. The address is only a hint, never read.
+inline void AskAhead(const double* at)
+{
+#if defined(__SSE__)
+    constexpr std::uintptr_t ahead = 4096;
+    _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(at) + ahead), _MM_HINT_T0);
+#else
+    (void)at;
+#endif
+}
 
 class AxisPixels {
 public:
@@ -107,6 +123,7 @@ public:
         // Four at a time while all four are in: NaN is in no run.
         const __m128d low = _mm_set1_pd(runLow_), high = _mm_set1_pd(runHigh_);
         for (; i + 4 <= count; i += 4) {
+            AskAhead(values + i);
             const __m128d a = _mm_loadu_pd(values + i), b = _mm_loadu_pd(values + i + 2);
             const __m128d in = _mm_and_pd(_mm_and_pd(_mm_cmpge_pd(a, low), _mm_cmple_pd(a, high)),
                                           _mm_and_pd(_mm_cmpge_pd(b, low), _mm_cmple_pd(b, high)));

@@ -116,6 +116,8 @@ __attribute__((target("avx2"))) AlongRun LightAlongInEights(const double* xs, co
     __m256i lit = _mm256_setzero_si256();
     std::size_t k = 0;
     for (; k + 8 <= count; k += 8) {
+        AskAhead(xs + k);
+        AskAhead(ys + k);
         const __m256d x0 = _mm256_loadu_pd(xs + k), x1 = _mm256_loadu_pd(xs + k + 4);
         const __m256d inX =
             _mm256_and_pd(_mm256_and_pd(_mm256_cmp_pd(x0, fromX, _CMP_GE_OQ), _mm256_cmp_pd(x0, toX, _CMP_LE_OQ)),
@@ -154,6 +156,7 @@ __attribute__((target("avx2"))) std::size_t LeadingNumbersInFours(const double* 
     const __m256d sign = _mm256_set1_pd(-0.0), largest = _mm256_set1_pd(std::numeric_limits<double>::max());
     std::size_t i = 0;
     for (; i + 4 <= count; i += 4) {
+        AskAhead(values + i);
         const __m256d size = _mm256_andnot_pd(sign, _mm256_loadu_pd(values + i));
         if (_mm256_movemask_pd(_mm256_cmp_pd(size, largest, _CMP_LE_OQ)) != 15)
             break;
