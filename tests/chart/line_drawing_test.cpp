@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPixmap>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -292,7 +293,8 @@ TEST(MergedColumns, AColumnsRowsAreThoseOfItsLines)
 }
 
 // Many values mapped at once, whatever the processor's vectors, give each the pixel that one value alone gives: on
-// both axes and inverted, at whole and half pixels, past the ends, and at values that are no numbers.
+// both axes and inverted, at whole and half pixels, past the ends, and at values that are no numbers, which the
+// mapping tells apart.
 TEST(AxisPixels, ManyValuesAtOnceMapAsOneAtATime)
 {
     std::mt19937 random(13);
@@ -340,6 +342,15 @@ TEST(AxisPixels, ManyValuesAtOnceMapAsOneAtATime)
                         ASSERT_EQ(low, lowest);
                         ASSERT_EQ(high, highest);
                     }
+                    // The same with the check for numbers beside it.
+                    std::vector<int> checked(count);
+                    const MappedRange range = pixels.MapNumbers(values.data() + from, checked.data(), count);
+                    ASSERT_EQ(checked, mapped);
+                    ASSERT_EQ(range.low, low);
+                    ASSERT_EQ(range.high, high);
+                    const bool numbers = std::all_of(values.begin() + from, values.begin() + from + count,
+                                                     [](double v) { return std::isfinite(v); });
+                    ASSERT_EQ(range.numbers, numbers) << count << " at once from " << from;
                 }
             }
         }
@@ -474,6 +485,10 @@ struct WithoutLinearForm {
     {
         return pixels.MapRange(ys, mapped, count);
     }
+    MappedRange MapNumbers(const double* ys, int* mapped, std::size_t count) const
+    {
+        return pixels.MapNumbers(ys, mapped, count);
+    }
 };
 
 // Columns of many points mapped by the axes themselves, whose points are mapped and lit eight at a time where they
@@ -512,10 +527,16 @@ TEST(MergedColumns, ColumnsMappedInEightsLightWhatEverySegmentLights)
                 case 4: y = int(random() % 200 - 100) * perRow / 2; break;                          // at rows' edges
                 default: y = std::sin(phase * 9) * 0.8 + (int(random() % 3) - 1) * perRow; break;
                 }
+                // Every other trial with values that are no numbers, noise over many rows to a column.
+                const bool noise = kind == 7 && trial / 8 % 2 == 1;
+                if (noise)
+                    y = (int(random() % 120) - 60) / 70.0;
                 if (kind == 5 && random() % 700 == 0)
                     x -= int(random() % 5) * perColumn; // X turns back
                 else if (kind == 6)
                     x += random() % 200 == 0 ? 3 * perColumn : 0; // many points to one X, a few columns of one
+                else if (noise)
+                    x += random() % 60 == 0 ? perColumn : 0;
                 else
                     x += (1000.0 / n) * (random() % 4 == 0 ? 0 : 1.3);
                 xs.push_back(random() % 997 == 0 ? x + (int(random() % 2) * 2 - 1) * perColumn / 2 : x);

@@ -7,15 +7,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
+#include <cstddef>
 #include <limits>
 #include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
-#endif
-#if defined(__SSE__)
-#include <xmmintrin.h>
 #endif
 
 namespace chart {
@@ -24,13 +21,16 @@ namespace chart {
 /// leaves such loops waiting for memory a good part of the time. The address is only a hint, never read.
 inline void AskAhead(const double* at)
 {
-#if defined(__SSE__)
-    constexpr std::uintptr_t ahead = 4096;
-    _mm_prefetch(reinterpret_cast<const char*>(reinterpret_cast<std::uintptr_t>(at) + ahead), _MM_HINT_T0);
-#else
-    (void)at;
-#endif
+    constexpr std::ptrdiff_t ahead = 4096 / sizeof(double);
+    __builtin_prefetch(at + ahead);
 }
+
+/// Pixels mapped from values: their lowest and highest (for no values the lowest is past the highest), and whether
+/// every value was a finite number.
+struct MappedRange {
+    int low, high;
+    bool numbers;
+};
 
 class AxisPixels {
 public:
@@ -79,8 +79,10 @@ public:
         // their extremes are the extremes of the pixels.
         const double base = form_.base, sign = form_.sign;
         const double minimum = minimum_, perUnit = pixelsPerUnit_;
-        if (count >= WideFrom && WideLinesAvailable())
-            return MapLinearWide(form_, values, pixels, count);
+        if (count >= WideFrom && WideLinesAvailable()) {
+            const MappedRange range = MapLinearWide(form_, values, pixels, count, false);
+            return {range.low, range.high};
+        }
         constexpr double shift = 6755399441055744.0, limit = AxisPixelLimit;
 #if defined(__SSE2__)
         const __m128d vBase = _mm_set1_pd(base), vSign = _mm_set1_pd(sign), vMinimum = _mm_set1_pd(minimum);
@@ -113,6 +115,18 @@ public:
             high = std::max(high, pixels[i]);
         }
         return {low, high};
+    }
+
+    /// MapRange, and whether every value is a finite number, in the same loop where it can.
+    MappedRange MapNumbers(const double* values, int* pixels, std::size_t count) const
+    {
+        if (linear_ && count >= WideFrom && WideLinesAvailable())
+            return MapLinearWide(form_, values, pixels, count, true);
+        const auto [low, high] = MapRange(values, pixels, count);
+        bool numbers = true;
+        for (std::size_t i = 0; i < count; ++i)
+            numbers &= std::isfinite(values[i]);
+        return {low, high, numbers};
     }
 
     /// How many of `count` values, from the first on, InRun knows to map to the pixel that Along gave last.
@@ -166,10 +180,10 @@ public:
     };
     /// The formula by which the call operator maps every value, before PixelOf; none for an axis that is not linear.
     const Linear* LinearForm() const { return linear_ ? &form_ : nullptr; }
-    /// MapRange of a linear axis four values at a time, by the same steps in the same order, so the same pixels:
-    /// only where WideLinesAvailable.
-    static std::pair<int, int> MapLinearWide(const Linear& linear, const double* values, int* pixels,
-                                             std::size_t count);
+    /// MapNumbers of a linear axis four values at a time, by the same steps in the same order, so the same pixels:
+    /// only where WideLinesAvailable. Without `checkNumbers` the values are taken for numbers.
+    static MappedRange MapLinearWide(const Linear& linear, const double* values, int* pixels, std::size_t count,
+                                     bool checkNumbers);
     static bool WideLinesAvailable();
     /// Fewer values than this are not worth the call.
     static constexpr std::size_t WideFrom = 16;

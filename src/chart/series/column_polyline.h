@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace chart {
@@ -91,8 +92,6 @@ public:
                 // The points whose X is known to lie in this column, their heights in a loop of their own. An X
                 // within the column is a number.
                 std::size_t run = mapX.RunLength(xs + i, n - i);
-                if constexpr (NumbersOnly)
-                    run = LeadingNumbers(ys + i, run);
                 if (run > 0) {
                     if (added + run > room) {
                         column_.resize(std::max(added + run, 2 * room));
@@ -100,7 +99,7 @@ public:
                         room = column_.size();
                     }
                     int* mapped = heights + added;
-                    const auto [low, high] = mapY.MapRange(ys + i, mapped, run);
+                    const auto [low, high] = MapHeights<NumbersOnly>(mapY, ys + i, mapped, run);
                     if (low < top || high > bottom) {
                         // One leaves the bounds: the column ends before it.
                         std::size_t k = 0;
@@ -154,6 +153,22 @@ public:
 
 private:
     void AddElsewhere(QPoint point);
+    /// The heights of `run` values by MapRange, with their lowest and highest; with NumbersOnly, of those before the
+    /// first that is no finite number, and `run` cut there.
+    template <bool NumbersOnly, typename MapY>
+    static std::pair<int, int> MapHeights(const MapY& mapY, const double* ys, int* mapped, std::size_t& run)
+    {
+        if constexpr (NumbersOnly) {
+            MappedRange range = mapY.MapNumbers(ys, mapped, run);
+            if (!range.numbers) {
+                run = LeadingNumbers(ys, run);
+                range = mapY.MapNumbers(ys, mapped, run);
+            }
+            return {range.low, range.high};
+        } else {
+            return mapY.MapRange(ys, mapped, run);
+        }
+    }
     /// Counts in the rows that the line from `from` to `to` lights; a line that lights none changes no count.
     void Light(int from, int to)
     {
