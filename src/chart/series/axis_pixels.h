@@ -90,6 +90,7 @@ public:
         const __m128d vHigh = _mm_set1_pd(limit), vLow = _mm_set1_pd(-limit);
         __m128d lowest = vHigh, highest = vLow;
         for (; i + 2 <= count; i += 2) {
+            AskAhead(values + i);
             __m128d pixel = _mm_add_pd(
                 vBase, _mm_mul_pd(vSign, _mm_mul_pd(_mm_sub_pd(_mm_loadu_pd(values + i), vMinimum), vPerUnit)));
             pixel = _mm_and_pd(pixel, _mm_cmpord_pd(pixel, pixel));
