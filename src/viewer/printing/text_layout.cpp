@@ -9,6 +9,7 @@
 #include <chrono>
 #include <limits>
 #include <mutex>
+#include <numeric>
 #include <thread>
 
 namespace viewer {
@@ -137,15 +138,19 @@ public:
         }
     }
 
-    /// One segment: a line, or a further piece of the line that waits.
-    void Step()
+    /// One segment: a line, or a further piece of the line that waits. A line's text is fetched unless `given`
+    /// holds it.
+    void Step(const std::string* given = nullptr)
     {
         if (settings_.tabbed) {
-            const engine::LineText line = source_.fetch(state_.line++);
-            Write(TabbedLine(line, settings_.tabWidth), settings_.left);
+            // An item line is never wrapped: counting, it need not be read.
+            if (drawing_)
+                Write(TabbedLine(source_.fetch(state_.line), settings_.tabWidth), settings_.left);
+            ++state_.line;
         } else {
             if (!state_.pending) {
-                rest_ = StripLineBreaks(source_.fetch(state_.line++).text);
+                rest_ = StripLineBreaks(given ? *given : source_.fetch(state_.line).text);
+                ++state_.line;
                 state_.restOffset = 0;
             }
             const int limit = state_.pending ? m_.n - 1 : m_.n;
@@ -161,6 +166,15 @@ public:
                 state_.pending = !IsDroppedRest(rest_);
             }
         }
+        y_ += m_.lineH;
+    }
+
+    /// Counting, a line that is not wide: one segment, as Step would make of it.
+    void StepNarrow()
+    {
+        ++state_.line;
+        state_.restOffset = 0;
+        state_.pending = false;
         y_ += m_.lineH;
     }
 
@@ -255,6 +269,41 @@ private:
     mutable int madeIndex_ = -1;
 };
 
+/// The surveyed lines of a layout, a batch at a time, for as long as the source can tell their lengths.
+class Survey {
+public:
+    /// Lines of more than `most` characters are wide; none is, where `most` is 0.
+    Survey(const LineSource& source, int most) : source_(source), most_(most) {}
+
+    /// Line `line`, surveyed with those after it before `end`; null where the lengths do not tell.
+    const SurveyedLine* Line(std::int64_t line, std::int64_t end)
+    {
+        if (!source_.survey || !tells_ || line >= end)
+            return nullptr;
+        if (most_ == 0) {
+            static const SurveyedLine narrow;
+            return &narrow;
+        }
+        if (line < first_ || line >= first_ + static_cast<std::int64_t>(lines_.size())) {
+            first_ = line;
+            lines_ = source_.survey(line, std::min<std::int64_t>(Batch, end - line), most_);
+            if (lines_.empty()) {
+                tells_ = false;
+                return nullptr;
+            }
+        }
+        return &lines_[static_cast<std::size_t>(line - first_)];
+    }
+
+private:
+    static constexpr std::int64_t Batch = 4096;
+    const LineSource& source_;
+    int most_;
+    bool tells_ = true;
+    std::int64_t first_ = 0;
+    std::vector<SurveyedLine> lines_;
+};
+
 LayoutResult Run(const LayoutSettings& settings, const LineSource& source, const std::stop_token& stop,
                  const std::function<void(int)>& onPage)
 {
@@ -271,21 +320,31 @@ LayoutResult Run(const LayoutSettings& settings, const LineSource& source, const
     try {
         pages->measures = layout.Measure();
         newPage();
+        Survey survey(source, pages->settings_.tabbed ? 0 : pages->measures.n);
+        // The count is asked again only near its end, where the layout may have to wait or stop: it only grows.
+        std::int64_t count = 0;
         while (!stop.stop_requested()) {
-            const std::int64_t count = source.count();
             const LayoutState& state = layout.State();
-            if (source.indexing && source.indexing()) {
-                // The last known line may still grow: wait for the index to move on.
-                if (state.line >= count - 1) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(state.line > count ? 250 : 100));
-                    continue;
+            if (state.line >= count - 1) {
+                count = source.count();
+                if (source.indexing && source.indexing()) {
+                    // The last known line may still grow: wait for the index to move on.
+                    if (state.line >= count - 1) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(state.line > count ? 250 : 100));
+                        continue;
+                    }
+                } else if (state.line > count || (state.line == count && !state.pending)) {
+                    break;
                 }
-            } else if (state.line > count || (state.line == count && !state.pending)) {
-                break;
             }
             if (layout.PageFull())
                 newPage();
-            layout.Step();
+            // The last known line is fetched, as it may still have grown since it was surveyed.
+            const SurveyedLine* line = state.pending ? nullptr : survey.Line(state.line, count - 1);
+            if (line && !line->wide)
+                layout.StepNarrow();
+            else
+                layout.Step(line && line->text ? &*line->text : nullptr);
         }
     } catch (const std::exception& error) {
         result.code = 2;
@@ -300,6 +359,61 @@ LayoutResult Run(const LayoutSettings& settings, const LineSource& source, const
     }
     result.pages.SetCurrentPage(1);
     return result;
+}
+
+/// The survey of the lines of a text file: its lines' lengths from the index, and the wide ones read from the file
+/// a block at a time. A text line's text is its bytes; a record's and a dump's are made from them, and tell nothing.
+std::vector<SurveyedLine> SurveyLines(engine::DataFile& file, int listIndex, std::int64_t first, std::int64_t count,
+                                      std::int64_t most)
+{
+    std::vector<SurveyedLine> lines;
+    if (file.HexMode() || !file.IsAscii())
+        return lines;
+    const std::shared_ptr<engine::Index> entry = file.GetEntry(listIndex);
+    const std::shared_ptr<engine::FileIndex> index = file.GetFileIndex();
+    if (!entry)
+        return lines;
+    struct Span {
+        std::int64_t line, start, length;
+    };
+    std::vector<Span> spans;
+    {
+        const engine::ReadLock guard(file.Lock());
+        count = std::clamp<std::int64_t>(entry->Count() - first, 0, count);
+        std::vector<std::int64_t> fileLines(static_cast<std::size_t>(count));
+        if (const auto* array = dynamic_cast<const engine::ArrayIndex*>(entry.get()))
+            array->FileLinesOf(first, count, fileLines.data());
+        else
+            std::iota(fileLines.begin(), fileLines.end(), first);
+        spans.reserve(fileLines.size());
+        for (const std::int64_t line : fileLines)
+            spans.push_back({line, index->GetLineStart(engine::FileLine{line}),
+                             std::max<std::int64_t>(0, index->GetLineLength(engine::FileLine{line}))});
+    }
+    lines.resize(spans.size());
+    // Wide lines that lie near each other are read together, a block of the file at once; a longer line alone.
+    constexpr std::int64_t Block = 1 << 20;
+    for (std::size_t k = 0; k < spans.size(); ++k) {
+        if (spans[k].length <= most)
+            continue;
+        std::size_t last = k;
+        for (std::size_t next = k + 1;
+             next < spans.size() && spans[next].start + spans[next].length - spans[k].start <= Block; ++next)
+            if (spans[next].length > most)
+                last = next;
+        const std::string bytes = file.CopyText(spans[k].line, 0, spans[last].line + 1, 0);
+        for (std::size_t j = k; j <= last; ++j) {
+            if (spans[j].length <= most)
+                continue;
+            lines[j].wide = true;
+            const std::int64_t at = spans[j].start - spans[k].start;
+            // What the file no longer holds is fetched, as drawing will.
+            if (at + spans[j].length <= static_cast<std::int64_t>(bytes.size()))
+                lines[j].text = bytes.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(spans[j].length));
+        }
+        k = last;
+    }
+    return lines;
 }
 
 } // namespace
@@ -356,6 +470,9 @@ LineSource FileLines(engine::DataFile& file, int listIndex)
         return state == engine::DataState::Analysing || state == engine::DataState::Indexing || file.Update();
     };
     source.valid = [&file, name = file.Filename()] { return file.Filename() == name; };
+    source.survey = [&file, listIndex](std::int64_t first, std::int64_t count, std::int64_t most) {
+        return SurveyLines(file, listIndex, first, count, most);
+    };
     source.fetch = [&file, listIndex](std::int64_t i) {
         // A line longer than one fetch is asked for again, piece by piece, with its items mapped throughout.
         return FetchRange([&file](const engine::TextRequest& request) { return file.GetText(request); },

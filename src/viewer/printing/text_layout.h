@@ -15,6 +15,7 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <vector>
 
 namespace viewer {
 
@@ -31,6 +32,14 @@ struct LayoutSettings {
     QImage icon;
 };
 
+/// A line as the count of the pages sees it before it reads its text.
+struct SurveyedLine {
+    /// Its text may hold more characters than the count asked about: it may wrap.
+    bool wide = false;
+    /// The text of a wide line as `fetch` gives it, when it was read with others; else it is fetched.
+    std::optional<std::string> text;
+};
+
 /// Where the lines come from; every call takes the engine's locks itself.
 struct LineSource {
     std::function<std::int64_t()> count;
@@ -40,6 +49,10 @@ struct LineSource {
     std::function<engine::LineText(std::int64_t i)> fetch;
     /// False once the lines are no longer there to be read again (another file is open): pages stay blank.
     std::function<bool()> valid;
+    /// Optional: the lines from `first` on, at most `count` of them, each marked wide unless its text, line end
+    /// included, holds at most `most` characters; so that the pages are counted from the lengths of the lines and
+    /// only wide lines are read. Empty where the lengths do not tell: every line is fetched then.
+    std::function<std::vector<SurveyedLine>(std::int64_t first, std::int64_t count, std::int64_t most)> survey;
 };
 
 /// The lines of list entry `listIndex` of the file, each read whole, with the engine's own locking. They stay valid
