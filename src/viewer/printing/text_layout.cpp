@@ -29,12 +29,17 @@ QString Printed(std::string_view bytes)
     return text;
 }
 
+bool IsLineBreak(char c)
+{
+    return c == '\n' || c == '\r';
+}
+
 bool IsBreak(char c)
 {
     return c == ' ' || c == ',';
 }
 
-bool IsDroppedRest(const std::string& rest)
+bool IsDroppedRest(std::string_view rest)
 {
     return rest.empty() || (rest.size() == 1 && IsBreak(rest[0]));
 }
@@ -98,12 +103,69 @@ public:
     {
         state_ = state;
         rest_.clear();
+        at_ = 0;
         if (state.pending && state.line > 0)
             rest_ = Slice(StripLineBreaks(source_.fetch(state.line - 1).text), state.restOffset,
                           std::numeric_limits<std::int64_t>::max());
     }
 
     void StartPage()
+    {
+        // Every page has the same title: counting, where it ends is measured on the first page alone.
+        if (!drawing_ && titleEnd_) {
+            y_ = *titleEnd_;
+            return;
+        }
+        WriteTitle();
+        titleEnd_ = y_;
+    }
+
+    /// One segment: a line, or a further piece of the line that waits. A line's text is fetched unless `given`
+    /// holds it, as it prints (its line breaks taken out); it is taken from there.
+    void Step(std::string* given = nullptr)
+    {
+        if (settings_.tabbed) {
+            // An item line is never wrapped: counting, it need not be read.
+            if (drawing_)
+                Write(TabbedLine(source_.fetch(state_.line), settings_.tabWidth), settings_.left);
+            ++state_.line;
+        } else {
+            if (!state_.pending) {
+                rest_ = given ? std::move(*given) : StripLineBreaks(source_.fetch(state_.line).text);
+                at_ = 0;
+                ++state_.line;
+                state_.restOffset = 0;
+            }
+            // The rest is the text from at_ on: a long line is not copied again for each of its segments.
+            const std::string_view rest = std::string_view(rest_).substr(at_);
+            const int limit = state_.pending ? m_.n - 1 : m_.n;
+            const int x = state_.pending ? settings_.left + m_.charW : settings_.left;
+            if (static_cast<int>(rest.size()) <= limit) {
+                Write(rest, x);
+                state_.pending = false;
+            } else {
+                const int k = WrapPos(rest, limit);
+                Write(rest.substr(0, static_cast<std::size_t>(k)), x);
+                at_ += static_cast<std::size_t>(k);
+                state_.restOffset += k;
+                state_.pending = !IsDroppedRest(rest.substr(static_cast<std::size_t>(k)));
+            }
+        }
+        y_ += m_.lineH;
+    }
+
+    /// Counting, a line that is not wide: one segment, as Step would make of it.
+    void StepNarrow()
+    {
+        ++state_.line;
+        state_.restOffset = 0;
+        state_.pending = false;
+        y_ += m_.lineH;
+    }
+
+private:
+    /// The icon and the title, from the top of a page.
+    void WriteTitle()
     {
         const int left = settings_.left;
         const int top = settings_.top;
@@ -138,47 +200,6 @@ public:
         }
     }
 
-    /// One segment: a line, or a further piece of the line that waits. A line's text is fetched unless `given`
-    /// holds it.
-    void Step(const std::string* given = nullptr)
-    {
-        if (settings_.tabbed) {
-            // An item line is never wrapped: counting, it need not be read.
-            if (drawing_)
-                Write(TabbedLine(source_.fetch(state_.line), settings_.tabWidth), settings_.left);
-            ++state_.line;
-        } else {
-            if (!state_.pending) {
-                rest_ = StripLineBreaks(given ? *given : source_.fetch(state_.line).text);
-                ++state_.line;
-                state_.restOffset = 0;
-            }
-            const int limit = state_.pending ? m_.n - 1 : m_.n;
-            const int x = state_.pending ? settings_.left + m_.charW : settings_.left;
-            if (static_cast<int>(rest_.size()) <= limit) {
-                Write(rest_, x);
-                state_.pending = false;
-            } else {
-                const int k = WrapPos(rest_, limit);
-                Write(rest_.substr(0, static_cast<std::size_t>(k)), x);
-                rest_ = rest_.substr(static_cast<std::size_t>(k));
-                state_.restOffset += k;
-                state_.pending = !IsDroppedRest(rest_);
-            }
-        }
-        y_ += m_.lineH;
-    }
-
-    /// Counting, a line that is not wide: one segment, as Step would make of it.
-    void StepNarrow()
-    {
-        ++state_.line;
-        state_.restOffset = 0;
-        state_.pending = false;
-        y_ += m_.lineH;
-    }
-
-private:
     /// The first `k` characters, or fewer, so that they end within the right margin also in a font whose letters
     /// are wider than "A": broken after a blank or a comma where one is left, else cut.
     int Fit(const std::string& text, int k, int x)
@@ -211,7 +232,7 @@ private:
         return k;
     }
 
-    void Write(const std::string& text, int x)
+    void Write(std::string_view text, int x)
     {
         if (drawing_)
             canvas_.TextOut(Printed(text), Units::Hundredths, x, y_, TextTokens::Literal);
@@ -224,6 +245,8 @@ private:
     LayoutMeasures m_;
     LayoutState state_;
     std::string rest_;
+    std::size_t at_ = 0;
+    std::optional<int> titleEnd_;
     int y_ = 0;
 };
 
@@ -276,14 +299,12 @@ public:
     Survey(const LineSource& source, int most) : source_(source), most_(most) {}
 
     /// Line `line`, surveyed with those after it before `end`; null where the lengths do not tell.
-    const SurveyedLine* Line(std::int64_t line, std::int64_t end)
+    SurveyedLine* Line(std::int64_t line, std::int64_t end)
     {
         if (!source_.survey || !tells_ || line >= end)
             return nullptr;
-        if (most_ == 0) {
-            static const SurveyedLine narrow;
-            return &narrow;
-        }
+        if (most_ == 0)
+            return &narrow_;
         if (line < first_ || line >= first_ + static_cast<std::int64_t>(lines_.size())) {
             first_ = line;
             lines_ = source_.survey(line, std::min<std::int64_t>(Batch, end - line), most_);
@@ -300,6 +321,7 @@ private:
     const LineSource& source_;
     int most_;
     bool tells_ = true;
+    SurveyedLine narrow_;
     std::int64_t first_ = 0;
     std::vector<SurveyedLine> lines_;
 };
@@ -340,7 +362,7 @@ LayoutResult Run(const LayoutSettings& settings, const LineSource& source, const
             if (layout.PageFull())
                 newPage();
             // The last known line is fetched, as it may still have grown since it was surveyed.
-            const SurveyedLine* line = state.pending ? nullptr : survey.Line(state.line, count - 1);
+            SurveyedLine* line = state.pending ? nullptr : survey.Line(state.line, count - 1);
             if (line && !line->wide)
                 layout.StepNarrow();
             else
@@ -380,15 +402,28 @@ std::vector<SurveyedLine> SurveyLines(engine::DataFile& file, int listIndex, std
     {
         const engine::ReadLock guard(file.Lock());
         count = std::clamp<std::int64_t>(entry->Count() - first, 0, count);
-        std::vector<std::int64_t> fileLines(static_cast<std::size_t>(count));
-        if (const auto* array = dynamic_cast<const engine::ArrayIndex*>(entry.get()))
-            array->FileLinesOf(first, count, fileLines.data());
-        else
+        const auto size = static_cast<std::size_t>(count);
+        std::vector<std::int64_t> fileLines(size);
+        std::vector<std::int64_t> starts(size + 1);
+        if (entry->IsFileIndex()) {
+            // One run of the index: each line ends where the next begins, the last where the index ends.
             std::iota(fileLines.begin(), fileLines.end(), first);
-        spans.reserve(fileLines.size());
-        for (const std::int64_t line : fileLines)
-            spans.push_back({line, index->GetLineStart(engine::FileLine{line}),
-                             std::max<std::int64_t>(0, index->GetLineLength(engine::FileLine{line}))});
+            const bool more = first + count < index->Count();
+            index->GetLineStarts(engine::FileLine{first}, count + (more ? 1 : 0), starts.data());
+            if (!more && count > 0)
+                starts[size] = std::max(starts[size - 1], index->IndexedEnd());
+        } else {
+            static_cast<const engine::ArrayIndex&>(*entry).FileLinesOf(first, count, fileLines.data());
+        }
+        spans.reserve(size);
+        for (std::size_t k = 0; k < size; ++k) {
+            const engine::FileLine line{fileLines[k]};
+            if (entry->IsFileIndex())
+                spans.push_back({line.value, starts[k], starts[k + 1] - starts[k]});
+            else
+                spans.push_back({line.value, index->GetLineStart(line),
+                                 std::max<std::int64_t>(0, index->GetLineLength(line))});
+        }
     }
     lines.resize(spans.size());
     // Wide lines that lie near each other are read together, a block of the file at once; a longer line alone.
@@ -408,8 +443,16 @@ std::vector<SurveyedLine> SurveyLines(engine::DataFile& file, int listIndex, std
             lines[j].wide = true;
             const std::int64_t at = spans[j].start - spans[k].start;
             // What the file no longer holds is fetched, as drawing will.
-            if (at + spans[j].length <= static_cast<std::int64_t>(bytes.size()))
-                lines[j].text = bytes.substr(static_cast<std::size_t>(at), static_cast<std::size_t>(spans[j].length));
+            if (at + spans[j].length > static_cast<std::int64_t>(bytes.size()))
+                continue;
+            std::string_view text(bytes.data() + at, static_cast<std::size_t>(spans[j].length));
+            while (!text.empty() && IsLineBreak(text.back()))
+                text.remove_suffix(1);
+            // A line break within a line (in a quoted field) is rare: only such a line is looked at byte by byte.
+            if (text.find('\r') == std::string_view::npos && text.find('\n') == std::string_view::npos)
+                lines[j].text.emplace(text);
+            else
+                lines[j].text = StripLineBreaks(std::string(text));
         }
         k = last;
     }
@@ -418,7 +461,7 @@ std::vector<SurveyedLine> SurveyLines(engine::DataFile& file, int listIndex, std
 
 } // namespace
 
-int WrapPos(const std::string& text, int limit)
+int WrapPos(std::string_view text, int limit)
 {
     for (int p = std::min(static_cast<int>(text.size()), limit); p >= 1; --p)
         if (IsBreak(text[static_cast<std::size_t>(p - 1)]))
@@ -428,8 +471,7 @@ int WrapPos(const std::string& text, int limit)
 
 std::string StripLineBreaks(std::string text)
 {
-    std::erase(text, '\n');
-    std::erase(text, '\r');
+    std::erase_if(text, IsLineBreak);
     return text;
 }
 

@@ -15,6 +15,7 @@
 #include <optional>
 #include <stop_token>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace viewer {
@@ -36,7 +37,8 @@ struct LayoutSettings {
 struct SurveyedLine {
     /// Its text may hold more characters than the count asked about: it may wrap.
     bool wide = false;
-    /// The text of a wide line as `fetch` gives it, when it was read with others; else it is fetched.
+    /// The text of a wide line as it prints: as `fetch` gives it, its line breaks taken out. Held when it was read
+    /// with others; else the line is fetched.
     std::optional<std::string> text;
 };
 
@@ -68,7 +70,7 @@ struct LayoutResult {
 
 /// The position to break `text` after: the last blank or comma within the first `limit` characters, else the
 /// whole text.
-int WrapPos(const std::string& text, int limit);
+int WrapPos(std::string_view text, int limit);
 std::string StripLineBreaks(std::string text);
 /// A line as Expand Tabs prints it: every item right-aligned in `tabWidth` characters, a quoted time stamp in 27.
 std::string TabbedLine(const engine::LineText& line, int tabWidth);
