@@ -121,8 +121,8 @@ void PreviewToLastPage(const std::string& what, const std::string& path)
     if (printed.empty() || !last.ends_with(printed))
         throw std::runtime_error("the last page does not end with the last line: " + printed);
     const std::string of = what + " (" + platform::FormatFloat("#,##0", count) + " pages)";
-    bench::Report({"Print preview from its opening to its last page drawn, " + of, seconds, "a fixed limit of 5 s", 5,
-                   "s", 1});
+    bench::Report(
+        {"Print preview from its opening to its last page drawn, " + of, seconds, "a fixed limit of 5 s", 5, "s", 1});
     bench::Report({"Resident memory that the print preview adds to its last page, " + of, after - before,
                    "a fixed limit of 100 MB", 100, "MB", 1});
     preview.close();

@@ -421,24 +421,25 @@ std::vector<SurveyedLine> SurveyLines(engine::DataFile& file, int listIndex, std
             if (entry->IsFileIndex())
                 spans.push_back({line.value, starts[k], starts[k + 1] - starts[k]});
             else
-                spans.push_back({line.value, index->GetLineStart(line),
-                                 std::max<std::int64_t>(0, index->GetLineLength(line))});
+                spans.push_back(
+                    {line.value, index->GetLineStart(line), std::max<std::int64_t>(0, index->GetLineLength(line))});
         }
     }
     lines.resize(spans.size());
+    const auto wide = [&](const Span& span) { return span.length > most; };
     // Wide lines that lie near each other are read together, a block of the file at once; a longer line alone.
     constexpr std::int64_t Block = 1 << 20;
     for (std::size_t k = 0; k < spans.size(); ++k) {
-        if (spans[k].length <= most)
+        if (!wide(spans[k]))
             continue;
         std::size_t last = k;
         for (std::size_t next = k + 1;
              next < spans.size() && spans[next].start + spans[next].length - spans[k].start <= Block; ++next)
-            if (spans[next].length > most)
+            if (wide(spans[next]))
                 last = next;
         const std::string bytes = file.CopyText(spans[k].line, 0, spans[last].line + 1, 0);
         for (std::size_t j = k; j <= last; ++j) {
-            if (spans[j].length <= most)
+            if (!wide(spans[j]))
                 continue;
             lines[j].wide = true;
             const std::int64_t at = spans[j].start - spans[k].start;
