@@ -49,11 +49,16 @@ double ResidentMegabytes()
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1 << 20);
 }
 
+std::string KeptFolder()
+{
+    return platform::GetEnvironmentString("TARVEX_BENCH_KEEP");
+}
+
 /// The file `name` of at least `size` bytes, kept from an earlier run where TARVEX_BENCH_KEEP says, else made by
 /// `make` at the path it is given.
 std::string KeptFile(const std::string& name, std::int64_t size, const std::function<void(const std::string&)>& make)
 {
-    const std::string keep = platform::GetEnvironmentString("TARVEX_BENCH_KEEP");
+    const std::string keep = KeptFolder();
     if (keep.empty()) {
         make(support::WorkPath(name));
         return support::WorkPath(name);
@@ -140,12 +145,17 @@ FIGURES(PrintPreview)
     const std::string records = KeptFile("preview-records-" + std::to_string(bytes) + ".dat", bytes,
                                          [&](const std::string& path) { bench::MakeFile(path, bytes); });
     PreviewToLastPage(Size(bytes) + " of the station's records", records);
+    // One big file at a time on the disk.
+    if (KeptFolder().empty())
+        platform::DeleteFile(records);
     const std::string turns =
         KeptFile("preview-turns-" + std::to_string(bytes) + ".dat", bytes, [&](const std::string& path) {
             makedata::WriteShapeFile({.shape = makedata::Shape::Turns, .size = bytes}, path);
             platform::File(path, platform::File::Mode::Update).Sync();
         });
     PreviewToLastPage(Size(bytes) + " of two arrays taking turns, lines of mixed lengths", turns);
+    if (KeptFolder().empty())
+        platform::DeleteFile(turns);
 }
 
 } // namespace

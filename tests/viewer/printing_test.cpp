@@ -191,6 +191,7 @@ TEST(TextLayout, PagesCountedFromTheLineLengthsAreThoseOfLayingOutEveryLine)
         std::string bytes;
         bool text;
         int entry;
+        bool hex = false;
     };
     const std::vector<std::string> lines = TrickyLines("");
     std::vector<std::string> arrays = TrickyLines("101,");
@@ -206,6 +207,7 @@ TEST(TextLayout, PagesCountedFromTheLineLengthsAreThoseOfLayingOutEveryLine)
         // One array of two chosen in the arrays box: its lines lie apart in the file.
         {"arrays.dat", Joined(arrays, "\r\n"), false, 1},
         {"arrays all.dat", Joined(arrays, "\n"), false, 0},
+        {"hex.txt", Joined(lines, "\r\n").substr(0, 50000), true, 0, true},
     };
     LayoutSettings portrait;
     portrait.textFont = {"Courier", 10, 0, 0, 0};
@@ -231,6 +233,7 @@ TEST(TextLayout, PagesCountedFromTheLineLengthsAreThoseOfLayingOutEveryLine)
         file.SetTextMode(made.text);
         file.SetFilename(path);
         ASSERT_TRUE(Eventually([&] { return file.State() == engine::DataState::Indexed && !file.CheckingTimes(); }));
+        file.SetHexMode(made.hex);
         ASSERT_GT(file.GetLineCount(made.entry), 1000) << made.name;
         const LineSource counted = FileLines(file, made.entry);
         LineSource read = counted;

@@ -384,12 +384,20 @@ LayoutResult Run(const LayoutSettings& settings, const LineSource& source, const
 }
 
 /// The survey of the lines of a text file: its lines' lengths from the index, and the wide ones read from the file
-/// a block at a time. A text line's text is its bytes; a record's and a dump's are made from them, and tell nothing.
+/// a block at a time, for a text line's text is its bytes. A record's text is made from them, and its length is not
+/// known before; a line of the dump has a length of its own.
 std::vector<SurveyedLine> SurveyLines(engine::DataFile& file, int listIndex, std::int64_t first, std::int64_t count,
                                       std::int64_t most)
 {
     std::vector<SurveyedLine> lines;
-    if (file.HexMode() || !file.IsAscii())
+    if (file.HexMode()) {
+        // Every line of the dump is as long: they are narrow together, or all read.
+        if (engine::HexLineSize <= most)
+            lines.resize(
+                static_cast<std::size_t>(std::clamp<std::int64_t>(file.GetLineCount(listIndex) - first, 0, count)));
+        return lines;
+    }
+    if (!file.IsAscii())
         return lines;
     const std::shared_ptr<engine::Index> entry = file.GetEntry(listIndex);
     const std::shared_ptr<engine::FileIndex> index = file.GetFileIndex();
