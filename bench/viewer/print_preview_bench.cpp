@@ -28,6 +28,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -73,8 +74,26 @@ std::string KeptFile(const std::string& name, std::int64_t size, const std::func
     return path;
 }
 
-/// Opens the preview of the whole file and shows its last page, as a user who presses Last Page at once; reports
-/// the time that took against 5 s and the memory it added against 100 MB.
+/// The pages cover every line: the last one ends with the file's last line, read from the file itself.
+void CheckLastPage(const printpreview::DocPreview& pages, const std::string& path)
+{
+    const platform::File file(path, platform::File::Mode::Read);
+    const std::int64_t size = file.Size();
+    std::string last = file.ReadAt(std::max<std::int64_t>(0, size - 4096), 4096);
+    while (!last.empty() && (last.back() == '\r' || last.back() == '\n'))
+        last.pop_back();
+    last.erase(0, last.find_last_of("\r\n") + 1);
+    std::string printed;
+    pages.Pages().Page(pages.GetPageCount()).ForEachObject([&](const printpreview::DocObject& object) {
+        if (const auto* text = dynamic_cast<const printpreview::DocTextObject*>(&object))
+            printed = text->text.toStdString();
+    });
+    if (printed.empty() || !last.ends_with(printed))
+        throw std::runtime_error("the last page does not end with the last line: " + printed);
+}
+
+/// Opens the preview of the whole file and shows its last page, as a user who presses Last Page at once, three times;
+/// reports the median time that took against 5 s and the most memory it added against 100 MB.
 void PreviewToLastPage(const std::string& what, const std::string& path)
 {
     viewer::MainWindow window(viewer::CommandLine{}, support::WorkPath("work/"));
@@ -95,43 +114,36 @@ void PreviewToLastPage(const std::string& what, const std::string& path)
         throw std::runtime_error("the file is not indexed");
     platform::ProcessMessages();
 
-    const double before = ResidentMegabytes();
     viewer::PrintPreviewWindow& preview = graph.Printing();
     printpreview::DocPreview& pages = preview.Preview();
-    const double seconds = bench::Seconds([&] {
-        preview.Open();
-        pages.LastPage();
-        // The last page drawn as the preview paints it.
-        QImage sheet(pages.PaintBox().size(), QImage::Format_RGB32);
-        QPainter painter(&sheet);
-        pages.PaintPage(painter, sheet.size());
-    });
-    platform::ProcessMessages();
-    const double after = ResidentMegabytes();
-    const int count = pages.GetPageCount();
-    if (count < 2 || pages.CurrentPage() != count)
-        throw std::runtime_error("the preview did not reach its last page");
-    // The pages cover every line: the last one ends with the file's last line, read from the file itself.
-    const platform::File file(path, platform::File::Mode::Read);
-    const std::int64_t size = window.DataFile().FileSize();
-    std::string last = file.ReadAt(std::max<std::int64_t>(0, size - 4096), 4096);
-    while (!last.empty() && (last.back() == '\r' || last.back() == '\n'))
-        last.pop_back();
-    last.erase(0, last.find_last_of("\r\n") + 1);
-    std::string printed;
-    pages.Pages().Page(count).ForEachObject([&](const printpreview::DocObject& object) {
-        if (const auto* text = dynamic_cast<const printpreview::DocTextObject*>(&object))
-            printed = text->text.toStdString();
-    });
-    if (printed.empty() || !last.ends_with(printed))
-        throw std::runtime_error("the last page does not end with the last line: " + printed);
+    std::vector<double> times;
+    std::vector<double> added;
+    int count = 0;
+    for (int run = 0; run < 3; ++run) {
+        const double before = ResidentMegabytes();
+        times.push_back(bench::Seconds([&] {
+            preview.Open();
+            pages.LastPage();
+            // The last page drawn as the preview paints it.
+            QImage sheet(pages.PaintBox().size(), QImage::Format_RGB32);
+            QPainter painter(&sheet);
+            pages.PaintPage(painter, sheet.size());
+        }));
+        platform::ProcessMessages();
+        added.push_back(ResidentMegabytes() - before);
+        count = pages.GetPageCount();
+        if (count < 2 || pages.CurrentPage() != count)
+            throw std::runtime_error("the preview did not reach its last page");
+        CheckLastPage(pages, path);
+        preview.close();
+        platform::ProcessMessages();
+    }
     const std::string of = what + " (" + platform::FormatFloat("#,##0", count) + " pages)";
-    bench::Report(
-        {"Print preview from its opening to its last page drawn, " + of, seconds, "a fixed limit of 5 s", 5, "s", 1});
-    bench::Report({"Resident memory that the print preview adds to its last page, " + of, after - before,
-                   "a fixed limit of 100 MB", 100, "MB", 1});
-    preview.close();
-    platform::ProcessMessages();
+    bench::Report({"Print preview from its opening to its last page drawn, " + of, bench::Median(times),
+                   "a fixed limit of 5 s", 5, "s", 1});
+    // The first opening adds most, as later ones reuse what the allocator kept: the largest is stated.
+    bench::Report({"Resident memory that the print preview adds to its last page, " + of,
+                   *std::max_element(added.begin(), added.end()), "a fixed limit of 100 MB", 100, "MB", 1});
 }
 
 std::string Size(std::int64_t bytes)
