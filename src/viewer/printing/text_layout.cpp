@@ -295,7 +295,7 @@ private:
 /// The surveyed lines of a layout, a batch at a time, for as long as the source can tell their lengths.
 class Survey {
 public:
-    /// Lines of more than `most` characters are wide; none is, where `most` is 0.
+    /// Lines of more than `most` characters are wide.
     Survey(const LineSource& source, int most) : source_(source), most_(most) {}
 
     /// Line `line`, surveyed with those after it before `end`; null where the lengths do not tell.
@@ -303,8 +303,6 @@ public:
     {
         if (!source_.survey || !tells_ || line >= end)
             return nullptr;
-        if (most_ == 0)
-            return &narrow_;
         if (line < first_ || line >= first_ + static_cast<std::int64_t>(lines_.size())) {
             first_ = line;
             lines_ = source_.survey(line, std::min<std::int64_t>(Batch, end - line), most_);
@@ -321,7 +319,6 @@ private:
     const LineSource& source_;
     int most_;
     bool tells_ = true;
-    SurveyedLine narrow_;
     std::int64_t first_ = 0;
     std::vector<SurveyedLine> lines_;
 };
@@ -342,7 +339,7 @@ LayoutResult Run(const LayoutSettings& settings, const LineSource& source, const
     try {
         pages->measures = layout.Measure();
         newPage();
-        Survey survey(source, pages->settings_.tabbed ? 0 : pages->measures.n);
+        Survey survey(source, pages->measures.n);
         // The count is asked again only near its end, where the layout may have to wait or stop: it only grows.
         std::int64_t count = 0;
         while (!stop.stop_requested()) {
@@ -361,8 +358,10 @@ LayoutResult Run(const LayoutSettings& settings, const LineSource& source, const
             }
             if (layout.PageFull())
                 newPage();
-            // The last known line is fetched, as it may still have grown since it was surveyed.
-            SurveyedLine* line = state.pending ? nullptr : survey.Line(state.line, count - 1);
+            // An item line is one segment, unread. The last known line is fetched, as it may still have grown since
+            // it was surveyed.
+            SurveyedLine* line =
+                state.pending || pages->settings_.tabbed ? nullptr : survey.Line(state.line, count - 1);
             if (line && !line->wide)
                 layout.StepNarrow();
             else
