@@ -1,7 +1,8 @@
 // The layout of the viewed lines into pages, made on a worker thread and handed to the preview. A page keeps only
 // where it begins in the lines and is laid out again from them whenever it is drawn, so that the preview of a file of
-// gigabytes costs a few bytes a page. Data lines, the title line and the file name are written literally, so that
-// {PAGE} in a file prints as it stands.
+// gigabytes costs a few bytes a page. The pages are counted from the lengths of the lines where the source knows them:
+// a line that fits on a printed line is one printed line whatever it holds, so only a line that may wrap is read.
+// Data lines, the title line and the file name are written literally, so that {PAGE} in a file prints as it stands.
 #pragma once
 
 #include "engine/data_file.h"
