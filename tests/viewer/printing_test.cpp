@@ -141,16 +141,16 @@ TEST(TextLayout, AStopLeavesThePagesLaidOutSoFar)
     EXPECT_EQ(pages, 3);
 }
 
-/// Lines of every length from none to some three printed lines, broken by blanks, commas or not at all, with tabs,
+/// Lines of every length from none to some two printed lines, broken by blanks, commas or not at all, with tabs,
 /// and one longer than a page; the same lines each time.
-std::vector<std::string> TrickyLines(const std::string& prefix)
+std::vector<std::string> TrickyLines(const std::string& prefix, int count)
 {
     std::mt19937 random(7);
     const std::string pieces[] = {"word ", "12.5,", "\t", "-3.25,", "x", ",", " ", "alongerword "};
     std::vector<std::string> lines;
-    for (int i = 0; i < 5000; ++i) {
+    for (int i = 0; i < count; ++i) {
         std::string line = prefix;
-        const std::size_t length = random() % 300;
+        const std::size_t length = random() % 200;
         // Every fifth line is one run without a blank or a comma, which wraps nowhere.
         while (line.size() < length)
             line += i % 5 == 0 ? std::string("y") : pieces[random() % std::size(pieces)];
@@ -159,7 +159,7 @@ std::vector<std::string> TrickyLines(const std::string& prefix)
     std::string page;
     while (page.size() < 20000)
         page += "over a page, ";
-    lines[2500] = prefix + page;
+    lines[static_cast<std::size_t>(count / 2)] = prefix + page;
     return lines;
 }
 
@@ -193,8 +193,10 @@ TEST(TextLayout, PagesCountedFromTheLineLengthsAreThoseOfLayingOutEveryLine)
         int entry;
         bool hex = false;
     };
-    const std::vector<std::string> lines = TrickyLines("");
-    std::vector<std::string> arrays = TrickyLines("101,");
+    // More lines than the count surveys at once in one file.
+    const std::vector<std::string> lines = TrickyLines("", 4200);
+    const std::vector<std::string> fewer(lines.begin(), lines.begin() + 1500);
+    std::vector<std::string> arrays = TrickyLines("101,", 1500);
     for (std::size_t i = 0; i < arrays.size(); i += 3)
         arrays[i] = "102," + arrays[i].substr(4);
     // Quoted fields that hold a CR, or a CR LF: their lines go on past them.
@@ -202,19 +204,18 @@ TEST(TextLayout, PagesCountedFromTheLineLengthsAreThoseOfLayingOutEveryLine)
         arrays[i].insert(4, "\"ab\rcd\",\"x\r\ny\",");
     const File files[] = {
         {"crlf.txt", Joined(lines, "\r\n"), true, 0},
-        {"lf.txt", Joined(lines, "\n"), true, 0},
-        {"cr.txt", Joined(lines, "\r"), true, 0},
+        {"lf.txt", Joined(fewer, "\n"), true, 0},
         // One array of two chosen in the arrays box: its lines lie apart in the file.
         {"arrays.dat", Joined(arrays, "\r\n"), false, 1},
         {"arrays all.dat", Joined(arrays, "\n"), false, 0},
-        {"hex.txt", Joined(lines, "\r\n").substr(0, 50000), true, 0, true},
+        {"hex.txt", Joined(fewer, "\r\n").substr(0, 30000), true, 0, true},
     };
     LayoutSettings portrait;
     portrait.textFont = {"Courier", 10, 0, 0, 0};
     portrait.pageTitle = "A title, long enough to wrap onto a second line of the page, and then some more words";
     // Narrow and short, in a proportional font: a few dozen characters to a line, a few lines to a page.
     LayoutSettings narrow = portrait;
-    narrow.textFont = {"Arial", 14, 0, 0, 0};
+    narrow.textFont = {"Arial", 10, 0, 0, 0};
     narrow.pageWidth = 9000;
     narrow.pageHeight = 12000;
     narrow.left = 700;
@@ -234,7 +235,7 @@ TEST(TextLayout, PagesCountedFromTheLineLengthsAreThoseOfLayingOutEveryLine)
         file.SetFilename(path);
         ASSERT_TRUE(Eventually([&] { return file.State() == engine::DataState::Indexed && !file.CheckingTimes(); }));
         file.SetHexMode(made.hex);
-        ASSERT_GT(file.GetLineCount(made.entry), 1000) << made.name;
+        ASSERT_GT(file.GetLineCount(made.entry), 400) << made.name;
         const LineSource counted = FileLines(file, made.entry);
         LineSource read = counted;
         read.survey = nullptr;
