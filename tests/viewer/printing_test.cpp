@@ -205,6 +205,7 @@ TEST(TextLayout, PagesCountedFromTheLineLengthsAreThoseOfLayingOutEveryLine)
     const File files[] = {
         {"crlf.txt", Joined(lines, "\r\n"), true, 0},
         {"lf.txt", Joined(fewer, "\n"), true, 0},
+        {"cr.txt", Joined(fewer, "\r"), true, 0},
         // One array of two chosen in the arrays box: its lines lie apart in the file.
         {"arrays.dat", Joined(arrays, "\r\n"), false, 1},
         {"arrays all.dat", Joined(arrays, "\n"), false, 0},
