@@ -5,6 +5,8 @@
 #include "platform/paths.h"
 #include "support/sandbox.h"
 
+#include <QProcess>
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -59,6 +61,15 @@ double Seconds(const std::function<void()>& work)
     const auto start = std::chrono::steady_clock::now();
     work();
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+double WcSeconds(const std::string& path)
+{
+    return Seconds([&] {
+        QProcess wc;
+        wc.start("wc", {"-l", QString::fromStdString(path)});
+        wc.waitForFinished(-1);
+    });
 }
 
 double Median(std::vector<double> values)

@@ -45,6 +45,9 @@ double Median(std::vector<double> values);
 std::pair<double, double> MedianInTurns(const std::function<double()>& ours, const std::function<double()>& theirs,
                                         int rounds = 5);
 
+/// The wall time of `wc -l` on a file: the yardstick of every figure that reads a whole file.
+double WcSeconds(const std::string& path);
+
 /// The processor time that this process, all threads together, spends on one run.
 double ProcessorSeconds(const std::function<void()>& work);
 

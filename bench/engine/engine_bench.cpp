@@ -69,15 +69,6 @@ std::string MakeBigFile(const std::string& name, const makedata::Options& option
     return path;
 }
 
-double WcSeconds(const std::string& path)
-{
-    return bench::Seconds([&] {
-        QProcess wc;
-        wc.start("wc", {"-l", QString::fromStdString(path)});
-        wc.waitForFinished(-1);
-    });
-}
-
 struct Opened {
     IndexLock lock;
     DataFile file{lock};
@@ -151,7 +142,7 @@ double MemoryPerLine(const std::string& path, bool times = false)
 void CompareIndexing(const std::string& what, const std::string& path, double most, IndexStyle style = IndexStyle::Data)
 {
     const auto [ours, wc] =
-        bench::MedianInTurns([&] { return IndexOnce(path, style); }, [&] { return WcSeconds(path); });
+        bench::MedianInTurns([&] { return IndexOnce(path, style); }, [&] { return bench::WcSeconds(path); });
     bench::Report({what, ours, "wc -l", wc, "s", most});
 }
 

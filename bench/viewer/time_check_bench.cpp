@@ -4,6 +4,7 @@
 //
 // The files are made in the sandbox, or kept in the folder that TARVEX_BENCH_KEEP names and made there only once.
 #include "figures.h"
+#include "lumo_until.h"
 #include "make-data/shuffled_times.h"
 #include "platform/files.h"
 #include "platform/numbers.h"
@@ -12,10 +13,6 @@
 
 #include "support/checks.h"
 #include "support/sandbox.h"
-
-#include <QElapsedTimer>
-#include <QProcess>
-#include <QTimer>
 
 #include <sys/stat.h>
 
@@ -44,34 +41,12 @@ std::string ShuffledTimesFile(std::int64_t size)
 /// Lumo's window from its making until the file is indexed and its times checked, against wc -l on it.
 std::pair<double, double> UntilIdle(const std::string& path)
 {
-    return bench::MedianInTurns(
-        [&] {
-            QElapsedTimer clock;
-            clock.start();
-            auto window = std::make_unique<viewer::MainWindow>(viewer::CommandLine{}, support::WorkPath("work/"));
-            window->show();
-            double idle = -1;
-            QTimer look;
-            look.setInterval(1);
-            QObject::connect(&look, &QTimer::timeout, [&] {
-                const engine::DataFile& data = window->DataFile();
-                if (idle < 0 && data.State() == engine::DataState::Indexed && !data.CheckingTimes())
-                    idle = clock.nsecsElapsed() / 1e9;
-            });
-            look.start();
-            window->FilenameChange(path, {});
-            if (!support::Eventually([&] { return idle >= 0; }, std::chrono::seconds(1200)))
-                throw std::runtime_error("not idle");
-            return idle;
+    return bench::LumoUntilAgainstWc(
+        path,
+        [](const engine::DataFile& data) {
+            return data.State() == engine::DataState::Indexed && !data.CheckingTimes();
         },
-        [&] {
-            return bench::Seconds([&] {
-                QProcess count;
-                count.start("wc", {"-l", QString::fromStdString(path)});
-                count.waitForFinished(-1);
-            });
-        },
-        3);
+        std::chrono::seconds(1200));
 }
 
 std::string SizeText(std::int64_t size)

@@ -6,6 +6,7 @@
 // The files are made in the sandbox and go with it. TARVEX_BENCH_BYTES sets the big one's size (1 GiB unless it says).
 #include "big_file.h"
 #include "figures.h"
+#include "lumo_until.h"
 #include "make-data/weather_data.h"
 #include "platform/files.h"
 #include "platform/numbers.h"
@@ -16,7 +17,6 @@
 #include "support/sandbox.h"
 
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QTimer>
 
 #include <algorithm>
@@ -107,35 +107,9 @@ FIGURES(FirstLines)
 /// runs taken in turns.
 std::pair<double, double> ViewerIndexing(const std::string& path)
 {
-    return bench::MedianInTurns(
-        [&] {
-            QElapsedTimer clock;
-            clock.start();
-            auto window = std::make_unique<viewer::MainWindow>(viewer::CommandLine{}, support::WorkPath("work/"));
-            window->show();
-            // The open's own pause runs the event loop, and the count may be final within it: a look every
-            // millisecond tells when.
-            double final = -1;
-            QTimer look;
-            look.setInterval(1);
-            QObject::connect(&look, &QTimer::timeout, [&] {
-                if (final < 0 && window->DataFile().State() == engine::DataState::Indexed)
-                    final = clock.nsecsElapsed() / 1e9;
-            });
-            look.start();
-            window->FilenameChange(path, {});
-            if (!support::Eventually([&] { return final >= 0; }, std::chrono::seconds(600)))
-                throw std::runtime_error("not indexed");
-            return final;
-        },
-        [&] {
-            return bench::Seconds([&] {
-                QProcess count;
-                count.start("wc", {"-l", QString::fromStdString(path)});
-                count.waitForFinished(-1);
-            });
-        },
-        3);
+    return bench::LumoUntilAgainstWc(
+        path, [](const engine::DataFile& data) { return data.State() == engine::DataState::Indexed; },
+        std::chrono::seconds(600));
 }
 
 FIGURES(IndexingInTheViewer)

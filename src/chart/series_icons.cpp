@@ -57,28 +57,26 @@ void Area(QPainter& p)
     p.drawPolygon(QPolygonF({{2.5, 14}, {2.5, 10}, {6, 6}, {10, 9}, {14.5, 3}, {14.5, 14}}));
 }
 
-void Bar(QPainter& p)
+/// Three bars, red, blue and yellow, upright or lying.
+void Bars(QPainter& p, const QRectF (&bars)[3])
 {
     Frame(p);
     p.setPen(QPen(Ink, 1));
-    p.setBrush(Red);
-    p.drawRect(QRectF(3.5, 7.5, 3, 6));
-    p.setBrush(Blue);
-    p.drawRect(QRectF(7.5, 3.5, 3, 10));
-    p.setBrush(Yellow);
-    p.drawRect(QRectF(11.5, 9.5, 3, 4));
+    const QColor colours[] = {Red, Blue, Yellow};
+    for (int i = 0; i < 3; ++i) {
+        p.setBrush(colours[i]);
+        p.drawRect(bars[i]);
+    }
+}
+
+void Bar(QPainter& p)
+{
+    Bars(p, {QRectF(3.5, 7.5, 3, 6), QRectF(7.5, 3.5, 3, 10), QRectF(11.5, 9.5, 3, 4)});
 }
 
 void HorizBar(QPainter& p)
 {
-    Frame(p);
-    p.setPen(QPen(Ink, 1));
-    p.setBrush(Red);
-    p.drawRect(QRectF(2.5, 1.5, 7, 3));
-    p.setBrush(Blue);
-    p.drawRect(QRectF(2.5, 5.5, 12, 3));
-    p.setBrush(Yellow);
-    p.drawRect(QRectF(2.5, 9.5, 4, 3));
+    Bars(p, {QRectF(2.5, 1.5, 7, 3), QRectF(2.5, 5.5, 12, 3), QRectF(2.5, 9.5, 4, 3)});
 }
 
 void Point(QPainter& p)

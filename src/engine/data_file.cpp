@@ -779,7 +779,7 @@ LineText DataFile::GetLineText(const Index& index, const TextRequest& request)
         const auto from = static_cast<std::size_t>(std::max<std::int64_t>(request.startPos, 1) - 1);
         result.text = from < line.size() ? line.substr(from, static_cast<std::size_t>(std::max<std::int64_t>(size, 0)))
                                          : std::string();
-        result.fullSize = 76;
+        result.fullSize = HexLineSize;
         return result;
     }
 

@@ -88,6 +88,9 @@ struct TextRequest {
     std::int64_t size = 255;
 };
 
+/// The full size of a line of the hex dump: its offset, sixteen bytes and their characters, none longer.
+inline constexpr std::int64_t HexLineSize = 76;
+
 struct LineText {
     std::string text;
     int arrayId = -1;

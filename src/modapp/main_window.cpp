@@ -771,9 +771,7 @@ bool MainWindow::SwapQmFamily()
     const bool via = from.viaLogger->isChecked();
     if (!pageGuard_->PageChangeAllowed())
         return false;
-    changingPage_ = true;
     notebook_->setCurrentWidget(&to);
-    changingPage_ = false;
     AfterPageChange();
     to.viaLogger->setChecked(via);
     to.viaAddress->setCurrentIndex(address);
@@ -802,7 +800,6 @@ void MainWindow::AfterPageChange()
     }
     if (page.loggers != nullptr)
         page.loggers->setCurrentIndex(loggerIndex_);
-    previousPage_ = notebook_->currentIndex();
 }
 
 bool MainWindow::SelectModulePage(int index)
@@ -815,11 +812,9 @@ bool MainWindow::SelectModulePage(int index)
     platform::Guarded([&] { allowed = pageGuard_->PageChangeAllowed(); });
     if (!allowed)
         return false;
-    changingPage_ = true;
     for (int i = 0; i < notebook_->count(); ++i)
         if (notebook_->widget(i)->property("family").toInt() == index)
             notebook_->setCurrentIndex(i);
-    changingPage_ = false;
     AfterPageChange();
     return true;
 }
@@ -1146,7 +1141,6 @@ void MainWindow::closeEvent(QCloseEvent* event)
                 control->Busy();
                 platform::WithCleanUp([&] { control->Disconnect(); }, [&] { control->NotBusy(); });
             });
-    closing_ = true;
     event->accept();
 }
 

@@ -241,9 +241,6 @@ private:
     int loggerIndex_ = 1;
     std::int64_t hintHoldUntil_ = 0;
     int hintSkipCount_ = 0;
-    int previousPage_ = 0;
-    bool changingPage_ = false;
-    bool closing_ = false;
     bool applicationMinimized_ = false;
     bool busyCursorShown_ = false;
     bool settingsLossTold_ = false;

@@ -240,7 +240,6 @@ void MainWindow::ReadSettings()
     const int module = ini_->ReadInteger(OptionsSection, "Module", 0);
     notebook_->setCurrentIndex(module < 0 || module >= notebook_->count() ? 0 : module);
     terminalAction_->setEnabled(CurrentPage() != 2);
-    previousPage_ = notebook_->currentIndex();
     if (!qmxxPageRemoved_) {
         LoggersChange();
         SelectText(qmxx.baud, FromAnsi(ini_->ReadString("QMXX", "Baud", "115200")));

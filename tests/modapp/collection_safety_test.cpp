@@ -245,14 +245,11 @@ TEST(CollectionSafety, AProgramStoreWithoutRoomKeepsTheOldProgram)
     modulesim::QmxxModule module(4000);
     const std::string former("}PROGRAM ONE\r\n\x05\x05");
     module.Slot(2) = former;
-    const ModuleOnCom1 line(module, 38400);
-    WritePageIni(3, "QMXX");
-    support::ScriptedDialogs dialogs;
-    MainWindow window(Folders());
-    window.show();
-    FamilyPage& page = window.Page(3);
-    Click(page.connectButton);
-    ASSERT_TRUE(window.CurrentControl().Connected()) << testing::PrintToString(dialogs.Texts());
+    ConnectedWindow scene(module, 3, "QMXX", 38400);
+    ASSERT_TRUE(scene.Connected()) << testing::PrintToString(scene.dialogs.Texts());
+    support::ScriptedDialogs& dialogs = scene.dialogs;
+    MainWindow& window = scene.window;
+    FamilyPage& page = scene.page;
     ASSERT_GE(window.CurrentControl().ProgRoom(), 0);
     ClickTab(page.pageTabs, ProgramsTab);
 

@@ -159,14 +159,11 @@ TEST(LineOptions, AStoredProgramLeavesNoGaugeAndADisconnectedPageShowsNoModulesS
     modulesim::QmModule module(4000);
     for (int word = 0; word < 40; ++word)
         module.StoreWord(static_cast<std::uint16_t>(0x1113 + word));
-    const ModuleOnCom1 line(module);
-    WritePageIni(1, "QM2/QM1");
-    support::ScriptedDialogs dialogs;
-    MainWindow window(Folders());
-    window.show();
-    FamilyPage& page = window.Page(1);
-    Click(page.connectButton);
-    ASSERT_TRUE(window.CurrentControl().Connected()) << testing::PrintToString(dialogs.Texts());
+    ConnectedWindow scene(module, 1, "QM2/QM1");
+    ASSERT_TRUE(scene.Connected()) << testing::PrintToString(scene.dialogs.Texts());
+    support::ScriptedDialogs& dialogs = scene.dialogs;
+    MainWindow& window = scene.window;
+    FamilyPage& page = scene.page;
 
     ClickTab(page.pageTabs, ProgramsTab);
     Click(page.programs[1]);

@@ -204,14 +204,11 @@ TEST(Messages, ReturnOnAnEraseQuestionErasesNothingAndTheQuestionSaysWhatIsNotCo
     for (int word = 0; word < 20; ++word)
         module.StoreWord(static_cast<std::uint16_t>(0x0100 + word));
     module.StoreMark();
-    const ModuleOnCom1 line(module, 38400);
-    WritePageIni(1, "QM2/QM1");
-    support::ScriptedDialogs dialogs;
-    MainWindow window(Folders());
-    window.show();
-    FamilyPage& page = window.Page(1);
-    Click(page.connectButton);
-    ASSERT_TRUE(window.CurrentControl().Connected()) << testing::PrintToString(dialogs.Texts());
+    ConnectedWindow scene(module, 1, "QM2/QM1", 38400);
+    ASSERT_TRUE(scene.Connected()) << testing::PrintToString(scene.dialogs.Texts());
+    support::ScriptedDialogs& dialogs = scene.dialogs;
+    MainWindow& window = scene.window;
+    FamilyPage& page = scene.page;
     ClickTab(page.pageTabs, EraseTab);
     // The connect has put a file mark after them: 20 words and two marks since the dump pointer.
     const int srp = module.Srp();

@@ -86,6 +86,18 @@ ModuleOnCom1::ModuleOnCom1(modulesim::LineEnd& module, int baud) : link_(module,
     LinkCom1(link_.DevicePath());
 }
 
+ConnectedWindow::ConnectedWindow(modulesim::LineEnd& module, int onPage, const std::string& section, int baud)
+    : line(module, baud), settings((WritePageIni(onPage, section), true)), window(Folders()), page(window.Page(onPage))
+{
+    window.show();
+    Click(page.connectButton);
+}
+
+bool ConnectedWindow::Connected()
+{
+    return window.CurrentControl().Connected();
+}
+
 ViewerStandIn::ViewerStandIn(MainWindow& window)
 {
     const std::string viewer = support::MakeFile("viewer.sh", "#!/bin/sh\nexit 0\n");

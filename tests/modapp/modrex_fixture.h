@@ -6,6 +6,7 @@
 #include "modapp/directory_window.h"
 #include "modapp/main_window.h"
 #include "module-sim/pty_link.h"
+#include "support/scripted_dialogs.h"
 #include "viewerlink/lumo_map_server.h"
 
 #include <QObject>
@@ -20,10 +21,6 @@
 class QDialog;
 class QTabBar;
 class QWidget;
-
-namespace support {
-class ScriptedDialogs;
-}
 
 namespace modapp {
 
@@ -56,6 +53,22 @@ public:
 
 private:
     modulesim::PtyLink link_;
+};
+
+/// Modrex with `module` on COM1 (at `baud`, else the module's own), opened on page `onPage` from its `section` in the
+/// settings, and connected by a click on Connect as the user gives it; `dialogs` answers its boxes from the window's
+/// making on.
+struct ConnectedWindow {
+    ConnectedWindow(modulesim::LineEnd& module, int onPage, const std::string& section, int baud = 0);
+    /// Whether the click connected the page, for an assertion.
+    [[nodiscard]] bool Connected();
+
+    ModuleOnCom1 line;
+    /// The settings come before the window that reads them.
+    bool settings;
+    support::ScriptedDialogs dialogs;
+    MainWindow window;
+    FamilyPage& page;
 };
 
 /// A viewer that starts and leaves the link to the one in this process, which notes what the window tells it.

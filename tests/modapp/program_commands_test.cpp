@@ -139,14 +139,10 @@ INSTANTIATE_TEST_SUITE_P(MainWindow, ProgramsOfASerialPage,
 TEST(ProgramsOfASerialPage, StoreOpensOnTheProgramFilesAndStoresTheOneChosenThere)
 {
     modulesim::QmModule module(4000);
-    const ModuleOnCom1 line(module);
-    WritePageIni(1, "QM2/QM1");
-    support::ScriptedDialogs dialogs;
-    MainWindow window(Folders());
-    window.show();
-    FamilyPage& page = window.Page(1);
-    Click(page.connectButton);
-    ASSERT_TRUE(window.CurrentControl().Connected()) << testing::PrintToString(dialogs.Texts());
+    ConnectedWindow scene(module, 1, "QM2/QM1");
+    ASSERT_TRUE(scene.Connected()) << testing::PrintToString(scene.dialogs.Texts());
+    MainWindow& window = scene.window;
+    FamilyPage& page = scene.page;
     ClickTab(page.pageTabs, 1);
     Click(page.programs[1]);
 

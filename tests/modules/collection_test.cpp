@@ -529,6 +529,7 @@ struct KeptMoveCase {
     int sizeShift;      ///< Another module.
     const char* family; ///< Another kind of module.
     bool taken;
+    bool fullNow = false; ///< The module has filled since, so that its ring may have wrapped over the section.
 };
 
 class KeptMoves : public testing::TestWithParam<KeptMoveCase> {};
@@ -540,7 +541,8 @@ INSTANTIATE_TEST_SUITE_P(, KeptMoves,
                                          KeptMoveCase{"TheStoragePointerElsewhere", 0, 1, 0, 0, "TQM", false},
                                          KeptMoveCase{"ErasedAndRefilledLess", 0, -1, -1, 0, "TQM", false},
                                          KeptMoveCase{"AnotherSize", 0, 0, 0, 1, "TQM", false},
-                                         KeptMoveCase{"AnotherFamily", 0, 0, 0, 0, "TQC1", false}),
+                                         KeptMoveCase{"AnotherFamily", 0, 0, 0, 0, "TQC1", false},
+                                         KeptMoveCase{"FilledSince", 0, 5, 5, 0, "TQM", false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_P(KeptMoves, AreFinishedOnlyOnTheModuleTheyWereMadeFor)
@@ -550,6 +552,9 @@ TEST_P(KeptMoves, AreFinishedOnlyOnTheModuleTheyWereMadeFor)
     QmFixture& fixture = module.fixture;
     // The first section, 2-3, is on the disk; the move past its mark to 4 was not taken.
     ASSERT_EQ(fixture.module.Dp(), 2);
+    modulesim::QmModule& qm = fixture.module;
+    if (c.fullNow)
+        qm.SetPointers(qm.Srp(), qm.Dlp(), qm.Dp(), 0);
     fixture.host.keptMove = DumpPointerMove{2 + c.fromShift,
                                             4,
                                             fixture.module.Srp() - c.storageShift,

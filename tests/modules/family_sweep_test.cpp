@@ -320,13 +320,16 @@ struct NextBlockCase {
     bool lost;                  ///< Else changed.
     int intoTheAnswer;          ///< Bytes after the first line end of the answer; 0 is that line end.
     bool afterTheBlock = false; ///< Counted from the end of the block and its signature instead.
+    bool statusSum = false;     ///< After the block, the status line's sum arrives changed instead.
 };
 
 std::string NextBlockName(const NextBlockCase& c)
 {
     return FamilyName(c.family) + (c.request == 1 ? "First" : "Second") + (c.lost ? "Lost" : "Changed") +
-           (c.afterTheBlock ? "AfterTheBlock" : "") +
-           (c.intoTheAnswer == 0 ? std::string("LineEnd") : "Byte" + std::to_string(c.intoTheAnswer));
+           (c.afterTheBlock ? "AfterTheBlock" : "") + (c.statusSum ? "StatusSum" : "") +
+           (c.statusSum            ? std::string()
+            : c.intoTheAnswer == 0 ? std::string("LineEnd")
+                                   : "Byte" + std::to_string(c.intoTheAnswer));
 }
 
 class FamilyNextBlockFailures : public testing::TestWithParam<NextBlockCase> {};
@@ -340,7 +343,10 @@ INSTANTIATE_TEST_SUITE_P(
                     NextBlockCase{Family::Qmxx, 2, false, 7}, NextBlockCase{Family::Qmxx, 1, true, 0},
                     NextBlockCase{Family::Qmxx, 2, false, 3, true}, NextBlockCase{Family::Qc1, 2, true, 0},
                     NextBlockCase{Family::Qc1, 2, false, 0}, NextBlockCase{Family::Qc1, 2, false, 7},
-                    NextBlockCase{Family::Qc1, 1, true, 0}, NextBlockCase{Family::Qc1, 2, false, 3, true}),
+                    NextBlockCase{Family::Qc1, 1, true, 0}, NextBlockCase{Family::Qc1, 2, false, 3, true},
+                    NextBlockCase{Family::Qm, 2, false, 0, true, true},
+                    NextBlockCase{Family::Qmxx, 2, false, 0, true, true},
+                    NextBlockCase{Family::Qc1, 2, false, 0, true, true}),
     [](const auto& info) { return NextBlockName(info.param); });
 
 TEST_P(FamilyNextBlockFailures, AreAskedAgainFromWhereTheBlockStarts)
@@ -358,6 +364,7 @@ TEST_P(FamilyNextBlockFailures, AreAskedAgainFromWhereTheBlockStarts)
     // A block request is a count and an 'F'.
     int requests = 0;
     char previous = 0;
+    char heard = 0;
     int answered = -1;
     bool done = false;
     rig->Line().tamper = [&](Direction direction, char& byte) {
@@ -371,6 +378,16 @@ TEST_P(FamilyNextBlockFailures, AreAskedAgainFromWhereTheBlockStarts)
         if (answered < 0 && byte == '\n')
             answered = 0;
         const int at = c.intoTheAnswer + (c.afterTheBlock ? rig->Control().BlockSize() + 2 : 0);
+        if (c.statusSum) {
+            // The first digit of the sum after the status line's 'C', once the block is in.
+            const bool sum = heard == 'C';
+            heard = byte;
+            if (answered < 0 || answered++ < at || !sum)
+                return true;
+            done = true;
+            byte = byte == '9' ? '8' : static_cast<char>(byte + 1);
+            return true;
+        }
         if (answered < 0 || answered++ != at)
             return true;
         done = true;

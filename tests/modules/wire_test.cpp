@@ -175,6 +175,22 @@ TEST(Wire, StatusLineFailuresHaveTheirOwnClasses)
     fixture.control.GetStatus();
 }
 
+TEST(Wire, AModuleByteInAnErrorIsShownAsTheLetterItStandsFor)
+{
+    // The module's bytes are Windows-1252, an error's text UTF-8: a prompt of B0, after the one that finds the
+    // module, is the degree sign.
+    QmFixture fixture;
+    int prompts = 0;
+    const auto tamper = [&](Direction direction, char& byte) {
+        if (direction == Direction::ToProgram && byte == '%' && ++prompts > 1)
+            byte = '\xB0';
+        return true;
+    };
+    fixture.ports.nextFaults = {
+        {.index = 0, .kind = Fault::Kind::Action, .action = [&] { fixture.ports.Last()->tamper = tamper; }}};
+    EXPECT_EQ(support::ErrorOf<ECommunicationError>([&] { fixture.control.Connect(); }), "Bad prompt: \u00B0");
+}
+
 TEST(Wire, AddressesOutsideOneToEightTouchNoPresenceFlag)
 {
     QmFixture fixture;

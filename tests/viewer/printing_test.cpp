@@ -2,6 +2,8 @@
 #include "viewer/printing/text_layout.h"
 
 #include "controls/spin_edits.h"
+#include "engine/data_file.h"
+#include "engine/index_lock.h"
 #include "platform/gui/dialogs.h"
 #include "platform/gui/qt_printer.h"
 #include "platform/gui/recording_printer.h"
@@ -36,6 +38,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <gmock/gmock.h>
+
+#include <random>
 
 namespace viewer {
 namespace {
@@ -135,6 +139,122 @@ TEST(TextLayout, AStopLeavesThePagesLaidOutSoFar)
     EXPECT_EQ(result.code, 1);
     EXPECT_EQ(result.pages.PageCount(), 3);
     EXPECT_EQ(pages, 3);
+}
+
+/// Lines of every length from none to some two printed lines, broken by blanks, commas or not at all, with tabs,
+/// and one longer than a page; the same lines each time.
+std::vector<std::string> TrickyLines(const std::string& prefix, int count)
+{
+    std::mt19937 random(7);
+    const std::string pieces[] = {"word ", "12.5,", "\t", "-3.25,", "x", ",", " ", "alongerword "};
+    std::vector<std::string> lines;
+    for (int i = 0; i < count; ++i) {
+        std::string line = prefix;
+        const std::size_t length = random() % 200;
+        // Every fifth line is one run without a blank or a comma, which wraps nowhere.
+        while (line.size() < length)
+            line += i % 5 == 0 ? std::string("y") : pieces[random() % std::size(pieces)];
+        lines.push_back(line.substr(0, std::max(length, prefix.size())));
+    }
+    std::string page;
+    while (page.size() < 20000)
+        page += "over a page, ";
+    lines[static_cast<std::size_t>(count / 2)] = prefix + page;
+    return lines;
+}
+
+std::string Joined(const std::vector<std::string>& lines, const std::string& end)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += line + end;
+    // The last line has no line end.
+    text.resize(text.size() - end.size());
+    return text;
+}
+
+/// Every page of a layout, each as the texts on it.
+std::vector<std::vector<std::string>> AllPages(const LayoutSettings& settings, const LineSource& source)
+{
+    const LayoutResult result = LayOutText(settings, source, {});
+    EXPECT_EQ(result.code, 1) << result.error;
+    std::vector<std::vector<std::string>> pages;
+    for (int page = 1; page <= result.pages.PageCount(); ++page)
+        pages.push_back(Texts(result.pages.Page(page)));
+    return pages;
+}
+
+TEST(TextLayout, PagesCountedFromTheLineLengthsAreThoseOfLayingOutEveryLine)
+{
+    struct File {
+        const char* name;
+        std::string bytes;
+        bool text;
+        int entry;
+        bool hex = false;
+    };
+    // More lines than the count surveys at once in one file.
+    const std::vector<std::string> lines = TrickyLines("", 4200);
+    const std::vector<std::string> fewer(lines.begin(), lines.begin() + 1500);
+    std::vector<std::string> arrays = TrickyLines("101,", 1500);
+    for (std::size_t i = 0; i < arrays.size(); i += 3)
+        arrays[i] = "102," + arrays[i].substr(4);
+    // Quoted fields that hold a CR, or a CR LF: their lines go on past them.
+    for (std::size_t i = 1; i < arrays.size(); i += 7)
+        arrays[i].insert(4, "\"ab\rcd\",\"x\r\ny\",");
+    const File files[] = {
+        {"crlf.txt", Joined(lines, "\r\n"), true, 0},
+        {"lf.txt", Joined(fewer, "\n"), true, 0},
+        {"cr.txt", Joined(fewer, "\r"), true, 0},
+        // One array of two chosen in the arrays box: its lines lie apart in the file.
+        {"arrays.dat", Joined(arrays, "\r\n"), false, 1},
+        {"arrays all.dat", Joined(arrays, "\n"), false, 0},
+        {"hex.txt", Joined(fewer, "\r\n").substr(0, 30000), true, 0, true},
+    };
+    LayoutSettings portrait;
+    portrait.textFont = {"Courier", 10, 0, 0, 0};
+    portrait.pageTitle = "A title, long enough to wrap onto a second line of the page, and then some more words";
+    // Narrow and short, in a proportional font: a few dozen characters to a line, a few lines to a page.
+    LayoutSettings narrow = portrait;
+    narrow.textFont = {"Arial", 10, 0, 0, 0};
+    narrow.pageWidth = 9000;
+    narrow.pageHeight = 12000;
+    narrow.left = 700;
+    LayoutSettings tabbed = portrait;
+    tabbed.tabbed = true;
+    tabbed.pageTitle = "TIME      VALUE";
+    LayoutSettings landscape = portrait;
+    std::swap(landscape.pageWidth, landscape.pageHeight);
+    const std::pair<const char*, const LayoutSettings*> layouts[] = {
+        {"portrait", &portrait}, {"narrow", &narrow}, {"tabbed", &tabbed}, {"landscape", &landscape}};
+
+    for (const File& made : files) {
+        const std::string path = MakeFile(made.name, made.bytes);
+        engine::IndexLock lock;
+        engine::DataFile file(lock);
+        file.SetTextMode(made.text);
+        file.SetFilename(path);
+        ASSERT_TRUE(Eventually([&] { return file.State() == engine::DataState::Indexed && !file.CheckingTimes(); }));
+        file.SetHexMode(made.hex);
+        ASSERT_GT(file.GetLineCount(made.entry), 400) << made.name;
+        const LineSource counted = FileLines(file, made.entry);
+        LineSource read = counted;
+        read.survey = nullptr;
+        for (const auto& [layout, settings] : layouts) {
+            const auto expected = AllPages(*settings, read);
+            const auto pages = AllPages(*settings, counted);
+            ASSERT_GT(expected.size(), 10u) << made.name << ", " << layout;
+            // Every page holds as many printed lines as the first, the last no more.
+            for (std::size_t page = 1; page < expected.size(); ++page)
+                ASSERT_TRUE(page + 1 == expected.size() ? expected[page].size() <= expected[0].size()
+                                                        : expected[page].size() == expected[0].size())
+                    << made.name << ", " << layout << ", page " << page + 1;
+            ASSERT_EQ(pages.size(), expected.size()) << made.name << ", " << layout;
+            for (std::size_t page = 0; page < pages.size(); ++page)
+                ASSERT_EQ(pages[page], expected[page]) << made.name << ", " << layout << ", page " << page + 1;
+        }
+        file.StopWork();
+    }
 }
 
 class PrintingTest : public GraphRig {

@@ -653,7 +653,7 @@ void QmControl::Connect(bool quick)
                 const std::string promptText = c != '\0' ? std::string(1, c) : std::string();
                 if (c != prompt_) {
                     Note("Unknown prompt detected: " + promptText);
-                    throw ECommunicationError("Bad prompt: " + promptText);
+                    throw ECommunicationError("Bad prompt: " + platform::AnsiToUtf8(promptText));
                 }
                 Note("Standard QMXX prompt detected");
                 viaLogger_ = false;

@@ -256,7 +256,8 @@ void QmxxControl::LoadBattery()
             Command("100E\r");
             const std::string answer = port_.ReadUntil('\n', 10000);
             if (answer.empty() || !platform::IsDigit(answer[0]))
-                throw platform::Exception("'" + answer.substr(0, 1) + "' is not a valid integer value");
+                throw platform::Exception("'" + platform::AnsiToUtf8(answer.substr(0, 1)) +
+                                          "' is not a valid integer value");
         },
         [&] { NotBusy(); });
 }
@@ -328,7 +329,7 @@ int QmxxControl::ProgSize(int program)
         line.size() > 1 ? platform::ParseInt(line.substr(1, blank == std::string::npos ? std::string::npos : blank - 1))
                         : std::optional<int>();
     if (!size)
-        throw ECommunicationError("'" + line + "' is not a valid integer value");
+        throw ECommunicationError("'" + platform::AnsiToUtf8(line) + "' is not a valid integer value");
     port_.ReadUntil(prompt_, 10000);
     MustGetPrompt();
     return *size;

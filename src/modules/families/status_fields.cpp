@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 #include "platform/numbers.h"
+#include "platform/text.h"
 
 namespace modules {
 
@@ -25,7 +26,7 @@ int StrictInt(const std::string& field)
 {
     const std::optional<int> value = platform::ParseInt(field);
     if (!value)
-        throw platform::Exception("'" + field + "' is not a valid integer value");
+        throw platform::Exception("'" + platform::AnsiToUtf8(field) + "' is not a valid integer value");
     return *value;
 }
 

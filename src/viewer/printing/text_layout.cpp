@@ -9,6 +9,7 @@
 #include <chrono>
 #include <limits>
 #include <mutex>
+#include <numeric>
 #include <thread>
 
 namespace viewer {
@@ -28,12 +29,17 @@ QString Printed(std::string_view bytes)
     return text;
 }
 
+bool IsLineBreak(char c)
+{
+    return c == '\n' || c == '\r';
+}
+
 bool IsBreak(char c)
 {
     return c == ' ' || c == ',';
 }
 
-bool IsDroppedRest(const std::string& rest)
+bool IsDroppedRest(std::string_view rest)
 {
     return rest.empty() || (rest.size() == 1 && IsBreak(rest[0]));
 }
@@ -97,12 +103,69 @@ public:
     {
         state_ = state;
         rest_.clear();
+        at_ = 0;
         if (state.pending && state.line > 0)
             rest_ = Slice(StripLineBreaks(source_.fetch(state.line - 1).text), state.restOffset,
                           std::numeric_limits<std::int64_t>::max());
     }
 
     void StartPage()
+    {
+        // Every page has the same title: counting, where it ends is measured on the first page alone.
+        if (!drawing_ && titleEnd_) {
+            y_ = *titleEnd_;
+            return;
+        }
+        WriteTitle();
+        titleEnd_ = y_;
+    }
+
+    /// One segment: a line, or a further piece of the line that waits. A line's text is fetched unless `given`
+    /// holds it, as it prints (its line breaks taken out); it is taken from there.
+    void Step(std::string* given = nullptr)
+    {
+        if (settings_.tabbed) {
+            // An item line is never wrapped: counting, it need not be read.
+            if (drawing_)
+                Write(TabbedLine(source_.fetch(state_.line), settings_.tabWidth), settings_.left);
+            ++state_.line;
+        } else {
+            if (!state_.pending) {
+                rest_ = given ? std::move(*given) : StripLineBreaks(source_.fetch(state_.line).text);
+                at_ = 0;
+                ++state_.line;
+                state_.restOffset = 0;
+            }
+            // The rest is the text from at_ on: a long line is not copied again for each of its segments.
+            const std::string_view rest = std::string_view(rest_).substr(at_);
+            const int limit = state_.pending ? m_.n - 1 : m_.n;
+            const int x = state_.pending ? settings_.left + m_.charW : settings_.left;
+            if (static_cast<int>(rest.size()) <= limit) {
+                Write(rest, x);
+                state_.pending = false;
+            } else {
+                const int k = WrapPos(rest, limit);
+                Write(rest.substr(0, static_cast<std::size_t>(k)), x);
+                at_ += static_cast<std::size_t>(k);
+                state_.restOffset += k;
+                state_.pending = !IsDroppedRest(rest.substr(static_cast<std::size_t>(k)));
+            }
+        }
+        y_ += m_.lineH;
+    }
+
+    /// Counting, a line that is not wide: one segment, as Step would make of it.
+    void StepNarrow()
+    {
+        ++state_.line;
+        state_.restOffset = 0;
+        state_.pending = false;
+        y_ += m_.lineH;
+    }
+
+private:
+    /// The icon and the title, from the top of a page.
+    void WriteTitle()
     {
         const int left = settings_.left;
         const int top = settings_.top;
@@ -137,34 +200,6 @@ public:
         }
     }
 
-    /// One segment: a line, or a further piece of the line that waits.
-    void Step()
-    {
-        if (settings_.tabbed) {
-            const engine::LineText line = source_.fetch(state_.line++);
-            Write(TabbedLine(line, settings_.tabWidth), settings_.left);
-        } else {
-            if (!state_.pending) {
-                rest_ = StripLineBreaks(source_.fetch(state_.line++).text);
-                state_.restOffset = 0;
-            }
-            const int limit = state_.pending ? m_.n - 1 : m_.n;
-            const int x = state_.pending ? settings_.left + m_.charW : settings_.left;
-            if (static_cast<int>(rest_.size()) <= limit) {
-                Write(rest_, x);
-                state_.pending = false;
-            } else {
-                const int k = WrapPos(rest_, limit);
-                Write(rest_.substr(0, static_cast<std::size_t>(k)), x);
-                rest_ = rest_.substr(static_cast<std::size_t>(k));
-                state_.restOffset += k;
-                state_.pending = !IsDroppedRest(rest_);
-            }
-        }
-        y_ += m_.lineH;
-    }
-
-private:
     /// The first `k` characters, or fewer, so that they end within the right margin also in a font whose letters
     /// are wider than "A": broken after a blank or a comma where one is left, else cut.
     int Fit(const std::string& text, int k, int x)
@@ -197,7 +232,7 @@ private:
         return k;
     }
 
-    void Write(const std::string& text, int x)
+    void Write(std::string_view text, int x)
     {
         if (drawing_)
             canvas_.TextOut(Printed(text), Units::Hundredths, x, y_, TextTokens::Literal);
@@ -210,6 +245,8 @@ private:
     LayoutMeasures m_;
     LayoutState state_;
     std::string rest_;
+    std::size_t at_ = 0;
+    std::optional<int> titleEnd_;
     int y_ = 0;
 };
 
@@ -255,6 +292,37 @@ private:
     mutable int madeIndex_ = -1;
 };
 
+/// The surveyed lines of a layout, a batch at a time, for as long as the source can tell their lengths.
+class Survey {
+public:
+    /// Lines of more than `most` characters are wide.
+    Survey(const LineSource& source, int most) : source_(source), most_(most) {}
+
+    /// Line `line`, surveyed with those after it before `end`; null where the lengths do not tell.
+    SurveyedLine* Line(std::int64_t line, std::int64_t end)
+    {
+        if (!source_.survey || !tells_ || line >= end)
+            return nullptr;
+        if (line < first_ || line >= first_ + static_cast<std::int64_t>(lines_.size())) {
+            first_ = line;
+            lines_ = source_.survey(line, std::min<std::int64_t>(Batch, end - line), most_);
+            if (lines_.empty()) {
+                tells_ = false;
+                return nullptr;
+            }
+        }
+        return &lines_[static_cast<std::size_t>(line - first_)];
+    }
+
+private:
+    static constexpr std::int64_t Batch = 4096;
+    const LineSource& source_;
+    int most_;
+    bool tells_ = true;
+    std::int64_t first_ = 0;
+    std::vector<SurveyedLine> lines_;
+};
+
 LayoutResult Run(const LayoutSettings& settings, const LineSource& source, const std::stop_token& stop,
                  const std::function<void(int)>& onPage)
 {
@@ -271,21 +339,33 @@ LayoutResult Run(const LayoutSettings& settings, const LineSource& source, const
     try {
         pages->measures = layout.Measure();
         newPage();
+        Survey survey(source, pages->measures.n);
+        // The count is asked again only near its end, where the layout may have to wait or stop: it only grows.
+        std::int64_t count = 0;
         while (!stop.stop_requested()) {
-            const std::int64_t count = source.count();
             const LayoutState& state = layout.State();
-            if (source.indexing && source.indexing()) {
-                // The last known line may still grow: wait for the index to move on.
-                if (state.line >= count - 1) {
-                    std::this_thread::sleep_for(std::chrono::milliseconds(state.line > count ? 250 : 100));
-                    continue;
+            if (state.line >= count - 1) {
+                count = source.count();
+                if (source.indexing && source.indexing()) {
+                    // The last known line may still grow: wait for the index to move on.
+                    if (state.line >= count - 1) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(state.line > count ? 250 : 100));
+                        continue;
+                    }
+                } else if (state.line > count || (state.line == count && !state.pending)) {
+                    break;
                 }
-            } else if (state.line > count || (state.line == count && !state.pending)) {
-                break;
             }
             if (layout.PageFull())
                 newPage();
-            layout.Step();
+            // An item line is one segment, unread. The last known line is fetched, as it may still have grown since
+            // it was surveyed.
+            SurveyedLine* line =
+                state.pending || pages->settings_.tabbed ? nullptr : survey.Line(state.line, count - 1);
+            if (line && !line->wide)
+                layout.StepNarrow();
+            else
+                layout.Step(line && line->text ? &*line->text : nullptr);
         }
     } catch (const std::exception& error) {
         result.code = 2;
@@ -302,9 +382,94 @@ LayoutResult Run(const LayoutSettings& settings, const LineSource& source, const
     return result;
 }
 
+/// The survey of the lines of a text file: its lines' lengths from the index, and the wide ones read from the file
+/// a block at a time, for a text line's text is its bytes. A record's text is made from them, and its length is not
+/// known before; a line of the dump has a length of its own.
+std::vector<SurveyedLine> SurveyLines(engine::DataFile& file, int listIndex, std::int64_t first, std::int64_t count,
+                                      std::int64_t most)
+{
+    std::vector<SurveyedLine> lines;
+    if (file.HexMode()) {
+        // Every line of the dump is as long: they are narrow together, or all read.
+        if (engine::HexLineSize <= most)
+            lines.resize(
+                static_cast<std::size_t>(std::clamp<std::int64_t>(file.GetLineCount(listIndex) - first, 0, count)));
+        return lines;
+    }
+    if (!file.IsAscii())
+        return lines;
+    const std::shared_ptr<engine::Index> entry = file.GetEntry(listIndex);
+    const std::shared_ptr<engine::FileIndex> index = file.GetFileIndex();
+    if (!entry)
+        return lines;
+    struct Span {
+        std::int64_t line, start, length;
+    };
+    std::vector<Span> spans;
+    {
+        const engine::ReadLock guard(file.Lock());
+        count = std::clamp<std::int64_t>(entry->Count() - first, 0, count);
+        const auto size = static_cast<std::size_t>(count);
+        std::vector<std::int64_t> fileLines(size);
+        std::vector<std::int64_t> starts(size + 1);
+        if (entry->IsFileIndex()) {
+            // One run of the index: each line ends where the next begins, the last where the index ends.
+            std::iota(fileLines.begin(), fileLines.end(), first);
+            const bool more = first + count < index->Count();
+            index->GetLineStarts(engine::FileLine{first}, count + (more ? 1 : 0), starts.data());
+            if (!more && count > 0)
+                starts[size] = std::max(starts[size - 1], index->IndexedEnd());
+        } else {
+            static_cast<const engine::ArrayIndex&>(*entry).FileLinesOf(first, count, fileLines.data());
+        }
+        spans.reserve(size);
+        for (std::size_t k = 0; k < size; ++k) {
+            const engine::FileLine line{fileLines[k]};
+            if (entry->IsFileIndex())
+                spans.push_back({line.value, starts[k], starts[k + 1] - starts[k]});
+            else
+                spans.push_back(
+                    {line.value, index->GetLineStart(line), std::max<std::int64_t>(0, index->GetLineLength(line))});
+        }
+    }
+    lines.resize(spans.size());
+    const auto wide = [&](const Span& span) { return span.length > most; };
+    // Wide lines that lie near each other are read together, a block of the file at once; a longer line alone.
+    constexpr std::int64_t Block = 1 << 20;
+    for (std::size_t k = 0; k < spans.size(); ++k) {
+        if (!wide(spans[k]))
+            continue;
+        std::size_t last = k;
+        for (std::size_t next = k + 1;
+             next < spans.size() && spans[next].start + spans[next].length - spans[k].start <= Block; ++next)
+            if (wide(spans[next]))
+                last = next;
+        const std::string bytes = file.CopyText(spans[k].line, 0, spans[last].line + 1, 0);
+        for (std::size_t j = k; j <= last; ++j) {
+            if (!wide(spans[j]))
+                continue;
+            lines[j].wide = true;
+            const std::int64_t at = spans[j].start - spans[k].start;
+            // What the file no longer holds is fetched, as drawing will.
+            if (at + spans[j].length > static_cast<std::int64_t>(bytes.size()))
+                continue;
+            std::string_view text(bytes.data() + at, static_cast<std::size_t>(spans[j].length));
+            while (!text.empty() && IsLineBreak(text.back()))
+                text.remove_suffix(1);
+            // A line break within a line (in a quoted field) is rare: only such a line is looked at byte by byte.
+            if (text.find('\r') == std::string_view::npos && text.find('\n') == std::string_view::npos)
+                lines[j].text.emplace(text);
+            else
+                lines[j].text = StripLineBreaks(std::string(text));
+        }
+        k = last;
+    }
+    return lines;
+}
+
 } // namespace
 
-int WrapPos(const std::string& text, int limit)
+int WrapPos(std::string_view text, int limit)
 {
     for (int p = std::min(static_cast<int>(text.size()), limit); p >= 1; --p)
         if (IsBreak(text[static_cast<std::size_t>(p - 1)]))
@@ -314,8 +479,7 @@ int WrapPos(const std::string& text, int limit)
 
 std::string StripLineBreaks(std::string text)
 {
-    std::erase(text, '\n');
-    std::erase(text, '\r');
+    std::erase_if(text, IsLineBreak);
     return text;
 }
 
@@ -356,6 +520,9 @@ LineSource FileLines(engine::DataFile& file, int listIndex)
         return state == engine::DataState::Analysing || state == engine::DataState::Indexing || file.Update();
     };
     source.valid = [&file, name = file.Filename()] { return file.Filename() == name; };
+    source.survey = [&file, listIndex](std::int64_t first, std::int64_t count, std::int64_t most) {
+        return SurveyLines(file, listIndex, first, count, most);
+    };
     source.fetch = [&file, listIndex](std::int64_t i) {
         // A line longer than one fetch is asked for again, piece by piece, with its items mapped throughout.
         return FetchRange([&file](const engine::TextRequest& request) { return file.GetText(request); },
