@@ -45,6 +45,7 @@ private:
     struct Window {
         int socket = 0;
         std::uint64_t generation = 0;
+        std::int64_t cardSize = 0; ///< That insertion's, which never changes: another size is another card.
         std::uint32_t base = 0;
         std::uint32_t cardOffset = 0;
         bool mapped = false;
