@@ -20,6 +20,7 @@
 #include "platform/paths.h"
 #include "support/virtual_clock.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -213,8 +214,12 @@ void CopyAsAnotherCaller(std::string_view input, int protectedSocket)
 constexpr int BlocksBeforeAbort = 4;
 constexpr int WalkStepsBeforeAbort = 16;
 
-/// Whether the card of `socket` holds only blank for `words` locations from `location`, all on the card and before
-/// its data ends: reading them tells nothing that reading one blank block did not.
+/// The locations that a walk through the card goes between two looks at its messages.
+constexpr int WalkLoop = 2001;
+
+/// Whether the card of `socket` holds only blank for `words` locations from `location`, all on the card, within
+/// what its header says of its size, and before its data ends: reading them tells nothing that reading one blank
+/// block did not.
 bool OnlyBlankAhead(int socket, std::int64_t location, std::int64_t words)
 {
     modules::CardHeader header;
@@ -223,8 +228,9 @@ bool OnlyBlankAhead(int socket, std::int64_t location, std::int64_t words)
         return false;
     const std::int64_t from = modules::LocationToOffset(location);
     const std::int64_t size = 2 * words;
-    if (location < 1 || header.SettleSrp() <= location + words ||
-        from + size > modules::CardPageSize * CardPages[static_cast<std::size_t>(socket)])
+    const std::int64_t end = std::min({modules::CardPageSize * CardPages[static_cast<std::size_t>(socket)],
+                                       header.CardSize(), modules::LocationToOffset(header.MemSize()) + 2});
+    if (location < 1 || header.SettleSrp() <= location + words || from + size > end)
         return false;
     static std::string ahead;
     ahead.resize(static_cast<std::size_t>(size));
@@ -236,19 +242,23 @@ class ImpatientGauge : public modules::FakeGauge {
 public:
     explicit ImpatientGauge(modules::GenericControl*& control) : control_(control) {}
     /// Whether only blank lies ahead of a collection for this many more blocks; unset outside collections.
-    std::function<bool(int blocks)> onlyBlankAhead;
+    std::function<bool(int blocks)> blankAheadOfBlocks;
+    /// Whether only blank lies ahead of a walk through the card for this many more steps; unset outside the directory.
+    std::function<bool(int steps)> blankAheadOfWalk;
 
     void AddProgress(int step) override
     {
         FakeGauge::AddProgress(step);
         // The block just read is converted still; past it the user does not wait for blocks of blank either.
-        if (++blocks_ == BlocksBeforeAbort || (onlyBlankAhead && onlyBlankAhead(BlocksBeforeAbort - blocks_ + 1)))
+        if (++blocks_ == BlocksBeforeAbort ||
+            (blankAheadOfBlocks && blankAheadOfBlocks(BlocksBeforeAbort - blocks_ + 1)))
             Abort();
     }
     /// One more step of a walk through the card.
     void Step()
     {
-        if (++walkSteps_ == WalkStepsBeforeAbort)
+        if (++walkSteps_ == WalkStepsBeforeAbort ||
+            (blankAheadOfWalk && blankAheadOfWalk(WalkStepsBeforeAbort - walkSteps_ + 1)))
             Abort();
     }
     void NextOperation() { blocks_ = walkSteps_ = 0; }
@@ -354,16 +364,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     };
     operation([&] { control.Connect(); });
     operation([&] { control.GetStatus(); });
+    // A walk looks at its messages every so many locations past where it set out from, the display pointer.
+    int walkFrom = -1;
+    int walkSteps = 0;
+    host.impatient.blankAheadOfWalk = [&](int steps) {
+        const int from = control.Layout().DisplayPointer();
+        walkSteps = from == walkFrom ? walkSteps + 1 : 1;
+        walkFrom = from;
+        return OnlyBlankAhead(socket, std::int64_t{from} + std::int64_t{walkSteps} * (WalkLoop - 1),
+                              std::int64_t{steps} * WalkLoop);
+    };
     command(Directory, [&] { control.MakeDir(); });
+    host.impatient.blankAheadOfWalk = nullptr;
     command(ProgramSlots, [&] { control.GetProgramInfo(); });
-    host.impatient.onlyBlankAhead = [&](int blocks) {
+    host.impatient.blankAheadOfBlocks = [&](int blocks) {
         return OnlyBlankAhead(socket, control.Layout().DisplayPointer(),
                               std::int64_t{blocks} * control.BlockSize() / 2);
     };
     command(CollectOne, [&] { control.GetOne(); });
     command(CollectNew, [&] { control.GetNew(); });
     command(CollectAll, [&] { control.GetAll(); });
-    host.impatient.onlyBlankAhead = nullptr;
+    host.impatient.blankAheadOfBlocks = nullptr;
     operation([&] { control.Disconnect(); });
     if ((commands & CopyAsAnother) != 0)
         CopyAsAnotherCaller(fuzz::Bytes(data, size), (card & 4) != 0 ? socket : -1);
