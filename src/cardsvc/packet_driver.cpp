@@ -109,7 +109,7 @@ int PacketDriver::Answer(const DriverRequest& request, DriverReply& reply)
         return KardeoSuccess;
     }
     case Function::CloseMemory: return memories_.erase(request.handle) != 0 ? KardeoSuccess : BadHandle;
-    case Function::ReleaseWindow: return windows_.erase(request.handle) != 0 ? KardeoSuccess : BadWindow;
+    case Function::ReleaseWindow: return Release(request.handle);
     default: return KardeoUnsupported;
     }
 }
@@ -367,13 +367,19 @@ std::byte* PacketDriver::Map(std::uint32_t base, std::uint32_t length)
     Window& w = window->second;
     if (w.cardOffset >= w.cardSize)
         return nullptr;
+    for (std::vector<std::byte>* buffer : {&w.copy, &w.original}) {
+        if (buffer->capacity() == 0 && !spare_.empty()) {
+            *buffer = std::move(spare_.back());
+            spare_.pop_back();
+        }
+    }
     // Beyond the card's end the window reads as an empty bus. The read looks at the card: one that was taken out
     // maps nothing.
     w.copy.assign(length, std::byte{0xFF});
     const auto present = static_cast<std::size_t>(std::min<std::int64_t>(length, w.cardSize - w.cardOffset));
     if (media_->Read(w.socket, w.generation, w.cardOffset, w.copy.data(), present) != KardeoSuccess)
         return nullptr;
-    w.original = w.copy;
+    w.original.assign(w.copy.begin(), w.copy.end());
     w.mapped = true;
     return w.copy.data();
 }
@@ -407,6 +413,21 @@ bool PacketDriver::Unmap(std::byte* address, std::uint32_t length)
     w.copy.clear();
     w.original.clear();
     return ok;
+}
+
+int PacketDriver::Release(std::uint16_t handle)
+{
+    const auto window = windows_.find(handle);
+    if (window == windows_.end())
+        return BadWindow;
+    for (std::vector<std::byte>* buffer : {&window->second.copy, &window->second.original}) {
+        if (buffer->capacity() != 0 && spare_.size() < 2 * WindowCount) {
+            buffer->clear();
+            spare_.push_back(std::move(*buffer));
+        }
+    }
+    windows_.erase(window);
+    return KardeoSuccess;
 }
 
 void PacketDriver::Broadcast(int function, int socket)
