@@ -1,7 +1,7 @@
 // The card image: any bytes as a card image file of the card library, read through libkardeo.so as the programs
-// read it, from its exports through its packet driver to the image file. The user takes the card in, shows its
-// status, lists it and collects from it; then another caller of the library copies to and from the cards at
-// offsets and sizes of the input's choosing.
+// read it, from its exports through its packet driver to the image file. The user takes the card in and shows its
+// status, then does what the input picks: lists it, reads its program slots, collects from it; and another caller of
+// the library may copy to and from the cards at offsets and sizes of the input's choosing.
 //
 // The library takes its folder of images when it loads, before main, so the target starts itself again with a
 // folder of its own set. The four sockets hold cards of four sizes from the start, and each input is written into
@@ -159,8 +159,8 @@ void SetBattery(int socket, const std::string& level)
 }
 
 /// What the user does once the card is in and its status read, a bit each and in this order. An input that does one
-/// of them runs several times faster than one that does them all, and a corpus of such inputs reaches what one of
-/// every input doing them all reaches; where one thing leaves the card as another finds it, an input does both.
+/// of them runs several times faster than one that does them all; one that does several still finds the card as the
+/// one before left it.
 enum Command : std::uint8_t {
     Directory = 1,
     ProgramSlots = 2,
