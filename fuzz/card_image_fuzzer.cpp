@@ -1,7 +1,7 @@
 // The card image: any bytes as a card image file of the card library, read through libkardeo.so as the programs
-// read it, from its exports through its packet driver to the image file. The user takes the card in, shows its
-// status, lists it and collects from it; then another caller of the library copies to and from the cards at
-// offsets and sizes of the input's choosing.
+// read it, from its exports through its packet driver to the image file. The user takes the card in and shows its
+// status, then does what the input picks: lists it, reads its program slots, collects from it; and another caller of
+// the library may copy to and from the cards at offsets and sizes of the input's choosing.
 //
 // The library takes its folder of images when it loads, before main, so the target starts itself again with a
 // folder of its own set. The four sockets hold cards of four sizes from the start, and each input is written into
@@ -20,12 +20,14 @@
 #include "platform/paths.h"
 #include "support/virtual_clock.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -103,16 +105,22 @@ void WriteAll(int file, std::string_view bytes, std::int64_t offset)
         throw std::system_error(errno, std::generic_category(), "pwrite");
 }
 
-/// Puts the input on the card of `socket`, the rest of the card blank, as one more card taken out and put in. The
-/// blank comes from one buffer kept for the whole run: a card-sized buffer made per input cost more than the input.
+/// `size` bytes of blank card, from one buffer kept for the whole run: a card-sized buffer made per input cost more
+/// than the input.
+std::string_view Blank(std::size_t size)
+{
+    static const std::string blank(static_cast<std::size_t>(modules::CardPageSize * CardPages.back()), '\0');
+    return std::string_view(blank).substr(0, size);
+}
+
+/// Puts the input on the card of `socket`, the rest of the card blank, as one more card taken out and put in.
 void WriteCard(int socket, std::string_view image)
 {
     const auto index = static_cast<std::size_t>(socket);
     const std::int64_t size = modules::CardPageSize * CardPages[index];
-    static const std::string blank(static_cast<std::size_t>(modules::CardPageSize * CardPages.back()), '\0');
     image = image.substr(0, static_cast<std::size_t>(size));
     WriteAll(images[index], image, 0);
-    WriteAll(images[index], std::string_view(blank).substr(0, static_cast<std::size_t>(size) - image.size()),
+    WriteAll(images[index], Blank(static_cast<std::size_t>(size) - image.size()),
              static_cast<std::int64_t>(image.size()));
 }
 
@@ -150,6 +158,18 @@ void SetBattery(int socket, const std::string& level)
     now = level;
 }
 
+/// What the user does once the card is in and its status read, a bit each and in this order. An input that does one
+/// of them runs several times faster than one that does them all; one that does several still finds the card as the
+/// one before left it.
+enum Command : std::uint8_t {
+    Directory = 1,
+    ProgramSlots = 2,
+    CollectOne = 4,
+    CollectNew = 8,
+    CollectAll = 16,
+    CopyAsAnother = 32,
+};
+
 /// Copies that another program of the library might ask for: the last bytes of the input give the socket, the
 /// offset and the size of each, the card's own bytes and its end included. A copy that the library answers as done
 /// lies on a card, and a write to a protected card is never done.
@@ -157,7 +177,7 @@ void CopyAsAnotherCaller(std::string_view input, int protectedSocket)
 {
     constexpr std::size_t CopyBytes = 8;
     constexpr int Copies = 2;
-    if (input.size() < 3 + CopyBytes * Copies)
+    if (input.size() < 4 + CopyBytes * Copies)
         return;
     fuzz::Reader copies(input.substr(input.size() - CopyBytes * Copies));
     modules::ClientRegistration client;
@@ -194,19 +214,51 @@ void CopyAsAnotherCaller(std::string_view input, int protectedSocket)
 constexpr int BlocksBeforeAbort = 4;
 constexpr int WalkStepsBeforeAbort = 16;
 
+/// The locations that a walk through the card goes between two looks at its messages.
+constexpr int WalkLoop = 2001;
+
+/// Whether the card of `socket` holds only blank for `words` locations from `location`, all on the card, within
+/// what its header says of its size, and before its data ends: reading them tells nothing that reading one blank
+/// block did not.
+bool OnlyBlankAhead(int socket, std::int64_t location, std::int64_t words)
+{
+    modules::CardHeader header;
+    const int image = images[static_cast<std::size_t>(socket)];
+    if (::pread(image, header.bytes.data(), header.bytes.size(), 0) != static_cast<ssize_t>(header.bytes.size()))
+        return false;
+    const std::int64_t from = modules::LocationToOffset(location);
+    const std::int64_t size = 2 * words;
+    const std::int64_t end = std::min({modules::CardPageSize * CardPages[static_cast<std::size_t>(socket)],
+                                       header.CardSize(), modules::LocationToOffset(header.MemSize()) + 2});
+    if (location < 1 || header.SettleSrp() <= location + words || from + size > end)
+        return false;
+    static std::string ahead;
+    ahead.resize(static_cast<std::size_t>(size));
+    return ::pread(image, ahead.data(), ahead.size(), from) == static_cast<ssize_t>(ahead.size()) &&
+           std::string_view(ahead) == Blank(ahead.size());
+}
+
 class ImpatientGauge : public modules::FakeGauge {
 public:
     explicit ImpatientGauge(modules::GenericControl*& control) : control_(control) {}
+    /// Whether only blank lies ahead of a collection for this many more blocks; unset outside collections.
+    std::function<bool(int blocks)> blankAheadOfBlocks;
+    /// Whether only blank lies ahead of a walk through the card for this many more steps; unset outside the directory.
+    std::function<bool(int steps)> blankAheadOfWalk;
+
     void AddProgress(int step) override
     {
         FakeGauge::AddProgress(step);
-        if (++blocks_ == BlocksBeforeAbort)
+        // The block just read is converted still; past it the user does not wait for blocks of blank either.
+        if (++blocks_ == BlocksBeforeAbort ||
+            (blankAheadOfBlocks && blankAheadOfBlocks(BlocksBeforeAbort - blocks_ + 1)))
             Abort();
     }
     /// One more step of a walk through the card.
     void Step()
     {
-        if (++walkSteps_ == WalkStepsBeforeAbort)
+        if (++walkSteps_ == WalkStepsBeforeAbort ||
+            (blankAheadOfWalk && blankAheadOfWalk(WalkStepsBeforeAbort - walkSteps_ + 1)))
             Abort();
     }
     void NextOperation() { blocks_ = walkSteps_ = 0; }
@@ -259,16 +311,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Reader input(fuzz::Bytes(data, size));
     // The card: its socket and so its size, its write protection, its battery, the copy method and the file format.
     const std::uint8_t card = input.Byte();
-    // The user: the answers to the questions on the way (format this card? overwrite?) and the programs checked.
+    // The user: the answers to the questions on the way (format this card? overwrite?), the programs checked, and
+    // what is done.
     const std::uint8_t answers = input.Byte();
     const std::uint8_t programs = input.Byte();
+    const std::uint8_t commands = input.Byte();
     const int socket = card & 3;
     WriteCard(socket, input.Rest());
     SetProtection(socket, (card & 4) != 0);
     static const std::array<std::string, 4> Batteries = {"good", "low", "dead", ""};
     SetBattery(socket, Batteries[card >> 3 & 3]);
-    const std::string settings = folder + "settings/method" + std::to_string(1 + (card >> 5 & 1)) + ".ini";
-    ::ReadIniFile(settings.c_str());
+    // The settings are read again when the copy method changes, as a program reads them when it starts.
+    static int method = 0;
+    if (const int wanted = 1 + (card >> 5 & 1); wanted != method) {
+        const std::string settings = folder + "settings/method" + std::to_string(wanted) + ".ini";
+        ::ReadIniFile(settings.c_str());
+        method = wanted;
+    }
 
     // The data folder is emptied, not made again: what the collections wrote goes, the folder stays.
     static const std::string dataFolder = platform::ExpandFileName("data/");
@@ -299,14 +358,35 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         host.impatient.NextOperation();
         fuzz::UserOperation(control, work);
     };
+    const auto command = [&](Command which, const std::function<void()>& work) {
+        if ((commands & which) != 0)
+            operation(work);
+    };
     operation([&] { control.Connect(); });
     operation([&] { control.GetStatus(); });
-    operation([&] { control.MakeDir(); });
-    operation([&] { control.GetProgramInfo(); });
-    operation([&] { control.GetOne(); });
-    operation([&] { control.GetNew(); });
-    operation([&] { control.GetAll(); });
+    // A walk looks at its messages every so many locations past where it set out from, the display pointer.
+    int walkFrom = -1;
+    int walkSteps = 0;
+    host.impatient.blankAheadOfWalk = [&](int steps) {
+        const int from = control.Layout().DisplayPointer();
+        walkSteps = from == walkFrom ? walkSteps + 1 : 1;
+        walkFrom = from;
+        return OnlyBlankAhead(socket, std::int64_t{from} + std::int64_t{walkSteps} * (WalkLoop - 1),
+                              std::int64_t{steps} * WalkLoop);
+    };
+    command(Directory, [&] { control.MakeDir(); });
+    host.impatient.blankAheadOfWalk = nullptr;
+    command(ProgramSlots, [&] { control.GetProgramInfo(); });
+    host.impatient.blankAheadOfBlocks = [&](int blocks) {
+        return OnlyBlankAhead(socket, control.Layout().DisplayPointer(),
+                              std::int64_t{blocks} * control.BlockSize() / 2);
+    };
+    command(CollectOne, [&] { control.GetOne(); });
+    command(CollectNew, [&] { control.GetNew(); });
+    command(CollectAll, [&] { control.GetAll(); });
+    host.impatient.blankAheadOfBlocks = nullptr;
     operation([&] { control.Disconnect(); });
-    CopyAsAnotherCaller(fuzz::Bytes(data, size), (card & 4) != 0 ? socket : -1);
+    if ((commands & CopyAsAnother) != 0)
+        CopyAsAnotherCaller(fuzz::Bytes(data, size), (card & 4) != 0 ? socket : -1);
     return 0;
 }

@@ -27,8 +27,15 @@ void ClientThread::Run(const std::stop_token& stop)
                 return;
             work = std::move(queue_.front());
             queue_.pop_front();
+            busy_ = true;
         }
         work();
+        work = nullptr;
+        {
+            const std::scoped_lock lock(mutex_);
+            busy_ = false;
+        }
+        idle_.notify_all();
     }
 }
 
@@ -48,7 +55,7 @@ void ClientThread::Post(std::uint32_t parameter)
 {
     {
         const std::scoped_lock lock(mutex_);
-        if (thread_.get_stop_token().stop_requested())
+        if (!open_ || thread_.get_stop_token().stop_requested())
             return;
         queue_.emplace_back([this, parameter] { DeliverEvent(parameter); });
     }
@@ -66,7 +73,7 @@ std::int32_t ClientThread::Ask(std::uint16_t function, void* buffer)
     std::future<std::int32_t> result = task.get_future();
     {
         const std::scoped_lock lock(mutex_);
-        if (thread_.get_stop_token().stop_requested())
+        if (!open_ || thread_.get_stop_token().stop_requested())
             return KardeoGeneralFailure;
         queue_.emplace_back([&task] { task(); });
     }
@@ -100,6 +107,29 @@ bool ClientThread::Stop()
         return false;
     thread_.join();
     return true;
+}
+
+bool ClientThread::Park()
+{
+    if (!thread_.joinable())
+        return false;
+    if (thread_.get_id() == std::this_thread::get_id())
+        return Stop();
+    std::unique_lock lock(mutex_);
+    open_ = false;
+    queue_.clear();
+    idle_.wait(lock, [&] { return !busy_; });
+    return true;
+}
+
+void ClientThread::Reuse(KardeoCallback callback, std::uint16_t window, void* clientData)
+{
+    const std::scoped_lock lock(mutex_);
+    callback_ = callback;
+    window_ = window;
+    clientData_ = clientData;
+    clientHandle_ = 0;
+    open_ = true;
 }
 
 } // namespace cardsvc

@@ -34,9 +34,12 @@ ImageMedia::ImageMedia(const std::string& folder) : folder_(folder)
         throw DriverOpenError(ENOENT);
     if (folder_.back() != '/')
         folder_ += '/';
-    // Every request looks at its card's file by name, so the names are made once.
-    for (int socket = 0; socket < Sockets; ++socket)
-        imagePaths_[static_cast<std::size_t>(socket)] = folder_ + "socket" + std::to_string(socket) + ".img";
+    // Every request looks at its card's file by name, and every status at its battery's, so the names are made once.
+    for (int socket = 0; socket < Sockets; ++socket) {
+        const std::string name = folder_ + "socket" + std::to_string(socket);
+        imagePaths_[static_cast<std::size_t>(socket)] = name + ".img";
+        batteryPaths_[static_cast<std::size_t>(socket)] = name + ".battery";
+    }
     platform::Descriptor entry(::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!entry)
         throw DriverOpenError(errno);
@@ -51,7 +54,7 @@ ImageMedia::ImageMedia(const std::string& folder) : folder_(folder)
     // The cards that stand there already were put in before the system started.
     for (int socket = 0; socket < Sockets; ++socket) {
         Socket& card = sockets_[socket];
-        if (const Identity identity = StatImage(socket); identity.size >= 0 && Insert(socket, card, identity))
+        if (const Identity identity = LookAt(socket).identity; identity.size >= 0 && Insert(socket, card, identity))
             card.settled = true;
     }
 }
@@ -66,12 +69,12 @@ const std::string& ImageMedia::ImagePath(int socket) const
     return imagePaths_[static_cast<std::size_t>(socket)];
 }
 
-ImageMedia::Identity ImageMedia::StatImage(int socket) const
+ImageMedia::FileStatus ImageMedia::LookAt(int socket) const
 {
     struct stat status{};
     if (::stat(ImagePath(socket).c_str(), &status) != 0 || !S_ISREG(status.st_mode))
         return {};
-    return {status.st_dev, status.st_ino, static_cast<std::int64_t>(status.st_size)};
+    return {{status.st_dev, status.st_ino, static_cast<std::int64_t>(status.st_size)}, status.st_mode};
 }
 
 bool ImageMedia::Insert(int socket, Socket& card, const Identity& identity)
@@ -110,7 +113,7 @@ void ImageMedia::Look()
         const std::scoped_lock lock(mutex_);
         for (int socket = 0; socket < Sockets; ++socket) {
             Socket& card = sockets_[socket];
-            const Identity now = StatImage(socket);
+            const Identity now = LookAt(socket).identity;
             if (card.state == State::Inserted) {
                 if (now == card.identity) {
                     if (!card.settled) {
@@ -169,29 +172,33 @@ void ImageMedia::Attach(MediaListener* listener)
     listener_ = listener;
 }
 
-ImageMedia::Socket* ImageMedia::Current(int socket, std::uint64_t generation)
+ImageMedia::Socket* ImageMedia::Current(int socket, std::uint64_t generation, mode_t& mode)
 {
     if (socket < 0 || socket >= Sockets)
         return nullptr;
     Socket& card = sockets_[socket];
-    // Checked at every request: from the moment the file is gone or another, nothing may land on it.
-    if (card.state != State::Inserted || card.generation != generation || StatImage(socket) != card.identity)
+    if (card.state != State::Inserted || card.generation != generation)
         return nullptr;
+    // Looked at by name at every request: from the moment the file is gone or another, nothing may land on it. The
+    // same look gives the mode, since the name still leads to the card's own file.
+    const FileStatus look = LookAt(socket);
+    if (look.identity != card.identity)
+        return nullptr;
+    mode = look.mode;
     return &card;
 }
 
-bool ImageMedia::WriteProtected(Socket& card) const
+bool ImageMedia::WriteProtected(Socket& card, mode_t mode) const
 {
-    struct stat status{};
-    if (::fstat(card.file.Get(), &status) != 0 || (status.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
+    if ((mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0)
         return true;
     if (!card.writable) {
         // The protection was taken off since the card went in: it becomes writable if the file will let us.
         platform::Descriptor file(
             ::open(ImagePath(static_cast<int>(&card - sockets_.data())).c_str(), O_RDWR | O_CLOEXEC));
         struct stat reopened{};
-        if (!file || ::fstat(file.Get(), &reopened) != 0 || reopened.st_ino != status.st_ino ||
-            reopened.st_dev != status.st_dev)
+        if (!file || ::fstat(file.Get(), &reopened) != 0 || reopened.st_ino != card.identity.inode ||
+            reopened.st_dev != card.identity.device)
             return true;
         card.file = std::move(file);
         card.writable = true;
@@ -205,15 +212,18 @@ CardCondition ImageMedia::Condition(int socket)
     if (socket < 0 || socket >= Sockets)
         return {};
     Socket& card = sockets_[socket];
-    if (!Current(socket, card.generation))
+    mode_t mode = 0;
+    if (!Current(socket, card.generation, mode))
         return {};
-    return {true, card.generation, WriteProtected(card), card.identity.size};
+    return {true, card.generation, WriteProtected(card, mode), card.identity.size};
 }
 
 std::uint16_t ImageMedia::BatteryBits(int socket)
 {
-    const std::string path = folder_ + "socket" + std::to_string(socket) + ".battery";
-    const platform::Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (socket < 0 || socket >= Sockets)
+        return 0;
+    const platform::Descriptor file(
+        ::open(batteryPaths_[static_cast<std::size_t>(socket)].c_str(), O_RDONLY | O_CLOEXEC));
     if (!file)
         return 0;
     char text[16];
@@ -231,7 +241,8 @@ std::uint16_t ImageMedia::BatteryBits(int socket)
 int ImageMedia::Read(int socket, std::uint64_t generation, std::int64_t offset, void* buffer, std::size_t count)
 {
     const std::scoped_lock lock(mutex_);
-    const Socket* card = Current(socket, generation);
+    mode_t mode = 0;
+    const Socket* card = Current(socket, generation, mode);
     if (!card)
         return KardeoNoCard;
     if (offset < 0 || offset > card->identity.size || static_cast<std::int64_t>(count) > card->identity.size - offset)
@@ -250,13 +261,14 @@ int ImageMedia::Read(int socket, std::uint64_t generation, std::int64_t offset, 
 int ImageMedia::Write(int socket, std::uint64_t generation, std::int64_t offset, const void* buffer, std::size_t count)
 {
     const std::scoped_lock lock(mutex_);
-    Socket* card = Current(socket, generation);
+    mode_t mode = 0;
+    Socket* card = Current(socket, generation, mode);
     if (!card)
         return KardeoNoCard;
     // The file never grows.
     if (offset < 0 || offset > card->identity.size || static_cast<std::int64_t>(count) > card->identity.size - offset)
         return KardeoBadOffset;
-    if (WriteProtected(*card))
+    if (WriteProtected(*card, mode))
         return KardeoWriteProtected;
     const auto* bytes = static_cast<const char*>(buffer);
     const int file = card->file.Get();

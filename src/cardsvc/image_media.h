@@ -56,6 +56,11 @@ private:
         std::int64_t size = -1; ///< -1: no such file.
         bool operator==(const Identity&) const = default;
     };
+    /// A look at a socket's file by name: which file it is, and its mode.
+    struct FileStatus {
+        Identity identity;
+        mode_t mode = 0;
+    };
     enum class State { Empty, Pending, Inserted };
     struct Socket {
         State state = State::Empty;
@@ -69,14 +74,16 @@ private:
     enum class Change { Inserted, Removed, Settled };
 
     const std::string& ImagePath(int socket) const;
-    Identity StatImage(int socket) const;
+    FileStatus LookAt(int socket) const;
     bool Insert(int socket, Socket& card, const Identity& identity);
-    /// Locked: the card of that insertion, still in its socket; else null.
-    Socket* Current(int socket, std::uint64_t generation);
-    bool WriteProtected(Socket& card) const;
+    /// Locked: the card of that insertion, still in its socket, and the mode its file has now; else null.
+    Socket* Current(int socket, std::uint64_t generation, mode_t& mode);
+    /// The card's protection by `mode`, its file's mode of the moment.
+    bool WriteProtected(Socket& card, mode_t mode) const;
 
     std::string folder_;
     std::array<std::string, Sockets> imagePaths_;
+    std::array<std::string, Sockets> batteryPaths_;
     platform::Descriptor lock_;
     std::mutex mutex_;
     std::array<Socket, Sockets> sockets_;

@@ -121,6 +121,7 @@ Library::~Library()
     CloseVxd();
     clientThreads_.clear();
     retired_.clear();
+    idle_.clear();
     clientList_.clear();
     blocks_.clear();
     FlushTrace();
@@ -343,14 +344,22 @@ std::int32_t Library::RegisterThroughDriver(const DriverRequest& request, std::u
     // The packet's client data names the block by its token; the thread gets the block itself.
     const std::uint16_t window = GetWord(request.argPointer, 4);
     const auto block = blocks_.find(GetDword(request.argPointer, 8));
-    auto thread = std::make_unique<ClientThread>(reinterpret_cast<KardeoCallback>(request.pointer), window,
-                                                 block != blocks_.end() ? block->second.get() : nullptr);
+    const auto callback = reinterpret_cast<KardeoCallback>(request.pointer);
+    void* const clientData = block != blocks_.end() ? block->second.get() : nullptr;
+    std::unique_ptr<ClientThread> thread;
+    if (idle_.empty()) {
+        thread = std::make_unique<ClientThread>(callback, window, clientData);
+    } else {
+        thread = std::move(idle_.back());
+        idle_.pop_back();
+        thread->Reuse(callback, window, clientData);
+    }
     DriverRequest call = request;
     call.pointer = nullptr;
     call.events = thread.get();
     const std::optional<DriverReply> reply = thread->CallDriver([&] { return driver_->Call(call); });
     if (!reply || reply->result != KardeoSuccess) {
-        thread.reset();
+        Retire(std::move(thread));
         return reply ? static_cast<std::int32_t>(reply->result) : KardeoGeneralFailure;
     }
     if (handleOut)
@@ -362,8 +371,12 @@ std::int32_t Library::RegisterThroughDriver(const DriverRequest& request, std::u
 
 void Library::Retire(std::unique_ptr<ClientThread> thread)
 {
-    if (!thread->Stop())
+    // As many as a program commonly keeps registered at once wait for the next clients; the others end.
+    constexpr std::size_t IdleThreads = 2;
+    if (!thread->Park())
         retired_.push_back(std::move(thread));
+    else if (idle_.size() < IdleThreads)
+        idle_.push_back(std::move(thread));
 }
 
 void Library::StopClientThreads(std::uint32_t clientHandle)

@@ -216,6 +216,9 @@ private:
     std::uint32_t lastToken_ = 0;
     std::vector<std::unique_ptr<ClientThread>> clientThreads_;
     std::vector<std::unique_ptr<ClientThread>> retired_; ///< Stopped from their own thread; joined at unload.
+    /// Parked when their clients went, for the next ones: a thread made and ended at every registration costs more
+    /// than the registration.
+    std::vector<std::unique_ptr<ClientThread>> idle_;
 };
 
 /// Marks an export call on this thread for its lifetime: the trace lines it makes are written when the outermost

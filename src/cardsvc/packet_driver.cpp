@@ -109,7 +109,7 @@ int PacketDriver::Answer(const DriverRequest& request, DriverReply& reply)
         return KardeoSuccess;
     }
     case Function::CloseMemory: return memories_.erase(request.handle) != 0 ? KardeoSuccess : BadHandle;
-    case Function::ReleaseWindow: return windows_.erase(request.handle) != 0 ? KardeoSuccess : BadWindow;
+    case Function::ReleaseWindow: return Release(request.handle);
     default: return KardeoUnsupported;
     }
 }
@@ -333,7 +333,7 @@ int PacketDriver::RequestWindow(const DriverRequest& request, DriverReply& reply
             return InUse;
     }
     const std::uint16_t handle = FreeHandle(windows_);
-    windows_[handle] = {socket, card.generation, base, 0, false, {}, {}};
+    windows_[handle] = {socket, card.generation, card.size, base, 0, false, {}, {}};
     PutDword(request.argPointer, 4, base);
     PutDword(request.argPointer, 8, WindowSize);
     reply.handle = handle;
@@ -365,15 +365,21 @@ std::byte* PacketDriver::Map(std::uint32_t base, std::uint32_t length)
     if (window == windows_.end() || window->second.mapped || length == 0 || length > WindowSize)
         return nullptr;
     Window& w = window->second;
-    const CardCondition card = media_->Condition(w.socket);
-    if (!card.present || card.generation != w.generation || w.cardOffset >= card.size)
+    if (w.cardOffset >= w.cardSize)
         return nullptr;
-    // Beyond the card's end the window reads as an empty bus.
+    for (std::vector<std::byte>* buffer : {&w.copy, &w.original}) {
+        if (buffer->capacity() == 0 && !spare_.empty()) {
+            *buffer = std::move(spare_.back());
+            spare_.pop_back();
+        }
+    }
+    // Beyond the card's end the window reads as an empty bus. The read looks at the card: one that was taken out
+    // maps nothing.
     w.copy.assign(length, std::byte{0xFF});
-    const auto present = static_cast<std::size_t>(std::min<std::int64_t>(length, card.size - w.cardOffset));
+    const auto present = static_cast<std::size_t>(std::min<std::int64_t>(length, w.cardSize - w.cardOffset));
     if (media_->Read(w.socket, w.generation, w.cardOffset, w.copy.data(), present) != KardeoSuccess)
         return nullptr;
-    w.original = w.copy;
+    w.original.assign(w.copy.begin(), w.copy.end());
     w.mapped = true;
     return w.copy.data();
 }
@@ -388,10 +394,10 @@ bool PacketDriver::Unmap(std::byte* address, std::uint32_t length)
         return false;
     Window& w = window->second;
     w.mapped = false;
-    const CardCondition card = media_->Condition(w.socket);
     bool ok = true;
-    // Each run of changed bytes goes back in one write, and nothing else is touched. The last run goes first: a card's
-    // pointers stand at its start, so they reach it after the data that they point at.
+    // Each run of changed bytes goes back in one write, and nothing else is touched; each write looks at the card, so
+    // nothing lands on one that was taken out. The last run goes first: a card's pointers stand at its start, so they
+    // reach it after the data that they point at.
     for (std::size_t end = w.copy.size(); end > 0 && ok;) {
         end = EndOfLastChange(w.copy, w.original, end);
         if (end == 0)
@@ -400,13 +406,28 @@ bool PacketDriver::Unmap(std::byte* address, std::uint32_t length)
         while (at > 0 && w.copy[at - 1] != w.original[at - 1])
             --at;
         const std::int64_t offset = std::int64_t{w.cardOffset} + static_cast<std::int64_t>(at);
-        ok = offset + static_cast<std::int64_t>(end - at) <= card.size &&
+        ok = offset + static_cast<std::int64_t>(end - at) <= w.cardSize &&
              media_->Write(w.socket, w.generation, offset, w.copy.data() + at, end - at) == KardeoSuccess;
         end = at;
     }
     w.copy.clear();
     w.original.clear();
     return ok;
+}
+
+int PacketDriver::Release(std::uint16_t handle)
+{
+    const auto window = windows_.find(handle);
+    if (window == windows_.end())
+        return BadWindow;
+    for (std::vector<std::byte>* buffer : {&window->second.copy, &window->second.original}) {
+        if (buffer->capacity() != 0 && spare_.size() < 2 * WindowCount) {
+            buffer->clear();
+            spare_.push_back(std::move(*buffer));
+        }
+    }
+    windows_.erase(window);
+    return KardeoSuccess;
 }
 
 void PacketDriver::Broadcast(int function, int socket)

@@ -45,6 +45,7 @@ private:
     struct Window {
         int socket = 0;
         std::uint64_t generation = 0;
+        std::int64_t cardSize = 0; ///< That insertion's, which never changes: another size is another card.
         std::uint32_t base = 0;
         std::uint32_t cardOffset = 0;
         bool mapped = false;
@@ -79,6 +80,8 @@ private:
     int ResourceInfo(const DriverRequest& request);
     int RequestWindow(const DriverRequest& request, DriverReply& reply);
     int MapPage(const DriverRequest& request);
+    /// Locked: ends the window, and keeps its copies for another.
+    int Release(std::uint16_t handle);
     bool ValidSocket(int socket) const;
 
     std::shared_ptr<CardMedia> media_;
@@ -87,6 +90,8 @@ private:
     std::vector<Client> clients_; ///< In registration order.
     std::map<std::uint16_t, Memory> memories_;
     std::map<std::uint16_t, Window> windows_;
+    /// The copies of windows released, kept for the next maps: a copy is made and dropped twice per window.
+    std::vector<std::vector<std::byte>> spare_;
 };
 
 } // namespace cardsvc

@@ -22,7 +22,12 @@ struct Event {
     int socket = 0;
     int misc = 0;
     const void* clientData = nullptr;
-    bool operator==(const Event&) const = default;
+    std::thread::id thread;
+    bool operator==(const Event& other) const
+    {
+        return function == other.function && socket == other.socket && misc == other.misc &&
+               clientData == other.clientData;
+    }
 };
 
 /// What the callback saw, from the client's thread.
@@ -47,7 +52,7 @@ std::int32_t Record(std::uint16_t function, std::uint16_t socket, std::uint16_t,
                     void* clientData)
 {
     const std::scoped_lock lock(recorder.mutex);
-    recorder.events.push_back({function, socket, misc, clientData});
+    recorder.events.push_back({function, socket, misc, clientData, std::this_thread::get_id()});
     return 0;
 }
 
@@ -208,6 +213,30 @@ TEST(KardeoClients, DeregisteringEndsTheThreadBeforeTheBlockGoes)
     EXPECT_FALSE(rig.library->DeRegisterClient(first, &code));
     EXPECT_EQ(code, 0x21);
     EXPECT_EQ(rig.library->Clients().size(), 1u);
+}
+
+TEST(KardeoClients, TheThreadOfAClientThatWentServesTheNextAlone)
+{
+    Rig rig;
+    rig.cards->Insert(1, std::string(4096, '\0'));
+    const std::uint16_t first = rig.Register(1);
+    ASSERT_TRUE(support::Eventually([&] { return recorder.Events().size() == 1; }));
+    const std::thread::id firstThread = recorder.Events()[0].thread;
+    ASSERT_TRUE(rig.library->DeRegisterClient(first, nullptr));
+    rig.cards->Insert(2, std::string(16, '\0'));
+    recorder.Clear();
+
+    rig.Register(2);
+    const void* block = rig.library->Clients()[0];
+    ASSERT_TRUE(support::Eventually([&] { return recorder.Events().size() == 2; }));
+    rig.cards->Insert(3, std::string(16, '\0'));
+    ASSERT_TRUE(support::Eventually([&] { return recorder.Events().size() == 3; }));
+    for (const Event& event : recorder.Events()) {
+        EXPECT_EQ(event.misc, 2);
+        EXPECT_EQ(event.clientData, block);
+        EXPECT_EQ(event.thread, firstThread) << "a thread made again for the second client";
+    }
+    EXPECT_EQ(rig.library->ClientThreadCount(), 1u);
 }
 
 TEST(KardeoClients, UnloadingJoinsThreadsThatStillDeliver)

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <future>
 #include <mutex>
 #include <thread>
@@ -256,31 +257,53 @@ class NoListener : public cardsvc::DriverListener {
     void DeviceNodesChanged() override {}
 };
 
-TEST(KardeoImages, WindowWritesBackOnlyWhatChanged)
-{
-    const std::string folder = support::WorkPath("cards/");
-    support::MakeFile("cards/socket0.img", std::string(8192, 'a'));
+/// A driver over socket 0's image of 8,192 bytes of 'a', with a client and a window requested on it.
+struct WindowRig {
+    std::string folder = support::WorkPath("cards/");
+    std::string image = folder + "socket0.img";
     NoListener listener;
-    cardsvc::PacketDriver driver(std::make_shared<ImageMedia>(folder), listener);
+    std::unique_ptr<cardsvc::PacketDriver> driver;
     std::uint8_t packet[14] = {};
     struct Sink : cardsvc::ClientEvents {
         void Post(std::uint32_t) override {}
         std::int32_t Ask(std::uint16_t, void*) override { return 0; }
     } sink;
-    const auto call = [&](int function, std::uint16_t handle, std::uint16_t length) {
-        const auto reply = driver.Call({static_cast<std::uint8_t>(function), handle, nullptr, length, packet, &sink});
+    cardsvc::DriverReply window;
+    std::uint32_t base = 0;
+
+    WindowRig()
+    {
+        support::MakeFile("cards/socket0.img", std::string(8192, 'a'));
+        driver = std::make_unique<cardsvc::PacketDriver>(std::make_shared<ImageMedia>(folder), listener);
+        const cardsvc::DriverReply client = Call(0x10, 0, 14);
+        EXPECT_EQ(client.result, 0u);
+        std::fill(std::begin(packet), std::end(packet), 0);
+        cardsvc::PutDword(packet, 8, 8192);
+        window = Call(0x21, static_cast<std::uint16_t>(client.handle), 13);
+        EXPECT_EQ(window.result, 0u);
+        base = cardsvc::GetDword(packet, 4);
+    }
+    cardsvc::DriverReply Call(int function, std::uint16_t handle, std::uint16_t length)
+    {
+        const auto reply = driver->Call({static_cast<std::uint8_t>(function), handle, nullptr, length, packet, &sink});
         EXPECT_TRUE(reply);
         return reply.value_or(cardsvc::DriverReply{0xFF, 0});
-    };
-    const cardsvc::DriverReply client = call(0x10, 0, 14);
-    ASSERT_EQ(client.result, 0u);
-    std::fill(std::begin(packet), std::end(packet), 0);
-    cardsvc::PutDword(packet, 8, 8192);
-    const cardsvc::DriverReply window = call(0x21, static_cast<std::uint16_t>(client.handle), 13);
-    ASSERT_EQ(window.result, 0u);
-    const std::uint32_t base = cardsvc::GetDword(packet, 4);
-    cardsvc::PutDword(packet, 0, 4096);
-    ASSERT_EQ(call(0x14, static_cast<std::uint16_t>(window.handle), 5).result, 0u);
+    }
+    /// MapMemPage's return code.
+    std::uint32_t MapPage(std::uint32_t offset)
+    {
+        cardsvc::PutDword(packet, 0, offset);
+        return Call(0x14, static_cast<std::uint16_t>(window.handle), 5).result;
+    }
+};
+
+TEST(KardeoImages, WindowWritesBackOnlyWhatChanged)
+{
+    WindowRig rig;
+    const std::string& folder = rig.folder;
+    cardsvc::PacketDriver& driver = *rig.driver;
+    const std::uint32_t base = rig.base;
+    ASSERT_EQ(rig.MapPage(4096), 0u);
 
     std::byte* page = driver.Map(base, 4096);
     ASSERT_NE(page, nullptr);
@@ -299,8 +322,49 @@ TEST(KardeoImages, WindowWritesBackOnlyWhatChanged)
     EXPECT_FALSE(driver.Unmap(page, 4096)) << "not mapped any more";
 
     // A page that starts beyond the card's end cannot be mapped.
-    cardsvc::PutDword(packet, 0, 8192);
-    EXPECT_EQ(call(0x14, static_cast<std::uint16_t>(window.handle), 5).result, std::uint32_t{KardeoBadOffset});
+    EXPECT_EQ(rig.MapPage(8192), std::uint32_t{KardeoBadOffset});
+}
+
+TEST(KardeoImages, NothingLandsOnACardTakenOutBetweenWindowRequests)
+{
+    // The card goes after each step of a copy through a window, moved aside, and another file of the same size may
+    // take its place. Every later step sees it, and nothing is written to either.
+    enum class Step { Requested, Paged, Mapped };
+    for (const Step step : {Step::Requested, Step::Paged, Step::Mapped}) {
+        for (const bool swap : {true, false}) {
+            WindowRig rig;
+            const std::string aside = rig.folder + "taken-out.img";
+            const auto takeOut = [&] {
+                ASSERT_EQ(std::rename(rig.image.c_str(), aside.c_str()), 0);
+                if (swap)
+                    platform::WriteFileAtomically(rig.image, std::string(8192, 'b'));
+            };
+            const std::string where = std::to_string(static_cast<int>(step)) + (swap ? " swapped" : " removed");
+            if (step == Step::Requested) {
+                takeOut();
+                EXPECT_EQ(rig.MapPage(0), std::uint32_t{KardeoNoCard}) << where;
+            } else {
+                ASSERT_EQ(rig.MapPage(0), 0u) << where;
+            }
+            if (step == Step::Paged)
+                takeOut();
+            std::byte* page = rig.driver->Map(rig.base, 4096);
+            if (step != Step::Mapped) {
+                EXPECT_EQ(page, nullptr) << where;
+            } else {
+                ASSERT_NE(page, nullptr) << where;
+                EXPECT_EQ(page[0], std::byte{'a'});
+                page[0] = std::byte{'W'};
+                page[4095] = std::byte{'W'};
+                takeOut();
+                EXPECT_FALSE(rig.driver->Unmap(page, 4096)) << where;
+            }
+            EXPECT_EQ(platform::ReadWholeFile(aside), std::string(8192, 'a')) << where;
+            if (swap) {
+                EXPECT_EQ(platform::ReadWholeFile(rig.image), std::string(8192, 'b')) << where;
+            }
+        }
+    }
 }
 
 } // namespace
