@@ -1,8 +1,97 @@
 #include "engine/array_table.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace engine {
+
+void ArrayTable::Replace(std::int64_t position, Index* index)
+{
+    const Place place = Locate(position);
+    if (place.run) {
+        replaced_[position] = index;
+        return;
+    }
+    std::atomic_ref(words_[place.word])
+        .store(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(index)), std::memory_order_release);
+    // The words after it may still count up from one another.
+    const std::int64_t after = words_.Size() - 1 - place.word;
+    if (after < countingWords_)
+        countingWords_ = static_cast<std::uint32_t>(after);
+}
+
+void ArrayTable::PushLight(int arrayId, std::int64_t line, bool readable)
+{
+    if (!runs_.Empty()) {
+        Run& last = runs_[runs_.Size() - 1];
+        if (last.position + last.count == size_ && std::int64_t{last.firstId} + last.count == arrayId &&
+            std::int64_t{last.firstLine} + last.count == line && last.readable == readable &&
+            last.count < std::numeric_limits<std::uint32_t>::max()) {
+            ++last.count;
+            ++size_;
+            return;
+        }
+    }
+    const std::uint64_t word = static_cast<std::uint64_t>(line) << 34 |
+                               std::uint64_t{static_cast<std::uint32_t>(arrayId)} << 2 | (readable ? Readable : 0) |
+                               Light;
+    // Whether it counts on from the word before it: the next ID, the next line, and read alike.
+    bool counts = false;
+    if (countingWords_ > 0) {
+        const std::uint64_t before = words_.Back();
+        counts = (before & Readable) == (word & Readable) &&
+                 std::int64_t{static_cast<int>(static_cast<std::uint32_t>(before >> 2))} + 1 == arrayId &&
+                 static_cast<std::int64_t>(before >> 34) + 1 == line;
+    }
+    words_.PushBack(word);
+    ++size_;
+    Bind(arrayId, static_cast<std::uint32_t>(size_ - 1));
+    countingWords_ = counts ? countingWords_ + 1 : 1;
+    if (countingWords_ == RunAt)
+        MakeRun(RunAt);
+}
+
+void ArrayTable::MakeRun(std::uint32_t count)
+{
+    const std::uint64_t first = words_[words_.Size() - count];
+    const auto firstId = static_cast<int>(static_cast<std::uint32_t>(first >> 2));
+    // The runs stay in the order of their IDs: one whose IDs lie below those of the last run stays as words.
+    if (!runs_.Empty()) {
+        const Run& last = runs_.Back();
+        if (std::int64_t{last.firstId} + last.count > firstId)
+            return;
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+        Unbind(firstId + static_cast<int>(i));
+        words_.PopBack();
+    }
+    runs_.PushBack({size_ - count, words_.Size(), firstId, count, static_cast<std::int32_t>(first >> 34),
+                    (first & Readable) != 0});
+    countingWords_ = 0;
+}
+
+std::uint32_t ArrayTable::FindInRuns(int arrayId) const
+{
+    // The last run whose first ID is at or below it.
+    std::int64_t low = 0;
+    std::int64_t high = runs_.Size();
+    if (runs_.Back().firstId <= arrayId) {
+        low = high - 1;
+    } else {
+        if (arrayId < runs_[0].firstId)
+            return 0;
+        while (high - low > 1) {
+            const std::int64_t middle = low + (high - low) / 2;
+            if (runs_[middle].firstId <= arrayId)
+                low = middle;
+            else
+                high = middle;
+        }
+    }
+    const Run& run = runs_[low];
+    const std::int64_t within = std::int64_t{arrayId} - run.firstId;
+    return within < run.count ? static_cast<std::uint32_t>(run.position + within) : 0;
+}
 
 void ArrayTable::Bind(int arrayId, std::uint32_t position)
 {
@@ -54,21 +143,39 @@ void ArrayTable::Unbind(int arrayId)
     scattered_.erase(arrayId);
 }
 
+void ArrayTable::Filter(const std::function<bool(std::int64_t position, std::int64_t keptAt, const Entry& entry)>& keep,
+                        const std::function<int(const Index& index)>& idOf)
+{
+    ArrayTable kept;
+    for (std::int64_t i = 0; i < size_; ++i) {
+        const Entry entry = At(i);
+        if (!keep(i, kept.size_, entry))
+            continue;
+        if (!entry.index) {
+            kept.PushLight(entry.arrayId, entry.line, entry.readable);
+            continue;
+        }
+        kept.Push(entry.index);
+        // "All arrays" is found by its place.
+        if (kept.size_ > 1)
+            kept.Bind(idOf(*entry.index), static_cast<std::uint32_t>(kept.size_ - 1));
+    }
+    *this = std::move(kept);
+}
+
 void ArrayTable::Clear()
 {
-    words_.Clear();
-    pages_.clear();
-    pageCounts_.clear();
-    scattered_.clear();
+    *this = ArrayTable();
 }
 
 std::int64_t ArrayTable::BytesHeld() const
 {
-    std::int64_t bytes =
-        words_.Capacity() * 8 + static_cast<std::int64_t>(pages_.capacity() * 8 + pageCounts_.capacity() * 4);
+    std::int64_t bytes = words_.Capacity() * 8 + runs_.Capacity() * static_cast<std::int64_t>(sizeof(Run)) +
+                         static_cast<std::int64_t>(pages_.capacity() * 8 + pageCounts_.capacity() * 4);
     for (const auto& page : pages_)
         if (page)
             bytes += static_cast<std::int64_t>(PageSize * 4);
+    bytes += static_cast<std::int64_t>(replaced_.size() * 32 + replaced_.bucket_count() * 8);
     return bytes + static_cast<std::int64_t>(scattered_.size() * 32 + scattered_.bucket_count() * 8);
 }
 
