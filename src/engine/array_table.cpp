@@ -22,8 +22,8 @@ void ArrayTable::Replace(std::int64_t position, Index* index)
 
 void ArrayTable::PushLight(int arrayId, std::int64_t line, bool readable)
 {
-    if (!runs_.Empty()) {
-        Run& last = runs_[runs_.Size() - 1];
+    if (lastRun_) {
+        Run& last = *lastRun_;
         if (last.position + last.count == size_ && std::int64_t{last.firstId} + last.count == arrayId &&
             std::int64_t{last.firstLine} + last.count == line && last.readable == readable &&
             last.count < std::numeric_limits<std::uint32_t>::max()) {
@@ -56,28 +56,88 @@ void ArrayTable::MakeRun(std::uint32_t count)
     const std::uint64_t first = words_[words_.Size() - count];
     const auto firstId = static_cast<int>(static_cast<std::uint32_t>(first >> 2));
     // The runs stay in the order of their IDs: one whose IDs lie below those of the last run stays as words.
-    if (!runs_.Empty()) {
-        const Run& last = runs_.Back();
-        if (std::int64_t{last.firstId} + last.count > firstId)
-            return;
-    }
+    if (lastRun_ && std::int64_t{lastRun_->firstId} + lastRun_->count > firstId)
+        return;
     for (std::uint32_t i = 0; i < count; ++i) {
         Unbind(firstId + static_cast<int>(i));
         words_.PopBack();
     }
     runs_.PushBack({size_ - count, words_.Size(), firstId, count, static_cast<std::int32_t>(first >> 34),
                     (first & Readable) != 0});
+    lastRun_ = &runs_[runs_.Size() - 1];
     countingWords_ = 0;
+}
+
+bool ArrayTable::PushCounting(int firstId, std::int64_t firstLine, std::uint32_t count, bool readable)
+{
+    if (count == 0 || !NoneBound(firstId, count))
+        return false;
+    if (lastRun_ && lastRun_->position + lastRun_->count == size_ &&
+        std::int64_t{lastRun_->firstId} + lastRun_->count == firstId &&
+        std::int64_t{lastRun_->firstLine} + lastRun_->count == firstLine && lastRun_->readable == readable &&
+        lastRun_->count <= std::numeric_limits<std::uint32_t>::max() - count) {
+        lastRun_->count += count;
+        size_ += count;
+        return true;
+    }
+    // A run of its own, after the words that may count up to it: they stay as they are.
+    if (count < RunAt || (lastRun_ && std::int64_t{lastRun_->firstId} + lastRun_->count > firstId))
+        return false;
+    runs_.PushBack({size_, words_.Size(), firstId, count, static_cast<std::int32_t>(firstLine), readable});
+    lastRun_ = &runs_[runs_.Size() - 1];
+    size_ += count;
+    countingWords_ = 0;
+    return true;
+}
+
+bool ArrayTable::NoneBound(int firstId, std::uint32_t count) const
+{
+    const std::int64_t end = std::int64_t{firstId} + count;
+    // The runs, in the order of their IDs: the last that begins below the end must end at or before the first.
+    if (lastRun_ && !(std::int64_t{lastRun_->firstId} + lastRun_->count <= firstId)) {
+        std::int64_t low = 0;
+        std::int64_t high = runs_.Size();
+        while (low < high) {
+            const std::int64_t middle = low + (high - low) / 2;
+            if (runs_[middle].firstId < end)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        if (low > 0 && std::int64_t{runs_[low - 1].firstId} + runs_[low - 1].count > firstId)
+            return false;
+    }
+    for (std::int64_t id = firstId; id < end;) {
+        const std::int64_t pageEnd = id < 0 ? std::min<std::int64_t>(end, 0) : std::min<std::int64_t>(end, (id | static_cast<std::int64_t>(PageSize - 1)) + 1);
+        const auto page = static_cast<std::size_t>(id) >> PageBits;
+        if (id >= 0 && page < pages_.size() && pages_[page]) {
+            const std::uint32_t* positions = pages_[page].get();
+            std::uint32_t any = 0;
+            for (std::int64_t at = id; at < pageEnd; ++at)
+                any |= positions[static_cast<std::size_t>(at) & (PageSize - 1)];
+            if (any != 0)
+                return false;
+        } else if (!scattered_.empty() &&
+                   (id < 0 || (page < pageCounts_.size() && pageCounts_[page] > 0))) { // the hash holds some of them
+            for (std::int64_t at = id; at < pageEnd; ++at)
+                if (scattered_.contains(static_cast<int>(at)))
+                    return false;
+        }
+        id = pageEnd;
+    }
+    return true;
 }
 
 std::uint32_t ArrayTable::FindInRuns(int arrayId) const
 {
     // The last run whose first ID is at or below it.
+    if (lastRun_->firstId <= arrayId) {
+        const std::int64_t within = std::int64_t{arrayId} - lastRun_->firstId;
+        return within < lastRun_->count ? static_cast<std::uint32_t>(lastRun_->position + within) : 0;
+    }
     std::int64_t low = 0;
     std::int64_t high = runs_.Size();
-    if (runs_.Back().firstId <= arrayId) {
-        low = high - 1;
-    } else {
+    {
         if (arrayId < runs_[0].firstId)
             return 0;
         while (high - low > 1) {

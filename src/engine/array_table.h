@@ -62,6 +62,21 @@ public:
     /// A new array of one line, at or before LastLightLine, at the end of the list, where its ID finds it.
     void PushLight(int arrayId, std::int64_t line, bool readable);
 
+    /// New arrays of one line each, of the IDs from `firstId` on and the lines from `firstLine` on, `count` of them
+    /// at the end of the list, as PushLight would add them one by one. False, with nothing added, where one of the
+    /// IDs has an entry already, or they cannot go into a run.
+    bool PushCounting(int firstId, std::int64_t firstLine, std::uint32_t count, bool readable);
+    /// Calls `call` with every index of its own in the list.
+    template <typename Call>
+    void ForEachIndex(Call call) const
+    {
+        for (std::int64_t i = 0; i < words_.Size(); ++i)
+            if (const std::uint64_t word = words_[i]; (word & Light) == 0)
+                call(reinterpret_cast<Index*>(static_cast<std::uintptr_t>(word)));
+        for (const auto& [position, index] : replaced_)
+            call(index);
+    }
+
     /// The position of an ID's entry; 0, the place of "All arrays", when it has none.
     std::uint32_t Find(int arrayId) const
     {
@@ -150,12 +165,16 @@ private:
         return {nullptr, run.word + past};
     }
     std::uint32_t FindInRuns(int arrayId) const;
+    /// Whether none of the `count` IDs from `firstId` on has an entry.
+    bool NoneBound(int firstId, std::uint32_t count) const;
     /// The last `count` words are counting entries of one line: they become a run, or the one before them grows.
     void MakeRun(std::uint32_t count);
 
     std::int64_t size_ = 0;
     ChunkedList<std::uint64_t> words_;
     ChunkedList<Run> runs_;
+    /// The last of them, which grows; null while there is none.
+    Run* lastRun_ = nullptr;
     /// Entries of runs that got an index of their own, by position.
     std::unordered_map<std::int64_t, Index*> replaced_;
     /// The words at the end of the list that count up from one another: a run in the making.

@@ -220,9 +220,7 @@ void DataFile::ClearArrays()
 {
     {
         const WriteLock guard(lock_);
-        for (std::int64_t i = 0; i < arrays_.Size(); ++i)
-            if (Index* index = arrays_.At(i).index)
-                index->listPosition = -1;
+        arrays_.ForEachIndex([](Index* index) { index->listPosition = -1; });
         arrays_.Clear();
         indexed_.clear();
         setups_.clear();
@@ -1281,6 +1279,34 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, std::int64_t indexed
             }
             ++reached;
             const int id = lines[from].arrayId;
+            if (light && from + 1 < lines.size() && lines[from + 1].arrayId == std::int64_t{id} + 1) {
+                // Lines whose IDs count up, one line each, as where the first field counts the lines: new arrays
+                // of one line each unless one of them is known, which go in together.
+                const bool readable = lines[from].readable;
+                std::size_t to = from + 1;
+                while (to < lines.size() && lines[to].arrayId == std::int64_t{id} + static_cast<std::int64_t>(to - from) &&
+                       lines[to].readable == readable)
+                    ++to;
+                const std::int64_t line = first.value + static_cast<std::int64_t>(from);
+                const auto count = static_cast<std::uint32_t>(to - from);
+                const auto at = static_cast<int>(arrays_.Size());
+                if (line + count - 1 <= ArrayTable::LastLightLine && arrays_.PushCounting(id, line, count, readable)) {
+                    newest = at + static_cast<int>(count) - 1;
+                    if (lightCount > 0 && std::int64_t{lightId} + lightCount == id &&
+                        std::int64_t{lightAt} + lightCount == at) {
+                        lightCount += count;
+                    } else {
+                        tellLight();
+                        lightId = id;
+                        lightAt = at;
+                        lightCount = count;
+                    }
+                    madeLight += count;
+                    reached += count - 1;
+                    from = to;
+                    continue;
+                }
+            }
             std::size_t to = from + 1;
             bool readable = lines[from].readable;
             while (to < lines.size() && lines[to].arrayId == id) {
