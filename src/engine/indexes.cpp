@@ -48,8 +48,10 @@ int FileIndex::GetArrayId(FileLine line) const
     if (block == blockIds_.Size())
         return tailIds_[static_cast<std::size_t>(within)];
     const std::int64_t id = blockIds_[block];
-    if (id < MixedBlock)
+    if (id < CountingBlock)
         return static_cast<int>(id);
+    if (id < MixedBlock)
+        return static_cast<int>(static_cast<std::uint32_t>(id)) + static_cast<int>(within);
     return MixedId(Mixed::Unpacked(id), within);
 }
 

@@ -174,6 +174,8 @@ private:
     /// The array IDs go by blocks of the starts' size: one ID for a block whose lines are all of one array, else
     /// at least MixedBlock: a Mixed, packed.
     static constexpr std::int64_t MixedBlock = std::int64_t{1} << 62;
+    /// Or at least CountingBlock and below MixedBlock: line k of the block has the ID in the low 32 bits, plus k.
+    static constexpr std::int64_t CountingBlock = std::int64_t{1} << 61;
     /// The widest offset from a block's least ID; wider ones keep the IDs themselves.
     static constexpr std::uint32_t MaxOffsetBits = 24;
     /// Before the starts of the lines are added.
@@ -201,6 +203,16 @@ private:
         if (least == most) {
             blockIds_.PushBack(least);
             return;
+        }
+        // IDs that count up a line at a time, as where the first field counts the lines, need no bytes at all.
+        if (std::int64_t{most} - least == PackedList::BlockSize - 1) {
+            bool counting = true;
+            for (std::size_t line = 0; line < tailIds_.size(); ++line)
+                counting &= tailIds_[line] == static_cast<std::int32_t>(least + static_cast<std::int32_t>(line));
+            if (counting) {
+                blockIds_.PushBack(CountingBlock | std::int64_t{static_cast<std::uint32_t>(least)});
+                return;
+            }
         }
         // Either the least ID, then each line's ID less it in as few bits as the largest needs: IDs that lie near
         // each other, as where a file's many arrays take turns, cost a byte or so a line. Or the block's IDs once,
