@@ -108,7 +108,9 @@ bool ArrayTable::NoneBound(int firstId, std::uint32_t count) const
             return false;
     }
     for (std::int64_t id = firstId; id < end;) {
-        const std::int64_t pageEnd = id < 0 ? std::min<std::int64_t>(end, 0) : std::min<std::int64_t>(end, (id | static_cast<std::int64_t>(PageSize - 1)) + 1);
+        const std::int64_t pageEnd =
+            id < 0 ? std::min<std::int64_t>(end, 0)
+                   : std::min<std::int64_t>(end, (id | static_cast<std::int64_t>(PageSize - 1)) + 1);
         const auto page = static_cast<std::size_t>(id) >> PageBits;
         if (id >= 0 && page < pages_.size() && pages_[page]) {
             const std::uint32_t* positions = pages_[page].get();

@@ -415,10 +415,12 @@ void DataFile::PostCounts(std::vector<std::uint64_t> grown, std::uint64_t batch,
             for (std::size_t i = 0; i < grown.size(); ++i) {
                 const std::uint64_t word = grown[i];
                 if (!(word & LightGrew)) {
-                    told.push_back({reinterpret_cast<const Index*>(static_cast<std::uintptr_t>(word))->listPosition, 1});
+                    told.push_back(
+                        {reinterpret_cast<const Index*>(static_cast<std::uintptr_t>(word))->listPosition, 1});
                     continue;
                 }
-                const auto id = static_cast<std::int64_t>(static_cast<std::int32_t>(static_cast<std::uint32_t>(word >> 2)));
+                const auto id =
+                    static_cast<std::int64_t>(static_cast<std::int32_t>(static_cast<std::uint32_t>(word >> 2)));
                 if (!(word & LightsGrew)) {
                     told.push_back({find(id), 1});
                     continue;
@@ -706,22 +708,22 @@ void DataFile::FslReset()
                 // An array without an index has one line, no label and no field names yet: it stays.
                 if (!entry.index)
                     return true;
-            // Out of the list it stays in its setup, for whoever holds it.
-            auto* array = static_cast<ArrayIndex*>(entry.index);
-            array->Info().ClearFieldNames();
-            if (array->Count() == 0) {
-                array->listPosition = -1;
-                std::erase(indexed_, array);
-                return false;
-            }
-            // What the former labels settled is guessed again.
-            if (array->Flags() & DeclaredByLabels) {
-                array->SetFlags(array->Flags() & ~DeclaredByLabels);
-                array->Info().Reset();
-                array->SetChecked(0);
-            }
-            array->listPosition = static_cast<int>(keptAt);
-            return true;
+                // Out of the list it stays in its setup, for whoever holds it.
+                auto* array = static_cast<ArrayIndex*>(entry.index);
+                array->Info().ClearFieldNames();
+                if (array->Count() == 0) {
+                    array->listPosition = -1;
+                    std::erase(indexed_, array);
+                    return false;
+                }
+                // What the former labels settled is guessed again.
+                if (array->Flags() & DeclaredByLabels) {
+                    array->SetFlags(array->Flags() & ~DeclaredByLabels);
+                    array->Info().Reset();
+                    array->SetChecked(0);
+                }
+                array->listPosition = static_cast<int>(keptAt);
+                return true;
             },
             [](const Index& index) { return index.ArrayId(); });
         last = static_cast<int>(arrays_.Size()) - 1;
@@ -1284,7 +1286,8 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, std::int64_t indexed
                 // of one line each unless one of them is known, which go in together.
                 const bool readable = lines[from].readable;
                 std::size_t to = from + 1;
-                while (to < lines.size() && lines[to].arrayId == std::int64_t{id} + static_cast<std::int64_t>(to - from) &&
+                while (to < lines.size() &&
+                       lines[to].arrayId == std::int64_t{id} + static_cast<std::int64_t>(to - from) &&
                        lines[to].readable == readable)
                     ++to;
                 const std::int64_t line = first.value + static_cast<std::int64_t>(from);
@@ -1320,7 +1323,8 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, std::int64_t indexed
                 // A new array, which is told as any other.
                 newest = static_cast<int>(arrays_.Size());
                 arrays_.PushLight(id, line, readable);
-                if (lightCount > 0 && std::int64_t{lightId} + lightCount == id && std::int64_t{lightAt} + lightCount == newest) {
+                if (lightCount > 0 && std::int64_t{lightId} + lightCount == id &&
+                    std::int64_t{lightAt} + lightCount == newest) {
                     ++lightCount;
                 } else {
                     tellLight();

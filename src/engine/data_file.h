@@ -264,8 +264,8 @@ private:
 
     // Guarded by lock_.
     HeaderInfo header_;
-    /// The FileIndex, then the arrays in the order found; their names follow from their IDs. A word each in a file
-    /// of many arrays: fileIndex_ holds the first, setups_ the indexes of the others.
+    /// The FileIndex, then the arrays in the order found; their names follow from their IDs. A word at most each in a
+    /// file of many arrays: fileIndex_ holds the first, setups_ the indexes of the others.
     ArrayTable arrays_;
     /// The arrays with an index of their own, in the order they got it: the time check walks these.
     std::vector<ArrayIndex*> indexed_;

@@ -1,7 +1,9 @@
 // A rising list of numbers, such as the start offsets of a file's lines or the file lines of one array, in about a
 // byte an entry: a base for each block of 128 entries, then the steps between them in the fewest whole bytes that hold
-// the block's largest, and no bytes at all where every step is 1 (a run of consecutive lines). The block being filled
-// is held whole until it is complete. Entries never move once added, and reaching one costs the same anywhere.
+// the block's largest, or a byte each and a plane of the bits above it where the largest needs 9 to 15 bits, and no
+// bytes at all where every step is the same (a run of consecutive lines, an array that has every fifth line). The block
+// being filled is held whole until it is complete. Entries never move once added, and reaching one costs the same
+// anywhere.
 #pragma once
 
 #include "engine/chunked_list.h"
@@ -225,8 +227,9 @@ private:
                 std::uint64_t high;
                 std::memcpy(&low, plane, 8);
                 std::memcpy(&high, plane + 8, 8);
-                const int count = within <= 64 ? std::popcount(within == 64 ? low : low & ((std::uint64_t{1} << within) - 1))
-                                               : std::popcount(low) + std::popcount(high & ((std::uint64_t{1} << (within - 64)) - 1));
+                const int count =
+                    within <= 64 ? std::popcount(within == 64 ? low : low & ((std::uint64_t{1} << within) - 1))
+                                 : std::popcount(low) + std::popcount(high & ((std::uint64_t{1} << (within - 64)) - 1));
                 sum += std::int64_t{count} << bit;
             }
             return base + sum;
@@ -322,7 +325,11 @@ private:
             return;
         }
         const int bits = std::bit_width(any);
-        std::uint64_t code = bits <= 8 ? 1 : bits <= 8 + MostPlanes ? Planes + static_cast<std::uint64_t>(bits - 9) : bits <= 16 ? 2 : bits <= 32 ? 3 : 4;
+        const std::uint64_t code = bits <= 8                ? 1
+                                   : bits <= 8 + MostPlanes ? Planes + static_cast<std::uint64_t>(bits - 9)
+                                   : bits <= 16             ? 2
+                                   : bits <= 32             ? 3
+                                                            : 4;
         std::uint8_t* at = nullptr;
         switch (code) {
         case 1: Store<std::uint8_t>(at = Take(Steps), entries); break;

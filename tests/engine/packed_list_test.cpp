@@ -48,9 +48,11 @@ TEST(PackedList, KeepsEveryEntryOfEveryWidth)
     // bits, and a part block at the end: each block packs differently.
     std::mt19937_64 random(7);
     constexpr std::int64_t Alike = -1;
-    const std::int64_t stepsByBlock[] = {1,   80,   300,   70'000, std::int64_t{5} << 32, 0,     1,     255,
-                                         256, 511,  1023,  2047,   4095,                  8191,  16383, 32767,
-                                         65535, 511, Alike, 1,      Alike,                 32768, 65536};
+    const std::int64_t stepsByBlock[] = {1,     80,    300,  70'000, std::int64_t{5} << 32,
+                                         0,     1,     255,  256,    511,
+                                         1023,  2047,  4095, 8191,   16383,
+                                         32767, 65535, 511,  Alike,  1,
+                                         Alike, 32768, 65536};
     constexpr int Kinds = sizeof stepsByBlock / sizeof stepsByBlock[0];
     std::vector<std::int64_t> values;
     PackedList list;
