@@ -1256,6 +1256,7 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, std::int64_t indexed
         int lightId = 0;
         int lightAt = 0;
         std::uint32_t lightCount = 0;
+        int newest = -1;
         const auto tellLight = [&] {
             if (lightCount == 1)
                 grown.push_back(std::uint64_t{static_cast<std::uint32_t>(lightId)} << 2 | LightGrew);
@@ -1265,8 +1266,21 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, std::int64_t indexed
                               std::uint64_t{lightCount}});
             lightCount = 0;
         };
+        // `count` new arrays of one line, the IDs from `id` on at the positions from `at` on.
+        const auto madeLights = [&](int id, int at, std::uint32_t count) {
+            newest = at + static_cast<int>(count) - 1;
+            if (lightCount > 0 && std::int64_t{lightId} + lightCount == id &&
+                std::int64_t{lightAt} + lightCount == at) {
+                lightCount += count;
+            } else {
+                tellLight();
+                lightId = id;
+                lightAt = at;
+                lightCount = count;
+            }
+            madeLight += count;
+        };
         std::size_t reached = 0;
-        int newest = -1;
         // Lines of one array often come in runs, which go in together.
         for (std::size_t from = 0; from < lines.size();) {
             if (from + 2 * Far < lines.size())
@@ -1294,17 +1308,7 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, std::int64_t indexed
                 const auto count = static_cast<std::uint32_t>(to - from);
                 const auto at = static_cast<int>(arrays_.Size());
                 if (line + count - 1 <= ArrayTable::LastLightLine && arrays_.PushCounting(id, line, count, readable)) {
-                    newest = at + static_cast<int>(count) - 1;
-                    if (lightCount > 0 && std::int64_t{lightId} + lightCount == id &&
-                        std::int64_t{lightAt} + lightCount == at) {
-                        lightCount += count;
-                    } else {
-                        tellLight();
-                        lightId = id;
-                        lightAt = at;
-                        lightCount = count;
-                    }
-                    madeLight += count;
+                    madeLights(id, at, count);
                     reached += count - 1;
                     from = to;
                     continue;
@@ -1321,18 +1325,8 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, std::int64_t indexed
             const std::uint32_t position = array ? 0 : arrays_.Find(id);
             if (!array && position == 0 && light && to - from == 1 && line <= ArrayTable::LastLightLine) {
                 // A new array, which is told as any other.
-                newest = static_cast<int>(arrays_.Size());
+                madeLights(id, static_cast<int>(arrays_.Size()), 1);
                 arrays_.PushLight(id, line, readable);
-                if (lightCount > 0 && std::int64_t{lightId} + lightCount == id &&
-                    std::int64_t{lightAt} + lightCount == newest) {
-                    ++lightCount;
-                } else {
-                    tellLight();
-                    lightId = id;
-                    lightAt = newest;
-                    lightCount = 1;
-                }
-                ++madeLight;
                 from = to;
                 continue;
             }
