@@ -9,7 +9,10 @@ void ArrayTable::Replace(std::int64_t position, Index* index)
 {
     const Place place = Locate(position);
     if (place.run) {
-        replaced_[position] = index;
+        if (replacedInOrder_.Empty() || replacedInOrder_.Back().position < position)
+            replacedInOrder_.PushBack({position, index});
+        else
+            replaced_[position] = index;
         return;
     }
     std::atomic_ref(words_[place.word])
@@ -130,6 +133,27 @@ bool ArrayTable::NoneBound(int firstId, std::uint32_t count) const
     return true;
 }
 
+Index* ArrayTable::ReplacedAt(std::int64_t position) const
+{
+    if (!replacedInOrder_.Empty() && position <= replacedInOrder_.Back().position) {
+        std::int64_t low = 0;
+        std::int64_t high = replacedInOrder_.Size() - 1;
+        while (low < high) {
+            const std::int64_t middle = low + (high - low) / 2;
+            if (replacedInOrder_[middle].position < position)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        if (replacedInOrder_[low].position == position)
+            return replacedInOrder_[low].index;
+    }
+    if (replaced_.empty())
+        return nullptr;
+    const auto found = replaced_.find(position);
+    return found == replaced_.end() ? nullptr : found->second;
+}
+
 std::uint32_t ArrayTable::FindInRuns(int arrayId) const
 {
     // The last run whose first ID is at or below it.
@@ -237,7 +261,8 @@ std::int64_t ArrayTable::BytesHeld() const
     for (const auto& page : pages_)
         if (page)
             bytes += static_cast<std::int64_t>(PageSize * 4);
-    bytes += static_cast<std::int64_t>(replaced_.size() * 32 + replaced_.bucket_count() * 8);
+    bytes += replacedInOrder_.Capacity() * static_cast<std::int64_t>(sizeof(Replaced)) +
+             static_cast<std::int64_t>(replaced_.size() * 32 + replaced_.bucket_count() * 8);
     return bytes + static_cast<std::int64_t>(scattered_.size() * 32 + scattered_.bucket_count() * 8);
 }
 

@@ -38,9 +38,8 @@ public:
     {
         const Place place = Locate(position);
         if (place.run) {
-            if (!replaced_.empty())
-                if (const auto found = replaced_.find(position); found != replaced_.end())
-                    return {found->second};
+            if (Index* index = ReplacedAt(position))
+                return {index};
             const auto within = static_cast<std::int32_t>(position - place.run->position);
             return {nullptr, place.run->firstId + within, place.run->firstLine + within, place.run->readable};
         }
@@ -73,6 +72,8 @@ public:
         for (std::int64_t i = 0; i < words_.Size(); ++i)
             if (const std::uint64_t word = words_[i]; (word & Light) == 0)
                 call(reinterpret_cast<Index*>(static_cast<std::uintptr_t>(word)));
+        for (std::int64_t i = 0; i < replacedInOrder_.Size(); ++i)
+            call(replacedInOrder_[i].index);
         for (const auto& [position, index] : replaced_)
             call(index);
     }
@@ -165,6 +166,8 @@ private:
         return {nullptr, run.word + past};
     }
     std::uint32_t FindInRuns(int arrayId) const;
+    /// The index of an entry of a run that got one, else null.
+    Index* ReplacedAt(std::int64_t position) const;
     /// Whether none of the `count` IDs from `firstId` on has an entry.
     bool NoneBound(int firstId, std::uint32_t count) const;
     /// The last `count` words are counting entries of one line: they become a run, or the one before them grows.
@@ -175,7 +178,13 @@ private:
     ChunkedList<Run> runs_;
     /// The last of them, which grows; null while there is none.
     Run* lastRun_ = nullptr;
-    /// Entries of runs that got an index of their own, by position.
+    /// Entries of runs that got an index of their own: those that came in the order of their positions, as where a
+    /// counter comes round again, in a list of pairs; the others by position.
+    struct Replaced {
+        std::int64_t position;
+        Index* index;
+    };
+    ChunkedList<Replaced> replacedInOrder_;
     std::unordered_map<std::int64_t, Index*> replaced_;
     /// The words at the end of the list that count up from one another: a run in the making.
     std::uint32_t countingWords_ = 0;
