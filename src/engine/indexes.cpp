@@ -18,6 +18,7 @@ void FileIndex::Clear()
     starts_.Clear();
     blockIds_.Clear();
     idBytes_.Clear();
+    recentTwoIds_.fill(nullptr);
     count_.store(0);
     indexedEnd_.store(0);
 }

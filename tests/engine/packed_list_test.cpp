@@ -194,5 +194,31 @@ TEST(PackedList, MixedArraysKeepTheirIds)
         ASSERT_EQ(file.GetArrayId(FileLine{static_cast<std::int64_t>(line)}), ids[line]) << line;
 }
 
+TEST(PackedList, ArraysTakingTurnsKeepTheirIds)
+{
+    // Two arrays in turns of 4:1 and of 2:1, whose blocks repeat a few patterns, between blocks of other pairs, of
+    // patterns that come once and of patterns that differ from a known one in their last lines; then the same index
+    // emptied and filled with other pairs.
+    std::mt19937 random(11);
+    FileIndex file;
+    for (const int first : {101, 500}) {
+        std::vector<int> ids;
+        for (int line = 0; line < 128 * 40 + 50; ++line) {
+            const int block = line / 128;
+            // The fifth kind is the first but for its last lines.
+            const int id = block % 5 == 0   ? first + line % 128 % 5 / 4
+                           : block % 5 == 1 ? first + 1 + (line % 3 == 0)
+                           : block % 5 == 2 ? first + static_cast<int>(random() % 2)
+                           : block % 5 == 3 ? 7 + (line % 5 == 4)
+                                            : first + (line % 128 >= 125 ? 1 : line % 128 % 5 / 4);
+            ids.push_back(id);
+            file.AddLine(line * 10, id);
+        }
+        for (std::size_t line = 0; line < ids.size(); ++line)
+            ASSERT_EQ(file.GetArrayId(FileLine{static_cast<std::int64_t>(line)}), ids[line]) << first << " " << line;
+        file.Clear();
+    }
+}
+
 } // namespace
 } // namespace engine
