@@ -1,8 +1,183 @@
 #include "engine/array_table.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace engine {
+
+void ArrayTable::Replace(std::int64_t position, Index* index)
+{
+    const Place place = Locate(position);
+    if (place.run) {
+        if (replacedInOrder_.Empty() || replacedInOrder_.Back().position < position)
+            replacedInOrder_.PushBack({position, index});
+        else
+            replaced_[position] = index;
+        return;
+    }
+    std::atomic_ref(words_[place.word])
+        .store(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(index)), std::memory_order_release);
+    // The words after it may still count up from one another.
+    const std::int64_t after = words_.Size() - 1 - place.word;
+    if (after < countingWords_)
+        countingWords_ = static_cast<std::uint32_t>(after);
+}
+
+void ArrayTable::PushLight(int arrayId, std::int64_t line, bool readable)
+{
+    if (lastRun_) {
+        Run& last = *lastRun_;
+        if (last.position + last.count == size_ && std::int64_t{last.firstId} + last.count == arrayId &&
+            std::int64_t{last.firstLine} + last.count == line && last.readable == readable &&
+            last.count < std::numeric_limits<std::uint32_t>::max()) {
+            ++last.count;
+            ++size_;
+            return;
+        }
+    }
+    const std::uint64_t word = static_cast<std::uint64_t>(line) << 34 |
+                               std::uint64_t{static_cast<std::uint32_t>(arrayId)} << 2 | (readable ? Readable : 0) |
+                               Light;
+    // Whether it counts on from the word before it: the next ID, the next line, and read alike.
+    bool counts = false;
+    if (countingWords_ > 0) {
+        const std::uint64_t before = words_.Back();
+        counts = (before & Readable) == (word & Readable) &&
+                 std::int64_t{static_cast<int>(static_cast<std::uint32_t>(before >> 2))} + 1 == arrayId &&
+                 static_cast<std::int64_t>(before >> 34) + 1 == line;
+    }
+    words_.PushBack(word);
+    ++size_;
+    Bind(arrayId, static_cast<std::uint32_t>(size_ - 1));
+    countingWords_ = counts ? countingWords_ + 1 : 1;
+    if (countingWords_ == RunAt)
+        MakeRun(RunAt);
+}
+
+void ArrayTable::MakeRun(std::uint32_t count)
+{
+    const std::uint64_t first = words_[words_.Size() - count];
+    const auto firstId = static_cast<int>(static_cast<std::uint32_t>(first >> 2));
+    // The runs stay in the order of their IDs: one whose IDs lie below those of the last run stays as words.
+    if (lastRun_ && std::int64_t{lastRun_->firstId} + lastRun_->count > firstId)
+        return;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        Unbind(firstId + static_cast<int>(i));
+        words_.PopBack();
+    }
+    runs_.PushBack({size_ - count, words_.Size(), firstId, count, static_cast<std::int32_t>(first >> 34),
+                    (first & Readable) != 0});
+    lastRun_ = &runs_[runs_.Size() - 1];
+    countingWords_ = 0;
+}
+
+bool ArrayTable::PushCounting(int firstId, std::int64_t firstLine, std::uint32_t count, bool readable)
+{
+    if (count == 0 || !NoneBound(firstId, count))
+        return false;
+    if (lastRun_ && lastRun_->position + lastRun_->count == size_ &&
+        std::int64_t{lastRun_->firstId} + lastRun_->count == firstId &&
+        std::int64_t{lastRun_->firstLine} + lastRun_->count == firstLine && lastRun_->readable == readable &&
+        lastRun_->count <= std::numeric_limits<std::uint32_t>::max() - count) {
+        lastRun_->count += count;
+        size_ += count;
+        return true;
+    }
+    // A run of its own, after the words that may count up to it: they stay as they are.
+    if (count < RunAt || (lastRun_ && std::int64_t{lastRun_->firstId} + lastRun_->count > firstId))
+        return false;
+    runs_.PushBack({size_, words_.Size(), firstId, count, static_cast<std::int32_t>(firstLine), readable});
+    lastRun_ = &runs_[runs_.Size() - 1];
+    size_ += count;
+    countingWords_ = 0;
+    return true;
+}
+
+bool ArrayTable::NoneBound(int firstId, std::uint32_t count) const
+{
+    const std::int64_t end = std::int64_t{firstId} + count;
+    // The runs, in the order of their IDs: the last that begins below the end must end at or before the first.
+    if (lastRun_ && !(std::int64_t{lastRun_->firstId} + lastRun_->count <= firstId)) {
+        std::int64_t low = 0;
+        std::int64_t high = runs_.Size();
+        while (low < high) {
+            const std::int64_t middle = low + (high - low) / 2;
+            if (runs_[middle].firstId < end)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        if (low > 0 && std::int64_t{runs_[low - 1].firstId} + runs_[low - 1].count > firstId)
+            return false;
+    }
+    for (std::int64_t id = firstId; id < end;) {
+        const std::int64_t pageEnd =
+            id < 0 ? std::min<std::int64_t>(end, 0)
+                   : std::min<std::int64_t>(end, (id | static_cast<std::int64_t>(PageSize - 1)) + 1);
+        const auto page = static_cast<std::size_t>(id) >> PageBits;
+        if (id >= 0 && page < pages_.size() && pages_[page]) {
+            const std::uint32_t* positions = pages_[page].get();
+            std::uint32_t any = 0;
+            for (std::int64_t at = id; at < pageEnd; ++at)
+                any |= positions[static_cast<std::size_t>(at) & (PageSize - 1)];
+            if (any != 0)
+                return false;
+        } else if (!scattered_.empty() &&
+                   (id < 0 || (page < pageCounts_.size() && pageCounts_[page] > 0))) { // the hash holds some of them
+            for (std::int64_t at = id; at < pageEnd; ++at)
+                if (scattered_.contains(static_cast<int>(at)))
+                    return false;
+        }
+        id = pageEnd;
+    }
+    return true;
+}
+
+Index* ArrayTable::ReplacedAt(std::int64_t position) const
+{
+    if (!replacedInOrder_.Empty() && position <= replacedInOrder_.Back().position) {
+        std::int64_t low = 0;
+        std::int64_t high = replacedInOrder_.Size() - 1;
+        while (low < high) {
+            const std::int64_t middle = low + (high - low) / 2;
+            if (replacedInOrder_[middle].position < position)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        if (replacedInOrder_[low].position == position)
+            return replacedInOrder_[low].index;
+    }
+    if (replaced_.empty())
+        return nullptr;
+    const auto found = replaced_.find(position);
+    return found == replaced_.end() ? nullptr : found->second;
+}
+
+std::uint32_t ArrayTable::FindInRuns(int arrayId) const
+{
+    // The last run whose first ID is at or below it.
+    if (lastRun_->firstId <= arrayId) {
+        const std::int64_t within = std::int64_t{arrayId} - lastRun_->firstId;
+        return within < lastRun_->count ? static_cast<std::uint32_t>(lastRun_->position + within) : 0;
+    }
+    std::int64_t low = 0;
+    std::int64_t high = runs_.Size();
+    {
+        if (arrayId < runs_[0].firstId)
+            return 0;
+        while (high - low > 1) {
+            const std::int64_t middle = low + (high - low) / 2;
+            if (runs_[middle].firstId <= arrayId)
+                low = middle;
+            else
+                high = middle;
+        }
+    }
+    const Run& run = runs_[low];
+    const std::int64_t within = std::int64_t{arrayId} - run.firstId;
+    return within < run.count ? static_cast<std::uint32_t>(run.position + within) : 0;
+}
 
 void ArrayTable::Bind(int arrayId, std::uint32_t position)
 {
@@ -54,21 +229,40 @@ void ArrayTable::Unbind(int arrayId)
     scattered_.erase(arrayId);
 }
 
+void ArrayTable::Filter(const std::function<bool(std::int64_t position, std::int64_t keptAt, const Entry& entry)>& keep,
+                        const std::function<int(const Index& index)>& idOf)
+{
+    ArrayTable kept;
+    for (std::int64_t i = 0; i < size_; ++i) {
+        const Entry entry = At(i);
+        if (!keep(i, kept.size_, entry))
+            continue;
+        if (!entry.index) {
+            kept.PushLight(entry.arrayId, entry.line, entry.readable);
+            continue;
+        }
+        kept.Push(entry.index);
+        // "All arrays" is found by its place.
+        if (kept.size_ > 1)
+            kept.Bind(idOf(*entry.index), static_cast<std::uint32_t>(kept.size_ - 1));
+    }
+    *this = std::move(kept);
+}
+
 void ArrayTable::Clear()
 {
-    words_.Clear();
-    pages_.clear();
-    pageCounts_.clear();
-    scattered_.clear();
+    *this = ArrayTable();
 }
 
 std::int64_t ArrayTable::BytesHeld() const
 {
-    std::int64_t bytes =
-        words_.Capacity() * 8 + static_cast<std::int64_t>(pages_.capacity() * 8 + pageCounts_.capacity() * 4);
+    std::int64_t bytes = words_.Capacity() * 8 + runs_.Capacity() * static_cast<std::int64_t>(sizeof(Run)) +
+                         static_cast<std::int64_t>(pages_.capacity() * 8 + pageCounts_.capacity() * 4);
     for (const auto& page : pages_)
         if (page)
             bytes += static_cast<std::int64_t>(PageSize * 4);
+    bytes += replacedInOrder_.Capacity() * static_cast<std::int64_t>(sizeof(Replaced)) +
+             static_cast<std::int64_t>(replaced_.size() * 32 + replaced_.bucket_count() * 8);
     return bytes + static_cast<std::int64_t>(scattered_.size() * 32 + scattered_.bucket_count() * 8);
 }
 

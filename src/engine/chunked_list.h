@@ -43,6 +43,16 @@ public:
         ++size_;
     }
 
+    /// Drops the last entry; the chunk that held it stays for the next.
+    void PopBack()
+    {
+        --size_;
+        const auto [chunk, offset] = Locate(size_);
+        chunks_.resize(static_cast<std::size_t>(chunk) + 1);
+        tail_ = chunks_.back().get() + offset;
+        tailRoom_ = ChunkSize(chunk) - offset;
+    }
+
     /// Appends value(0) to value(count - 1), a chunk at a time.
     template <typename Value>
     void Append(std::int64_t count, Value value)

@@ -33,6 +33,10 @@ constexpr platform::Milliseconds SniffPause{500};
 constexpr platform::Milliseconds PollPause{1000};
 constexpr platform::Milliseconds RetryPause{1000};
 constexpr int RecordsPerTurn = 51;
+/// In a batch of count notifications, the marks of a word that is no Index pointer: the ID of an array without an
+/// index in the bits above them, and with the second the word after it counts the arrays of the IDs from it on.
+constexpr std::uint64_t LightGrew = 1;
+constexpr std::uint64_t LightsGrew = 2;
 /// The time check reads the lines of an array this much at a time, and parses the fields from the block.
 constexpr std::int64_t CheckBlock = 1 << 20;
 /// The most lines of the array that one block of the time check takes.
@@ -216,9 +220,7 @@ void DataFile::ClearArrays()
 {
     {
         const WriteLock guard(lock_);
-        for (std::int64_t i = 0; i < arrays_.Size(); ++i)
-            if (Index* index = arrays_.At(i).index)
-                index->listPosition = -1;
+        arrays_.ForEachIndex([](Index* index) { index->listPosition = -1; });
         arrays_.Clear();
         indexed_.clear();
         setups_.clear();
@@ -396,22 +398,47 @@ void DataFile::PostCounts(std::vector<std::uint64_t> grown, std::uint64_t batch,
         countsDelivered_.store(batch, std::memory_order_release);
         if (generation != generation_ || !OnChange)
             return;
-        std::vector<int> positions(grown.size());
+        // Positions, or for arrays that came together the first of them and how many: a file whose first field
+        // counts its lines tells millions.
+        struct Told {
+            int position;
+            int count;
+        };
+        std::vector<Told> told;
+        told.reserve(grown.size());
         {
             const ReadLock guard(lock_);
+            const auto find = [this](std::int64_t id) {
+                const std::uint32_t found = arrays_.Find(static_cast<int>(static_cast<std::uint32_t>(id)));
+                return found == 0 ? -1 : static_cast<int>(found);
+            };
             for (std::size_t i = 0; i < grown.size(); ++i) {
                 const std::uint64_t word = grown[i];
-                if (word & 1) {
-                    const std::uint32_t found = arrays_.Find(static_cast<int>(static_cast<std::uint32_t>(word >> 1)));
-                    positions[i] = found == 0 ? -1 : static_cast<int>(found);
-                } else {
-                    positions[i] = reinterpret_cast<const Index*>(static_cast<std::uintptr_t>(word))->listPosition;
+                if (!(word & LightGrew)) {
+                    told.push_back(
+                        {reinterpret_cast<const Index*>(static_cast<std::uintptr_t>(word))->listPosition, 1});
+                    continue;
                 }
+                const auto id =
+                    static_cast<std::int64_t>(static_cast<std::int32_t>(static_cast<std::uint32_t>(word >> 2)));
+                if (!(word & LightsGrew)) {
+                    told.push_back({find(id), 1});
+                    continue;
+                }
+                const auto count = static_cast<int>(grown[++i]);
+                // They still follow each other unless the labels have moved one of them since.
+                const int first = find(id);
+                if (first >= 0 && find(id + count - 1) == first + count - 1) {
+                    told.push_back({first, count});
+                    continue;
+                }
+                for (int k = 0; k < count; ++k)
+                    told.push_back({find(id + k), 1});
             }
         }
-        for (const int position : positions)
-            if (position >= 0 && OnChange)
-                OnChange(FcCount, position);
+        for (const Told& each : told)
+            for (int k = 0; each.position >= 0 && k < each.count && OnChange; ++k)
+                OnChange(FcCount, each.position + k);
     });
 }
 
@@ -674,35 +701,31 @@ void DataFile::FslReset()
     int last;
     {
         const WriteLock guard(lock_);
-        arrays_.Filter([this](std::int64_t position, std::int64_t keptAt, const ArrayTable::Entry& entry) {
-            if (position == 0)
+        arrays_.Filter(
+            [this](std::int64_t position, std::int64_t keptAt, const ArrayTable::Entry& entry) {
+                if (position == 0)
+                    return true;
+                // An array without an index has one line, no label and no field names yet: it stays.
+                if (!entry.index)
+                    return true;
+                // Out of the list it stays in its setup, for whoever holds it.
+                auto* array = static_cast<ArrayIndex*>(entry.index);
+                array->Info().ClearFieldNames();
+                if (array->Count() == 0) {
+                    array->listPosition = -1;
+                    std::erase(indexed_, array);
+                    return false;
+                }
+                // What the former labels settled is guessed again.
+                if (array->Flags() & DeclaredByLabels) {
+                    array->SetFlags(array->Flags() & ~DeclaredByLabels);
+                    array->Info().Reset();
+                    array->SetChecked(0);
+                }
+                array->listPosition = static_cast<int>(keptAt);
                 return true;
-            // An array without an index has one line, no label and no field names yet: it keeps its place.
-            if (!entry.index) {
-                if (keptAt != position)
-                    arrays_.Bind(entry.arrayId, static_cast<std::uint32_t>(keptAt));
-                return true;
-            }
-            // Out of the list it stays in its setup, for whoever holds it.
-            auto* array = static_cast<ArrayIndex*>(entry.index);
-            array->Info().ClearFieldNames();
-            if (array->Count() == 0) {
-                array->listPosition = -1;
-                arrays_.Unbind(array->ArrayId());
-                std::erase(indexed_, array);
-                return false;
-            }
-            // What the former labels settled is guessed again.
-            if (array->Flags() & DeclaredByLabels) {
-                array->SetFlags(array->Flags() & ~DeclaredByLabels);
-                array->Info().Reset();
-                array->SetChecked(0);
-            }
-            array->listPosition = static_cast<int>(keptAt);
-            if (keptAt != position)
-                arrays_.Bind(array->ArrayId(), static_cast<std::uint32_t>(keptAt));
-            return true;
-        });
+            },
+            [](const Index& index) { return index.ArrayId(); });
         last = static_cast<int>(arrays_.Size()) - 1;
     }
     if (OnChange)
@@ -1228,8 +1251,36 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, std::int64_t indexed
         // Where most lines make a new array of one line, as where the first field counts them, there is no index
         // ahead to ask for.
         std::size_t madeLight = 0;
-        std::size_t reached = 0;
+        // New arrays of one line whose IDs count up at positions that follow each other are told together: the
+        // first ID and how many.
+        int lightId = 0;
+        int lightAt = 0;
+        std::uint32_t lightCount = 0;
         int newest = -1;
+        const auto tellLight = [&] {
+            if (lightCount == 1)
+                grown.push_back(std::uint64_t{static_cast<std::uint32_t>(lightId)} << 2 | LightGrew);
+            else if (lightCount > 1)
+                grown.insert(grown.end(),
+                             {std::uint64_t{static_cast<std::uint32_t>(lightId)} << 2 | LightGrew | LightsGrew,
+                              std::uint64_t{lightCount}});
+            lightCount = 0;
+        };
+        // `count` new arrays of one line, the IDs from `id` on at the positions from `at` on.
+        const auto madeLights = [&](int id, int at, std::uint32_t count) {
+            newest = at + static_cast<int>(count) - 1;
+            if (lightCount > 0 && std::int64_t{lightId} + lightCount == id &&
+                std::int64_t{lightAt} + lightCount == at) {
+                lightCount += count;
+            } else {
+                tellLight();
+                lightId = id;
+                lightAt = at;
+                lightCount = count;
+            }
+            madeLight += count;
+        };
+        std::size_t reached = 0;
         // Lines of one array often come in runs, which go in together.
         for (std::size_t from = 0; from < lines.size();) {
             if (from + 2 * Far < lines.size())
@@ -1244,6 +1295,25 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, std::int64_t indexed
             }
             ++reached;
             const int id = lines[from].arrayId;
+            if (light && from + 1 < lines.size() && lines[from + 1].arrayId == std::int64_t{id} + 1) {
+                // Lines whose IDs count up, one line each, as where the first field counts the lines: new arrays
+                // of one line each unless one of them is known, which go in together.
+                const bool readable = lines[from].readable;
+                std::size_t to = from + 1;
+                while (to < lines.size() &&
+                       lines[to].arrayId == std::int64_t{id} + static_cast<std::int64_t>(to - from) &&
+                       lines[to].readable == readable)
+                    ++to;
+                const std::int64_t line = first.value + static_cast<std::int64_t>(from);
+                const auto count = static_cast<std::uint32_t>(to - from);
+                const auto at = static_cast<int>(arrays_.Size());
+                if (line + count - 1 <= ArrayTable::LastLightLine && arrays_.PushCounting(id, line, count, readable)) {
+                    madeLights(id, at, count);
+                    reached += count - 1;
+                    from = to;
+                    continue;
+                }
+            }
             std::size_t to = from + 1;
             bool readable = lines[from].readable;
             while (to < lines.size() && lines[to].arrayId == id) {
@@ -1255,11 +1325,8 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, std::int64_t indexed
             const std::uint32_t position = array ? 0 : arrays_.Find(id);
             if (!array && position == 0 && light && to - from == 1 && line <= ArrayTable::LastLightLine) {
                 // A new array, which is told as any other.
-                newest = static_cast<int>(arrays_.Size());
+                madeLights(id, static_cast<int>(arrays_.Size()), 1);
                 arrays_.PushLight(id, line, readable);
-                arrays_.Bind(id, static_cast<std::uint32_t>(newest));
-                grown.push_back(std::uint64_t{static_cast<std::uint32_t>(id)} << 1 | 1);
-                ++madeLight;
                 from = to;
                 continue;
             }
@@ -1275,6 +1342,7 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, std::int64_t indexed
             array->AddRun(FileLine{line}, to - from);
             from = to;
         }
+        tellLight();
         // The newest of the arrays of one line made here, told once: the notification names the newest array.
         if (newest >= 0 && newest + 1 == static_cast<int>(arrays_.Size()))
             Announce(newest, generation);

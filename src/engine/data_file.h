@@ -256,7 +256,7 @@ private:
     void Post(std::uint64_t generation, std::function<void()> call);
     /// Batch `batch` of count notifications, one for each index that grew and had none waiting: a big file must not
     /// pile notifications up. Each is an Index pointer, or for an array without an index its ID, shifted and marked
-    /// by the lowest bit.
+    /// in the lowest bits; arrays without an index whose IDs count up, the first and how many.
     void PostCounts(std::vector<std::uint64_t> grown, std::uint64_t batch, std::uint64_t generation);
     void PostChange(FileChange changes, int index, std::uint64_t generation);
 
@@ -267,8 +267,8 @@ private:
 
     // Guarded by lock_.
     HeaderInfo header_;
-    /// The FileIndex, then the arrays in the order found; their names follow from their IDs. A word each in a file
-    /// of many arrays: fileIndex_ holds the first, setups_ the indexes of the others.
+    /// The FileIndex, then the arrays in the order found; their names follow from their IDs. A word at most each in a
+    /// file of many arrays: fileIndex_ holds the first, setups_ the indexes of the others.
     ArrayTable arrays_;
     /// The arrays with an index of their own, in the order they got it: the time check walks these.
     std::vector<ArrayIndex*> indexed_;

@@ -18,6 +18,7 @@ void FileIndex::Clear()
     starts_.Clear();
     blockIds_.Clear();
     idBytes_.Clear();
+    recentTwoIds_.fill(nullptr);
     count_.store(0);
     indexedEnd_.store(0);
 }
@@ -48,8 +49,10 @@ int FileIndex::GetArrayId(FileLine line) const
     if (block == blockIds_.Size())
         return tailIds_[static_cast<std::size_t>(within)];
     const std::int64_t id = blockIds_[block];
-    if (id < MixedBlock)
+    if (id < CountingBlock)
         return static_cast<int>(id);
+    if (id < MixedBlock)
+        return static_cast<int>(static_cast<std::uint32_t>(id)) + static_cast<int>(within);
     return MixedId(Mixed::Unpacked(id), within);
 }
 

@@ -174,6 +174,8 @@ private:
     /// The array IDs go by blocks of the starts' size: one ID for a block whose lines are all of one array, else
     /// at least MixedBlock: a Mixed, packed.
     static constexpr std::int64_t MixedBlock = std::int64_t{1} << 62;
+    /// Or at least CountingBlock and below MixedBlock: line k of the block has the ID in the low 32 bits, plus k.
+    static constexpr std::int64_t CountingBlock = std::int64_t{1} << 61;
     /// The widest offset from a block's least ID; wider ones keep the IDs themselves.
     static constexpr std::uint32_t MaxOffsetBits = 24;
     /// Before the starts of the lines are added.
@@ -202,6 +204,16 @@ private:
             blockIds_.PushBack(least);
             return;
         }
+        // IDs that count up a line at a time, as where the first field counts the lines, need no bytes at all.
+        if (std::int64_t{most} - least == PackedList::BlockSize - 1) {
+            bool counting = true;
+            for (std::size_t line = 0; line < tailIds_.size(); ++line)
+                counting &= tailIds_[line] == static_cast<std::int32_t>(least + static_cast<std::int32_t>(line));
+            if (counting) {
+                blockIds_.PushBack(CountingBlock | std::int64_t{static_cast<std::uint32_t>(least)});
+                return;
+            }
+        }
         // Either the least ID, then each line's ID less it in as few bits as the largest needs: IDs that lie near
         // each other, as where a file's many arrays take turns, cost a byte or so a line. Or the block's IDs once,
         // then for each line the number of its ID among them in as few bits as hold it. Or the IDs themselves,
@@ -218,8 +230,8 @@ private:
         if (width == 1) {
             Mixed mixed{};
             mixed.bits = 1;
-            mixed.data = idBytes_.Take(offsetBytes, sizeof(std::uint32_t));
-            std::memcpy(mixed.data, &least, sizeof least);
+            std::array<std::uint8_t, TwoIdBytes> packed;
+            std::memcpy(packed.data(), &least, sizeof least);
             for (std::size_t word = 0; word < PackedList::BlockSize / 64; ++word) {
                 const std::int32_t* ids = tailIds_.data() + word * 64;
                 std::uint64_t bits = 0;
@@ -236,7 +248,16 @@ private:
 #endif
                 // The bytes of the word in order, the first line in the lowest bit, as the loop below packs them.
                 for (std::size_t byte = 0; byte < 8; ++byte)
-                    mixed.data[sizeof least + word * 8 + byte] = static_cast<std::uint8_t>(bits >> (8 * byte));
+                    packed[sizeof least + word * 8 + byte] = static_cast<std::uint8_t>(bits >> (8 * byte));
+            }
+            // Arrays that take turns in a fixed order give blocks of a few patterns, which share their bytes.
+            for (const std::uint8_t* known : recentTwoIds_)
+                if (known && std::memcmp(known, packed.data(), TwoIdBytes) == 0)
+                    mixed.data = const_cast<std::uint8_t*>(known);
+            if (!mixed.data) {
+                mixed.data = idBytes_.Take(TwoIdBytes, sizeof(std::uint32_t));
+                std::memcpy(mixed.data, packed.data(), TwoIdBytes);
+                recentTwoIds_[nextTwoIds_++ % recentTwoIds_.size()] = mixed.data;
             }
             blockIds_.PushBack(mixed.Packed());
             return;
@@ -349,8 +370,13 @@ private:
         return id;
     }
 
+    /// The bytes of a block of two IDs next to each other: the least, then a bit a line.
+    static constexpr std::size_t TwoIdBytes = sizeof(std::int32_t) + PackedList::BlockSize / 8;
     PackedList starts_;
     ChunkedList<std::int64_t> blockIds_;
+    /// The last few of them made, which the blocks after them may share; null where none is yet.
+    std::array<const std::uint8_t*, 8> recentTwoIds_{};
+    std::size_t nextTwoIds_ = 0;
     ByteChunks idBytes_;
     std::array<std::int32_t, PackedList::BlockSize> tailIds_{};
     std::atomic<std::int64_t> indexedEnd_{0};

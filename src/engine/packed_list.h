@@ -1,7 +1,9 @@
 // A rising list of numbers, such as the start offsets of a file's lines or the file lines of one array, in about a
 // byte an entry: a base for each block of 128 entries, then the steps between them in the fewest whole bytes that hold
-// the block's largest, and no bytes at all where every step is 1 (a run of consecutive lines). The block being filled
-// is held whole until it is complete. Entries never move once added, and reaching one costs the same anywhere.
+// the block's largest, or a byte each and a plane of the bits above it where the largest needs 9 to 15 bits, and no
+// bytes at all where every step is the same (a run of consecutive lines, an array that has every fifth line). The block
+// being filled is held whole until it is complete. Entries never move once added, and reaching one costs the same
+// anywhere.
 #pragma once
 
 #include "engine/chunked_list.h"
@@ -9,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -182,8 +185,13 @@ public:
 
 private:
     static constexpr int Steps = BlockSize - 1;
-    /// Width codes: 0 every step is 1, else steps of 1, 2, 4 or 8 bytes.
+    /// Width codes: 0 every step is the same, 1 to 4 steps of 1, 2, 4 or 8 bytes; from Planes on, a byte of each
+    /// step and above it (code - Planes + 1) planes of its further bits, a bit of each step a plane. Steps of 9 to 15
+    /// bits, as the starts of lines of up to a few hundred bytes, cost a byte and a bit or so each, not two bytes.
     static constexpr std::array<int, 5> Widths = {0, 1, 2, 4, 8};
+    static constexpr std::uint64_t Planes = 5;
+    static constexpr int MostPlanes = 7;
+    static constexpr int PlaneBytes = BlockSize / 8;
     static constexpr int WidthShift = 56;
     static constexpr std::uint64_t BaseMask = (std::uint64_t{1} << WidthShift) - 1;
     /// What a step's bytes may be read beyond their end, a whole vector at a time.
@@ -191,7 +199,10 @@ private:
 
     struct Block {
         std::uint64_t baseAndWidth; ///< The first entry, and in the top byte the width code.
-        const std::uint8_t* steps;  ///< Null for a run.
+        union {
+            const std::uint8_t* steps; ///< Of every code but 0.
+            std::uint64_t step;        ///< Of code 0: every step, such as 1 for a run.
+        };
     };
     static_assert(sizeof(Block) == 16);
 
@@ -201,26 +212,51 @@ private:
         if (within == 0)
             return base;
         const std::uint8_t* steps = block.steps;
-        switch (block.baseAndWidth >> WidthShift) {
-        case 0: return base + within;
+        switch (const std::uint64_t code = block.baseAndWidth >> WidthShift) {
+        case 0: return base + within * static_cast<std::int64_t>(block.step);
         case 1: return base + SumBytes(steps, within);
         case 2: return base + Sum<std::uint16_t>(steps, within);
         case 3: return base + Sum<std::uint32_t>(steps, within);
-        default: return base + Sum<std::uint64_t>(steps, within);
+        case 4: return base + Sum<std::uint64_t>(steps, within);
+        default: {
+            // The bits of the first `within` steps in each plane, counted.
+            std::int64_t sum = SumBytes(steps, within);
+            const std::uint8_t* plane = steps + Steps;
+            for (int bit = 8; bit < 8 + static_cast<int>(code - Planes) + 1; ++bit, plane += PlaneBytes) {
+                std::uint64_t low;
+                std::uint64_t high;
+                std::memcpy(&low, plane, 8);
+                std::memcpy(&high, plane + 8, 8);
+                const int count =
+                    within <= 64 ? std::popcount(within == 64 ? low : low & ((std::uint64_t{1} << within) - 1))
+                                 : std::popcount(low) + std::popcount(high & ((std::uint64_t{1} << (within - 64)) - 1));
+                sum += std::int64_t{count} << bit;
+            }
+            return base + sum;
+        }
         }
     }
 
     /// Entry `within` less the one before it.
     static std::int64_t Step(const Block& block, int within)
     {
-        const std::uint8_t* at =
-            block.steps + static_cast<std::size_t>(within - 1) * Widths[block.baseAndWidth >> WidthShift];
-        switch (block.baseAndWidth >> WidthShift) {
-        case 0: return 1;
-        case 1: return *at;
-        case 2: return Sum<std::uint16_t>(at, 1);
-        case 3: return Sum<std::uint32_t>(at, 1);
-        default: return Sum<std::uint64_t>(at, 1);
+        const std::uint64_t code = block.baseAndWidth >> WidthShift;
+        if (code == 0)
+            return static_cast<std::int64_t>(block.step);
+        const auto at = static_cast<std::size_t>(within - 1);
+        if (code >= Planes) {
+            std::int64_t step = block.steps[at];
+            const std::uint8_t* plane = block.steps + Steps;
+            for (int bit = 8; bit < 8 + static_cast<int>(code - Planes) + 1; ++bit, plane += PlaneBytes)
+                step |= std::int64_t{(plane[at / 8] >> (at % 8)) & 1} << bit;
+            return step;
+        }
+        const std::uint8_t* steps = block.steps + at * static_cast<std::size_t>(Widths[code]);
+        switch (code) {
+        case 1: return *steps;
+        case 2: return Sum<std::uint16_t>(steps, 1);
+        case 3: return Sum<std::uint32_t>(steps, 1);
+        default: return Sum<std::uint64_t>(steps, 1);
         }
     }
 
@@ -273,25 +309,49 @@ private:
     /// steps at a time.
     void SealBlock(const std::int64_t* entries)
     {
+        // The steps of the block's entries alone: the one after its last is no part of it.
+        const auto first = static_cast<std::uint64_t>(entries[1] - entries[0]);
         std::uint64_t any = 0;
-        std::uint64_t notOne = 0;
-        for (std::size_t i = 0; i < BlockSize; ++i) {
+        std::uint64_t notFirst = 0;
+        for (std::size_t i = 0; i < Steps; ++i) {
             const auto step = static_cast<std::uint64_t>(entries[i + 1] - entries[i]);
             any |= step;
-            notOne |= step ^ 1;
+            notFirst |= step ^ first;
         }
-        std::uint64_t code = 0;
-        if (notOne != 0)
-            code = any < 0x100 ? 1 : any < 0x10000 ? 2 : any < (std::uint64_t{1} << 32) ? 3 : 4;
+        Block block{static_cast<std::uint64_t>(entries[0]), {}};
+        if (notFirst == 0) {
+            block.step = first;
+            blocks_.PushBack(block);
+            return;
+        }
+        const int bits = std::bit_width(any);
+        const std::uint64_t code = bits <= 8                ? 1
+                                   : bits <= 8 + MostPlanes ? Planes + static_cast<std::uint64_t>(bits - 9)
+                                   : bits <= 16             ? 2
+                                   : bits <= 32             ? 3
+                                                            : 4;
         std::uint8_t* at = nullptr;
         switch (code) {
         case 1: Store<std::uint8_t>(at = Take(Steps), entries); break;
         case 2: Store<std::uint16_t>(at = Take(2 * Steps), entries); break;
         case 3: Store<std::uint32_t>(at = Take(4 * Steps), entries); break;
         case 4: Store<std::uint64_t>(at = Take(8 * Steps), entries); break;
-        default: break;
+        default: {
+            const int planes = bits - 8;
+            at = Take(Steps + static_cast<std::size_t>(planes) * PlaneBytes);
+            Store<std::uint8_t>(at, entries);
+            for (int plane = 0; plane < planes; ++plane) {
+                std::uint8_t* bitsOf = at + Steps + plane * PlaneBytes;
+                for (std::size_t i = 0; i < Steps; ++i)
+                    bitsOf[i / 8] = static_cast<std::uint8_t>(
+                        bitsOf[i / 8] | (((entries[i + 1] - entries[i]) >> (8 + plane)) & 1) << (i % 8));
+            }
+            break;
         }
-        blocks_.PushBack({static_cast<std::uint64_t>(entries[0]) | code << WidthShift, at});
+        }
+        block.baseAndWidth |= code << WidthShift;
+        block.steps = at;
+        blocks_.PushBack(block);
     }
 
     /// The steps between the entries, each in a T.

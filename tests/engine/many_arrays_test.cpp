@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,16 @@ Tricky MakeTricky(const std::string& end)
         if (i == 20 || i == 5995)
             file.Line(-70, ",2025,13,1016,31" + end);
     }
+    // Counters whose every line is its own array, through blocks of the file index and reads of the file: above
+    // 65,535, with a gap, with IDs that do not read, going backwards, and with some IDs seen again later.
+    for (int i = 0; i < 5000; ++i)
+        file.Line(100'000 + i + (i >= 3000 ? 7 : 0), ",2026,157,0800," + std::to_string(i % 60) + end, i < 4000);
+    for (int i = 0; i < 400; ++i)
+        file.Line(90'000 - i, ",2026,158,0900,1" + end);
+    for (int i = 0; i < 300; ++i)
+        file.Line(100'500 + i * 9, ",2026,159,1000,2" + end);
+    for (int i = 0; i < 200; ++i)
+        file.Line(200'000 + i, ",-3,7000,12.5" + end);
     return file;
 }
 
@@ -127,6 +138,11 @@ TEST_P(ManyArrays, TellEveryArrayAsThePlainWayDoes)
     DataFile file(lock);
     file.SetIndexStyle(c.style);
     file.SetNextTimeLater(c.checkLater);
+    std::set<int> counted;
+    file.OnChange = [&](FileChange changes, int index) {
+        if (changes == FcCount && index >= 0)
+            counted.insert(index);
+    };
     file.SetFilename(path);
     if (c.askEarly)
         (void)support::Eventually([&] { return file.FindArrayIndex(2000) != nullptr; });
@@ -141,11 +157,16 @@ TEST_P(ManyArrays, TellEveryArrayAsThePlainWayDoes)
         ASSERT_EQ(file.GetLineCount(position), static_cast<std::int64_t>(expected.lines.at(id).size())) << id;
         ASSERT_EQ(file.EntryFlags(position), id == -1 ? 0 : SeenInData) << id;
     }
-    // The array line of each file line, as the text of "All arrays" tells it.
-    for (std::size_t line = 0; line < tricky.ids.size(); line += 13) {
+    // Every entry is told of its count.
+    EXPECT_TRUE(support::Eventually([&] { return counted.size() == expected.order.size() + 1; }))
+        << counted.size() << " of " << expected.order.size() + 1;
+    file.OnChange = nullptr;
+    // The array and the array line of each file line, as the text of "All arrays" tells them.
+    for (std::size_t line = 0; line < tricky.ids.size(); ++line) {
         const auto& lines = expected.lines.at(tricky.ids[line]);
         const auto at = std::find(lines.begin(), lines.end(), static_cast<std::int64_t>(line)) - lines.begin();
         const LineText text = file.GetText({.index = 0, .lineNo = static_cast<std::int64_t>(line), .size = 1});
+        ASSERT_EQ(text.arrayId, tricky.ids[line]) << line;
         ASSERT_EQ(text.arrayLineNo, at) << line;
     }
 
@@ -183,6 +204,45 @@ TEST_P(ManyArrays, TellEveryArrayAsThePlainWayDoes)
         }
         EXPECT_EQ(GuessOf(array->Info()), GuessOf(plain)) << id;
     }
+}
+
+TEST(ManyArraysFollowed, ACounterAppendedToGoesOnWhereItStopped)
+{
+    // Each write ends in the middle of a counter that the next goes on with, and the last comes back to IDs seen.
+    std::vector<int> ids;
+    const auto lines = [&ids](int from, int count) {
+        std::string text;
+        for (int id = from; id < from + count; ++id) {
+            text += std::to_string(id) + ",2026,160,1200,5\r\n";
+            ids.push_back(id);
+        }
+        return text;
+    };
+    const std::string path = support::MakeFile("followed.dat", lines(70'000, 1000));
+    IndexLock lock;
+    DataFile file(lock);
+    file.SetIndexStyle(IndexStyle::Data);
+    file.SetUpdate(true);
+    file.SetFilename(path);
+    ASSERT_TRUE(support::Eventually([&] { return file.GetLineCount(0) == 1000; }));
+    for (const auto& [from, count] : {std::pair{71'000, 300}, {71'300, 2}, {71'302, 500}, {70'990, 20}}) {
+        support::AppendToFile(path, lines(from, count));
+        const auto total = static_cast<std::int64_t>(ids.size());
+        ASSERT_TRUE(support::Eventually([&] { return file.GetLineCount(0) == total; })) << from;
+    }
+    const Expected expected = Gather(ids);
+    ASSERT_EQ(file.ArrayCount(), static_cast<int>(expected.order.size()) + 1);
+    for (std::size_t i = 0; i < expected.order.size(); ++i) {
+        const int id = expected.order[i];
+        ASSERT_EQ(file.EntryName(static_cast<int>(i) + 1), std::to_string(id));
+        const auto array = file.FindArrayIndex(id);
+        ASSERT_TRUE(array);
+        const ReadLock guard(lock);
+        ASSERT_EQ(array->Count(), static_cast<std::int64_t>(expected.lines.at(id).size())) << id;
+        for (std::size_t k = 0; k < expected.lines.at(id).size(); ++k)
+            ASSERT_EQ(array->FileLineOf(static_cast<std::int64_t>(k)).value, expected.lines.at(id)[k]) << id;
+    }
+    file.StopWork();
 }
 
 INSTANTIATE_TEST_SUITE_P(Styles, ManyArrays,

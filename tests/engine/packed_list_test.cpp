@@ -44,18 +44,31 @@ void ExpectCopies(const List& list, const std::vector<std::int64_t>& values)
 
 TEST(PackedList, KeepsEveryEntryOfEveryWidth)
 {
-    // Runs, short and long steps, a step past 32 bits, and a part block at the end: each block packs differently.
+    // Runs, steps all alike, short and long steps, steps of every number of bits from 9 to 16, a step past 32
+    // bits, and a part block at the end: each block packs differently.
     std::mt19937_64 random(7);
-    const std::int64_t stepsByBlock[] = {1, 80, 300, 70'000, std::int64_t{5} << 32, 0, 1, 255, 256};
+    constexpr std::int64_t Alike = -1;
+    const std::int64_t stepsByBlock[] = {1,     80,    300,  70'000, std::int64_t{5} << 32,
+                                         0,     1,     255,  256,    511,
+                                         1023,  2047,  4095, 8191,   16383,
+                                         32767, 65535, 511,  Alike,  1,
+                                         Alike, 32768, 65536};
+    constexpr int Kinds = sizeof stepsByBlock / sizeof stepsByBlock[0];
     std::vector<std::int64_t> values;
     PackedList list;
     std::int64_t value = 3;
-    for (int block = 0; block < 9 * 3; ++block) {
-        const std::int64_t most = stepsByBlock[block % 9];
+    for (int block = 0; block < Kinds * 3; ++block) {
+        const std::int64_t most = stepsByBlock[block % Kinds];
+        const std::int64_t alike = 1 + block * 37;
         for (int i = 0; i < PackedList::BlockSize; ++i) {
             values.push_back(value);
             list.PushBack(value);
-            value += most <= 1 ? most : static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(most + 1));
+            // The largest step of a block comes once in it at least, at its start, its middle or its end.
+            const bool largest = i == block % 3 * 63;
+            value += most == Alike ? alike
+                     : most <= 1 || largest
+                         ? most
+                         : static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(most + 1));
         }
     }
     for (int i = 0; i < 17; ++i) {
@@ -124,6 +137,24 @@ TEST(PackedList, RunsKeepEveryNumber)
     EXPECT_EQ(list.LowerBound(0), 0);
 }
 
+TEST(PackedList, StepsOfAFewHundredCostAByteAndABit)
+{
+    // The starts of lines of 20 to 300 bytes, and the lines of an array that has every fifth line.
+    std::mt19937 random(3);
+    PackedList starts;
+    PackedList fifths;
+    std::int64_t start = 0;
+    constexpr std::int64_t Entries = 1'000'000;
+    for (std::int64_t i = 0; i < Entries; ++i) {
+        starts.PushBack(start);
+        start += 20 + static_cast<std::int64_t>(random() % 281);
+        fifths.PushBack(4 + 5 * i);
+    }
+    EXPECT_LT(double(starts.BytesHeld()) / Entries, 1.4);
+    EXPECT_LT(double(fifths.BytesHeld()) / Entries, 0.2);
+    EXPECT_EQ(fifths[Entries - 1], 4 + 5 * (Entries - 1));
+}
+
 TEST(PackedList, ALineCostsAboutAByte)
 {
     // Lines of about 80 bytes, all of one array: the file index and the array's index together.
@@ -161,6 +192,32 @@ TEST(PackedList, MixedArraysKeepTheirIds)
     }
     for (std::size_t line = 0; line < ids.size(); ++line)
         ASSERT_EQ(file.GetArrayId(FileLine{static_cast<std::int64_t>(line)}), ids[line]) << line;
+}
+
+TEST(PackedList, ArraysTakingTurnsKeepTheirIds)
+{
+    // Two arrays in turns of 4:1 and of 2:1, whose blocks repeat a few patterns, between blocks of other pairs, of
+    // patterns that come once and of patterns that differ from a known one in their last lines; then the same index
+    // emptied and filled with other pairs.
+    std::mt19937 random(11);
+    FileIndex file;
+    for (const int first : {101, 500}) {
+        std::vector<int> ids;
+        for (int line = 0; line < 128 * 40 + 50; ++line) {
+            const int block = line / 128;
+            // The fifth kind is the first but for its last lines.
+            const int id = block % 5 == 0   ? first + line % 128 % 5 / 4
+                           : block % 5 == 1 ? first + 1 + (line % 3 == 0)
+                           : block % 5 == 2 ? first + static_cast<int>(random() % 2)
+                           : block % 5 == 3 ? 7 + (line % 5 == 4)
+                                            : first + (line % 128 >= 125 ? 1 : line % 128 % 5 / 4);
+            ids.push_back(id);
+            file.AddLine(line * 10, id);
+        }
+        for (std::size_t line = 0; line < ids.size(); ++line)
+            ASSERT_EQ(file.GetArrayId(FileLine{static_cast<std::int64_t>(line)}), ids[line]) << first << " " << line;
+        file.Clear();
+    }
 }
 
 } // namespace

@@ -1,0 +1,196 @@
+// The arrays list against a plain one: a vector of entries and a map from IDs to positions, through the same adds,
+// replacements and filters, on IDs that count up, with gaps, repeats, IDs going backwards, far apart and negative.
+#include "engine/array_table.h"
+#include "engine/indexes.h"
+
+#include <gmock/gmock.h>
+
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+#include <vector>
+
+namespace engine {
+namespace {
+
+struct Plain {
+    std::vector<ArrayTable::Entry> entries;
+    std::map<int, std::uint32_t> positions;
+};
+
+class Both {
+public:
+    Both()
+    {
+        // "All arrays" first, found by its place alone.
+        table_.Push(Made());
+        plain_.entries.push_back({indexes_.back().get()});
+    }
+
+    bool Known(int id) const { return plain_.positions.contains(id); }
+
+    void Light(int id, std::int64_t line, bool readable)
+    {
+        table_.PushLight(id, line, readable);
+        plain_.positions[id] = static_cast<std::uint32_t>(plain_.entries.size());
+        plain_.entries.push_back({nullptr, id, line, readable});
+    }
+    /// The stretch at once where the table takes it, else line by line, as the scan adds them.
+    void Counting(int firstId, std::int64_t firstLine, std::uint32_t count, bool readable)
+    {
+        bool any = false;
+        for (std::uint32_t k = 0; k < count; ++k)
+            any = any || Known(firstId + static_cast<int>(k));
+        const bool taken = table_.PushCounting(firstId, firstLine, count, readable);
+        ASSERT_FALSE(any && taken) << firstId;
+        for (std::uint32_t k = 0; k < count; ++k) {
+            const int id = firstId + static_cast<int>(k);
+            if (taken) {
+                plain_.positions[id] = static_cast<std::uint32_t>(plain_.entries.size());
+                plain_.entries.push_back({nullptr, id, firstLine + k, readable});
+            } else if (!Known(id)) {
+                Light(id, firstLine + k, readable);
+            }
+        }
+    }
+    void Indexed(int id)
+    {
+        table_.Push(Made());
+        const auto position = static_cast<std::uint32_t>(plain_.entries.size());
+        table_.Bind(id, position);
+        ids_[indexes_.back().get()] = id;
+        plain_.positions[id] = position;
+        plain_.entries.push_back({indexes_.back().get()});
+    }
+    /// An array of one line gets its index.
+    void Replace(int id)
+    {
+        const std::uint32_t position = plain_.positions.at(id);
+        if (plain_.entries[position].index)
+            return;
+        table_.Replace(position, Made());
+        ids_[indexes_.back().get()] = id;
+        plain_.entries[position] = {indexes_.back().get()};
+    }
+    /// Drops the arrays with an index whose ID `drop` names.
+    void Filter(const std::function<bool(int)>& drop)
+    {
+        const auto keep = [&](std::int64_t position, std::int64_t /*keptAt*/, const ArrayTable::Entry& entry) {
+            return position == 0 || !entry.index || !drop(ids_.at(entry.index));
+        };
+        table_.Filter(keep, [&](const Index& index) { return ids_.at(&index); });
+        Plain kept;
+        for (std::size_t i = 0; i < plain_.entries.size(); ++i) {
+            const ArrayTable::Entry& entry = plain_.entries[i];
+            if (!keep(static_cast<std::int64_t>(i), 0, entry))
+                continue;
+            if (i > 0)
+                kept.positions[entry.index ? ids_.at(entry.index) : entry.arrayId] =
+                    static_cast<std::uint32_t>(kept.entries.size());
+            kept.entries.push_back(entry);
+        }
+        plain_ = std::move(kept);
+    }
+
+    void Check(const std::vector<int>& absent = {}) const
+    {
+        ASSERT_EQ(table_.Size(), static_cast<std::int64_t>(plain_.entries.size()));
+        std::set<Index*> indexes;
+        for (std::size_t i = 0; i < plain_.entries.size(); ++i) {
+            const ArrayTable::Entry got = table_.At(static_cast<std::int64_t>(i));
+            const ArrayTable::Entry& want = plain_.entries[i];
+            ASSERT_EQ(got.index, want.index) << i;
+            if (want.index) {
+                indexes.insert(want.index);
+                continue;
+            }
+            ASSERT_EQ(got.arrayId, want.arrayId) << i;
+            ASSERT_EQ(got.line, want.line) << i;
+            ASSERT_EQ(got.readable, want.readable) << i;
+        }
+        for (const auto& [id, position] : plain_.positions)
+            ASSERT_EQ(table_.Find(id), position) << id;
+        for (const int id : absent)
+            EXPECT_TRUE(Known(id) || table_.Find(id) == 0) << id;
+        std::set<Index*> walked;
+        table_.ForEachIndex([&](Index* index) { walked.insert(index); });
+        EXPECT_EQ(walked, indexes);
+    }
+
+private:
+    Index* Made()
+    {
+        indexes_.push_back(std::make_unique<FileIndex>());
+        return indexes_.back().get();
+    }
+
+    ArrayTable table_;
+    Plain plain_;
+    std::vector<std::unique_ptr<FileIndex>> indexes_;
+    std::map<const Index*, int> ids_;
+};
+
+TEST(ArrayTable, FindsEveryEntryAsAPlainListDoes)
+{
+    Both both;
+    std::int64_t line = 0;
+    std::vector<int> absent;
+    // A counter through the pages of the IDs that loggers give and past 65,535, a line each.
+    for (int id = 1; id < 70'000; ++id)
+        both.Light(id, line++, true);
+    // Its lines taken as stretches, where the stretch before did not end: the run grows, then a gap starts another.
+    both.Counting(70'000, line, 500, true);
+    line += 500;
+    both.Counting(70'600, line, 3, true); // too short for a run of its own
+    line += 3;
+    both.Counting(70'603, line, 300, true); // the same run on, as words first
+    line += 300;
+    both.Counting(80'000, line + 5, 200, false); // lines that do not follow, IDs that do not read
+    line += 205;
+    absent.insert(absent.end(), {0, 70'500, 70'599, 79'999, 80'200, 80'201, -5, 1 << 30});
+    both.Check(absent);
+    // Repeats: known IDs are no new arrays, and a stretch that holds one goes line by line.
+    both.Counting(69'990, line, 40, true);
+    line += 40;
+    // IDs going backwards, below and within those of the runs, and scattered far apart and negative ones.
+    for (int id = 200'000; id > 199'000; --id)
+        both.Light(id, line++, true);
+    both.Counting(150'000, line, 50, true);
+    line += 50;
+    both.Counting(-100, line, 60, true);
+    line += 60;
+    // Stretches above every run that hold an ID known already: one in a page of positions, one in the hash.
+    for (int id = 409'600; id < 409'600 + 3 * 1100; id += 3)
+        both.Light(id, line++, true);
+    both.Counting(409'601, line, 20, true);
+    line += 20;
+    both.Light(500'005, line++, true);
+    both.Counting(500'000, line, 10, true);
+    line += 10;
+    for (int k = 0; k < 300; ++k)
+        both.Light(5'000'000 + k * 7919, line++, k % 3 != 0);
+    both.Counting(std::numeric_limits<int>::max() - 9, line, 10, true);
+    line += 10;
+    both.Indexed(-1);
+    both.Indexed(90'000);
+    both.Check(absent);
+    // Arrays of one line that get their index: in runs, in words, in the middle of each.
+    std::mt19937 random(7);
+    for (int k = 0; k < 500; ++k)
+        both.Replace(1 + static_cast<int>(random() % 70'900));
+    for (const int id : {1, 69'999, 70'000, 70'499, 70'902, 80'000, 199'500, -100, 5'000'000})
+        both.Replace(id);
+    both.Check(absent);
+    // More lines after the indexes, then the labels drop some of the arrays with an index.
+    both.Counting(300'000, line, 1000, true);
+    line += 1000;
+    both.Filter([](int id) { return id % 3 == 0; });
+    both.Check(absent);
+    both.Counting(301'000, line, 10, true);
+    both.Light(301'010, line + 10, true);
+    both.Check(absent);
+}
+
+} // namespace
+} // namespace engine
