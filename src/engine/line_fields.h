@@ -2,6 +2,7 @@
 // viewer shows it, in column form.
 #pragma once
 
+#include "engine/array_info.h"
 #include "engine/indexes.h"
 #include "engine/table_header.h"
 #include "platform/date_time.h"
@@ -84,6 +85,8 @@ private:
 /// missing or empty field, or one that is no number, counts 0. Empty for a line with a quote, whose scan can join
 /// fields and learn of time stamps: such a line takes the scan itself.
 std::optional<std::array<double, 4>> ReadTimeFields(std::string_view line);
+/// The same fields tested against the parts, without making doubles of the common ones: TestRecord of ReadTimeFields.
+std::optional<TestedRecord> ReadTestedRecord(std::string_view line, int year);
 
 /// At most `Capacity` field lists. A hit moves one place forward, a miss replaces the one at a rotating place, so
 /// often used lines drift away from it.
