@@ -34,40 +34,6 @@ int CurrentYear()
     return platform::DecodeDate(platform::Now()).year;
 }
 
-namespace {
-
-/// For each set of the four parts, a bit in each one's byte.
-constexpr auto Spread = [] {
-    std::array<std::uint32_t, 16> table{};
-    for (std::uint32_t parts = 0; parts < 16; ++parts)
-        for (int p = 0; p < 4; ++p)
-            if (parts & (1u << p))
-                table[parts] |= 1u << (8 * p);
-    return table;
-}();
-
-} // namespace
-
-void TestField(TestedRecord& record, int field, std::int64_t rounded, bool whole, int year)
-{
-    // The tests as integer arithmetic, the parts failed as one bit in each part's byte: every record of a file goes
-    // through here.
-    record.rounded[field - 1] = rounded;
-    record.counted |= static_cast<std::uint8_t>(1u << (field - 1));
-    std::uint32_t failedParts = 0xF;
-    if (whole) {
-        const auto u = static_cast<std::uint64_t>(rounded);
-        failedParts = (std::abs(rounded - year) < 25 ? 0 : 1) | (u - 1 < 366 ? 0 : 2) |
-                      (u <= 2400 && rounded % 100 < 60 ? 0 : 4) | (u < 60 ? 0 : 8);
-    }
-    record.fails |= Spread[failedParts] * Dc(field);
-}
-
-void FailField(TestedRecord& record, int field)
-{
-    record.fails |= Spread[0xF] * Dc(field);
-}
-
 void TestValue(TestedRecord& record, int field, double value, int year)
 {
     // A value that cannot be made an integer fails as one that cannot be read.

@@ -63,10 +63,37 @@ private:
 /// The year that the Year part is tested against.
 int CurrentYear();
 
+/// For each set of the four parts, a bit in each one's byte.
+inline constexpr auto PartBytes = [] {
+    std::array<std::uint32_t, 16> table{};
+    for (std::uint32_t parts = 0; parts < 16; ++parts)
+        for (int p = 0; p < 4; ++p)
+            if (parts & (1u << p))
+                table[parts] |= 1u << (8 * p);
+    return table;
+}();
+
 /// Adds field `field` (1 to 4) of a record, which reads: `rounded` as platform::Round64 has it, whole or not.
-void TestField(TestedRecord& record, int field, std::int64_t rounded, bool whole, int year);
+inline void TestField(TestedRecord& record, int field, std::int64_t rounded, bool whole, int year)
+{
+    // The tests as integer arithmetic, the parts failed as one bit in each part's byte: every record of a file goes
+    // through here.
+    record.rounded[field - 1] = rounded;
+    record.counted |= static_cast<std::uint8_t>(1u << (field - 1));
+    std::uint32_t failedParts = 0xF;
+    if (whole) {
+        const auto u = static_cast<std::uint64_t>(rounded);
+        failedParts = (rounded - year < 25 && year - rounded < 25 ? 0 : 1) | (u - 1 < 366 ? 0 : 2) |
+                      (u <= 2400 && rounded % 100 < 60 ? 0 : 4) | (u < 60 ? 0 : 8);
+    }
+    record.fails |= PartBytes[failedParts] * Dc(field);
+}
+
 /// Adds a field that cannot be read, or not be made an integer.
-void FailField(TestedRecord& record, int field);
+inline void FailField(TestedRecord& record, int field)
+{
+    record.fails |= PartBytes[0xF] * Dc(field);
+}
 /// Adds a field that reads `value`.
 void TestValue(TestedRecord& record, int field, double value, int year);
 /// Tests fields 1 to 4 of a record against the parts, `year` being the current one; a failed field could not be read.

@@ -324,25 +324,30 @@ void WalkTimeFields(std::string_view line, Number&& number, Other&& other)
     for (int field = 0; field <= 4 && pos < end; ++field) {
         while (pos < end && IsSeparator(*pos))
             ++pos;
+        if (pos == end)
+            break;
         const char* const start = pos;
         if (field > 0) {
             const bool negative = *pos == '-';
             pos += negative ? 1 : 0;
             const char* const first = pos;
-            const char* point = nullptr;
-            std::int64_t mantissa = 0;
-            for (; pos < end && pos - first <= 16; ++pos) {
-                const char c = *pos;
-                if (platform::IsDigit(c))
-                    mantissa = mantissa * 10 + (c - '0');
-                else if (c == '.' && !point && pos > first)
-                    point = pos;
-                else
-                    break;
+            // Unsigned, so that a long run of digits wraps harmlessly before it is turned down.
+            std::uint64_t mantissa = 0;
+            while (pos < end && platform::IsDigit(*pos))
+                mantissa = mantissa * 10 + static_cast<std::uint64_t>(*pos++ - '0');
+            std::ptrdiff_t digits = pos - first;
+            std::ptrdiff_t decimals = 0;
+            bool point = false;
+            if (pos < end && *pos == '.' && digits > 0) {
+                point = true;
+                const char* const fraction = ++pos;
+                while (pos < end && platform::IsDigit(*pos))
+                    mantissa = mantissa * 10 + static_cast<std::uint64_t>(*pos++ - '0');
+                decimals = pos - fraction;
+                digits += decimals;
             }
-            const std::ptrdiff_t digits = pos - first - (point ? 1 : 0);
-            if ((pos == end || IsSeparator(*pos)) && digits > 0 && digits <= 15 && point != pos - 1) {
-                number(field, negative, mantissa, static_cast<int>(point ? pos - point - 1 : 0));
+            if ((pos == end || IsSeparator(*pos)) && digits > 0 && digits <= 15 && (!point || decimals > 0)) {
+                number(field, negative, static_cast<std::int64_t>(mantissa), static_cast<int>(decimals));
                 continue;
             }
             pos = start;
