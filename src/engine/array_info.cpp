@@ -75,9 +75,11 @@ void TestedRecords::Add(const TestedRecord& record)
     std::array<std::int64_t, 4> climb{};
     if (!climbs_.empty()) {
         climb = climbs_.back();
-        if (record.counted == 0xF && counted_.back() == 0xF)
+        if ((record.counted & counted_.back()) == 0xF) {
+            const std::array<std::int64_t, 4>& before = rounded_.back();
             for (int n = 0; n < 4; ++n)
-                climb[n] += std::abs(record.rounded[n] - rounded_.back()[n]);
+                climb[n] += std::abs(record.rounded[n] - before[n]);
+        }
     }
     fails_.push_back(record.fails);
     counted_.push_back(record.counted);

@@ -43,7 +43,7 @@ constexpr std::int64_t CheckStretch = 1 << 14;
 /// The most lines of an array that the time check takes before it turns to the next array.
 constexpr std::int64_t CheckTurn = 1 << 22;
 /// The most threads that read and test records for the time check.
-constexpr unsigned MostCheckHelpers = 8;
+constexpr unsigned MostCheckHelpers = 16;
 /// A block of the time check beyond this holds at least a quarter of lines of its array.
 constexpr std::int64_t CheckShare = 1 << 16;
 constexpr std::string_view AllArrays = "All arrays";
@@ -1378,7 +1378,9 @@ void DataFile::ReadStretch(const ArrayIndex& array, CheckedStretch& stretch, int
         std::int64_t length;
     };
     std::vector<Place> places;
-    std::string block;
+    // Filled by the read alone: a block is not cleared first.
+    std::unique_ptr<char[]> buffer;
+    std::size_t capacity = 0;
     const auto byValue = [&] {
         stretch.byValue.push_back(stretch.records.Size());
         stretch.records.Add({});
@@ -1458,14 +1460,17 @@ void DataFile::ReadStretch(const ArrayIndex& array, CheckedStretch& stretch, int
         }
         line += static_cast<std::int64_t>(places.size());
         const std::int64_t blockStart = places.front().start;
-        block.resize(static_cast<std::size_t>(places.back().start + places.back().length - blockStart));
-        block.resize(file->ReadAt(blockStart, block.data(), block.size()));
+        const auto wanted = static_cast<std::size_t>(places.back().start + places.back().length - blockStart);
+        if (wanted > capacity) {
+            capacity = std::max(wanted, static_cast<std::size_t>(CheckBlock));
+            buffer = std::make_unique_for_overwrite<char[]>(capacity);
+        }
+        const std::string_view block(buffer.get(), file->ReadAt(blockStart, buffer.get(), wanted));
         for (const Place& place : places) {
             const auto at = static_cast<std::size_t>(place.start - blockStart);
             std::optional<TestedRecord> record;
             if (at + static_cast<std::size_t>(place.length) <= block.size())
-                record =
-                    ReadTestedRecord(std::string_view(block).substr(at, static_cast<std::size_t>(place.length)), year);
+                record = ReadTestedRecord(block.substr(at, static_cast<std::size_t>(place.length)), year);
             // A line with quotes, or one that the file no longer holds whole, is read as the viewer reads it.
             if (record)
                 stretch.records.Add(*record);

@@ -400,11 +400,16 @@ std::optional<TestedRecord> ReadTestedRecord(std::string_view line, int year)
         [&](int field, bool negative, std::int64_t mantissa, int decimals) {
             // In decimals, what the double of these digits rounds to: with at most 15 digits the double lies far
             // closer to them than to any other whole number or half.
-            const std::int64_t power = Powers[decimals];
-            std::int64_t whole = mantissa / power;
-            const std::int64_t rest = mantissa % power;
-            if (2 * rest > power || (2 * rest == power && (whole & 1) != 0))
-                ++whole;
+            std::int64_t whole = mantissa;
+            std::int64_t rest = 0;
+            // No division for a whole number, the most common.
+            if (decimals > 0) {
+                const std::int64_t power = Powers[decimals];
+                whole = mantissa / power;
+                rest = mantissa % power;
+                if (2 * rest > power || (2 * rest == power && (whole & 1) != 0))
+                    ++whole;
+            }
             TestField(record, field, negative ? -whole : whole, rest == 0, year);
             seen |= 1u << field;
         },
