@@ -36,14 +36,15 @@ constexpr std::size_t StructureMinimum = 500;
 constexpr platform::Milliseconds SniffPause{500};
 constexpr platform::Milliseconds PollPause{1000};
 constexpr platform::Milliseconds RetryPause{1000};
-/// The time check reads the lines of an array this much at a time, and parses the fields from the block.
-constexpr std::int64_t CheckBlock = 1 << 20;
+/// The time check reads the lines of an array this much at a time, and parses the fields from the block. Each of its
+/// helpers holds a block and the tested records of a stretch: a few MB in all, whatever the size of the file.
+constexpr std::int64_t CheckBlock = 1 << 18;
 /// The lines of an array that one helper of the time check reads and tests at a time.
 constexpr std::int64_t CheckStretch = 1 << 14;
 /// The most lines of an array that the time check takes before it turns to the next array.
 constexpr std::int64_t CheckTurn = 1 << 22;
 /// The most threads that read and test records for the time check.
-constexpr unsigned MostCheckHelpers = 16;
+constexpr unsigned MostCheckHelpers = 8;
 /// A block of the time check beyond this holds at least a quarter of lines of its array.
 constexpr std::int64_t CheckShare = 1 << 16;
 constexpr std::string_view AllArrays = "All arrays";
@@ -1514,8 +1515,10 @@ void DataFile::CheckRecords(ArrayIndex& array, TaskPool& helpers, const std::sto
         return;
     const int year = CurrentYear();
     std::atomic<bool> cancel{false};
-    if (end - from <= CheckStretch) {
-        CheckedStretch stretch{from, end};
+    // Most arrays settle on their 101st record, or never: until then one stretch at a time, so that the helpers do
+    // not read, and hold, what would not be tested.
+    if (end - from <= CheckStretch || array.Info().Tested() <= 100) {
+        CheckedStretch stretch{from, std::min(end, from + CheckStretch)};
         ReadStretch(array, stretch, year, stop, cancel);
         TestStretch(array, stretch, stop);
         return;
