@@ -371,24 +371,6 @@ constexpr std::int64_t Powers[] = {
 
 } // namespace
 
-std::optional<std::array<double, 4>> ReadTimeFields(std::string_view line)
-{
-    static constexpr double Tens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    if (line.find('"') != std::string_view::npos)
-        return std::nullopt;
-    std::array<double, 4> values{};
-    WalkTimeFields(
-        line,
-        [&](int field, bool negative, std::int64_t mantissa, int decimals) {
-            // One correctly rounded division of two exact doubles: just what the full parse gives.
-            const double value = static_cast<double>(mantissa) / Tens[decimals];
-            values[field - 1] = negative ? -value : value;
-        },
-        [&](int field, double value) { values[field - 1] = value; });
-    return values;
-}
-
 std::optional<TestedRecord> ReadTestedRecord(std::string_view line, int year)
 {
     if (line.find('"') != std::string_view::npos)

@@ -81,11 +81,9 @@ private:
     bool hasTimeStampField_ = false;
 };
 
-/// Fields 1 to 4 of a text line, whole and with its line end, as a scan of it and the value reader find them: a
-/// missing or empty field, or one that is no number, counts 0. Empty for a line with a quote, whose scan can join
-/// fields and learn of time stamps: such a line takes the scan itself.
-std::optional<std::array<double, 4>> ReadTimeFields(std::string_view line);
-/// The same fields tested against the parts, without making doubles of the common ones: TestRecord of ReadTimeFields.
+/// Fields 1 to 4 of a text line, whole and with its line end, tested against the parts as TestRecord tests the values
+/// that the value reader finds in them: a missing or empty field, or one that is no number, counts 0. Empty for a
+/// line with a quote, whose scan can join fields and learn of time stamps: such a line takes the scan itself.
 std::optional<TestedRecord> ReadTestedRecord(std::string_view line, int year);
 
 /// At most `Capacity` field lists. A hit moves one place forward, a miss replaces the one at a rotating place, so

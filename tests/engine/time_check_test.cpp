@@ -11,7 +11,6 @@
 
 #include <gmock/gmock.h>
 
-#include <bit>
 #include <map>
 #include <random>
 
@@ -203,27 +202,44 @@ TEST_F(TimeCheckTest, ReadsTheFieldsAsTheValueReaderDoes)
     std::string bytes;
     for (const std::string& line : TrickyLines)
         bytes += line;
+    // And numbers of every length, near the halves and the whole numbers that the tests turn on.
+    std::mt19937 random(11);
+    const auto digits = [&](int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i)
+            text += static_cast<char>('0' + std::uniform_int_distribution<int>(0, 9)(random));
+        return text;
+    };
+    const std::string near[] = {"5", "49", "50", "51", "4999999", "5000001", "0", "00", "9999"};
+    for (int line = 0; line < 400; ++line) {
+        bytes += "101";
+        for (int field = 0; field < 4; ++field) {
+            const int whole = std::uniform_int_distribution<int>(1, 17)(random);
+            bytes += (line % 3 == 0 ? ",-" : ",") + digits(whole);
+            if (line % 2 == 0)
+                bytes += "." + (line % 4 == 0
+                                    ? near[std::uniform_int_distribution<int>(0, 8)(random)]
+                                    : digits(std::uniform_int_distribution<int>(1, 16 - std::min(15, whole))(random)));
+        }
+        bytes += "\r\n";
+    }
     Open(bytes);
     const auto lines = Lines(bytes);
-    ASSERT_GE(lines.size(), TrickyLines.size());
+    ASSERT_GE(lines.size(), TrickyLines.size() + 400);
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const auto fields = ReadTimeFields(lines[i]);
+        const auto tested = ReadTestedRecord(lines[i], ThisYear());
         if (lines[i].find('"') != std::string_view::npos) {
-            EXPECT_FALSE(fields) << lines[i];
+            EXPECT_FALSE(tested) << lines[i];
             continue;
         }
-        ASSERT_TRUE(fields) << lines[i];
-        // Tested as they are read, they test as the numbers that they read.
-        const TestedRecord ahead = *ReadTestedRecord(lines[i], ThisYear());
-        const TestedRecord after = TestRecord(*fields, {}, ThisYear());
-        EXPECT_EQ(ahead.fails, after.fails) << lines[i];
-        EXPECT_EQ(ahead.counted, after.counted) << lines[i];
-        EXPECT_EQ(ahead.rounded, after.rounded) << lines[i];
-        for (int item = 1; item <= 4; ++item) {
-            const double expected = file->GetListValue(0, static_cast<std::int64_t>(i), item);
-            EXPECT_EQ(std::bit_cast<std::uint64_t>((*fields)[item - 1]), std::bit_cast<std::uint64_t>(expected))
-                << "field " << item << " of " << lines[i] << ": " << (*fields)[item - 1] << " against " << expected;
-        }
+        ASSERT_TRUE(tested) << lines[i];
+        std::array<double, 4> values{};
+        for (int item = 1; item <= 4; ++item)
+            values[item - 1] = file->GetListValue(0, static_cast<std::int64_t>(i), item);
+        const TestedRecord expected = TestRecord(values, {}, ThisYear());
+        EXPECT_EQ(tested->fails, expected.fails) << lines[i];
+        EXPECT_EQ(tested->counted, expected.counted) << lines[i];
+        EXPECT_EQ(tested->rounded, expected.rounded) << lines[i];
     }
 }
 
