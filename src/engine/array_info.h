@@ -94,6 +94,7 @@ inline void FailField(TestedRecord& record, int field)
 {
     record.fails |= PartBytes[0xF] * Dc(field);
 }
+
 /// Adds a field that reads `value`.
 void TestValue(TestedRecord& record, int field, double value, int year);
 /// Tests fields 1 to 4 of a record against the parts, `year` being the current one; a failed field could not be read.
