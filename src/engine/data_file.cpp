@@ -1516,8 +1516,9 @@ void DataFile::CheckRecords(ArrayIndex& array, TaskPool& helpers, const std::sto
     const int year = CurrentYear();
     std::atomic<bool> cancel{false};
     // Most arrays settle on their 101st record, or never: until then one stretch at a time, so that the helpers do
-    // not read, and hold, what would not be tested.
-    if (end - from <= CheckStretch || array.Info().Tested() <= 100) {
+    // not read, and hold, what would not be tested. Final-storage records are all read through the value reader, on
+    // this thread: a stretch at a time too, so that the other arrays get their turns.
+    if (end - from <= CheckStretch || array.Info().Tested() <= 100 || !isAscii_) {
         CheckedStretch stretch{from, std::min(end, from + CheckStretch)};
         ReadStretch(array, stretch, year, stop, cancel);
         TestStretch(array, stretch, stop);
