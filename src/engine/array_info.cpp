@@ -16,29 +16,6 @@ namespace {
 constexpr std::array<DateCandidates, 4> InitialCandidates = {Dc(1), Dc(1) | Dc(2), Dc(1) | Dc(2) | Dc(3),
                                                              Dc(1) | Dc(2) | Dc(3) | Dc(4)};
 
-int CurrentYear()
-{
-    return platform::DecodeDate(platform::Now()).year;
-}
-
-bool IsWhole(double value)
-{
-    return std::isfinite(value) && value == std::floor(value);
-}
-
-bool PassesTest(TimePart part, double v)
-{
-    if (!IsWhole(v))
-        return false;
-    switch (part) {
-    case TimePart::Year: return std::abs(v - CurrentYear()) < 25;
-    case TimePart::Day: return v >= 1 && v <= 366;
-    case TimePart::HourMinute: return v >= 0 && v <= 2400 && static_cast<int>(v) % 100 < 60;
-    case TimePart::Seconds: return v >= 0 && v < 60;
-    }
-    return false;
-}
-
 /// Truncates a part's value into 0..65535, or fails.
 std::optional<int> Small(double value)
 {
@@ -51,6 +28,64 @@ std::optional<int> Small(double value)
 }
 
 } // namespace
+
+int CurrentYear()
+{
+    return platform::DecodeDate(platform::Now()).year;
+}
+
+void TestValue(TestedRecord& record, int field, double value, int year)
+{
+    // A value that cannot be made an integer fails as one that cannot be read.
+    if (!(std::abs(value) < 9.2e18)) {
+        FailField(record, field);
+        return;
+    }
+    // Exact, and so is the fraction, as a number that is not whole is below 2^52.
+    const auto whole = static_cast<std::int64_t>(value);
+    const double fraction = value - static_cast<double>(whole);
+    std::int64_t rounded = whole;
+    // Halves to even, as platform::Round64.
+    if (std::abs(fraction) > 0.5 || (std::abs(fraction) == 0.5 && (whole & 1) != 0))
+        rounded += fraction < 0 ? -1 : 1;
+    TestField(record, field, rounded, fraction == 0, year);
+}
+
+TestedRecord TestRecord(const std::array<double, 4>& values, const std::array<bool, 4>& failed, int year)
+{
+    TestedRecord record;
+    for (int n = 1; n <= 4; ++n)
+        if (failed[n - 1])
+            FailField(record, n);
+        else
+            TestValue(record, n, values[n - 1], year);
+    return record;
+}
+
+void TestedRecords::Reserve(std::size_t count)
+{
+    fails_.reserve(count);
+    counted_.reserve(count);
+    rounded_.reserve(count);
+    climbs_.reserve(count);
+}
+
+void TestedRecords::Add(const TestedRecord& record)
+{
+    std::array<std::int64_t, 4> climb{};
+    if (!climbs_.empty()) {
+        climb = climbs_.back();
+        if ((record.counted & counted_.back()) == 0xF) {
+            const std::array<std::int64_t, 4>& before = rounded_.back();
+            for (int n = 0; n < 4; ++n)
+                climb[n] += std::abs(record.rounded[n] - before[n]);
+        }
+    }
+    fails_.push_back(record.fails);
+    counted_.push_back(record.counted);
+    rounded_.push_back(record.rounded);
+    climbs_.push_back(climb);
+}
 
 // ---- FieldInfo
 
@@ -377,80 +412,137 @@ platform::DateTime ArrayInfo::GetDateTime(std::int64_t arrayLine) const
     return date + extraDays + dayMilliseconds / platform::MillisecondsPerDay;
 }
 
-void ArrayInfo::TestField(int field, double value, bool failed)
+std::uint32_t ArrayInfo::CandidateBytes() const
 {
-    if (!failed && !(std::isfinite(value) && std::abs(value) < 9.2e18))
-        failed = true; // it cannot be made an integer
-    if (!failed) {
-        const std::int64_t rounded = platform::Round64(value);
-        if (!first_)
-            diff_[field] += std::abs(prev_[field] - rounded);
-        prev_[field] = rounded;
-    }
-    for (int p = 0; p < 4; ++p) {
-        const auto part = static_cast<TimePart>(p);
-        if (IsCandidate(part, field) && (failed || !PassesTest(part, value)))
-            Remove(part, true, field);
+    std::uint32_t bytes = 0;
+    for (int p = 0; p < 4; ++p)
+        bytes |= std::uint32_t{parts_[p].candidates_} << (8 * p);
+    return bytes;
+}
+
+int ArrayInfo::TestLocked(const TestedRecord& record, bool following)
+{
+    for (int n = 1; n <= 4; ++n) {
+        if (!(record.counted & (1u << (n - 1))))
+            continue;
+        // The first record's later fields add their whole values.
+        if (!first_ || n > 1)
+            diff_[n] += std::abs(prev_[n] - record.rounded[n - 1]);
+        prev_[n] = record.rounded[n - 1];
     }
     first_ = false;
+    if (record.fails & CandidateBytes()) {
+        // In the order of the fields, then of the parts: a field that a cascade took already cascades no further.
+        for (int n = 1; n <= 4; ++n)
+            for (int p = 0; p < 4; ++p) {
+                const auto part = static_cast<TimePart>(p);
+                if (IsCandidate(part, n) && (record.fails >> (8 * p) & Dc(n)))
+                    Remove(part, true, n);
+            }
+    }
+    // Most records leave the resolution as it is, but for the count: those are told apart by the candidates alone.
+    if (Quiet(CandidateBytes(), tested_ + 1 > 100 || final_, following)) {
+        ++tested_;
+        return 0;
+    }
+    return ResolveLocked(following);
+}
+
+bool ArrayInfo::Quiet(std::uint32_t candidates, bool enough, bool following) const
+{
+    const auto year = static_cast<DateCandidates>(candidates);
+    const auto day = static_cast<DateCandidates>(candidates >> 8);
+    const auto hourMinute = static_cast<DateCandidates>(candidates >> 16);
+    const auto seconds = static_cast<DateCandidates>(candidates >> 24);
+    const bool removes = enough && ((seconds & hourMinute) || (hourMinute & year) || (hourMinute & day));
+    const std::uint32_t withFirst = candidates & 0x02020202u;
+    const bool settles = (enough || following) && withFirst != 0 && (withFirst & (withFirst - 1)) == 0;
+    return !removes && !settles && candidates != 0;
 }
 
 void ArrayInfo::UpdateCandidates(std::int64_t arrayLine)
 {
     if (Resolved())
         return;
+    std::array<double, 4> values{};
+    std::array<bool, 4> failed{};
     for (int n = 1; n <= 4; ++n) {
-        double v = 0;
-        bool failed = false;
         try {
-            v = ValueOf ? ValueOf(arrayLine, n) : 0.0;
+            values[n - 1] = ValueOf ? ValueOf(arrayLine, n) : 0.0;
         } catch (const std::exception&) {
-            failed = true;
+            failed[n - 1] = true;
         }
-        const WriteLock guard(lock_);
-        if (resolved_)
-            return; // settled meanwhile
-        TestField(n, v, failed);
     }
-    ResolveCandidates();
-}
-
-std::size_t ArrayInfo::UpdateCandidates(const std::vector<RecordFields>& records)
-{
-    // The lock is taken for a run of records, not for each field: the main thread waits a little longer, once.
-    constexpr std::size_t Run = 4096;
-    std::size_t tested = 0;
-    while (tested < records.size()) {
-        int notify = 0;
-        {
-            const WriteLock guard(lock_);
-            for (const std::size_t end = std::min(records.size(), tested + Run); tested < end && !notify;) {
-                if (resolved_)
-                    return tested;
-                const RecordFields& record = records[tested++];
-                for (int n = 1; n <= 4; ++n)
-                    TestField(n, record.value[n - 1], record.failed[n - 1]);
-                notify = ResolveLocked();
-            }
-        }
-        if (notify)
-            NotifyChange(notify);
-    }
-    return tested;
-}
-
-void ArrayInfo::ResolveCandidates()
-{
+    const TestedRecord record = TestRecord(values, failed, CurrentYear());
+    const bool following = IsFollowing && IsFollowing();
     int notify = 0;
     {
         const WriteLock guard(lock_);
-        notify = ResolveLocked();
+        if (resolved_)
+            return; // settled meanwhile
+        notify = TestLocked(record, following);
     }
     if (notify)
         NotifyChange(notify);
 }
 
-int ArrayInfo::ResolveLocked()
+std::size_t ArrayInfo::UpdateCandidates(const TestedRecords& records, std::size_t from, std::size_t to)
+{
+    // Whether the file is followed is asked once: only the user changes it.
+    const bool following = IsFollowing && IsFollowing();
+    // The lock is taken for a run of records, not for each: the main thread waits a little longer, once.
+    constexpr std::size_t Run = 1 << 16;
+    std::size_t at = from;
+    while (at < to) {
+        int notify = 0;
+        {
+            const WriteLock guard(lock_);
+            for (const std::size_t end = std::min(to, at + Run); at < end && !notify;) {
+                if (resolved_)
+                    return at - from;
+                notify = TestLocked(records.At(at++), following);
+                if (notify || at == end || records.counted_[at - 1] != 0xF)
+                    continue;
+                // Then the records that remove nothing and leave the resolution as it is, until one that may: they
+                // only add to the changes and to the count, and their changes are added up already.
+                const std::uint32_t candidates = CandidateBytes();
+                const bool enough = tested_ + 1 > 100 || final_;
+                if (!Quiet(candidates, enough, following))
+                    continue;
+                // The record that makes more than 100 may resolve.
+                const std::size_t last = enough ? end : std::min<std::size_t>(end, at + (100 - tested_));
+                std::size_t quiet = at;
+                while (quiet < last && !(records.fails_[quiet] & candidates) && records.counted_[quiet] == 0xF)
+                    ++quiet;
+                if (quiet == at)
+                    continue;
+                for (int n = 1; n <= 4; ++n) {
+                    diff_[n] += records.climbs_[quiet - 1][n - 1] - records.climbs_[at - 1][n - 1];
+                    prev_[n] = records.rounded_[quiet - 1][n - 1];
+                }
+                tested_ += static_cast<int>(quiet - at);
+                at = quiet;
+            }
+        }
+        if (notify)
+            NotifyChange(notify);
+    }
+    return at - from;
+}
+
+void ArrayInfo::ResolveCandidates()
+{
+    const bool following = IsFollowing && IsFollowing();
+    int notify = 0;
+    {
+        const WriteLock guard(lock_);
+        notify = ResolveLocked(following);
+    }
+    if (notify)
+        NotifyChange(notify);
+}
+
+int ArrayInfo::ResolveLocked(bool following)
 {
     int notify = 0;
     {
@@ -477,7 +569,6 @@ int ArrayInfo::ResolveLocked()
             byChanges(TimePart::Year, 2);
             byChanges(TimePart::Day, 1);
         }
-        const bool following = IsFollowing && IsFollowing();
         int withFirst = 0;
         for (int p = 0; p < 4; ++p)
             withFirst += IsCandidate(static_cast<TimePart>(p), 1) ? 1 : 0;

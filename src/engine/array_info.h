@@ -32,6 +32,74 @@ inline constexpr int PartChanged = 2;
 
 class ArrayInfo;
 
+/// What the guess needs of one record, read and tested against every part already, on any thread: the tests are the
+/// same for every array, and what is left to do with their results is little.
+struct TestedRecord {
+    /// Fields 1 to 4 rounded, where `counted` has their bit (bit N - 1 for field N).
+    std::array<std::int64_t, 4> rounded{};
+    /// Bit 8 x part + N: field N failed the part's test or could not be read.
+    std::uint32_t fails = 0;
+    std::uint8_t counted = 0;
+};
+
+/// Records tested in advance, in columns: the guess runs through the first two and reads the others where it must.
+class TestedRecords {
+public:
+    void Reserve(std::size_t count);
+    void Add(const TestedRecord& record);
+    std::size_t Size() const { return fails_.size(); }
+    TestedRecord At(std::size_t i) const { return {rounded_[i], fails_[i], counted_[i]}; }
+
+private:
+    friend class ArrayInfo;
+    std::vector<std::uint32_t> fails_;
+    std::vector<std::uint8_t> counted_;
+    std::vector<std::array<std::int64_t, 4>> rounded_;
+    /// For each field, the changes of its rounded value from one record to the next added up from the first record,
+    /// counted where all four fields of both records count.
+    std::vector<std::array<std::int64_t, 4>> climbs_;
+};
+
+/// The year that the Year part is tested against.
+int CurrentYear();
+
+/// For each set of the four parts, a bit in each one's byte.
+inline constexpr auto PartBytes = [] {
+    std::array<std::uint32_t, 16> table{};
+    for (std::uint32_t parts = 0; parts < 16; ++parts)
+        for (int p = 0; p < 4; ++p)
+            if (parts & (1u << p))
+                table[parts] |= 1u << (8 * p);
+    return table;
+}();
+
+/// Adds field `field` (1 to 4) of a record, which reads: `rounded` as platform::Round64 has it, whole or not.
+inline void TestField(TestedRecord& record, int field, std::int64_t rounded, bool whole, int year)
+{
+    // The tests as integer arithmetic, the parts failed as one bit in each part's byte: every record of a file goes
+    // through here.
+    record.rounded[field - 1] = rounded;
+    record.counted |= static_cast<std::uint8_t>(1u << (field - 1));
+    std::uint32_t failedParts = 0xF;
+    if (whole) {
+        const auto u = static_cast<std::uint64_t>(rounded);
+        failedParts = (rounded - year < 25 && year - rounded < 25 ? 0 : 1) | (u - 1 < 366 ? 0 : 2) |
+                      (u <= 2400 && rounded % 100 < 60 ? 0 : 4) | (u < 60 ? 0 : 8);
+    }
+    record.fails |= PartBytes[failedParts] * Dc(field);
+}
+
+/// Adds a field that cannot be read, or not be made an integer.
+inline void FailField(TestedRecord& record, int field)
+{
+    record.fails |= PartBytes[0xF] * Dc(field);
+}
+
+/// Adds a field that reads `value`.
+void TestValue(TestedRecord& record, int field, double value, int year);
+/// Tests fields 1 to 4 of a record against the parts, `year` being the current one; a failed field could not be read.
+TestedRecord TestRecord(const std::array<double, 4>& values, const std::array<bool, 4>& failed, int year);
+
 /// One part of the time. Its state is guarded by the engine's lock.
 class FieldInfo {
 public:
@@ -109,13 +177,9 @@ public:
 
     /// Tests one record against the candidates, then ResolveCandidates.
     void UpdateCandidates(std::int64_t arrayLine);
-    /// Fields 1 to 4 of one record, read already; a failed field could not be read.
-    struct RecordFields {
-        std::array<double, 4> value{};
-        std::array<bool, 4> failed{};
-    };
-    /// Tests records in turn as UpdateCandidates would, until the array is settled; returns how many it tested.
-    std::size_t UpdateCandidates(const std::vector<RecordFields>& records);
+    /// Tests records `from` to `to` in turn as UpdateCandidates would, until the array is settled; returns how many
+    /// it tested.
+    std::size_t UpdateCandidates(const TestedRecords& records, std::size_t from, std::size_t to);
     void ResolveCandidates();
 
     bool Resolved() const;
@@ -136,10 +200,14 @@ public:
 private:
     friend class FieldInfo;
     void NotifyChange(int flags);
-    /// One field of a record against the candidates; under the write lock.
-    void TestField(int field, double value, bool failed);
+    /// One record against the candidates, and the resolution after it; notification flags. Under the write lock.
+    int TestLocked(const TestedRecord& record, bool following);
+    /// Would ResolveLocked do no more than count the record? `enough`: this record makes more than 100, or Final.
+    bool Quiet(std::uint32_t candidates, bool enough, bool following) const;
     /// Resolution flags to notify; under the write lock.
-    int ResolveLocked();
+    int ResolveLocked(bool following);
+    /// The candidates of the four parts, a byte each, Year lowest.
+    std::uint32_t CandidateBytes() const;
     void ResetUnlocked();
     bool IsCandidate(TimePart part, int field) const;
 

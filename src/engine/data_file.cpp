@@ -5,11 +5,13 @@
 #include "engine/final_storage.h"
 #include "engine/format_sniff.h"
 #include "engine/segment_scan.h"
+#include "engine/task_pool.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/file_watch.h"
 #include "platform/files.h"
 #include "platform/numbers.h"
+#include "platform/scope.h"
 #include "platform/text.h"
 #include "platform/wait.h"
 
@@ -19,6 +21,8 @@
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
+#include <deque>
+#include <future>
 
 namespace engine {
 
@@ -32,15 +36,19 @@ constexpr std::size_t StructureMinimum = 500;
 constexpr platform::Milliseconds SniffPause{500};
 constexpr platform::Milliseconds PollPause{1000};
 constexpr platform::Milliseconds RetryPause{1000};
-constexpr int RecordsPerTurn = 51;
 /// In a batch of count notifications, the marks of a word that is no Index pointer: the ID of an array without an
 /// index in the bits above them, and with the second the word after it counts the arrays of the IDs from it on.
 constexpr std::uint64_t LightGrew = 1;
 constexpr std::uint64_t LightsGrew = 2;
-/// The time check reads the lines of an array this much at a time, and parses the fields from the block.
-constexpr std::int64_t CheckBlock = 1 << 20;
-/// The most lines of the array that one block of the time check takes.
-constexpr std::int64_t CheckLines = 1 << 16;
+/// The time check reads the lines of an array this much at a time, and parses the fields from the block. Each of its
+/// helpers holds a block and the tested records of a stretch: a few MB in all, whatever the size of the file.
+constexpr std::int64_t CheckBlock = 1 << 18;
+/// The lines of an array that one helper of the time check reads and tests at a time.
+constexpr std::int64_t CheckStretch = 1 << 14;
+/// The most lines of an array that the time check takes before it turns to the next array.
+constexpr std::int64_t CheckTurn = 1 << 22;
+/// The most threads that read and test records for the time check.
+constexpr unsigned MostCheckHelpers = 8;
 /// A block of the time check beyond this holds at least a quarter of lines of its array.
 constexpr std::int64_t CheckShare = 1 << 16;
 constexpr std::string_view AllArrays = "All arrays";
@@ -1021,6 +1029,7 @@ void DataFile::IndexThreadBody(const std::stop_token& stop, std::uint64_t genera
             if (rewritten) {
                 // What was indexed is no longer in the file: the main thread indexes it again from the start.
                 indexRunning_ = false;
+                WakeCheck();
                 Post(generation, [this, generation] { Reindex(generation); });
                 return;
             }
@@ -1044,6 +1053,7 @@ void DataFile::IndexThreadBody(const std::stop_token& stop, std::uint64_t genera
                 owner_->WorkerFailed(message);
         });
     }
+    WakeCheck();
     Post(generation, [this, generation] { IndexThreadTerminate(generation); });
 }
 
@@ -1354,9 +1364,21 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, std::int64_t indexed
     }
     if (!grown.empty())
         PostCounts(std::move(grown), batch, generation);
+    WakeCheck();
 }
 
 // ---- The time check
+
+/// The records of a stretch of an array's lines, read from the file and tested.
+struct CheckedStretch {
+    std::int64_t from = 0;
+    std::int64_t to = 0;
+    /// One for each line from `from` on, as far as the stretch was read.
+    TestedRecords records;
+    /// The places in `records` of the lines that are read through the value reader instead: lines with a quote, one
+    /// longer than a block, one that the file no longer holds whole, final-storage records.
+    std::vector<std::size_t> byValue;
+};
 
 void DataFile::CheckTimesBody(const std::stop_token& stop, std::uint64_t generation)
 {
@@ -1375,6 +1397,9 @@ void DataFile::CheckTimesBody(const std::stop_token& stop, std::uint64_t generat
                 OnArrayInfoChange(nullptr, 0);
         });
     };
+    // Reading and testing the records takes most of the time; it is spread over a few threads. Joined before the
+    // thread ends.
+    TaskPool helpers(std::clamp(std::thread::hardware_concurrency(), 2u, MostCheckHelpers + 1) - 1);
     try {
         while (!stop.stop_requested() && WaitForWork(stop)) {
             for (const auto& array : snapshot()) {
@@ -1382,7 +1407,7 @@ void DataFile::CheckTimesBody(const std::stop_token& stop, std::uint64_t generat
                     break;
                 if (array->Info().TimeFromFsl())
                     continue;
-                CheckRecords(*array, stop);
+                CheckRecords(*array, helpers, stop);
             }
             done();
         }
@@ -1414,18 +1439,34 @@ void DataFile::CheckTimesBody(const std::stop_token& stop, std::uint64_t generat
     checkingTimes_ = false;
 }
 
-void DataFile::CheckRecords(ArrayIndex& array, const std::stop_token& stop)
+void DataFile::ReadStretch(const ArrayIndex& array, CheckedStretch& stretch, int year, const std::stop_token& stop,
+                           const std::atomic<bool>& cancel) const
 {
     struct Place {
         std::int64_t start;
         std::int64_t length;
     };
     std::vector<Place> places;
-    std::shared_ptr<const platform::File> file;
-    const std::int64_t from = array.Checked();
-    {
-        const ReadLock guard(lock_);
-        if (isAscii_ && file_) {
+    // Filled by the read alone: a block is not cleared first.
+    std::unique_ptr<char[]> buffer;
+    std::size_t capacity = 0;
+    const auto byValue = [&] {
+        stretch.byValue.push_back(stretch.records.Size());
+        stretch.records.Add({});
+    };
+    stretch.records.Reserve(static_cast<std::size_t>(stretch.to - stretch.from));
+    std::int64_t line = stretch.from; // the first array line not read yet
+    while (line < stretch.to && !stop.stop_requested() && !cancel.load(std::memory_order_relaxed)) {
+        places.clear();
+        std::shared_ptr<const platform::File> file;
+        {
+            const ReadLock guard(lock_);
+            if (!(isAscii_ && file_)) {
+                // Final-storage records are read field by field.
+                for (; line < stretch.to; ++line)
+                    byValue();
+                return;
+            }
             file = file_;
             // A block holds the lines of one array from the first that waits on, however the arrays take turns.
             // It is read whole, so it grows only while its lines are a good share of it.
@@ -1447,12 +1488,11 @@ void DataFile::CheckRecords(ArrayIndex& array, const std::stop_token& stop)
             std::int64_t windowCount = 0;
             std::int64_t previous = -1;
             const std::int64_t fileCount = fileIndex_->Count();
-            const std::int64_t last = std::min(array.Count(), from + CheckLines);
             bool full = false;
-            for (std::int64_t line = from; line < last && !full;) {
-                const std::int64_t n = std::min(Stretch, last - line);
-                array.FileLinesOf(line, n, fileLines.data());
-                line += n;
+            for (std::int64_t walked = line; walked < stretch.to && !full;) {
+                const std::int64_t n = std::min(Stretch, stretch.to - walked);
+                array.FileLinesOf(walked, n, fileLines.data());
+                walked += n;
                 for (std::int64_t k = 0; k < n && !full; ++k) {
                     const std::int64_t fileLine = fileLines[static_cast<std::size_t>(k)];
                     // Its start and the next one's, unless it is the last line of the file.
@@ -1479,57 +1519,129 @@ void DataFile::CheckRecords(ArrayIndex& array, const std::stop_token& stop)
                 }
             }
         }
-    }
-    if (places.empty() || places.front().length > CheckBlock) {
-        // Final-storage records, and a line longer than a block, are read field by field.
-        for (int j = 0; j < RecordsPerTurn; ++j) {
-            if (array.CheckState() != 2 || stop.stop_requested())
-                break;
-            const std::int64_t line = array.Checked();
-            array.CheckRecord(ArrayLine{line});
-            array.SetChecked(line + 1);
-        }
-        return;
-    }
-    const std::int64_t blockStart = places.front().start;
-    std::string block(static_cast<std::size_t>(places.back().start + places.back().length - blockStart), '\0');
-    block.resize(file->ReadAt(blockStart, block.data(), block.size()));
-
-    ArrayInfo& info = array.Info();
-    std::vector<ArrayInfo::RecordFields> records;
-    records.reserve(places.size());
-    std::int64_t next = from; // the first line not tested yet
-    const auto testRecords = [&] {
-        next += static_cast<std::int64_t>(info.UpdateCandidates(records));
-        records.clear();
-        array.SetChecked(next);
-        return !info.Resolved();
-    };
-    for (const Place& place : places) {
-        if (stop.stop_requested())
-            break;
-        const auto at = static_cast<std::size_t>(place.start - blockStart);
-        std::optional<std::array<double, 4>> values;
-        if (at + static_cast<std::size_t>(place.length) <= block.size())
-            values = ReadTimeFields(std::string_view(block).substr(at, static_cast<std::size_t>(place.length)));
-        if (values) {
-            records.push_back({*values, {}});
+        if (places.empty())
+            return;
+        if (places.front().length > CheckBlock) {
+            // A line longer than a block is read field by field.
+            byValue();
+            ++line;
             continue;
         }
-        // A line with quotes, or one that the file no longer holds whole, is read as the viewer reads it.
-        if (!testRecords())
-            return;
+        line += static_cast<std::int64_t>(places.size());
+        const std::int64_t blockStart = places.front().start;
+        const auto wanted = static_cast<std::size_t>(places.back().start + places.back().length - blockStart);
+        if (wanted > capacity) {
+            capacity = std::max(wanted, static_cast<std::size_t>(CheckBlock));
+            buffer = std::make_unique_for_overwrite<char[]>(capacity);
+        }
+        const std::string_view block(buffer.get(), file->ReadAt(blockStart, buffer.get(), wanted));
+        for (const Place& place : places) {
+            const auto at = static_cast<std::size_t>(place.start - blockStart);
+            std::optional<TestedRecord> record;
+            if (at + static_cast<std::size_t>(place.length) <= block.size())
+                record = ReadTestedRecord(block.substr(at, static_cast<std::size_t>(place.length)), year);
+            // A line with quotes, or one that the file no longer holds whole, is read as the viewer reads it.
+            if (record)
+                stretch.records.Add(*record);
+            else
+                byValue();
+        }
+    }
+}
+
+bool DataFile::TestStretch(ArrayIndex& array, const CheckedStretch& stretch, const std::stop_token& stop)
+{
+    ArrayInfo& info = array.Info();
+    std::int64_t next = stretch.from; // the first line not tested yet
+    std::size_t at = 0;
+    for (std::size_t k = 0;; ++k) {
+        const std::size_t upTo = k < stretch.byValue.size() ? stretch.byValue[k] : stretch.records.Size();
+        if (upTo > at) {
+            const std::size_t tested = info.UpdateCandidates(stretch.records, at, upTo);
+            next += static_cast<std::int64_t>(tested);
+            array.SetChecked(next);
+            if (tested < upTo - at)
+                return false;
+            at = upTo;
+        }
+        if (info.Resolved() || stop.stop_requested())
+            return false;
+        if (k == stretch.byValue.size())
+            break;
         array.CheckRecord(ArrayLine{next});
         array.SetChecked(++next);
-        if (info.Resolved())
+        ++at;
+    }
+    return next == stretch.to;
+}
+
+void DataFile::CheckRecords(ArrayIndex& array, TaskPool& helpers, const std::stop_token& stop)
+{
+    const std::int64_t from = array.Checked();
+    const std::int64_t end = std::min(array.Count(), from + CheckTurn);
+    if (end <= from)
+        return;
+    const int year = CurrentYear();
+    std::atomic<bool> cancel{false};
+    // Most arrays settle on their 101st record, or never: until then one stretch at a time, so that the helpers do
+    // not read, and hold, what would not be tested. Final-storage records are all read through the value reader, on
+    // this thread: a stretch at a time too, so that the other arrays get their turns.
+    if (end - from <= CheckStretch || array.Info().Tested() <= 100 || !isAscii_) {
+        CheckedStretch stretch{from, std::min(end, from + CheckStretch)};
+        ReadStretch(array, stretch, year, stop, cancel);
+        TestStretch(array, stretch, stop);
+        return;
+    }
+    // The stretches are read and tested on the helpers, a few ahead of the one whose results are taken, in order.
+    struct Ahead {
+        std::unique_ptr<CheckedStretch> stretch;
+        std::future<void> read;
+    };
+    std::deque<Ahead> ahead;
+    const platform::ScopeExit drain([&]() noexcept {
+        cancel = true;
+        for (Ahead& stretch : ahead)
+            if (stretch.read.valid())
+                stretch.read.wait();
+    });
+    std::int64_t planned = from;
+    const auto plan = [&] {
+        auto stretch = std::make_unique<CheckedStretch>(CheckedStretch{planned, std::min(end, planned + CheckStretch)});
+        planned = stretch->to;
+        CheckedStretch& read = *stretch;
+        ahead.push_back({std::move(stretch), helpers.Run([this, &array, &read, year, &stop, &cancel] {
+                             ReadStretch(array, read, year, stop, cancel);
+                         })});
+    };
+    while (planned < end && ahead.size() <= helpers.Threads())
+        plan();
+    while (!ahead.empty()) {
+        ahead.front().read.get();
+        const std::unique_ptr<CheckedStretch> stretch = std::move(ahead.front().stretch);
+        ahead.pop_front();
+        if (planned < end)
+            plan();
+        if (!TestStretch(array, *stretch, stop))
             return;
     }
-    testRecords();
+}
+
+void DataFile::WakeCheck()
+{
+    const std::lock_guard guard(wakeMutex_);
+    ++wakeUps_;
+    if (rest_)
+        rest_->request_stop();
 }
 
 bool DataFile::WaitForWork(const std::stop_token& stop)
 {
     while (true) {
+        std::uint64_t seen;
+        {
+            const std::lock_guard guard(wakeMutex_);
+            seen = wakeUps_;
+        }
         bool waiting = false;
         {
             const ReadLock guard(lock_);
@@ -1541,7 +1653,22 @@ bool DataFile::WaitForWork(const std::stop_token& stop)
         const DataState state = state_;
         if (!(indexRunning_ || update_ || state == DataState::Analysing || state == DataState::Indexing))
             return false;
-        if (!platform::Sleep(PollPause, stop) || stop.stop_requested())
+        // The rest ends early when lines come or the index ends: the check keeps up with the index, not a second
+        // behind it.
+        std::stop_source rest;
+        const std::stop_callback forward(stop, [&] { rest.request_stop(); });
+        {
+            const std::lock_guard guard(wakeMutex_);
+            if (wakeUps_ != seen)
+                continue;
+            rest_ = &rest;
+        }
+        platform::Sleep(PollPause, rest.get_token());
+        {
+            const std::lock_guard guard(wakeMutex_);
+            rest_ = nullptr;
+        }
+        if (stop.stop_requested())
             return true;
     }
 }

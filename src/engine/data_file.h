@@ -40,6 +40,9 @@ class File;
 
 namespace engine {
 
+struct CheckedStretch;
+class TaskPool;
+
 enum class DataState { Closed = 0, Analysing = 1, Indexing = 2, Indexed = 3 };
 
 /// What changed, as a set of these flags.
@@ -227,9 +230,16 @@ private:
     void Reindex(std::uint64_t generation);
     void AddLines(std::span<const ScannedLine> lines, std::int64_t indexedEnd, std::uint64_t generation);
     void CheckTimesBody(const std::stop_token& stop, std::uint64_t generation);
-    /// Tests the records of an array that wait, as far as one block of the file holds them.
-    void CheckRecords(ArrayIndex& array, const std::stop_token& stop);
+    /// Tests the records of an array that wait, up to a turn's worth; they are read and tested on `helpers`.
+    void CheckRecords(ArrayIndex& array, TaskPool& helpers, const std::stop_token& stop);
+    /// Reads and tests the records of the array lines of `stretch`, on any thread, until `cancel` or `stop`.
+    void ReadStretch(const ArrayIndex& array, CheckedStretch& stretch, int year, const std::stop_token& stop,
+                     const std::atomic<bool>& cancel) const;
+    /// Takes the records of a stretch in order; false when the array is settled or the check stops.
+    bool TestStretch(ArrayIndex& array, const CheckedStretch& stretch, const std::stop_token& stop);
     bool WaitForWork(const std::stop_token& stop);
+    /// New lines, or the end of the index: the time check looks again at once.
+    void WakeCheck();
 
     std::shared_ptr<ArrayIndex> GetArrayIndexLocked(int arrayId, std::uint64_t generation);
     ArrayIndex* FindOrMakeLocked(int arrayId, std::uint64_t generation);
@@ -320,6 +330,10 @@ private:
     std::thread indexThread_;
     std::thread checkThread_;
     std::unique_ptr<Worker> checkWorker_;
+    /// What wakes the time check from its rest: a count of wake-ups, and the rest under way.
+    std::mutex wakeMutex_;
+    std::uint64_t wakeUps_ = 0;
+    std::stop_source* rest_ = nullptr;
 };
 
 } // namespace engine

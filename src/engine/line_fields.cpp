@@ -275,48 +275,135 @@ void LineFields::ScanRecord(std::int64_t n, const LineContext& context)
 
 namespace {
 
-/// The number of a field, as platform::ParseFloat reads it, or 0; whole numbers of a few digits, the most common,
-/// are read here, exactly as it would.
+/// The number of a field, as platform::ParseFloat reads it, or 0. Digits with at most one decimal point, 15 digits in
+/// all, the most common, are read here: such a number divided by a power of ten of at most 15 is one correctly
+/// rounded division of two exact doubles, just what the full parse gives.
 double ReadNumber(std::string_view text)
 {
+    static constexpr double Tens[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     const bool negative = text.front() == '-';
-    const std::string_view digits = negative ? text.substr(1) : text;
-    if (!digits.empty() && digits.size() <= 15) {
-        std::int64_t whole = 0;
-        std::size_t i = 0;
-        for (; i < digits.size() && platform::IsDigit(digits[i]); ++i)
-            whole = whole * 10 + (digits[i] - '0');
-        if (i == digits.size())
-            return negative ? -static_cast<double>(whole) : static_cast<double>(whole);
+    const char* const first = text.data() + (negative ? 1 : 0);
+    const char* const end = text.data() + text.size();
+    if (first < end && end - first <= 16) {
+        std::int64_t mantissa = 0;
+        const char* point = nullptr;
+        const char* at = first;
+        for (; at < end; ++at) {
+            const char c = *at;
+            if (platform::IsDigit(c))
+                mantissa = mantissa * 10 + (c - '0');
+            else if (c == '.' && !point && at > first)
+                point = at;
+            else
+                break;
+        }
+        const std::ptrdiff_t decimals = point ? end - point - 1 : 0;
+        if (at == end && (end - first) - (point ? 1 : 0) <= 15 && (!point || decimals > 0)) {
+            const double value = static_cast<double>(mantissa) / Tens[decimals];
+            return negative ? -value : value;
+        }
     }
     return platform::ParseFloat(text).value_or(0);
 }
 
 } // namespace
 
-std::optional<std::array<double, 4>> ReadTimeFields(std::string_view line)
+namespace {
+
+/// Walks fields 1 to 4 of a line without a quote, as a scan of it finds them: `number` for the common field, digits
+/// with at most one decimal point and 15 digits in all (with its sign, the digits as one integer, and the number of
+/// decimals), `other` for the rest.
+template <typename Number, typename Other>
+void WalkTimeFields(std::string_view line, Number&& number, Other&& other)
 {
-    if (line.find('"') != std::string_view::npos)
-        return std::nullopt;
-    std::array<double, 4> values{};
-    std::size_t pos = 0;
-    for (int field = 0; field <= 4 && pos < line.size(); ++field) {
-        while (pos < line.size() && IsSeparator(line[pos]))
+    // Every record of a file to be checked comes through here: pointers, not checked positions, and the common
+    // field read as it is walked.
+    const char* pos = line.data();
+    const char* const end = pos + line.size();
+    for (int field = 0; field <= 4 && pos < end; ++field) {
+        while (pos < end && IsSeparator(*pos))
             ++pos;
-        const std::size_t start = pos;
-        while (pos < line.size() && !IsSeparator(line[pos]))
+        if (pos == end)
+            break;
+        const char* const start = pos;
+        if (field > 0) {
+            const bool negative = *pos == '-';
+            pos += negative ? 1 : 0;
+            const char* const first = pos;
+            // Unsigned, so that a long run of digits wraps harmlessly before it is turned down.
+            std::uint64_t mantissa = 0;
+            while (pos < end && platform::IsDigit(*pos))
+                mantissa = mantissa * 10 + static_cast<std::uint64_t>(*pos++ - '0');
+            std::ptrdiff_t digits = pos - first;
+            std::ptrdiff_t decimals = 0;
+            bool point = false;
+            if (pos < end && *pos == '.' && digits > 0) {
+                point = true;
+                const char* const fraction = ++pos;
+                while (pos < end && platform::IsDigit(*pos))
+                    mantissa = mantissa * 10 + static_cast<std::uint64_t>(*pos++ - '0');
+                decimals = pos - fraction;
+                digits += decimals;
+            }
+            if ((pos == end || IsSeparator(*pos)) && digits > 0 && digits <= 15 && (!point || decimals > 0)) {
+                number(field, negative, static_cast<std::int64_t>(mantissa), static_cast<int>(decimals));
+                continue;
+            }
+            pos = start;
+        }
+        while (pos < end && !IsSeparator(*pos))
             ++pos;
         if (field == 0)
             continue;
-        std::string_view text = line.substr(start, pos - start);
+        std::string_view text(start, static_cast<std::size_t>(pos - start));
         if (IsPrintableForm(text))
             text.remove_prefix(text[2] == '+' ? 3 : 2);
         // The value reader takes at most 255 bytes of a field.
         text = text.substr(0, 255);
-        if (!text.empty())
-            values[field - 1] = ReadNumber(text);
+        other(field, text.empty() ? 0.0 : ReadNumber(text));
     }
-    return values;
+}
+
+constexpr std::int64_t Powers[] = {
+    1,         10,         100,         1000,         10000,         100000,         1000000,         10000000,
+    100000000, 1000000000, 10000000000, 100000000000, 1000000000000, 10000000000000, 100000000000000, 1000000000000000};
+
+} // namespace
+
+std::optional<TestedRecord> ReadTestedRecord(std::string_view line, int year)
+{
+    if (line.find('"') != std::string_view::npos)
+        return std::nullopt;
+    TestedRecord record;
+    unsigned seen = 0;
+    WalkTimeFields(
+        line,
+        [&](int field, bool negative, std::int64_t mantissa, int decimals) {
+            // In decimals, what the double of these digits rounds to: with at most 15 digits the double lies far
+            // closer to them than to any other whole number or half.
+            std::int64_t whole = mantissa;
+            std::int64_t rest = 0;
+            // No division for a whole number, the most common.
+            if (decimals > 0) {
+                const std::int64_t power = Powers[decimals];
+                whole = mantissa / power;
+                rest = mantissa % power;
+                if (2 * rest > power || (2 * rest == power && (whole & 1) != 0))
+                    ++whole;
+            }
+            TestField(record, field, negative ? -whole : whole, rest == 0, year);
+            seen |= 1u << field;
+        },
+        [&](int field, double value) {
+            TestValue(record, field, value, year);
+            seen |= 1u << field;
+        });
+    // A field left out counts 0.
+    for (int field = 1; field <= 4; ++field)
+        if (!(seen & (1u << field)))
+            TestField(record, field, 0, true, year);
+    return record;
 }
 
 // ---- LineCache

@@ -2,6 +2,7 @@
 // viewer shows it, in column form.
 #pragma once
 
+#include "engine/array_info.h"
 #include "engine/indexes.h"
 #include "engine/table_header.h"
 #include "platform/date_time.h"
@@ -80,10 +81,10 @@ private:
     bool hasTimeStampField_ = false;
 };
 
-/// Fields 1 to 4 of a text line, whole and with its line end, as a scan of it and the value reader find them: a
-/// missing or empty field, or one that is no number, counts 0. Empty for a line with a quote, whose scan can join
-/// fields and learn of time stamps: such a line takes the scan itself.
-std::optional<std::array<double, 4>> ReadTimeFields(std::string_view line);
+/// Fields 1 to 4 of a text line, whole and with its line end, tested against the parts as TestRecord tests the values
+/// that the value reader finds in them: a missing or empty field, or one that is no number, counts 0. Empty for a
+/// line with a quote, whose scan can join fields and learn of time stamps: such a line takes the scan itself.
+std::optional<TestedRecord> ReadTestedRecord(std::string_view line, int year);
 
 /// At most `Capacity` field lists. A hit moves one place forward, a miss replaces the one at a rotating place, so
 /// often used lines drift away from it.

@@ -11,12 +11,136 @@
 
 #include <gmock/gmock.h>
 
-#include <bit>
 #include <map>
 #include <random>
 
 namespace engine {
 namespace {
+
+int ThisYear()
+{
+    return platform::DecodeDate(platform::Now()).year;
+}
+
+/// The guess of an array's time parts as its rules read, record by record and in doubles, with nothing done ahead
+/// and nothing skipped: what the time check must come to, however it gets there.
+struct PlainGuess {
+    std::array<DateCandidates, 4> candidates = {Dc(1), Dc(1) | Dc(2), Dc(1) | Dc(2) | Dc(3),
+                                                Dc(1) | Dc(2) | Dc(3) | Dc(4)};
+    std::array<FieldUse, 4> use{};
+    std::array<int, 4> index{};
+    std::array<std::int64_t, 5> prev{};
+    std::array<std::int64_t, 5> diff{};
+    bool first = true;
+    bool resolved = false;
+    bool final = false;
+    int tested = 0;
+    /// Each notification's flags, with the records tested when it came.
+    std::vector<std::pair<int, int>> told;
+
+    void Remove(int part, bool forward, int n)
+    {
+        candidates[part] = static_cast<DateCandidates>(candidates[part] & ~Dc(n));
+        if (forward && part != 3 && n < 4)
+            Remove(part + 1, true, n + 1);
+        if (!forward && part != 0 && n > 0)
+            Remove(part - 1, false, n - 1);
+    }
+
+    static bool Passes(int part, double v)
+    {
+        if (!std::isfinite(v) || v != std::floor(v))
+            return false;
+        switch (part) {
+        case 0: return std::abs(v - ThisYear()) < 25;
+        case 1: return v >= 1 && v <= 366;
+        case 2: return v >= 0 && v <= 2400 && std::fmod(v, 100) < 60;
+        default: return v >= 0 && v < 60;
+        }
+    }
+
+    /// Fields 1 to 4; an empty one could not be read.
+    void Update(const std::array<std::optional<double>, 4>& fields, bool following)
+    {
+        if (resolved)
+            return;
+        for (int n = 1; n <= 4; ++n) {
+            const std::optional<double> v = fields[n - 1];
+            // As the engine has it, a value beyond a 64-bit integer fails as one that cannot be read.
+            const bool failed = !v || !(std::abs(*v) < 9.2e18);
+            if (!failed) {
+                const auto rounded = static_cast<std::int64_t>(std::nearbyint(*v));
+                if (!first)
+                    diff[n] += std::abs(prev[n] - rounded);
+                prev[n] = rounded;
+            }
+            for (int part = 0; part < 4; ++part)
+                if ((candidates[part] & Dc(n)) && (failed || !Passes(part, *v)))
+                    Remove(part, true, n);
+            first = false;
+        }
+        Resolve(following);
+    }
+
+    void SetUse(int part, FieldUse to)
+    {
+        if (use[part] == to)
+            return;
+        use[part] = to;
+        candidates[part] = DcFixed;
+        told.emplace_back(PartChanged, tested);
+    }
+
+    void Resolve(bool following)
+    {
+        if (resolved)
+            return;
+        ++tested;
+        const bool enough = tested > 100 || final;
+        if (enough) {
+            const DateCandidates both = candidates[3] & candidates[2];
+            for (int n = 4; n >= 0; --n)
+                if (both & Dc(n))
+                    Remove(2, false, n);
+            for (const auto& [other, step] : {std::pair{0, 2}, std::pair{1, 1}})
+                for (int n = 4; n >= 0; --n) {
+                    const int m = n + step;
+                    if ((candidates[2] & Dc(n)) && (candidates[other] & Dc(n)) && m <= 4 && (candidates[2] & Dc(m)) &&
+                        diff[m] > 10 * diff[n] && diff[m] > 10)
+                        Remove(2, false, n);
+                }
+        }
+        int withFirst = 0;
+        for (const DateCandidates part : candidates)
+            withFirst += (part & Dc(1)) ? 1 : 0;
+        bool changed = false;
+        if ((enough || following) && withFirst == 1) {
+            int n = 1;
+            const auto settle = [&](int part) {
+                if (candidates[part] & Dc(n)) {
+                    index[part] = n++;
+                    SetUse(part, FieldUse::Index);
+                } else {
+                    SetUse(part, FieldUse::None);
+                }
+            };
+            settle(0);
+            settle(1);
+            settle(2);
+            if (enough) {
+                settle(3);
+                resolved = true;
+            }
+            changed = true;
+        }
+        if (!resolved && candidates == std::array<DateCandidates, 4>{}) {
+            resolved = true;
+            changed = true;
+        }
+        if (changed)
+            told.emplace_back(ResolutionChanged, tested);
+    }
+};
 
 class TimeCheckTest : public testing::Test {
 protected:
@@ -63,6 +187,12 @@ const std::vector<std::string> TrickyLines = {
     "101," + std::string(300, '7') + ",2," + std::string(254, '0') + "9\r\n",
     "101,\"155\",1230,15\r\n",
     "101,1,2,3,\"2024-01-02 03:04:05\"\r\n",
+    "101,11.23,0.5,1.5,-2.5\r\n",
+    "101,12.0,59.00,-0.0,2400.000\r\n",
+    "101,123456789.012345,1234567890123.45,0.000000000000001,99999999999999.5\r\n",
+    "101,1234567890123456.5,12.,-.5,1..2\r\n",
+    "101,-,--1,1.2.3,+1.5\r\n",
+    "101,2026.0000000000001,1.4999999999999999,2.5000000000000001\r\n",
     "101,1\r2,3\r\n",
     "\t101,3,4",
 };
@@ -72,21 +202,44 @@ TEST_F(TimeCheckTest, ReadsTheFieldsAsTheValueReaderDoes)
     std::string bytes;
     for (const std::string& line : TrickyLines)
         bytes += line;
+    // And numbers of every length, near the halves and the whole numbers that the tests turn on.
+    std::mt19937 random(11);
+    const auto digits = [&](int count) {
+        std::string text;
+        for (int i = 0; i < count; ++i)
+            text += static_cast<char>('0' + std::uniform_int_distribution<int>(0, 9)(random));
+        return text;
+    };
+    const std::string near[] = {"5", "49", "50", "51", "4999999", "5000001", "0", "00", "9999"};
+    for (int line = 0; line < 400; ++line) {
+        bytes += "101";
+        for (int field = 0; field < 4; ++field) {
+            const int whole = std::uniform_int_distribution<int>(1, 17)(random);
+            bytes += (line % 3 == 0 ? ",-" : ",") + digits(whole);
+            if (line % 2 == 0)
+                bytes += "." + (line % 4 == 0
+                                    ? near[std::uniform_int_distribution<int>(0, 8)(random)]
+                                    : digits(std::uniform_int_distribution<int>(1, 16 - std::min(15, whole))(random)));
+        }
+        bytes += "\r\n";
+    }
     Open(bytes);
     const auto lines = Lines(bytes);
-    ASSERT_GE(lines.size(), TrickyLines.size());
+    ASSERT_GE(lines.size(), TrickyLines.size() + 400);
     for (std::size_t i = 0; i < lines.size(); ++i) {
-        const auto fields = ReadTimeFields(lines[i]);
+        const auto tested = ReadTestedRecord(lines[i], ThisYear());
         if (lines[i].find('"') != std::string_view::npos) {
-            EXPECT_FALSE(fields) << lines[i];
+            EXPECT_FALSE(tested) << lines[i];
             continue;
         }
-        ASSERT_TRUE(fields) << lines[i];
-        for (int item = 1; item <= 4; ++item) {
-            const double expected = file->GetListValue(0, static_cast<std::int64_t>(i), item);
-            EXPECT_EQ(std::bit_cast<std::uint64_t>((*fields)[item - 1]), std::bit_cast<std::uint64_t>(expected))
-                << "field " << item << " of " << lines[i] << ": " << (*fields)[item - 1] << " against " << expected;
-        }
+        ASSERT_TRUE(tested) << lines[i];
+        std::array<double, 4> values{};
+        for (int item = 1; item <= 4; ++item)
+            values[item - 1] = file->GetListValue(0, static_cast<std::int64_t>(i), item);
+        const TestedRecord expected = TestRecord(values, {}, ThisYear());
+        EXPECT_EQ(tested->fails, expected.fails) << lines[i];
+        EXPECT_EQ(tested->counted, expected.counted) << lines[i];
+        EXPECT_EQ(tested->rounded, expected.rounded) << lines[i];
     }
 }
 
@@ -156,6 +309,117 @@ Outcome OutcomeOf(const ArrayInfo& info)
     return o;
 }
 
+Outcome OutcomeOf(const PlainGuess& plain)
+{
+    return {plain.resolved, plain.tested, {plain.diff[1], plain.diff[2], plain.diff[3], plain.diff[4]},
+            plain.use,      plain.index,  plain.candidates};
+}
+
+/// Fields 1 to 4 of one record; an empty one cannot be read.
+using Record = std::array<std::optional<double>, 4>;
+
+/// Records of one array of a kind that takes the guess another way.
+std::vector<Record> RecordsOfKind(int kind, std::mt19937& random)
+{
+    const auto draw = [&](int low, int high) { return double(std::uniform_int_distribution<int>(low, high)(random)); };
+    const int year = ThisYear();
+    std::vector<Record> records;
+    const int count = kind == 4 ? draw(1, 100) : draw(101, 5000);
+    // A day that passes the test of hours and minutes, or one that passes no other test.
+    const double day = draw(0, 1) ? 155 : 170;
+    for (int i = 0; i < count; ++i) {
+        const double hm = double(i / 60 % 24 * 100 + i % 60);
+        switch (kind) {
+        case 0: records.push_back({year, 155, hm, double(i % 60)}); break;                // ordered, a year
+        case 1: records.push_back({day + i / 1440, hm, double(i * 7 % 60), 12.5}); break; // no year
+        case 2:                                                                           // in no order
+            records.push_back({draw(1, 31), draw(0, 23) * 100 + draw(0, 59), draw(0, 59), draw(0, 999) + 0.25});
+            break;
+        case 3: { // in no order, and now and then a field that fails
+            Record record{draw(1, 31), draw(0, 23) * 100 + draw(0, 59), draw(0, 59), draw(0, 9)};
+            if (draw(0, 99) < 3) {
+                const auto field = static_cast<std::size_t>(draw(0, 3));
+                const double odd[] = {-3, 12.5, 1e19, std::nan(""), 400, 2500, 0};
+                record[field] = draw(0, 7) == 7 ? std::nullopt : std::optional(odd[int(draw(0, 6))]);
+            }
+            records.push_back(record);
+            break;
+        }
+        case 4: records.push_back({year, 155, hm, double(i % 60)}); break; // fewer than 101
+        case 5: {                                                          // small numbers, the changes decide
+            const double slow = double(i / 400 % 50);
+            records.push_back({slow, double(i / 20 % 60), double(i % 60), draw(0, 1) ? slow : draw(0, 59)});
+            break;
+        }
+        case 6: records.push_back({year, 155, 1230, 15}); break; // all alike
+        default: {                                               // settled candidates, then a field that fails far on
+            Record record{year, 100 + double(i / 1000), hm, double(i % 60)};
+            if (i == count - 3 - int(draw(0, 50)))
+                record[static_cast<std::size_t>(draw(0, 3))] = draw(0, 1) ? 7000.0 : 0.5;
+            records.push_back(record);
+        }
+        }
+    }
+    return records;
+}
+
+TEST(TimeGuess, TestingRecordsInRunsComesToWhatThePlainRulesComeTo)
+{
+    const int year = ThisYear();
+    for (int kind = 0; kind <= 7; ++kind)
+        for (const bool following : {false, true})
+            for (std::uint32_t seed = 0; seed < 6; ++seed) {
+                std::mt19937 random(seed * 31 + static_cast<std::uint32_t>(kind));
+                const std::vector<Record> records = RecordsOfKind(kind, random);
+                PlainGuess plain;
+                for (const Record& record : records)
+                    plain.Update(record, following);
+                plain.final = true;
+                plain.Resolve(false);
+
+                IndexLock lock;
+                ArrayInfo info(lock, 101);
+                bool followed = following;
+                info.IsFollowing = [&] { return followed; };
+                info.ValueOf = [&](std::int64_t line, int item) {
+                    const std::optional<double> value = records[static_cast<std::size_t>(line)][item - 1];
+                    if (!value)
+                        throw platform::Exception("unreadable");
+                    return *value;
+                };
+                std::vector<std::pair<int, int>> told;
+                info.OnChange = [&](int flags) { told.emplace_back(flags, info.Tested()); };
+                TestedRecords tested;
+                for (const Record& record : records) {
+                    std::array<double, 4> values{};
+                    std::array<bool, 4> failed{};
+                    for (int n = 0; n < 4; ++n) {
+                        values[n] = record[n].value_or(0);
+                        failed[n] = !record[n];
+                    }
+                    tested.Add(TestRecord(values, failed, year));
+                }
+                // Runs of any length, and now and then a record read through the value reader.
+                for (std::size_t at = 0; at < records.size();) {
+                    if (std::uniform_int_distribution<int>(0, 9)(random) == 0) {
+                        info.UpdateCandidates(static_cast<std::int64_t>(at++));
+                        continue;
+                    }
+                    const std::size_t to =
+                        std::min(records.size(), at + std::uniform_int_distribution<std::size_t>(1, 3000)(random));
+                    info.UpdateCandidates(tested, at, to);
+                    at = to;
+                }
+                followed = false;
+                info.SetFinal(true);
+                info.ResolveCandidates();
+                const std::string what =
+                    "kind " + std::to_string(kind) + (following ? ", followed" : "") + ", seed " + std::to_string(seed);
+                EXPECT_EQ(OutcomeOf(info), OutcomeOf(plain)) << what;
+                EXPECT_EQ(told, plain.told) << what;
+            }
+}
+
 /// Many short arrays taking turns, whose lines lie far apart.
 std::string ManyArrays()
 {
@@ -166,9 +430,28 @@ std::string ManyArrays()
     return text;
 }
 
+/// Two arrays in no order, far more records than one helper of the check takes; one settles far on, when a field
+/// fails that every part still held.
+std::string LateSettling()
+{
+    std::mt19937 random(5);
+    const auto draw = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    std::string text;
+    for (int record = 0; record < 150'000; ++record) {
+        const bool second = record % 3 == 2;
+        const int day = !second && record == 100'000 ? 5000 : draw(1, 31);
+        text += (second ? "102," : "101,") + std::to_string(day) + "," +
+                std::to_string(draw(0, 23) * 100 + draw(0, 59)) + "," + std::to_string(draw(0, 59)) + "," +
+                std::to_string(draw(0, 99)) + ".5\r\n";
+    }
+    return text;
+}
+
 TEST_F(TimeCheckTest, FindsWhatTestingEachRecordFieldByFieldFinds)
 {
-    for (const std::string& bytes : {MixedRecords(7), ManyArrays()}) {
+    const std::vector<std::string> files = {MixedRecords(7), ManyArrays(), LateSettling()};
+    for (const std::string& bytes : files) {
+        const bool late = &bytes == &files.back();
         file = std::make_unique<DataFile>(lock, nullptr, nullptr);
         std::map<int, std::vector<int>> told;
         file->OnArrayInfoChange = [&](const std::shared_ptr<ArrayIndex>& array, int flags) {
@@ -177,32 +460,134 @@ TEST_F(TimeCheckTest, FindsWhatTestingEachRecordFieldByFieldFinds)
         };
         Open(bytes);
         const auto list = file->GetArrayList();
-        ASSERT_GT(list.size(), 5u);
+        ASSERT_GT(list.size(), late ? 2u : 5u);
         for (std::size_t entry = 1; entry < list.size(); ++entry) {
             const auto& array = static_cast<const ArrayIndex&>(*list[entry].index);
             // The same records through the value reader, one field at a time, then the last resolution.
-            IndexLock ownLock;
-            ArrayInfo reference(ownLock, array.Info().ArrayId());
+            PlainGuess plain;
+            for (std::int64_t line = 0; line < array.Count() && !plain.resolved; ++line) {
+                Record record;
+                for (int item = 1; item <= 4; ++item) {
+                    try {
+                        record[item - 1] = file->GetListValue(static_cast<int>(entry), line, item);
+                    } catch (const std::exception&) {
+                    }
+                }
+                plain.Update(record, false);
+            }
+            plain.final = true;
+            plain.Resolve(false);
             std::vector<int> flags;
-            reference.OnChange = [&](int f) { flags.push_back(f); };
-            reference.ValueOf = [&](std::int64_t line, int item) {
-                return file->GetListValue(static_cast<int>(entry), line, item);
-            };
-            for (std::int64_t line = 0; line < array.Count() && !reference.Resolved(); ++line)
-                reference.UpdateCandidates(line);
-            reference.SetFinal(true);
-            reference.ResolveCandidates();
-            EXPECT_EQ(OutcomeOf(array.Info()), OutcomeOf(reference)) << "array " << list[entry].name;
+            for (const auto& [flag, tested] : plain.told)
+                flags.push_back(flag);
+            EXPECT_EQ(OutcomeOf(array.Info()), OutcomeOf(plain)) << "array " << list[entry].name;
             EXPECT_TRUE(support::Eventually([&] { return told[array.Info().ArrayId()] == flags; }))
                 << "array " << list[entry].name << ": " << testing::PrintToString(told[array.Info().ArrayId()])
                 << " against " << testing::PrintToString(flags);
         }
-        if (const auto unsettled = file->FindArrayIndex(101)) {
+        if (late) {
+            EXPECT_TRUE(file->FindArrayIndex(101)->Info().Resolved());
+            EXPECT_EQ(file->FindArrayIndex(101)->Info().Tested(), 100'000 / 3 * 2 + 2);
+            EXPECT_FALSE(file->FindArrayIndex(102)->Info().Resolved());
+        } else if (const auto unsettled = file->FindArrayIndex(101)) {
             EXPECT_FALSE(unsettled->Info().Resolved());
             EXPECT_TRUE(file->FindArrayIndex(102)->Info().Resolved());
         }
         file->StopWork();
     }
+}
+
+/// What the guess of each array of the file comes to, record by record through the value reader.
+std::map<int, Outcome> PlainOutcomes(DataFile& file, bool following, bool final)
+{
+    std::map<int, Outcome> outcomes;
+    const auto list = file.GetArrayList();
+    for (std::size_t entry = 1; entry < list.size(); ++entry) {
+        const auto& array = static_cast<const ArrayIndex&>(*list[entry].index);
+        PlainGuess plain;
+        for (std::int64_t line = 0; line < array.Count() && !plain.resolved; ++line) {
+            Record record;
+            for (int item = 1; item <= 4; ++item)
+                record[item - 1] = file.GetListValue(static_cast<int>(entry), line, item);
+            plain.Update(record, following);
+        }
+        if (final) {
+            plain.final = true;
+            plain.Resolve(false);
+        }
+        outcomes[array.Info().ArrayId()] = OutcomeOf(plain);
+    }
+    return outcomes;
+}
+
+std::map<int, Outcome> Outcomes(DataFile& file)
+{
+    std::map<int, Outcome> outcomes;
+    const auto list = file.GetArrayList();
+    for (std::size_t entry = 1; entry < list.size(); ++entry) {
+        const auto& array = static_cast<const ArrayIndex&>(*list[entry].index);
+        outcomes[array.Info().ArrayId()] = OutcomeOf(array.Info());
+    }
+    return outcomes;
+}
+
+TEST_F(TimeCheckTest, AFollowedFileIsCheckedAsItGrows)
+{
+    // Records in no order, records that settle on their 101st, and an array of fewer than 101 whose day settles at
+    // once, as the file is followed and no other part can have its first field.
+    std::mt19937 random(3);
+    const auto draw = [&](int low, int high) {
+        return std::to_string(std::uniform_int_distribution<int>(low, high)(random));
+    };
+    const auto piece = [&](int from, int to) {
+        std::string text;
+        for (int record = from; record < to; ++record) {
+            text += "101," + draw(1, 31) + "," + draw(0, 2359) + "," + draw(0, 59) + "," + draw(0, 99) + ".5\r\n";
+            if (record % 2 == 0)
+                text += "102," + std::to_string(ThisYear()) + ",155," + std::to_string(record / 60 % 24 * 100) + "," +
+                        std::to_string(record % 60) + "\r\n";
+            if (record % 700 == 0)
+                text += "103,170," + std::to_string(record / 60 % 24 * 100) + ",7\r\n";
+        }
+        return text;
+    };
+    const std::string path = support::MakeFile("followed.dat", piece(0, 30));
+    file->SetUpdate(true);
+    // The check starts with the index, which follows the file and does not end.
+    file->SetNextTimeLater(false);
+    file->SetFilename(path);
+    const auto allChecked = [&] {
+        const auto list = file->GetArrayList();
+        for (std::size_t entry = 1; entry < list.size(); ++entry) {
+            const auto array = std::static_pointer_cast<ArrayIndex>(file->GetEntry(static_cast<int>(entry)));
+            if (!array->Info().Resolved() && array->Checked() != array->Count())
+                return false;
+        }
+        return list.size() == 4;
+    };
+    int written = 30;
+    for (const int to : {150, 20'000, 40'000}) {
+        ASSERT_TRUE(support::Eventually([&] { return allChecked(); }, std::chrono::seconds(5))) << to << " " << [&] {
+            std::string text;
+            for (int entry = 1; entry < 4; ++entry) {
+                const auto array = std::static_pointer_cast<ArrayIndex>(file->GetEntry(entry));
+                text += std::to_string(array->Info().ArrayId()) + ":" + std::to_string(array->Checked()) + "/" +
+                        std::to_string(array->Count()) + (array->Info().Resolved() ? "R " : " ");
+            }
+            return text + std::to_string(file->CheckingTimes());
+        }();
+        support::AppendToFile(path, piece(written, to));
+        written = to;
+    }
+    ASSERT_TRUE(support::Eventually(
+        [&] { return file->GetLineCount(0) == written + written / 2 + written / 700 + 1 && allChecked(); },
+        std::chrono::seconds(60)));
+    EXPECT_TRUE(file->CheckingTimes()) << "still following";
+    EXPECT_EQ(Outcomes(*file), PlainOutcomes(*file, true, false));
+    EXPECT_EQ(file->FindArrayIndex(103)->Info().GetTimeField(TimePart::Day).Use(), FieldUse::Index);
+    file->SetUpdate(false);
+    ASSERT_TRUE(support::Eventually([&] { return !file->CheckingTimes(); }, std::chrono::seconds(60)));
+    EXPECT_EQ(Outcomes(*file), PlainOutcomes(*file, true, true));
 }
 
 } // namespace
