@@ -326,7 +326,7 @@ void ArrayInfo::SetTimeFromFsl(bool fromFsl)
     timeFromFsl_ = fromFsl;
 }
 
-int ArrayInfo::Tested() const
+std::int64_t ArrayInfo::Tested() const
 {
     const ReadLock guard(lock_);
     return tested_;
@@ -510,7 +510,8 @@ std::size_t ArrayInfo::UpdateCandidates(const TestedRecords& records, std::size_
                 if (!Quiet(candidates, enough, following))
                     continue;
                 // The record that makes more than 100 may resolve.
-                const std::size_t last = enough ? end : std::min<std::size_t>(end, at + (100 - tested_));
+                const std::size_t last =
+                    enough ? end : std::min<std::size_t>(end, at + static_cast<std::size_t>(100 - tested_));
                 std::size_t quiet = at;
                 while (quiet < last && !(records.fails_[quiet] & candidates) && records.counted_[quiet] == 0xF)
                     ++quiet;
@@ -520,7 +521,7 @@ std::size_t ArrayInfo::UpdateCandidates(const TestedRecords& records, std::size_
                     diff_[n] += records.climbs_[quiet - 1][n - 1] - records.climbs_[at - 1][n - 1];
                     prev_[n] = records.rounded_[quiet - 1][n - 1];
                 }
-                tested_ += static_cast<int>(quiet - at);
+                tested_ += static_cast<std::int64_t>(quiet - at);
                 at = quiet;
             }
         }

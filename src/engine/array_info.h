@@ -191,7 +191,7 @@ public:
     void SetFinal(bool final);
     bool TimeFromFsl() const;
     void SetTimeFromFsl(bool fromFsl);
-    int Tested() const;
+    std::int64_t Tested() const;
     std::int64_t Diff(int field) const;
 
     /// Takes field `field` from a part's candidates; the neighbouring parts lose the neighbouring fields.
@@ -218,7 +218,7 @@ private:
     bool first_ = true;
     bool final_ = false;
     bool resolved_ = false;
-    int tested_ = 0;
+    std::int64_t tested_ = 0;
     int pendingFlags_ = 0;
     bool timeFromFsl_ = false;
     std::array<FieldInfo, 4> parts_;

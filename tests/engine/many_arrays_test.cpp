@@ -88,7 +88,7 @@ struct Guess {
     bool resolved;
     std::vector<std::pair<FieldUse, int>> parts;
     std::vector<DateCandidates> candidates;
-    int tested;
+    std::int64_t tested;
     bool final;
 };
 

@@ -36,7 +36,7 @@ struct PlainGuess {
     bool final = false;
     int tested = 0;
     /// Each notification's flags, with the records tested when it came.
-    std::vector<std::pair<int, int>> told;
+    std::vector<std::pair<int, std::int64_t>> told;
 
     void Remove(int part, bool forward, int n)
     {
@@ -278,7 +278,7 @@ std::string MixedRecords(std::uint32_t seed)
 
 struct Outcome {
     bool resolved;
-    int tested;
+    std::int64_t tested;
     std::array<std::int64_t, 4> diff;
     std::array<FieldUse, 4> use;
     std::array<int, 4> index;
@@ -387,7 +387,7 @@ TEST(TimeGuess, TestingRecordsInRunsComesToWhatThePlainRulesComeTo)
                         throw platform::Exception("unreadable");
                     return *value;
                 };
-                std::vector<std::pair<int, int>> told;
+                std::vector<std::pair<int, std::int64_t>> told;
                 info.OnChange = [&](int flags) { told.emplace_back(flags, info.Tested()); };
                 TestedRecords tested;
                 for (const Record& record : records) {
