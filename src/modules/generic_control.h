@@ -83,6 +83,8 @@ public:
     virtual void TryLoadBlock();
     std::int64_t CopyFormat(StreamState state, StreamFile& file, std::int64_t count);
     void CopyFormatFlush(StreamState state, StreamFile& file);
+    /// Loads the next block into the block buffer; one that finds the stream's end throws EStreamEnd or sets
+    /// `streamEnded_`, which says the same without a throw.
     virtual void LoadBlock();
     virtual std::string ProgToStr(int location) const;
     virtual void SetSrp(int location);
@@ -238,6 +240,10 @@ protected:
     int requestDlp_ = -1;
     int requestSize_ = 0;
     Converter converter_;
+    /// The text of the block being converted, kept from block to block for its room.
+    std::string convertedText_;
+    /// The last LoadBlock found the end of the stream: a card's section ends so at every file mark.
+    bool streamEnded_ = false;
     int progCount_ = 0;
     int free_ = 0;
     int memSize_ = 0;

@@ -6,6 +6,9 @@
 
 #include <gmock/gmock.h>
 
+#include <cstdint>
+#include <random>
+#include <string>
 #include <vector>
 
 namespace modules {
@@ -78,6 +81,90 @@ TEST(Conversion, ANewFileStartsAfresh)
     converter.ConvertWord(0xFC, 0x02, text);
     converter.FlushLine(text);
     EXPECT_EQ(text, "12\r\n");
+}
+
+/// The conversion again, plainly: strings made and joined for every word, as the rules read.
+std::string ReferenceConvert(DataOutputFormat format, const std::vector<std::uint16_t>& words)
+{
+    const bool printable = format == DataOutputFormat::Printable;
+    std::string text;
+    int count = 0;
+    bool lineOpen = false;
+    std::uint16_t previous = 0;
+    bool previousIsFirstHalf = false;
+    const auto number = [&](std::uint32_t mantissa, unsigned decimals, bool negative, const std::string& zero) {
+        ++count;
+        std::string value = zero;
+        if (mantissa != 0) {
+            value = std::to_string(mantissa);
+            if (value.size() < decimals)
+                value.insert(0, decimals - value.size(), '0');
+            value.insert(value.size() - decimals, ".");
+        }
+        if (printable) {
+            if (count != 1)
+                text += (count - 1) % 8 == 0 ? "\r\n" : " ";
+            std::string field = std::to_string(count % 100) + (negative ? "-" : "+") + value;
+            if (value.size() < 6)
+                field += std::string(6 - value.size(), ' ');
+            if (field.size() < 9)
+                field.insert(0, 9 - field.size(), '0');
+            text += field;
+        } else {
+            while (!value.empty() && value.back() == '0')
+                value.pop_back();
+            if (!value.empty() && value.back() == '.')
+                value.pop_back();
+            text += (count != 1 ? "," : "") + std::string(negative ? "-" : "") + (value.empty() ? "0" : value);
+        }
+        lineOpen = true;
+    };
+    for (const std::uint16_t word : words) {
+        const std::uint16_t before = previous;
+        const bool beforeIsFirstHalf = previousIsFirstHalf;
+        previous = word;
+        previousIsFirstHalf = false;
+        if ((word & 0x1C00) != 0x1C00) {
+            number(word & 0x1FFF, (word >> 13) & 3, (word & 0x8000) != 0, "0.000");
+        } else if ((word & 0xFC00) == 0x3C00) {
+            if (beforeIsFirstHalf)
+                number((word & 0x100u) << 8 | (before & 0xFFu) << 8 | (word & 0xFFu),
+                       2 * ((before >> 8) & 3u) + (before >> 15), (before & 0x4000) != 0, "0.0000");
+        } else if ((word & 0xFC00) == 0xFC00) {
+            count = 1;
+            if (lineOpen)
+                text += "\r\n";
+            const std::string id = std::to_string(word & 0x3FF);
+            text += printable ? ("01+" + id + ".0000").substr(0, 8) + " " : id;
+            lineOpen = true;
+        } else {
+            previousIsFirstHalf = (word & 0x3C00) == 0x1C00;
+        }
+    }
+    if (lineOpen)
+        text += "\r\n";
+    return text;
+}
+
+TEST(Conversion, AgreesWithThePlainConversionOnRandomWords)
+{
+    // Words of every kind, the rarer ones (array IDs, the halves of 4-byte values) as often as any other, in files
+    // of every length up to a few records.
+    std::mt19937 random(27);
+    for (int file = 0; file < 400; ++file) {
+        std::vector<std::uint16_t> words(random() % 300);
+        for (std::uint16_t& word : words) {
+            const auto bits = static_cast<std::uint16_t>(random());
+            switch (random() % 4) {
+            case 0: word = bits; break;
+            case 1: word = static_cast<std::uint16_t>(0xFC00 | (bits & 0x3FF)); break;
+            case 2: word = static_cast<std::uint16_t>((bits & ~0x2000) | 0x1C00); break;
+            default: word = static_cast<std::uint16_t>(0x3C00 | (bits & 0x3FF)); break;
+            }
+        }
+        for (const DataOutputFormat format : {DataOutputFormat::Comma, DataOutputFormat::Printable})
+            ASSERT_EQ(Convert(format, words), ReferenceConvert(format, words)) << "file " << file;
+    }
 }
 
 TEST(Checksum, RunsFromItsStartAndChecksASignatureAfterTheData)

@@ -109,21 +109,23 @@ void QpcControl::RequestBlock(int byteCount)
     requestSize_ = byteCount;
 }
 
-void QpcControl::ReadBlock()
+bool QpcControl::ReadBlock()
 {
     blockBuffer_.Reset();
-    std::vector<std::uint8_t> words(static_cast<std::size_t>(BlockSize()));
-    const int count = layout_.ReadDataBlock(clientHandle_, Slot(), words.data(), BlockSize() / 2);
+    blockWords_.resize(static_cast<std::size_t>(BlockSize()));
+    const int count = layout_.ReadDataBlock(clientHandle_, Slot(), blockWords_.data(), BlockSize() / 2);
     dlp_ = layout_.DisplayPointer();
     for (int index = 0; index < 2 * count; ++index)
-        blockBuffer_.Append(static_cast<char>(words[static_cast<std::size_t>(index)]));
-    if (count == 0)
-        throw EStreamEnd("End of Stream in Reload");
+        blockBuffer_.Append(static_cast<char>(blockWords_[static_cast<std::size_t>(index)]));
+    return count != 0;
 }
 
 void QpcControl::LoadBlock()
 {
-    ReadBlock();
+    if (!ReadBlock()) {
+        streamEnded_ = true;
+        return;
+    }
     GetStatus();
     RequestBlock(BlockSize());
 }

@@ -5,6 +5,9 @@
 #include "modules/card/card_layout.h"
 #include "modules/card/generic_pc_control.h"
 
+#include <cstdint>
+#include <vector>
+
 namespace modules {
 
 class QpcControl : public GenericPcControl {
@@ -78,7 +81,8 @@ public:
     void CardReadProgress();
 
 private:
-    void ReadBlock();
+    /// False at the end of the stream, where nothing was read.
+    bool ReadBlock();
     /// Collects section after section from the display pointer; a card is no ring, so the walk ends at SRP.
     void CardGetFrom();
     /// Refuses a collection from a card whose header cannot be read, and says so.
@@ -87,6 +91,8 @@ private:
     int Slot() { return GetSocket(); }
 
     CardLayout layout_;
+    /// The words of the block being read, kept from block to block.
+    std::vector<std::uint8_t> blockWords_;
     /// A collection runs: a write-protected card then keeps its dump pointer.
     bool collecting_ = false;
 };

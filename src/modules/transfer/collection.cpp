@@ -76,10 +76,22 @@ std::int64_t GenericControl::MRead(StreamFile& file, std::int64_t count)
     if (streamState_ != StreamState::ReadFile && streamState_ != StreamState::ReadView)
         throw EStreamNotOpenException("Cannot READ; Stream not open");
     const bool view = streamState_ == StreamState::ReadView;
+    const auto closeQuietly = [&] {
+        try {
+            Close();
+        } catch (...) { // NOLINT(bugprone-empty-catch): the read's failure or end is the one that counts
+        }
+    };
     try {
         if (blockBuffer_.Filling() == 0) {
             host_.LogMessage(view ? " Loading in Lumo" : " about to LoadBlock, DLP=" + std::to_string(dlp_));
+            streamEnded_ = false;
             LoadBlock();
+            // As an EStreamEnd thrown from here would: the stream closes, and Pipe ends.
+            if (streamEnded_) {
+                closeQuietly();
+                return 0;
+            }
             if (!view)
                 host_.LogMessage(" Done LOADBLOCK, DLP=" + std::to_string(dlp_));
             ReadGauge().AddProgress(static_cast<int>(blockBuffer_.Filling() / 2));
@@ -91,10 +103,7 @@ std::int64_t GenericControl::MRead(StreamFile& file, std::int64_t count)
             host_.LogMessage(" cone coverting in Lumo: " + std::to_string(answer));
         return answer;
     } catch (...) {
-        try {
-            Close();
-        } catch (...) { // NOLINT(bugprone-empty-catch): the read's failure is the one that counts
-        }
+        closeQuietly();
         throw;
     }
 }
@@ -108,12 +117,12 @@ std::int64_t GenericControl::CopyFormat(StreamState /*state*/, StreamFile& file,
         file.Write(bytes);
         bytesWritten_ += static_cast<std::int64_t>(bytes.size());
     } else {
-        std::string text;
+        convertedText_.clear();
         for (std::size_t index = 0; index + 1 < bytes.size(); index += 2)
             converter_.ConvertWord(static_cast<std::uint8_t>(bytes[index]), static_cast<std::uint8_t>(bytes[index + 1]),
-                                   text);
-        file.Write(text);
-        bytesWritten_ += static_cast<std::int64_t>(text.size());
+                                   convertedText_);
+        file.Write(convertedText_);
+        bytesWritten_ += static_cast<std::int64_t>(convertedText_.size());
     }
     blockBuffer_.Reset();
     return count;
@@ -144,6 +153,7 @@ std::int64_t GenericControl::Pipe(StreamFile& file)
     }
     const bool view = state == StreamState::ReadView;
     std::int64_t total = 0;
+    streamEnded_ = false;
     try {
         for (;;) {
             if (srp_ == dlp_ && (free_ != 0 || wrapFlag_)) {
@@ -158,6 +168,8 @@ std::int64_t GenericControl::Pipe(StreamFile& file)
             if (!view)
                 host_.LogMessage(" about to MRead, DLP=" + std::to_string(dlp_));
             total += MRead(file, BlockSize());
+            if (streamEnded_)
+                break;
             if (!view)
                 host_.LogMessage(" Done MREAD, DLP=" + std::to_string(dlp_));
             platform::ProcessMessages();

@@ -1,8 +1,6 @@
 #include "modules/transfer/converter.h"
 
 #include <algorithm>
-#include <charconv>
-#include <iterator>
 #include <string_view>
 
 namespace modules {
@@ -17,42 +15,20 @@ bool IsFirstHalf(std::uint16_t word)
     return (word & 0x3C00) == 0x1C00;
 }
 
-/// Up to 7 decimals and 6 digits, as a 4-byte value has at most, with room to spare.
-class FieldText {
-public:
-    /// The mantissa with `decimals` digits after the point, which always stands: 5 and 3 give ".005", 5 and 0 "5.".
-    FieldText(std::uint32_t mantissa, unsigned decimals)
-    {
-        char digits[10];
-        const auto end = std::to_chars(std::begin(digits), std::end(digits), mantissa).ptr;
-        const auto count = static_cast<std::size_t>(end - digits);
-        const std::size_t padded = std::max<std::size_t>(count, decimals);
-        for (std::size_t i = 0; i < padded; ++i) {
-            if (i == padded - decimals)
-                text_[size_++] = '.';
-            text_[size_++] = i < padded - count ? '0' : digits[i - (padded - count)];
-        }
-        if (decimals == 0)
-            text_[size_++] = '.';
-    }
-    explicit FieldText(std::string_view zero) : size_(zero.size()) { std::copy(zero.begin(), zero.end(), text_); }
+/// The digits of `number` in decimal.
+std::size_t DigitCount(std::uint32_t number)
+{
+    std::size_t count = 1;
+    for (; number >= 10; number /= 10)
+        ++count;
+    return count;
+}
 
-    std::string_view View() const { return {text_, size_}; }
-    /// The comma format's value: no trailing zeros after the point, and no point without decimals.
-    std::string_view Trimmed() const
-    {
-        std::string_view view = View();
-        while (!view.empty() && view.back() == '0')
-            view.remove_suffix(1);
-        if (!view.empty() && view.back() == '.')
-            view.remove_suffix(1);
-        return view.empty() ? std::string_view("0") : view;
-    }
-
-private:
-    char text_[24] = {};
-    std::size_t size_ = 0;
-};
+/// How wide the value of `Converter::AddValue` is.
+std::size_t ValueSize(std::uint32_t mantissa, unsigned decimals, std::string_view zero)
+{
+    return mantissa == 0 ? zero.size() : std::max<std::size_t>(DigitCount(mantissa), decimals) + 1;
+}
 
 } // namespace
 
@@ -62,6 +38,34 @@ void Converter::Reset(DataOutputFormat format)
     format_ = format;
 }
 
+void Converter::Field::Add(std::string_view text)
+{
+    std::copy(text.begin(), text.end(), text_.begin() + static_cast<std::ptrdiff_t>(size_));
+    size_ += text.size();
+}
+
+void Converter::Field::Repeat(char c, std::size_t count)
+{
+    std::fill_n(text_.begin() + static_cast<std::ptrdiff_t>(size_), count, c);
+    size_ += count;
+}
+
+void Converter::Field::AddNumber(std::uint32_t number)
+{
+    const std::size_t count = DigitCount(number);
+    for (std::size_t index = count; index-- > 0; number /= 10)
+        text_[size_ + index] = static_cast<char>('0' + number % 10);
+    size_ += count;
+}
+
+void Converter::Field::InsertBeforeLast(std::size_t count, char c)
+{
+    const auto at = text_.begin() + static_cast<std::ptrdiff_t>(size_ - count);
+    std::copy_backward(at, at + static_cast<std::ptrdiff_t>(count), at + static_cast<std::ptrdiff_t>(count) + 1);
+    *at = c;
+    ++size_;
+}
+
 void Converter::ConvertWord(std::uint8_t first, std::uint8_t second, std::string& text)
 {
     const std::uint16_t word = static_cast<std::uint16_t>(first << 8 | second);
@@ -69,9 +73,10 @@ void Converter::ConvertWord(std::uint8_t first, std::uint8_t second, std::string
     const bool previousIsFirstHalf = previousIsFirstHalf_;
     previousWord_ = word;
     previousIsFirstHalf_ = false;
+    field_.Clear();
 
     if ((word & 0x1C00) != 0x1C00) {
-        AppendNumber(word & 0x1FFF, (word >> 13) & 3, (word & 0x8000) != 0, "0.000", text);
+        AppendNumber(word & 0x1FFF, (word >> 13) & 3, (word & 0x8000) != 0, "0.000");
     } else if ((word & 0xFC00) == 0x3C00) {
         // A second half whose first half lies before this file would make a number of a stale word.
         if (!previousIsFirstHalf)
@@ -79,49 +84,79 @@ void Converter::ConvertWord(std::uint8_t first, std::uint8_t second, std::string
         const std::uint32_t mantissa = (static_cast<std::uint32_t>(word & 0x100) << 8) |
                                        (static_cast<std::uint32_t>(previous & 0xFF) << 8) | (word & 0xFF);
         const unsigned decimals = 2 * ((previous >> 8) & 3) + (previous >> 15);
-        AppendNumber(mantissa, decimals, (previous & 0x4000) != 0, "0.0000", text);
+        AppendNumber(mantissa, decimals, (previous & 0x4000) != 0, "0.0000");
     } else if ((word & 0xFC00) == 0xFC00) {
         count_ = 1;
-        std::string field = std::to_string(word & 0x3FF);
-        if (format_ == DataOutputFormat::Printable)
-            field = ("01+" + field + ".0000").substr(0, 8) + " ";
         if (lineOpen_)
-            text += LineEnd;
-        text += field;
+            field_.Add(LineEnd);
+        const std::uint32_t id = word & 0x3FF;
+        if (format_ == DataOutputFormat::Printable) {
+            // "01+", the ID and ".0000", cut to eight, then a space.
+            const std::size_t start = field_.Size();
+            field_.Add("01+");
+            field_.AddNumber(id);
+            field_.Add(".0000");
+            field_.Truncate(start + 8);
+            field_.Add(' ');
+        } else {
+            field_.AddNumber(id);
+        }
         lineOpen_ = true;
     } else {
         previousIsFirstHalf_ = IsFirstHalf(word);
     }
+    text.append(field_.View());
 }
 
-void Converter::AppendNumber(std::uint32_t mantissa, unsigned decimals, bool negative, const char* zero,
-                             std::string& text)
+void Converter::AddValue(std::uint32_t mantissa, unsigned decimals, std::string_view zero)
 {
-    // Made in place: every word of a module passes through here, and a string or two for each would cost more than
-    // the rest of the collection.
+    if (mantissa == 0) {
+        field_.Add(zero);
+        return;
+    }
+    const std::size_t digits = DigitCount(mantissa);
+    if (decimals > digits)
+        field_.Repeat('0', decimals - digits);
+    field_.AddNumber(mantissa);
+    if (decimals == 0)
+        field_.Add('.');
+    else
+        field_.InsertBeforeLast(decimals, '.');
+}
+
+void Converter::AppendNumber(std::uint32_t mantissa, unsigned decimals, bool negative, std::string_view zero)
+{
     ++count_;
-    const FieldText field = mantissa == 0 ? FieldText(zero) : FieldText(mantissa, decimals);
     if (format_ == DataOutputFormat::Printable) {
         if (count_ != 1)
-            text += (count_ - 1) % 8 == 0 ? LineEnd : " ";
+            field_.Add((count_ - 1) % 8 == 0 ? LineEnd : " ");
         // The element number, the sign and the value padded to six, together at least nine wide with leading zeros.
-        char number[4];
-        const auto end = std::to_chars(std::begin(number), std::end(number), count_ % 100).ptr;
-        const std::string_view value = field.View();
-        const std::size_t width = static_cast<std::size_t>(end - number) + 1 + std::max<std::size_t>(value.size(), 6);
+        const auto element = static_cast<std::uint32_t>(count_ % 100);
+        const std::size_t value = ValueSize(mantissa, decimals, zero);
+        const std::size_t width = DigitCount(element) + 1 + std::max<std::size_t>(value, 6);
         if (width < 9)
-            text.append(9 - width, '0');
-        text.append(number, end);
-        text += negative ? '-' : '+';
-        text += value;
-        if (value.size() < 6)
-            text.append(6 - value.size(), ' ');
+            field_.Repeat('0', 9 - width);
+        field_.AddNumber(element);
+        field_.Add(negative ? '-' : '+');
+        AddValue(mantissa, decimals, zero);
+        if (value < 6)
+            field_.Repeat(' ', 6 - value);
     } else {
         if (count_ != 1)
-            text += ',';
+            field_.Add(',');
         if (negative)
-            text += '-';
-        text += field.Trimmed();
+            field_.Add('-');
+        // No trailing zeros after the point, and no point without decimals.
+        const std::size_t start = field_.Size();
+        AddValue(mantissa, decimals, zero);
+        std::string_view value = field_.View().substr(start);
+        while (!value.empty() && value.back() == '0')
+            value.remove_suffix(1);
+        if (!value.empty() && value.back() == '.')
+            value.remove_suffix(1);
+        field_.Truncate(start + value.size());
+        if (value.empty())
+            field_.Add('0');
     }
     lineOpen_ = true;
 }
