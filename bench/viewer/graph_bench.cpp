@@ -8,6 +8,7 @@
 #include "chart/export/picture_export.h"
 #include "engine/data_file.h"
 #include "figures.h"
+#include "lumo_until.h"
 #include "make-data/shuffled_times.h"
 #include "make-data/weather_data.h"
 #include "platform/files.h"
@@ -52,28 +53,15 @@ struct GraphTimes {
 
 /// A window graphing two columns of `file`, clicked at `columns` on its top line, with series of 5000 points. With
 /// `settled`, it waits for the file to be indexed and its times checked before the clicks; else for its first lines.
-struct GraphSetup {
-    viewer::MainWindow window;
-    viewer::GraphController* graph = nullptr;
-
+struct GraphSetup : bench::LumoWithGraph {
     GraphSetup(const std::string& file, std::pair<int, int> columns, bool settled, const std::string& workFolder)
-        : window(viewer::CommandLine{}, support::WorkPath(workFolder))
+        : LumoWithGraph(
+              file,
+              [settled](viewer::MainWindow& window) {
+                  return window.Viewer().LineCount() > 6000 && (!settled || bench::Settled(window));
+              },
+              std::chrono::seconds(300), workFolder)
     {
-        auto link = std::make_unique<viewer::GraphController>(window);
-        graph = link.get();
-        window.SetGraph(std::move(link));
-        window.resize(1000, 700);
-        window.show();
-        window.FilenameChange(file, {});
-        const engine::DataFile& data = window.DataFile();
-        if (!support::Eventually(
-                [&] {
-                    return window.Viewer().LineCount() > 6000 &&
-                           (!settled || (data.State() == engine::DataState::Indexed && !data.CheckingTimes()));
-                },
-                std::chrono::seconds(300)))
-            throw std::runtime_error("no lines");
-        platform::ProcessMessages();
         graph->Graph2YButtonClick(true);
         graph->Window().SeriesMaxSize().setCurrentText("5000");
         Click(window.Viewer(), columns.first, Qt::NoModifier);

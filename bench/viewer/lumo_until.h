@@ -1,8 +1,11 @@
-// Lumo as a user waits for it: its main window from its making until a file that it opens is ready.
+// Lumo as a user waits for it: its main window from its making until a file that it opens is ready, with its graph
+// for the figures that draw or print.
 #pragma once
 
 #include "engine/data_file.h"
 #include "figures.h"
+#include "platform/wait.h"
+#include "viewer/graph/graph_controller.h"
 #include "viewer/main_window/main_window.h"
 
 #include "support/checks.h"
@@ -51,6 +54,35 @@ inline std::pair<double, double> LumoUntilAgainstWc(const std::string& path,
                                                     std::chrono::seconds limit)
 {
     return MedianInTurns([&] { return LumoUntil(path, ready, limit); }, [&] { return WcSeconds(path); }, 3);
+}
+
+/// Lumo's main window of 1000 x 700 with its graph, opening `path` as the user does, and waited for until `ready`
+/// holds of it.
+struct LumoWithGraph {
+    LumoWithGraph(const std::string& path, const std::function<bool(viewer::MainWindow&)>& ready,
+                  std::chrono::seconds limit, const std::string& workFolder = "work/")
+        : window(viewer::CommandLine{}, support::WorkPath(workFolder))
+    {
+        auto link = std::make_unique<viewer::GraphController>(window);
+        graph = link.get();
+        window.SetGraph(std::move(link));
+        window.resize(1000, 700);
+        window.show();
+        window.FilenameChange(path, {});
+        if (!support::Eventually([&] { return ready(window); }, limit))
+            throw std::runtime_error("Lumo was not ready with " + path);
+        platform::ProcessMessages();
+    }
+
+    viewer::MainWindow window;
+    viewer::GraphController* graph = nullptr;
+};
+
+/// Whether the file of the window is indexed and its times checked, as a user finds it who has waited.
+inline bool Settled(viewer::MainWindow& window)
+{
+    const engine::DataFile& data = window.DataFile();
+    return data.State() == engine::DataState::Indexed && !data.CheckingTimes();
 }
 
 } // namespace bench

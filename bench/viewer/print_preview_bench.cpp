@@ -9,6 +9,7 @@
 // the folder that TARVEX_BENCH_KEEP names and made there only once.
 #include "big_file.h"
 #include "figures.h"
+#include "lumo_until.h"
 #include "make-data/stress_data.h"
 #include "platform/files.h"
 #include "platform/numbers.h"
@@ -96,24 +97,11 @@ void CheckLastPage(const printpreview::DocPreview& pages, const std::string& pat
 /// reports the median time that took against 5 s and the most memory it added against 100 MB.
 void PreviewToLastPage(const std::string& what, const std::string& path)
 {
-    viewer::MainWindow window(viewer::CommandLine{}, support::WorkPath("work/"));
-    auto link = std::make_unique<viewer::GraphController>(window);
-    viewer::GraphController& graph = *link;
-    window.SetGraph(std::move(link));
-    window.resize(1000, 700);
-    window.show();
-    window.FilenameChange(path, {});
-    const engine::DataFile& data = window.DataFile();
     // Idle, as a user finds it who opens the preview: the index and the time check done.
-    if (!support::Eventually(
-            [&] {
-                return data.State() == engine::DataState::Indexed && !data.CheckingTimes() &&
-                       window.Viewer().LineCount() > 0;
-            },
-            std::chrono::seconds(900)))
-        throw std::runtime_error("the file is not indexed");
-    platform::ProcessMessages();
-
+    bench::LumoWithGraph lumo(
+        path, [](viewer::MainWindow& window) { return bench::Settled(window) && window.Viewer().LineCount() > 0; },
+        std::chrono::seconds(900));
+    viewer::GraphController& graph = *lumo.graph;
     viewer::PrintPreviewWindow& preview = graph.Printing();
     printpreview::DocPreview& pages = preview.Preview();
     std::vector<double> times;

@@ -126,6 +126,19 @@ int PixelsOf(const QImage& image, QRgb color)
     return n;
 }
 
+/// The polyline through `points` drawn segment by segment, on white.
+QImage EverySegment(QSize size, const Rect& bounds, const std::vector<QPoint>& points)
+{
+    QImage every(size, QImage::Format_RGB32);
+    every.fill(Qt::white);
+    QPainter painter(&every);
+    PainterCanvas canvas(painter);
+    canvas.BeginDraw(nullptr, false, bounds);
+    for (std::size_t i = 1; i < points.size(); ++i)
+        canvas.Line(points[i - 1].x(), points[i - 1].y(), points[i].x(), points[i].y());
+    return every;
+}
+
 // Lines in a few pixel columns, merged and not, on random walks, spikes and points past the bounds, many times
 // over: every way of reaching a column's ends and leaving them turns up.
 TEST(MergedColumns, LightWhatEverySegmentLights)
@@ -145,16 +158,9 @@ TEST(MergedColumns, LightWhatEverySegmentLights)
             y = kind == 0 ? int(random() % 60) - 18 : kind < 3 ? y : std::clamp(y + int(random() % 7) - 3, -2, 26);
             points.emplace_back(x, y);
         }
-        QImage every(24, 24, QImage::Format_RGB32), cut(24, 24, QImage::Format_RGB32);
-        every.fill(Qt::white);
+        const QImage every = EverySegment(QSize(24, 24), bounds, points);
+        QImage cut(24, 24, QImage::Format_RGB32);
         cut.fill(Qt::white);
-        {
-            QPainter painter(&every);
-            PainterCanvas canvas(painter);
-            canvas.BeginDraw(nullptr, false, bounds);
-            for (std::size_t i = 1; i < points.size(); ++i)
-                canvas.Line(points[i - 1].x(), points[i - 1].y(), points[i].x(), points[i].y());
-        }
         QPainter painter(&cut);
         CountingCanvas canvas(painter);
         canvas.BeginDraw(nullptr, false, bounds);
@@ -455,16 +461,9 @@ TEST(MergedColumns, ManyPointsToAColumnLightWhatEverySegmentLights)
         std::vector<QPoint> points;
         for (int i = 0; i < n; ++i)
             points.emplace_back(int(std::floor(xs[i] / 10)), int(ys[i]));
-        QImage every(13, 200, QImage::Format_RGB32), cut(13, 200, QImage::Format_RGB32);
-        every.fill(Qt::white);
+        const QImage every = EverySegment(QSize(13, 200), bounds, points);
+        QImage cut(13, 200, QImage::Format_RGB32);
         cut.fill(Qt::white);
-        {
-            QPainter painter(&every);
-            PainterCanvas canvas(painter);
-            canvas.BeginDraw(nullptr, false, bounds);
-            for (std::size_t i = 1; i < points.size(); ++i)
-                canvas.Line(points[i - 1].x(), points[i - 1].y(), points[i].x(), points[i].y());
-        }
         QPainter painter(&cut);
         PainterCanvas canvas(painter);
         canvas.BeginDraw(nullptr, false, bounds);

@@ -49,9 +49,9 @@ const std::string BytesFile = "\"TOA5\",\"St1\",\"CR1000\",\"1\",\"o\",\"p\",\"2
 class FileBytesTest : public GraphRig {
 protected:
     /// Opens the file and graphs its third column, whose values begin at column 24.
-    void Graph(const std::string& fileName = "bytes.dat")
+    void Graph(const std::string& fileName = "bytes.dat", const std::string& bytes = BytesFile)
     {
-        Make(MakeFile(fileName, BytesFile), {1000, 600});
+        Make(MakeFile(fileName, bytes), {1000, 600});
         window->Button("Graph1YButton")->click();
         BigViewer& viewer = window->Viewer();
         QTest::mouseClick(&viewer, Qt::LeftButton, Qt::NoModifier,
@@ -61,6 +61,18 @@ protected:
     }
 
     chart::Chart& Chart() { return graph->Window().Chart(); }
+
+    /// Prints the graph through its Print button and the preview's own print, as a user does.
+    void PrintGraphFromItsPreview()
+    {
+        graph->OnChartPreview = [&](chart::ChartPreview& preview) {
+            QTimer::singleShot(0, &preview, [&preview] {
+                platform::Guarded([&] { preview.PrintChart(); });
+                preview.reject();
+            });
+        };
+        graph->Window().Button("PrintGraph")->click();
+    }
 
     /// Saves the graph through its Save button, as a user does.
     std::string SaveThroughButton(const std::string& name, int filterIndex)
@@ -134,13 +146,7 @@ TEST_F(FileBytesTest, ThePrintedGraphShowsTheColumnName)
     Graph();
     gui::RecordingPrinter printer;
     gui::SetCurrentPrinter(&printer);
-    graph->OnChartPreview = [&](chart::ChartPreview& preview) {
-        QTimer::singleShot(0, &preview, [&preview] {
-            platform::Guarded([&] { preview.PrintChart(); });
-            preview.reject();
-        });
-    };
-    graph->Window().Button("PrintGraph")->click();
+    PrintGraphFromItsPreview();
     gui::SetCurrentPrinter(nullptr);
     ASSERT_EQ(printer.jobs.size(), 1u);
     ASSERT_FALSE(printer.jobs[0].sheets.empty());
@@ -153,26 +159,16 @@ TEST_F(FileBytesTest, AColumnNameHoldingATabPrintsWithItsLegend)
 {
     std::string file = BytesFile;
     file.replace(file.find(NameBytes), NameBytes.size(), "RH\t\xB5q");
-    Make(MakeFile("tab.dat", file), {1000, 600});
-    window->Button("Graph1YButton")->click();
-    BigViewer& viewer = window->Viewer();
-    QTest::mouseClick(&viewer, Qt::LeftButton, Qt::NoModifier,
-                      QPoint(24 * viewer.CharWidth() + viewer.CharWidth() / 2, viewer.LineHeight() / 2));
-    ASSERT_EQ(graph->SeriesCount(), 1);
-    ASSERT_TRUE(Eventually([&] { return !graph->Filling() && graph->FillsDone() > 0; }));
+    Graph("tab.dat", file);
+    if (HasFatalFailure())
+        return;
     ASSERT_EQ(Chart().GetSeries(0).Title(), QString::fromUtf8("RH\t\xC2\xB5q"));
     const std::string pdf = WorkPath("graph.pdf");
     gui::QtPrinter printer;
     printer.PrintToPdf(QString::fromStdString(pdf));
     user.WillChooseFile(pdf);
     gui::SetCurrentPrinter(&printer);
-    graph->OnChartPreview = [&](chart::ChartPreview& preview) {
-        QTimer::singleShot(0, &preview, [&preview] {
-            platform::Guarded([&] { preview.PrintChart(); });
-            preview.reject();
-        });
-    };
-    graph->Window().Button("PrintGraph")->click();
+    PrintGraphFromItsPreview();
     gui::SetCurrentPrinter(nullptr);
     QProcess reader;
     reader.start("pdftotext", {QString::fromStdString(pdf), "-"});
