@@ -144,9 +144,6 @@ MainWindow::MainWindow(CommandLine commandLine, const std::string& workFolder, Q
     BuildToolBar();
     statusBar()->hide();
 
-    fslDialog_ = new FslDialog(*recent_, this);
-    fslDialog_->setNameFilters(gui::ToNameFilters(DataFilter));
-    fslDialog_->SetFileName("*.dat");
     fileInfo_ = new FileInfoDialog(this);
     timesForm_ = new TimesForm(*dataFile_, *definitions_, *settings_, this);
     timesForm_->OnHidden = [this] {
@@ -159,7 +156,10 @@ MainWindow::MainWindow(CommandLine commandLine, const std::string& workFolder, Q
     };
     timesForm_->OnApplyFsl = [this](const std::string& fsl) {
         AddFslAssociation(dataFile_->Filename(), fsl, !fsl.empty());
-        fslDialog_->useFsl = !fsl.empty();
+        if (fslDialog_)
+            fslDialog_->useFsl = !fsl.empty();
+        else
+            openDialogState_.useFsl = !fsl.empty();
     };
 
     ExitProgram = [] { QApplication::exit(0); };
@@ -597,9 +597,42 @@ void MainWindow::wheelEvent(QWheelEvent* event)
 
 // ---- Opening
 
+FslDialog& MainWindow::OpenDialog()
+{
+    if (!fslDialog_) {
+        fslDialog_ = new FslDialog(*recent_, this);
+        fslDialog_->setNameFilters(gui::ToNameFilters(DataFilter));
+        fslDialog_->SetFileName(openDialogState_.fileName);
+        fslDialog_->SetInitialFolder(openDialogState_.folder);
+        fslDialog_->useFsl = openDialogState_.useFsl;
+    }
+    return *fslDialog_;
+}
+
+std::string MainWindow::OpenFileName() const
+{
+    return fslDialog_ ? fslDialog_->FileName() : openDialogState_.fileName;
+}
+
+void MainWindow::SetOpenFileName(const std::string& name)
+{
+    if (fslDialog_)
+        fslDialog_->SetFileName(name);
+    else
+        openDialogState_.fileName = name;
+}
+
+void MainWindow::SetOpenFolder(const std::string& folder)
+{
+    if (fslDialog_)
+        fslDialog_->SetInitialFolder(folder);
+    else if (!folder.empty())
+        openDialogState_.folder = folder;
+}
+
 std::string MainWindow::OpenFolder() const
 {
-    const std::string current = fslDialog_->FileName();
+    const std::string current = OpenFileName();
     if (!current.empty() && current != "*.dat" && !platform::ExtractFilePath(current).empty())
         return platform::ExtractFilePath(current);
     return serverWorkDir_.empty() ? workFolder_ : serverWorkDir_;
@@ -619,11 +652,12 @@ void MainWindow::OpenFile()
 {
     if (opening_)
         return;
-    fslDialog_->fslFile.clear();
-    fslDialog_->SetInitialFolder(OpenFolder());
-    if (!ExecOpenDialog(*fslDialog_))
+    FslDialog& dialog = OpenDialog();
+    dialog.fslFile.clear();
+    dialog.SetInitialFolder(OpenFolder());
+    if (!ExecOpenDialog(dialog))
         return;
-    const std::string chosen = fslDialog_->FileName();
+    const std::string chosen = dialog.FileName();
     const SniffResult sniff = SniffFile(chosen);
     SetTextMode(false);
     if (IsBinaryTable(sniff.type)) {
@@ -644,9 +678,9 @@ void MainWindow::OpenFile()
     } else if (!IsDataFormat(chosen)) {
         SetTextMode(true);
     }
-    const std::string fsl = fslDialog_->fslFile;
+    const std::string fsl = dialog.fslFile;
     if (!textMode_) {
-        const bool record = (fslDialog_->useFsl && !fsl.empty()) || (!fslDialog_->useFsl && fsl.empty());
+        const bool record = (dialog.useFsl && !fsl.empty()) || (!dialog.useFsl && fsl.empty());
         AddFslAssociation(chosen, fsl, record);
     }
     FilenameChange(chosen, textMode_ ? std::string() : fsl);
@@ -656,10 +690,11 @@ void MainWindow::OpenAsText()
 {
     if (opening_)
         return;
-    const auto chosen = ChooseTextFile(OpenFolder(), fslDialog_->FileName() == "*.dat" ? "" : fslDialog_->FileName());
+    const std::string current = OpenFileName();
+    const auto chosen = ChooseTextFile(OpenFolder(), current == "*.dat" ? "" : current);
     if (!chosen)
         return;
-    fslDialog_->SetFileName(*chosen);
+    SetOpenFileName(*chosen);
     SetTextMode(true);
     FilenameChange(*chosen, dataFile_->FSLFilename());
 }
@@ -679,7 +714,7 @@ void MainWindow::OpenRecentFile(int position)
     } else {
         SetTextMode(true);
     }
-    fslDialog_->SetFileName(name);
+    SetOpenFileName(name);
     FilenameChange(name, fsl.empty() ? fsl : platform::ExpandFileName(fsl));
 }
 
@@ -697,7 +732,7 @@ void MainWindow::OpenCommandLineFile()
             return;
         name = converted;
     }
-    fslDialog_->SetFileName(name);
+    SetOpenFileName(name);
     // The switch belongs to this file alone: a file opened later is never taken for a temporary one.
     if (commandLine_.temporary) {
         dataFile_->SetPendingTemporary(true);
@@ -713,7 +748,7 @@ void MainWindow::OpenTempFile(const std::string& fileName)
     pendingTemporary_ = true;
     dataFile_->SetUpdate(true);
     skipNextRecent_ = true;
-    fslDialog_->SetFileName(fileName);
+    SetOpenFileName(fileName);
     FilenameChange(fileName, {});
 }
 
@@ -827,7 +862,7 @@ void MainWindow::RebuildRecentMenu()
         platform::Connect(action, &QAction::triggered, this, [this, position] { OpenRecentFile(position); });
     }
     if (!entries.empty())
-        fslDialog_->SetInitialFolder(platform::ExtractFilePath(entries.front().fileName));
+        SetOpenFolder(platform::ExtractFilePath(entries.front().fileName));
     recentMenu_->setEnabled(!entries.empty());
 }
 
