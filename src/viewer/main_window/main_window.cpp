@@ -144,7 +144,6 @@ MainWindow::MainWindow(CommandLine commandLine, const std::string& workFolder, Q
     BuildToolBar();
     statusBar()->hide();
 
-    fileInfo_ = new FileInfoDialog(this);
     timesForm_ = new TimesForm(*dataFile_, *definitions_, *settings_, this);
     timesForm_->OnHidden = [this] {
         if (auto* button = Button("TimesButton"))
@@ -597,6 +596,19 @@ void MainWindow::wheelEvent(QWheelEvent* event)
 
 // ---- Opening
 
+FileInfoDialog& MainWindow::FileInfo()
+{
+    // Made as it would stand had it been there all along: the file's caption, and the header of the file when it
+    // has a valid one.
+    if (!fileInfo_) {
+        fileInfo_ = new FileInfoDialog(this);
+        if (!fileCaption_.isNull())
+            fileInfo_->setWindowTitle(fileCaption_);
+        fileInfo_->ShowHeader(dataFile_->Header());
+    }
+    return *fileInfo_;
+}
+
 FslDialog& MainWindow::OpenDialog()
 {
     if (!fslDialog_) {
@@ -783,7 +795,8 @@ void MainWindow::FilenameChange(const std::string& fileName, const std::string& 
             ShowTimesform(false);
             // Properties shows only the header of the file that is open.
             Action("Properties1")->setEnabled(false);
-            fileInfo_->Clear();
+            if (fileInfo_)
+                fileInfo_->Clear();
 
             viewer_->Reset();
             graph_->ClearTitles();
@@ -1123,8 +1136,9 @@ void MainWindow::ChooseFont()
 
 void MainWindow::ShowProperties()
 {
-    fileInfo_->ShowHeader(dataFile_->Header());
-    fileInfo_->exec();
+    FileInfoDialog& info = FileInfo();
+    info.ShowHeader(dataFile_->Header());
+    info.exec();
 }
 
 void MainWindow::ShowAbout()
@@ -1182,7 +1196,7 @@ void MainWindow::ShowBusy(bool busy)
 void MainWindow::HeaderSniffed(bool valid)
 {
     Action("Properties1")->setEnabled(valid);
-    if (valid)
+    if (valid && fileInfo_)
         fileInfo_->ShowHeader(dataFile_->Header());
     UpdateCommands(fileActive_);
 }
@@ -1301,7 +1315,9 @@ void MainWindow::IpcSetFileCaption(const std::string& caption)
 void MainWindow::SetFileCaption(const QString& caption)
 {
     setWindowTitle(caption);
-    fileInfo_->setWindowTitle(caption);
+    fileCaption_ = caption;
+    if (fileInfo_)
+        fileInfo_->setWindowTitle(caption);
     graph_->SetFileCaption(caption);
 }
 

@@ -65,7 +65,8 @@ public:
     RecentFiles& Recent() { return *recent_; }
     /// The open dialog, made when it is first needed.
     FslDialog& OpenDialog();
-    FileInfoDialog& FileInfo() { return *fileInfo_; }
+    /// The file's properties, made when they are first needed.
+    FileInfoDialog& FileInfo();
     TimesForm& Times() { return *timesForm_; }
     QComboBox& ArraysBox() { return *arraysBox_; }
     QMenu& RecentMenu() { return *recentMenu_; }
@@ -221,6 +222,8 @@ private:
         bool useFsl = false;
     } openDialogState_;
     FileInfoDialog* fileInfo_ = nullptr;
+    /// The caption of the file that is open, for the properties made after it was given.
+    QString fileCaption_;
     TimesForm* timesForm_ = nullptr;
     std::unique_ptr<controls::TFormPlacement> placement_;
     std::unique_ptr<controls::TFormPlacement> timesPlacement_;
