@@ -747,7 +747,9 @@ TEST(Widget, TheZoomRectangleLightsWhatTheEngineWould)
     widget.Chart().AddSeries(series);
     for (int i = 0; i < 50; ++i)
         series.AddXY(i, i % 7);
-    QImage shown(300, 200, QImage::Format_RGB32);
+    // The screen's pixels, as many as the buffer's: under QT_SCALE_FACTOR=2 it draws at twice the scale.
+    QImage shown(widget.size() * widget.devicePixelRatioF(), QImage::Format_RGB32);
+    shown.setDevicePixelRatio(widget.devicePixelRatioF());
     widget.render(&shown);
     const QImage before = widget.Buffer().copy();
     PlotZoom& zoom = widget.Chart().Zoom();
