@@ -42,9 +42,16 @@ public:
         room_ -= bytes;
         return at;
     }
+    /// Takes over an allocation of `size` bytes that was filled apart, and holds it as long as its own chunks.
+    void Adopt(std::unique_ptr<std::uint8_t[]> bytes, std::size_t size)
+    {
+        adopted_.push_back(std::move(bytes));
+        held_ += static_cast<std::int64_t>(size);
+    }
     void Clear()
     {
         chunks_.clear();
+        adopted_.clear();
         free_ = nullptr;
         room_ = 0;
         held_ = 0;
@@ -55,6 +62,7 @@ private:
     static std::size_t ChunkBytes(std::size_t chunk) { return std::size_t{256} << std::min<std::size_t>(chunk, 8); }
 
     std::vector<std::unique_ptr<std::uint8_t[]>> chunks_;
+    std::vector<std::unique_ptr<std::uint8_t[]>> adopted_;
     std::uint8_t* free_ = nullptr;
     std::size_t room_ = 0;
     std::int64_t held_ = 0;
@@ -104,6 +112,15 @@ public:
                 SealTail();
         }
     }
+
+    class Blocks;
+    /// Packs value(0) to value(count - 1), whole blocks of them (`count` a multiple of BlockSize), apart from any
+    /// list: another thread packs the blocks that a list takes later with Splice.
+    template <typename ValueOf>
+    static Blocks PackApart(std::int64_t count, ValueOf value);
+    /// Appends blocks packed apart, at a whole block (Size() a multiple of BlockSize): the first of them is at least
+    /// the last entry.
+    void Splice(Blocks&& packed);
 
     std::int64_t operator[](std::int64_t i) const
     {
@@ -309,6 +326,13 @@ private:
     /// steps at a time.
     void SealBlock(const std::int64_t* entries)
     {
+        blocks_.PushBack(PackBlock(entries, [this](std::size_t bytes) { return Take(bytes); }));
+    }
+
+    /// The same, its steps in bytes from `take(bytes)`, zeroed.
+    template <typename TakeBytes>
+    static Block PackBlock(const std::int64_t* entries, TakeBytes take)
+    {
         // The steps of the block's entries alone: the one after its last is no part of it.
         const auto first = static_cast<std::uint64_t>(entries[1] - entries[0]);
         std::uint64_t any = 0;
@@ -321,8 +345,7 @@ private:
         Block block{static_cast<std::uint64_t>(entries[0]), {}};
         if (notFirst == 0) {
             block.step = first;
-            blocks_.PushBack(block);
-            return;
+            return block;
         }
         const int bits = std::bit_width(any);
         const std::uint64_t code = bits <= 8                ? 1
@@ -332,13 +355,13 @@ private:
                                                             : 4;
         std::uint8_t* at = nullptr;
         switch (code) {
-        case 1: Store<std::uint8_t>(at = Take(Steps), entries); break;
-        case 2: Store<std::uint16_t>(at = Take(2 * Steps), entries); break;
-        case 3: Store<std::uint32_t>(at = Take(4 * Steps), entries); break;
-        case 4: Store<std::uint64_t>(at = Take(8 * Steps), entries); break;
+        case 1: Store<std::uint8_t>(at = take(Steps), entries); break;
+        case 2: Store<std::uint16_t>(at = take(2 * Steps), entries); break;
+        case 3: Store<std::uint32_t>(at = take(4 * Steps), entries); break;
+        case 4: Store<std::uint64_t>(at = take(8 * Steps), entries); break;
         default: {
             const int planes = bits - 8;
-            at = Take(Steps + static_cast<std::size_t>(planes) * PlaneBytes);
+            at = take(Steps + static_cast<std::size_t>(planes) * PlaneBytes);
             Store<std::uint8_t>(at, entries);
             for (int plane = 0; plane < planes; ++plane) {
                 std::uint8_t* bitsOf = at + Steps + plane * PlaneBytes;
@@ -351,7 +374,7 @@ private:
         }
         block.baseAndWidth |= code << WidthShift;
         block.steps = at;
-        blocks_.PushBack(block);
+        return block;
     }
 
     /// The steps between the entries, each in a T.
@@ -372,6 +395,67 @@ private:
     /// The entries of the block being filled: a list of a few entries holds a few.
     std::vector<std::int64_t> tail_;
 };
+
+/// Whole blocks of a packed list, packed apart from it; their steps lie in one allocation of their own, of the size
+/// they take.
+class PackedList::Blocks {
+public:
+    std::int64_t Size() const { return static_cast<std::int64_t>(blocks_.size()) * BlockSize; }
+
+private:
+    friend class PackedList;
+    std::vector<Block> blocks_;
+    std::unique_ptr<std::uint8_t[]> bytes_;
+    std::size_t byteCount_ = 0;
+};
+
+template <typename ValueOf>
+PackedList::Blocks PackedList::PackApart(std::int64_t count, ValueOf value)
+{
+    Blocks packed;
+    const auto blocks = static_cast<std::size_t>(count / BlockSize);
+    packed.blocks_.reserve(blocks);
+    // The steps go first into room for the widest, which the thread keeps for the next time, and then into an
+    // allocation of the size that they took: the list holds no room that it does not use.
+    thread_local std::vector<std::uint8_t> room;
+    if (room.size() < blocks * 8 * Steps)
+        room.resize(blocks * 8 * Steps);
+    std::size_t used = 0;
+    const auto take = [&used](std::size_t bytes) {
+        std::uint8_t* at = room.data() + used;
+        std::memset(at, 0, bytes);
+        used += bytes;
+        return at;
+    };
+    std::array<std::int64_t, BlockSize + 1> entries;
+    for (std::size_t block = 0; block < blocks; ++block) {
+        const auto from = static_cast<std::int64_t>(block) * BlockSize;
+        for (std::size_t k = 0; k < BlockSize; ++k)
+            entries[k] = value(from + static_cast<std::int64_t>(k));
+        entries[BlockSize] = entries[BlockSize - 1] + 1;
+        packed.blocks_.push_back(PackBlock(entries.data(), take));
+    }
+    if (used > 0) {
+        packed.byteCount_ = used + Slack;
+        packed.bytes_ = std::make_unique<std::uint8_t[]>(packed.byteCount_);
+        std::memcpy(packed.bytes_.get(), room.data(), used);
+        for (Block& block : packed.blocks_)
+            if (block.baseAndWidth >> WidthShift != 0)
+                block.steps = packed.bytes_.get() + (block.steps - room.data());
+    }
+    return packed;
+}
+
+inline void PackedList::Splice(Blocks&& packed)
+{
+    const std::vector<Block>& blocks = packed.blocks_;
+    blocks_.Append(static_cast<std::int64_t>(blocks.size()),
+                   [&blocks](std::int64_t i) { return blocks[static_cast<std::size_t>(i)]; });
+    if (packed.bytes_)
+        bytes_.Adopt(std::move(packed.bytes_), packed.byteCount_);
+    size_ += packed.Size();
+    packed.blocks_.clear();
+}
 
 /// A rising list of whole numbers kept as runs of consecutive ones, such as the file lines of one array: the first
 /// number of each run and its position in the list. An array whose lines follow each other costs next to nothing; one

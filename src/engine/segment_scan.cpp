@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <map>
@@ -125,16 +126,21 @@ void Feed(const platform::File& file, LineScanner& scanner, std::int64_t from, s
     ReadPieces(file, from, to, buffer, stop, [&](std::string_view piece) { scanner.Feed(piece, lines); });
 }
 
-/// The same on a worker: the lines of each read go through `local`, which stays in the thread's cache, into `lines`.
+/// The same on a worker: the lines of each read go through `local`, which stays in the thread's cache, into `lines`,
+/// and are cut into runs there where `runs` is given.
 void FeedStreamed(const platform::File& file, LineScanner& scanner, std::int64_t from, std::int64_t to,
                   std::vector<char>& buffer, std::vector<ScannedLine>& local, StreamedLines& lines,
-                  const std::stop_token& stop)
+                  std::optional<LineRunCutter>& cutter, std::vector<LineRun>& runs, const std::stop_token& stop)
 {
     ReadPieces(file, from, to, buffer, stop, [&](std::string_view piece) {
         local.clear();
         scanner.Feed(piece, local);
         lines.Append(local);
+        if (cutter)
+            cutter->Add(local, runs);
     });
+    if (cutter)
+        cutter->Finish(runs);
 }
 
 struct Segment {
@@ -142,23 +148,48 @@ struct Segment {
     std::int64_t to = 0;
     std::unique_ptr<LineScanner> scanner;
     StreamedLines lines;
+    SegmentPack pack;
     std::exception_ptr error;
     bool cut = false; ///< It begins just past a line end, so that a line may begin there.
     bool done = false;
+    /// Its lines are packed, or will not be.
+    bool packed = false;
+};
+
+/// What the packing of the segments after one needs of it once it is scanned: where its scanner stopped and how,
+/// and how many lines it found.
+struct Scanned {
+    std::int64_t from = 0;
+    std::int64_t to = 0;
+    std::int64_t end = 0; ///< Where its scanner stopped.
+    std::int64_t lines = 0;
+    bool cut = false;
+    bool clean = false; ///< Its scanner ends at a clean line start.
+    bool failed = false;
 };
 
 class Segments {
 public:
+    /// `packing`: the lines are packed, where `startClean` the scanner that stands at `from` is at a clean line
+    /// start.
     Segments(const platform::File& file, std::int64_t from, std::int64_t to, IndexStyle style, bool headerValid,
-             const std::stop_token& stop)
+             const std::stop_token& stop, const std::optional<SegmentPacking>& packing = {}, bool startClean = false)
         : file_(file),
           from_(from),
           to_(to),
           style_(style),
           headerValid_(headerValid),
           count_((to - from + SegmentSize - 1) / SegmentSize),
+          packing_(packing),
           stopping_(stop, [this] { Stop(); })
     {
+        if (packing_) {
+            chainLine_ = packing_->firstLine;
+            chainEnd_ = from;
+            chainClean_ = startClean;
+        } else {
+            chainBroken_ = true;
+        }
         const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, MostThreads);
         ahead_ = static_cast<std::int64_t>(threads) + AheadBeyondThreads;
         for (unsigned i = 0; i < threads; ++i)
@@ -187,7 +218,7 @@ public:
     std::unique_ptr<Segment> Take(std::int64_t k)
     {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return stop_ || (slots_.contains(k) && slots_[k]->done); });
+        changed_.wait(lock, [&] { return stop_ || (slots_.contains(k) && slots_[k]->done && slots_[k]->packed); });
         if (stop_)
             return nullptr;
         auto segment = std::move(slots_[k]);
@@ -219,8 +250,25 @@ private:
             Segment* segment = nullptr;
             {
                 std::unique_lock lock(mutex_);
-                changed_.wait(lock, [&] { return stop_ || next_ >= count_ || next_ < handed_ + ahead_; });
-                if (stop_ || next_ >= count_)
+                changed_.wait(lock, [&] {
+                    return stop_ || !toPack_.empty() || next_ >= count_ || next_ < handed_ + ahead_;
+                });
+                if (stop_)
+                    return;
+                // Packing first: the segment that waits for it is handed on sooner.
+                if (!toPack_.empty()) {
+                    k = toPack_.front();
+                    toPack_.pop_front();
+                    segment = slots_[k].get();
+                    lock.unlock();
+                    Pack(*segment);
+                    lock.lock();
+                    segment->packed = true;
+                    lock.unlock();
+                    changed_.notify_all();
+                    continue;
+                }
+                if (next_ >= count_)
                     return;
                 k = next_++;
                 auto made = std::make_unique<Segment>();
@@ -228,6 +276,7 @@ private:
                     made->lines = std::move(spare_.back());
                     spare_.pop_back();
                 }
+                made->packed = chainBroken_;
                 segment = made.get();
                 slots_[k] = std::move(made);
             }
@@ -241,8 +290,13 @@ private:
                 segment->to =
                     k + 1 == count_ ? to_ : FindCut(file_, Nominal(k + 1), Nominal(k + 2)).value_or(Nominal(k + 2));
                 segment->scanner = std::make_unique<LineScanner>(style_, true, headerValid_, segment->from);
+                std::optional<LineRunCutter> cutter;
+                if (packing_) {
+                    cutter.emplace(packing_->counting);
+                    segment->pack.counting = packing_->counting;
+                }
                 FeedStreamed(file_, *segment->scanner, segment->from, segment->to, buffer, local, segment->lines,
-                             Token());
+                             cutter, segment->pack.runs, Token());
                 segment->lines.Publish();
             } catch (...) {
                 segment->error = std::current_exception();
@@ -250,9 +304,65 @@ private:
             {
                 const std::lock_guard lock(mutex_);
                 segment->done = true;
+                scanned_[k] = {segment->from,
+                               segment->to,
+                               segment->scanner ? segment->scanner->Position() : -1,
+                               static_cast<std::int64_t>(segment->lines.Lines().size()),
+                               segment->cut,
+                               segment->scanner && segment->scanner->AtCleanLineStart(),
+                               segment->error != nullptr};
+                Chain();
             }
             changed_.notify_all();
         }
+    }
+
+    /// Under the lock: the segments whose first file line is known from those before them are given it and are
+    /// packed, as long as each begins where the scan of the one before stopped cleanly, as the lines that it hands
+    /// on are then its own. From the first that does not on, none is packed.
+    void Chain()
+    {
+        while (!chainBroken_) {
+            const auto found = scanned_.find(chainAt_);
+            if (found == scanned_.end())
+                return;
+            const Scanned scanned = found->second;
+            scanned_.erase(found);
+            Segment& segment = *slots_[chainAt_];
+            if (scanned.from == scanned.to) {
+                // Handed on as nothing: the next goes on from the one before.
+                segment.packed = true;
+                ++chainAt_;
+                continue;
+            }
+            if (scanned.failed || !scanned.cut || !chainClean_ || chainEnd_ != scanned.from ||
+                scanned.end != scanned.to) {
+                chainBroken_ = true;
+                break;
+            }
+            segment.pack.firstLine = chainLine_;
+            toPack_.push_back(chainAt_);
+            chainLine_ += scanned.lines;
+            chainEnd_ = scanned.end;
+            chainClean_ = scanned.clean;
+            ++chainAt_;
+        }
+        // Those that are scanned and all to come are handed on as they are.
+        for (auto& [k, segment] : slots_)
+            if (k >= chainAt_)
+                segment->packed = true;
+        scanned_.clear();
+    }
+
+    /// The whole blocks of the file index in a segment's lines, by the file line of its first.
+    static void Pack(Segment& segment)
+    {
+        const std::span<const ScannedLine> lines = segment.lines.Lines();
+        SegmentPack& pack = segment.pack;
+        const auto within = static_cast<std::size_t>(pack.firstLine % PackedList::BlockSize);
+        pack.head = std::min(lines.size(), within == 0 ? 0 : PackedList::BlockSize - within);
+        const std::size_t whole = (lines.size() - pack.head) / PackedList::BlockSize * PackedList::BlockSize;
+        pack.lines = FileIndex::PackApart(lines.data() + pack.head, whole);
     }
 
     /// Stops the reads of a segment when everything stops.
@@ -265,6 +375,7 @@ private:
     bool headerValid_;
     std::int64_t count_;
     std::int64_t ahead_ = 1;
+    std::optional<SegmentPacking> packing_;
 
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -272,6 +383,16 @@ private:
     std::vector<StreamedLines> spare_;
     std::int64_t next_ = 0;
     std::int64_t handed_ = 0;
+    /// The segments scanned that the packing has not come to.
+    std::map<std::int64_t, Scanned> scanned_;
+    std::deque<std::int64_t> toPack_;
+    /// The first segment whose first file line the packing has not settled, that line, and where the scan of the
+    /// one before it stopped and how.
+    std::int64_t chainAt_ = 0;
+    std::int64_t chainLine_ = 0;
+    std::int64_t chainEnd_ = 0;
+    bool chainClean_ = false;
+    bool chainBroken_ = false;
     bool stop_ = false;
     std::stop_source own_;
     std::stop_callback<std::function<void()>> stopping_;
@@ -280,14 +401,71 @@ private:
 
 } // namespace
 
-std::unique_ptr<LineScanner> ScanInSegments(const platform::File& file, std::unique_ptr<LineScanner> scanner,
-                                            std::int64_t to, IndexStyle style, bool headerValid,
-                                            const std::stop_token& stop, const SegmentLines& take)
+void LineRunCutter::Add(std::span<const ScannedLine> lines, std::vector<LineRun>& runs)
+{
+    for (const ScannedLine& line : lines) {
+        switch (kind_) {
+        case Kind::Open:
+            if (counting_ && std::int64_t{line.arrayId} == std::int64_t{run_.arrayId} + 1) {
+                run_.counting = true;
+                if (line.readable == run_.readable) {
+                    kind_ = Kind::Counting;
+                    ++run_.count;
+                    continue;
+                }
+                break; // a counting run of one line
+            }
+            if (line.arrayId == run_.arrayId) {
+                kind_ = Kind::OneArray;
+                ++run_.count;
+                run_.readable = run_.readable || line.readable;
+                continue;
+            }
+            break;
+        case Kind::OneArray:
+            if (line.arrayId == run_.arrayId) {
+                ++run_.count;
+                run_.readable = run_.readable || line.readable;
+                continue;
+            }
+            break;
+        case Kind::Counting:
+            if (std::int64_t{line.arrayId} == std::int64_t{run_.arrayId} + run_.count &&
+                line.readable == run_.readable) {
+                ++run_.count;
+                continue;
+            }
+            break;
+        case Kind::None: break;
+        }
+        Close(runs);
+        run_ = {line.arrayId, 1, line.readable, false};
+        kind_ = Kind::Open;
+    }
+}
+
+void LineRunCutter::Finish(std::vector<LineRun>& runs)
+{
+    Close(runs);
+}
+
+void LineRunCutter::Close(std::vector<LineRun>& runs)
+{
+    if (kind_ != Kind::None)
+        runs.push_back(run_);
+    kind_ = Kind::None;
+}
+
+namespace {
+
+std::unique_ptr<LineScanner> Scan(const platform::File& file, std::unique_ptr<LineScanner> scanner, std::int64_t to,
+                                  IndexStyle style, bool headerValid, const std::stop_token& stop,
+                                  const std::optional<SegmentPacking>& packing, const PackedSegmentLines& take)
 {
     const std::int64_t from = scanner->Position();
     if (to <= from)
         return scanner;
-    Segments segments(file, from, to, style, headerValid, stop);
+    Segments segments(file, from, to, style, headerValid, stop, packing, scanner->AtCleanLineStart());
     std::vector<char> buffer;
     std::vector<ScannedLine> lines;
     for (std::int64_t k = 0; k < segments.Count() && !stop.stop_requested(); ++k) {
@@ -301,7 +479,8 @@ std::unique_ptr<LineScanner> ScanInSegments(const platform::File& file, std::uni
         if (segment->cut && scanner->Position() == segment->from && scanner->AtCleanLineStart() &&
             segment->scanner->Position() == segment->to) {
             // The usual case: a line began at the cut, and the segment's lines are the file's.
-            take(segment->lines.Lines(), segment->scanner->IndexedEnd(), segment->to);
+            take(segment->lines.Lines(), packing ? &segment->pack : nullptr, segment->scanner->IndexedEnd(),
+                 segment->to);
             scanner = std::move(segment->scanner);
             segments.GiveBack(std::move(segment->lines));
             continue;
@@ -309,9 +488,28 @@ std::unique_ptr<LineScanner> ScanInSegments(const platform::File& file, std::uni
         // The scan before ran on past the cut inside a line: this segment is its to go on with.
         lines.clear();
         Feed(file, *scanner, scanner->Position(), segment->to, buffer, lines, stop);
-        take(lines, scanner->IndexedEnd(), scanner->Position());
+        take(lines, nullptr, scanner->IndexedEnd(), scanner->Position());
     }
     return scanner;
+}
+
+} // namespace
+
+std::unique_ptr<LineScanner> ScanInSegments(const platform::File& file, std::unique_ptr<LineScanner> scanner,
+                                            std::int64_t to, IndexStyle style, bool headerValid,
+                                            const std::stop_token& stop, const SegmentLines& take)
+{
+    return Scan(file, std::move(scanner), to, style, headerValid, stop, std::nullopt,
+                [&take](std::span<const ScannedLine> lines, SegmentPack*, std::int64_t indexedEnd,
+                        std::int64_t position) { take(lines, indexedEnd, position); });
+}
+
+std::unique_ptr<LineScanner> ScanInSegments(const platform::File& file, std::unique_ptr<LineScanner> scanner,
+                                            std::int64_t to, IndexStyle style, bool headerValid,
+                                            const std::stop_token& stop, const SegmentPacking& packing,
+                                            const PackedSegmentLines& take)
+{
+    return Scan(file, std::move(scanner), to, style, headerValid, stop, packing, take);
 }
 
 } // namespace engine

@@ -4,11 +4,13 @@
 // after the one before it, so the lines are always those that one scan from the start would find.
 #pragma once
 
+#include "engine/indexes.h"
 #include "engine/line_scanner.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stop_token>
 #include <vector>
@@ -18,6 +20,59 @@ class File;
 }
 
 namespace engine {
+
+/// Lines that the index takes together: lines of one array, or lines whose IDs count up by one, a line each.
+struct LineRun {
+    int arrayId = -1; ///< Of the first line.
+    std::uint32_t count = 0;
+    /// Of one array: the ID of one of the lines was read from it. Counting: the ID of each.
+    bool readable = false;
+    bool counting = false;
+};
+
+/// Cuts lines into runs as they come, block by block, as the index takes them: where a line's ID is one more than
+/// the line's before it, and `counting`, the lines whose IDs go on counting up with the same readability (at least
+/// the first); else the lines of one array. The runs are those that one pass over all the lines would make.
+class LineRunCutter {
+public:
+    explicit LineRunCutter(bool counting) : counting_(counting) {}
+    void Add(std::span<const ScannedLine> lines, std::vector<LineRun>& runs);
+    /// Ends the run that the last line is in.
+    void Finish(std::vector<LineRun>& runs);
+
+private:
+    enum class Kind : std::uint8_t { None, Open, OneArray, Counting };
+    void Close(std::vector<LineRun>& runs);
+
+    bool counting_;
+    Kind kind_ = Kind::None;
+    LineRun run_;
+};
+
+/// What the scan's threads make of a segment's lines besides the lines themselves, so that the index takes them
+/// in a few steps.
+struct SegmentPack {
+    /// The file line of its first line; -1 where its lines were not packed, as after a segment that was scanned
+    /// again.
+    std::int64_t firstLine = -1;
+    /// The lines before the first whole block of the file index, which go in one by one; then `lines`, packed;
+    /// then the rest, one by one.
+    std::size_t head = 0;
+    FileIndex::PackedLines lines;
+    std::vector<LineRun> runs;
+    bool counting = false; ///< The runs were cut with counting ones.
+};
+
+/// How the lines of the segments are packed: the file line of the first, and whether runs count up.
+struct SegmentPacking {
+    std::int64_t firstLine = 0;
+    bool counting = false;
+};
+
+/// The lines of a stretch, and what was packed of them where they are a segment's as it was scanned (else null),
+/// the end of the last of them, and the end of the stretch.
+using PackedSegmentLines = std::function<void(std::span<const ScannedLine> lines, SegmentPack* pack,
+                                              std::int64_t indexedEnd, std::int64_t position)>;
 
 /// The lines that ended in a stretch of the file, the end of the last of them, and the end of the stretch.
 using SegmentLines =
@@ -29,5 +84,11 @@ using SegmentLines =
 std::unique_ptr<LineScanner> ScanInSegments(const platform::File& file, std::unique_ptr<LineScanner> scanner,
                                             std::int64_t to, IndexStyle style, bool headerValid,
                                             const std::stop_token& stop, const SegmentLines& take);
+
+/// The same, the lines packed on the scan's threads as `packing` says.
+std::unique_ptr<LineScanner> ScanInSegments(const platform::File& file, std::unique_ptr<LineScanner> scanner,
+                                            std::int64_t to, IndexStyle style, bool headerValid,
+                                            const std::stop_token& stop, const SegmentPacking& packing,
+                                            const PackedSegmentLines& take);
 
 } // namespace engine
