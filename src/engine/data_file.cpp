@@ -1324,8 +1324,34 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
             }
             madeLight += count;
         };
+        // The later runs of each array in the segment, all at once, those that begin before line `before` of it.
+        std::span<const SegmentPack::LaterRuns> later;
+        if (pack && runs.data() == pack->runs.data())
+            later = pack->later;
+        const auto addLater = [&](std::uint32_t before) {
+            for (const SegmentPack::LaterRuns& runsOf : later) {
+                const SegmentPack::Piece* pieces = pack->pieces.data() + runsOf.from;
+                const auto count = static_cast<std::size_t>(
+                    std::lower_bound(pieces, pieces + runsOf.count, before,
+                                     [](const SegmentPack::Piece& piece, std::uint32_t at) { return piece.at < at; }) -
+                    pieces);
+                if (count == 0)
+                    continue;
+                // Its second run gave it an index, if it had none.
+                ArrayIndex* array = recentOf(runsOf.arrayId);
+                if (!array) {
+                    const std::uint32_t position = arrays_.Find(runsOf.arrayId);
+                    array = position == 0 ? FindOrMakeLocked(runsOf.arrayId, generation) : IndexOf(position, false);
+                }
+                if (runsOf.readable && !(array->Flags() & SeenInData))
+                    array->AddFlags(SeenInData);
+                array->AddRuns(count, [&](std::size_t k) {
+                    return std::pair{first.value + pieces[k].at, std::int64_t{pieces[k].count}};
+                });
+            }
+            later = {};
+        };
         std::size_t reached = 0;
-        std::size_t from = 0; // the line of the batch that the run begins
         for (std::size_t r = 0; r < runs.size(); ++r) {
             if (r + 2 * Far < runs.size())
                 arrays_.Prefetch(runs[r + 2 * Far].arrayId);
@@ -1340,7 +1366,7 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
             ++reached;
             const LineRun run = runs[r];
             const int id = run.arrayId;
-            const std::int64_t line = first.value + static_cast<std::int64_t>(from);
+            const std::int64_t line = first.value + run.at;
             std::size_t count = run.count;
             if (run.counting) {
                 // Lines whose IDs count up, one line each, as where the first field counts the lines: new arrays
@@ -1350,14 +1376,15 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
                     arrays_.PushCounting(id, line, run.count, run.readable)) {
                     madeLights(id, at, run.count);
                     reached += run.count - 1;
-                    from += run.count;
                     continue;
                 }
-                // Else the first line goes in by itself, and the lines after it are cut again from there.
+                // Else the first line goes in by itself, and the lines after it are cut again from there, once the
+                // later runs before it are in.
                 count = 1;
+                addLater(run.at);
                 std::vector<LineRun> rest;
-                LineRunCutter cutter(light);
-                cutter.Add(lines.subspan(from + 1), rest);
+                LineRunCutter cutter(light, run.at + 1);
+                cutter.Add(lines.subspan(run.at + 1), rest);
                 cutter.Finish(rest);
                 cutRuns_ = std::move(rest);
                 runs = cutRuns_;
@@ -1370,7 +1397,6 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
                 // A new array, which is told as any other.
                 madeLights(id, static_cast<int>(arrays_.Size()), 1);
                 arrays_.PushLight(id, line, readable);
-                from += count;
                 continue;
             }
             // A second line gives an array its index; the time check tests both lines in turn.
@@ -1383,8 +1409,8 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
             if (readable && !(array->Flags() & SeenInData))
                 array->AddFlags(SeenInData);
             array->AddRun(FileLine{line}, count);
-            from += count;
         }
+        addLater(std::numeric_limits<std::uint32_t>::max());
         tellLight();
         // The newest of the arrays of one line made here, told once: the notification names the newest array.
         if (newest >= 0 && newest + 1 == static_cast<int>(arrays_.Size()))

@@ -516,6 +516,26 @@ public:
         count_.store(runs_->Size(), std::memory_order_release);
     }
     void Add(FileLine line) { AddRun(line, 1); }
+    /// The same for the runs runAt(0) to runAt(count - 1), each a pair of its first file line and how many, that
+    /// follow each other: those of an array kept as runs go in a block at a time.
+    template <typename RunAt>
+    void AddRuns(std::size_t count, RunAt runAt)
+    {
+        std::size_t i = 0;
+        for (; i < count && !HasRuns(); ++i) {
+            const auto [first, n] = runAt(i);
+            AddRun(FileLine{first}, static_cast<std::size_t>(n));
+        }
+        if (i == count)
+            return;
+        const auto [last, n] = runAt(count - 1);
+        if (last + n - 1 > std::numeric_limits<std::uint32_t>::max())
+            TooMany();
+        runs_->AppendRuns(static_cast<std::int64_t>(count - i),
+                          [&runAt, i](std::int64_t k) { return runAt(i + static_cast<std::size_t>(k)); });
+        count_.store(runs_->Size(), std::memory_order_release);
+    }
+
     /// Asks for the members that AddRun and the scan use, from the count to the setup of the file's arrays.
     void PrefetchMembers() const
     {

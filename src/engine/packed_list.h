@@ -483,6 +483,47 @@ public:
             Pack();
     }
 
+    /// Appends the runs runAt(0) to runAt(count - 1), each a pair of its first number and how many, rising: those of
+    /// a packed list a block at a time.
+    template <typename RunAt>
+    void AppendRuns(std::int64_t count, RunAt runAt)
+    {
+        std::int64_t i = 0;
+        for (; i < count && !packed_; ++i) {
+            const auto [first, n] = runAt(i);
+            Append(first, n);
+        }
+        if (i == count)
+            return;
+        // Runs that go on from the one before them join it, as Append does: such runs go one by one.
+        std::vector<std::int64_t> positions;
+        positions.reserve(static_cast<std::size_t>(count - i));
+        std::int64_t size = size_;
+        std::int64_t end = end_;
+        for (std::int64_t k = i; k < count; ++k) {
+            const auto [first, n] = runAt(k);
+            if (n <= 0 || first == end) {
+                positions.clear();
+                break;
+            }
+            positions.push_back(size);
+            size += n;
+            end = first + n;
+        }
+        if (positions.empty()) {
+            for (; i < count; ++i) {
+                const auto [first, n] = runAt(i);
+                Append(first, n);
+            }
+            return;
+        }
+        const auto runs = static_cast<std::int64_t>(positions.size());
+        packed_->starts.Append(runs, [&runAt, i](std::int64_t k) { return runAt(i + k).first; });
+        packed_->positions.Append(runs, [&positions](std::int64_t k) { return positions[static_cast<std::size_t>(k)]; });
+        size_ = size;
+        end_ = end;
+    }
+
     std::int64_t operator[](std::int64_t i) const
     {
         // Lines are mostly asked for in order: the run of the last answer is tried first.

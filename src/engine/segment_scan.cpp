@@ -298,6 +298,8 @@ private:
                 FeedStreamed(file_, *segment->scanner, segment->from, segment->to, buffer, local, segment->lines,
                              cutter, segment->pack.runs, Token());
                 segment->lines.Publish();
+                if (packing_)
+                    GroupLaterRuns(segment->pack);
             } catch (...) {
                 segment->error = std::current_exception();
             }
@@ -403,7 +405,8 @@ private:
 
 void LineRunCutter::Add(std::span<const ScannedLine> lines, std::vector<LineRun>& runs)
 {
-    for (const ScannedLine& line : lines) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const ScannedLine& line = lines[i];
         switch (kind_) {
         case Kind::Open:
             if (counting_ && std::int64_t{line.arrayId} == std::int64_t{run_.arrayId} + 1) {
@@ -439,9 +442,10 @@ void LineRunCutter::Add(std::span<const ScannedLine> lines, std::vector<LineRun>
         case Kind::None: break;
         }
         Close(runs);
-        run_ = {line.arrayId, 1, line.readable, false};
+        run_ = {line.arrayId, at_ + static_cast<std::uint32_t>(i), 1, line.readable, false};
         kind_ = Kind::Open;
     }
+    at_ += static_cast<std::uint32_t>(lines.size());
 }
 
 void LineRunCutter::Finish(std::vector<LineRun>& runs)
@@ -454,6 +458,80 @@ void LineRunCutter::Close(std::vector<LineRun>& runs)
     if (kind_ != Kind::None)
         runs.push_back(run_);
     kind_ = Kind::None;
+}
+
+void GroupLaterRuns(SegmentPack& pack)
+{
+    // The runs met of each ID, in a small table that grows as IDs come; the last ID looked up first, as a few
+    // arrays taking turns meet the same ones again and again.
+    struct Slot {
+        int id;
+        std::uint32_t runs;
+        std::int32_t later; ///< Its place in pack.later, -1 while it has none.
+        bool used;
+    };
+    std::vector<Slot> table(64);
+    std::size_t filled = 0;
+    const auto find = [&](int id) -> Slot& {
+        if (2 * (filled + 1) > table.size()) {
+            std::vector<Slot> grown(2 * table.size());
+            for (const Slot& slot : table) {
+                if (!slot.used)
+                    continue;
+                std::size_t at = (static_cast<std::uint32_t>(slot.id) * 2654435761u) & (grown.size() - 1);
+                while (grown[at].used)
+                    at = (at + 1) & (grown.size() - 1);
+                grown[at] = slot;
+            }
+            table = std::move(grown);
+        }
+        std::size_t at = (static_cast<std::uint32_t>(id) * 2654435761u) & (table.size() - 1);
+        while (table[at].used && table[at].id != id)
+            at = (at + 1) & (table.size() - 1);
+        if (!table[at].used) {
+            table[at] = {id, 0, -1, true};
+            ++filled;
+        }
+        return table[at];
+    };
+    std::vector<std::pair<std::uint32_t, SegmentPack::Piece>> pending; // its place in pack.later, and the piece
+    std::size_t kept = 0;
+    int lastId = 0;
+    Slot* last = nullptr;
+    for (std::size_t i = 0; i < pack.runs.size(); ++i) {
+        const LineRun run = pack.runs[i];
+        if (!run.counting) {
+            // Only a look-up grows the table, so the slot of the last stays where it is until the next.
+            Slot* slot = last && lastId == run.arrayId ? last : &find(run.arrayId);
+            last = slot;
+            lastId = run.arrayId;
+            if (++slot->runs > 2) {
+                if (slot->later < 0) {
+                    slot->later = static_cast<std::int32_t>(pack.later.size());
+                    pack.later.push_back({run.arrayId, false, 0, 0});
+                }
+                SegmentPack::LaterRuns& later = pack.later[static_cast<std::size_t>(slot->later)];
+                later.readable = later.readable || run.readable;
+                ++later.count;
+                pending.push_back({static_cast<std::uint32_t>(slot->later), {run.at, run.count}});
+                continue;
+            }
+        }
+        pack.runs[kept++] = run;
+    }
+    pack.runs.resize(kept);
+    // The pieces of each array together, in the order they came.
+    std::uint32_t from = 0;
+    for (SegmentPack::LaterRuns& later : pack.later) {
+        later.from = from;
+        from += later.count;
+        later.count = 0;
+    }
+    pack.pieces.resize(pending.size());
+    for (const auto& [place, piece] : pending) {
+        SegmentPack::LaterRuns& later = pack.later[place];
+        pack.pieces[later.from + later.count++] = piece;
+    }
 }
 
 namespace {

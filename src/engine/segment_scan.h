@@ -23,7 +23,8 @@ namespace engine {
 
 /// Lines that the index takes together: lines of one array, or lines whose IDs count up by one, a line each.
 struct LineRun {
-    int arrayId = -1; ///< Of the first line.
+    int arrayId = -1;     ///< Of the first line.
+    std::uint32_t at = 0; ///< The first line, from the first of those cut.
     std::uint32_t count = 0;
     /// Of one array: the ID of one of the lines was read from it. Counting: the ID of each.
     bool readable = false;
@@ -35,7 +36,8 @@ struct LineRun {
 /// the first); else the lines of one array. The runs are those that one pass over all the lines would make.
 class LineRunCutter {
 public:
-    explicit LineRunCutter(bool counting) : counting_(counting) {}
+    /// `at`: the number of the first line to come.
+    explicit LineRunCutter(bool counting, std::uint32_t at = 0) : counting_(counting), at_(at) {}
     void Add(std::span<const ScannedLine> lines, std::vector<LineRun>& runs);
     /// Ends the run that the last line is in.
     void Finish(std::vector<LineRun>& runs);
@@ -46,6 +48,7 @@ private:
 
     bool counting_;
     Kind kind_ = Kind::None;
+    std::uint32_t at_;
     LineRun run_;
 };
 
@@ -59,9 +62,27 @@ struct SegmentPack {
     /// then the rest, one by one.
     std::size_t head = 0;
     FileIndex::PackedLines lines;
+    /// Its runs in order, but for the third and later of one array, which are in `later`: the index takes them
+    /// after the others, each array's at once. By then the array has an index of its own, as its second run gives it
+    /// one.
     std::vector<LineRun> runs;
     bool counting = false; ///< The runs were cut with counting ones.
+    struct Piece {
+        std::uint32_t at;
+        std::uint32_t count;
+    };
+    struct LaterRuns {
+        int arrayId;
+        bool readable; ///< The ID of one of their lines was read from it.
+        std::uint32_t from;  ///< In `pieces`.
+        std::uint32_t count;
+    };
+    std::vector<LaterRuns> later;
+    std::vector<Piece> pieces;
 };
+
+/// Moves the third and later runs of each array out of the runs of `pack` into its later ones.
+void GroupLaterRuns(SegmentPack& pack);
 
 /// How the lines of the segments are packed: the file line of the first, and whether runs count up.
 struct SegmentPacking {
