@@ -37,12 +37,15 @@ FileIndex::PackedLines FileIndex::PackApart(const ScannedLine* lines, std::size_
     // As the starts: the bytes of the IDs go first into room for the widest, then into an allocation of their size.
     constexpr std::size_t Slack = sizeof(std::uint32_t);
     const std::size_t blocks = count / PackedList::BlockSize;
-    thread_local std::vector<std::uint8_t> room;
-    if (room.size() < blocks * (sizeof tailIds_ + Slack))
-        room.resize(blocks * (sizeof tailIds_ + Slack));
+    thread_local std::unique_ptr<std::uint8_t[]> room;
+    thread_local std::size_t roomSize = 0;
+    if (roomSize < blocks * sizeof tailIds_) {
+        roomSize = blocks * sizeof tailIds_;
+        room = std::make_unique_for_overwrite<std::uint8_t[]>(roomSize);
+    }
     std::size_t used = 0;
     const auto take = [&used](std::size_t bytes, std::size_t) {
-        std::uint8_t* at = room.data() + used;
+        std::uint8_t* at = room.get() + used;
         std::memset(at, 0, bytes);
         used += bytes;
         return at;
@@ -59,12 +62,12 @@ FileIndex::PackedLines FileIndex::PackApart(const ScannedLine* lines, std::size_
     if (used > 0) {
         packed.idByteCount_ = used + Slack;
         packed.idBytes_ = std::make_unique<std::uint8_t[]>(packed.idByteCount_);
-        std::memcpy(packed.idBytes_.get(), room.data(), used);
+        std::memcpy(packed.idBytes_.get(), room.get(), used);
         for (std::int64_t& entry : packed.blockIds_) {
             if (entry < MixedBlock)
                 continue;
             Mixed mixed = Mixed::Unpacked(entry);
-            mixed.data = packed.idBytes_.get() + (mixed.data - room.data());
+            mixed.data = packed.idBytes_.get() + (mixed.data - room.get());
             entry = mixed.Packed();
         }
     }

@@ -417,12 +417,16 @@ PackedList::Blocks PackedList::PackApart(std::int64_t count, ValueOf value)
     packed.blocks_.reserve(blocks);
     // The steps go first into room for the widest, which the thread keeps for the next time, and then into an
     // allocation of the size that they took: the list holds no room that it does not use.
-    thread_local std::vector<std::uint8_t> room;
-    if (room.size() < blocks * 8 * Steps)
-        room.resize(blocks * 8 * Steps);
+    // The room is not cleared: only the pages of what is taken are touched.
+    thread_local std::unique_ptr<std::uint8_t[]> room;
+    thread_local std::size_t roomSize = 0;
+    if (roomSize < blocks * 8 * Steps) {
+        roomSize = blocks * 8 * Steps;
+        room = std::make_unique_for_overwrite<std::uint8_t[]>(roomSize);
+    }
     std::size_t used = 0;
     const auto take = [&used](std::size_t bytes) {
-        std::uint8_t* at = room.data() + used;
+        std::uint8_t* at = room.get() + used;
         std::memset(at, 0, bytes);
         used += bytes;
         return at;
@@ -438,10 +442,10 @@ PackedList::Blocks PackedList::PackApart(std::int64_t count, ValueOf value)
     if (used > 0) {
         packed.byteCount_ = used + Slack;
         packed.bytes_ = std::make_unique<std::uint8_t[]>(packed.byteCount_);
-        std::memcpy(packed.bytes_.get(), room.data(), used);
+        std::memcpy(packed.bytes_.get(), room.get(), used);
         for (Block& block : packed.blocks_)
             if (block.baseAndWidth >> WidthShift != 0)
-                block.steps = packed.bytes_.get() + (block.steps - room.data());
+                block.steps = packed.bytes_.get() + (block.steps - room.get());
     }
     return packed;
 }

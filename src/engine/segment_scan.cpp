@@ -3,6 +3,7 @@
 #include "platform/files.h"
 
 #include <algorithm>
+#include <array>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -405,47 +406,51 @@ private:
 
 void LineRunCutter::Add(std::span<const ScannedLine> lines, std::vector<LineRun>& runs)
 {
-    for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::size_t size = lines.size();
+    for (std::size_t i = 0; i < size;) {
         const ScannedLine& line = lines[i];
-        switch (kind_) {
-        case Kind::Open:
+        if (kind_ == Kind::Open) {
             if (counting_ && std::int64_t{line.arrayId} == std::int64_t{run_.arrayId} + 1) {
                 run_.counting = true;
-                if (line.readable == run_.readable) {
-                    kind_ = Kind::Counting;
-                    ++run_.count;
-                    continue;
-                }
-                break; // a counting run of one line
-            }
-            if (line.arrayId == run_.arrayId) {
+                kind_ = Kind::Counting;
+                if (line.readable != run_.readable)
+                    Close(runs); // a counting run of one line
+            } else if (line.arrayId == run_.arrayId) {
                 kind_ = Kind::OneArray;
-                ++run_.count;
-                run_.readable = run_.readable || line.readable;
-                continue;
+            } else {
+                Close(runs);
             }
-            break;
-        case Kind::OneArray:
-            if (line.arrayId == run_.arrayId) {
-                ++run_.count;
-                run_.readable = run_.readable || line.readable;
-                continue;
-            }
-            break;
-        case Kind::Counting:
-            if (std::int64_t{line.arrayId} == std::int64_t{run_.arrayId} + run_.count &&
-                line.readable == run_.readable) {
-                ++run_.count;
-                continue;
-            }
-            break;
-        case Kind::None: break;
         }
-        Close(runs);
-        run_ = {line.arrayId, at_ + static_cast<std::uint32_t>(i), 1, line.readable, false};
+        // Each kind goes on as far as its lines do, in a loop of its own.
+        if (kind_ == Kind::OneArray) {
+            bool readable = run_.readable;
+            std::size_t k = i;
+            for (; k < size && lines[k].arrayId == run_.arrayId; ++k)
+                readable = readable || lines[k].readable;
+            run_.readable = readable;
+            run_.count += static_cast<std::uint32_t>(k - i);
+            i = k;
+            if (i < size)
+                Close(runs);
+            continue;
+        }
+        if (kind_ == Kind::Counting) {
+            std::size_t k = i;
+            const std::int64_t next = std::int64_t{run_.arrayId} + run_.count - static_cast<std::int64_t>(i);
+            while (k < size && std::int64_t{lines[k].arrayId} == next + static_cast<std::int64_t>(k) &&
+                   lines[k].readable == run_.readable)
+                ++k;
+            run_.count += static_cast<std::uint32_t>(k - i);
+            i = k;
+            if (i < size)
+                Close(runs);
+            continue;
+        }
+        run_ = {lines[i].arrayId, at_ + static_cast<std::uint32_t>(i), 1, lines[i].readable, false};
         kind_ = Kind::Open;
+        ++i;
     }
-    at_ += static_cast<std::uint32_t>(lines.size());
+    at_ += static_cast<std::uint32_t>(size);
 }
 
 void LineRunCutter::Finish(std::vector<LineRun>& runs)
@@ -496,15 +501,23 @@ void GroupLaterRuns(SegmentPack& pack)
     };
     std::vector<std::pair<std::uint32_t, SegmentPack::Piece>> pending; // its place in pack.later, and the piece
     std::size_t kept = 0;
-    int lastId = 0;
-    Slot* last = nullptr;
+    // The slots of the last two IDs: arrays taking turns meet the same few again and again. Only a look-up grows
+    // the table, and it forgets them.
+    std::array<std::pair<int, Slot*>, 2> recent{};
     for (std::size_t i = 0; i < pack.runs.size(); ++i) {
         const LineRun run = pack.runs[i];
         if (!run.counting) {
-            // Only a look-up grows the table, so the slot of the last stays where it is until the next.
-            Slot* slot = last && lastId == run.arrayId ? last : &find(run.arrayId);
-            last = slot;
-            lastId = run.arrayId;
+            Slot* slot = recent[0].second && recent[0].first == run.arrayId   ? recent[0].second
+                         : recent[1].second && recent[1].first == run.arrayId ? recent[1].second
+                                                                              : nullptr;
+            if (!slot) {
+                const std::size_t size = table.size();
+                slot = &find(run.arrayId);
+                if (table.size() != size)
+                    recent = {};
+                recent[1] = recent[0];
+                recent[0] = {run.arrayId, slot};
+            }
             if (++slot->runs > 2) {
                 if (slot->later < 0) {
                     slot->later = static_cast<std::int32_t>(pack.later.size());

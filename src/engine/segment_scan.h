@@ -29,6 +29,7 @@ struct LineRun {
     /// Of one array: the ID of one of the lines was read from it. Counting: the ID of each.
     bool readable = false;
     bool counting = false;
+    bool operator==(const LineRun&) const = default;
 };
 
 /// Cuts lines into runs as they come, block by block, as the index takes them: where a line's ID is one more than
