@@ -246,6 +246,8 @@ private:
     {
         std::vector<char> buffer;
         std::vector<ScannedLine> local;
+        // The runs of a segment as they are cut, before the later ones of each array are taken out.
+        std::vector<LineRun> runs;
         while (true) {
             std::int64_t k = 0;
             Segment* segment = nullptr;
@@ -296,11 +298,12 @@ private:
                     cutter.emplace(packing_->counting);
                     segment->pack.counting = packing_->counting;
                 }
+                runs.clear();
                 FeedStreamed(file_, *segment->scanner, segment->from, segment->to, buffer, local, segment->lines,
-                             cutter, segment->pack.runs, Token());
+                             cutter, runs, Token());
                 segment->lines.Publish();
                 if (packing_)
-                    GroupLaterRuns(segment->pack);
+                    GroupLaterRuns(runs, segment->pack);
             } catch (...) {
                 segment->error = std::current_exception();
             }
@@ -465,7 +468,7 @@ void LineRunCutter::Close(std::vector<LineRun>& runs)
     kind_ = Kind::None;
 }
 
-void GroupLaterRuns(SegmentPack& pack)
+void GroupLaterRuns(std::span<const LineRun> runs, SegmentPack& pack)
 {
     // The runs met of each ID, in a small table that grows as IDs come; the last ID looked up first, as a few
     // arrays taking turns meet the same ones again and again.
@@ -499,13 +502,19 @@ void GroupLaterRuns(SegmentPack& pack)
         }
         return table[at];
     };
-    std::vector<std::pair<std::uint32_t, SegmentPack::Piece>> pending; // its place in pack.later, and the piece
-    std::size_t kept = 0;
+    // The place in pack.later of each run that goes there, else -1; its pieces are counted first and then put in
+    // their places, so that they take as much memory as they need.
+    thread_local std::vector<std::int32_t> laterOf;
+    laterOf.resize(runs.size());
+    pack.runs.clear();
+    pack.later.clear();
     // The slots of the last two IDs: arrays taking turns meet the same few again and again. Only a look-up grows
     // the table, and it forgets them.
     std::array<std::pair<int, Slot*>, 2> recent{};
-    for (std::size_t i = 0; i < pack.runs.size(); ++i) {
-        const LineRun run = pack.runs[i];
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const LineRun& run = runs[i];
+        laterOf[i] = -1;
         if (!run.counting) {
             Slot* slot = recent[0].second && recent[0].first == run.arrayId   ? recent[0].second
                          : recent[1].second && recent[1].first == run.arrayId ? recent[1].second
@@ -526,24 +535,27 @@ void GroupLaterRuns(SegmentPack& pack)
                 SegmentPack::LaterRuns& later = pack.later[static_cast<std::size_t>(slot->later)];
                 later.readable = later.readable || run.readable;
                 ++later.count;
-                pending.push_back({static_cast<std::uint32_t>(slot->later), {run.at, run.count}});
+                laterOf[i] = slot->later;
                 continue;
             }
         }
-        pack.runs[kept++] = run;
+        ++kept;
     }
-    pack.runs.resize(kept);
-    // The pieces of each array together, in the order they came.
+    pack.runs.reserve(kept);
     std::uint32_t from = 0;
     for (SegmentPack::LaterRuns& later : pack.later) {
         later.from = from;
         from += later.count;
         later.count = 0;
     }
-    pack.pieces.resize(pending.size());
-    for (const auto& [place, piece] : pending) {
-        SegmentPack::LaterRuns& later = pack.later[place];
-        pack.pieces[later.from + later.count++] = piece;
+    pack.pieces.resize(from);
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        if (laterOf[i] < 0) {
+            pack.runs.push_back(runs[i]);
+            continue;
+        }
+        SegmentPack::LaterRuns& later = pack.later[static_cast<std::size_t>(laterOf[i])];
+        pack.pieces[later.from + later.count++] = {runs[i].at, runs[i].count};
     }
 }
 

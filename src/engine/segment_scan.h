@@ -82,8 +82,8 @@ struct SegmentPack {
     std::vector<Piece> pieces;
 };
 
-/// Moves the third and later runs of each array out of the runs of `pack` into its later ones.
-void GroupLaterRuns(SegmentPack& pack);
+/// The runs of `pack` from `runs`, cut from its lines, and the third and later of each array as its later ones.
+void GroupLaterRuns(std::span<const LineRun> runs, SegmentPack& pack);
 
 /// How the lines of the segments are packed: the file line of the first, and whether runs count up.
 struct SegmentPacking {
