@@ -32,11 +32,11 @@ FileIndex::PackedLines FileIndex::PackApart(const ScannedLine* lines, std::size_
     if (count == 0)
         return packed;
     packed.lastStart_ = lines[count - 1].start;
-    packed.starts_ = PackedList::PackApart(static_cast<std::int64_t>(count),
-                                           [lines](std::int64_t i) { return lines[i].start; });
-    // As the starts: the bytes of the IDs go first into room for the widest, then into an allocation of their size.
+    // Each block's lines are read once for their starts and their IDs. As the starts, the bytes of the IDs go first
+    // into room for the widest, then into an allocation of their size.
     constexpr std::size_t Slack = sizeof(std::uint32_t);
     const std::size_t blocks = count / PackedList::BlockSize;
+    PackedList::Packer starts(blocks);
     thread_local std::unique_ptr<std::uint8_t[]> room;
     thread_local std::size_t roomSize = 0;
     if (roomSize < blocks * sizeof tailIds_) {
@@ -51,14 +51,20 @@ FileIndex::PackedLines FileIndex::PackApart(const ScannedLine* lines, std::size_
         return at;
     };
     RecentPatterns recent;
+    std::array<std::int64_t, PackedList::BlockSize + 1> entries;
     std::array<std::int32_t, PackedList::BlockSize> ids;
     packed.blockIds_.reserve(blocks);
     for (std::size_t block = 0; block < blocks; ++block) {
         const ScannedLine* from = lines + block * PackedList::BlockSize;
-        for (std::size_t k = 0; k < ids.size(); ++k)
+        for (std::size_t k = 0; k < ids.size(); ++k) {
+            entries[k] = from[k].start;
             ids[k] = from[k].arrayId;
+        }
+        entries[PackedList::BlockSize] = entries[PackedList::BlockSize - 1] + 1;
+        starts.Add(entries.data());
         packed.blockIds_.push_back(PackIds(ids, take, recent));
     }
+    packed.starts_ = starts.Finish();
     if (used > 0) {
         packed.idByteCount_ = used + Slack;
         packed.idBytes_ = std::make_unique<std::uint8_t[]>(packed.idByteCount_);

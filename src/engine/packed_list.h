@@ -114,6 +114,7 @@ public:
     }
 
     class Blocks;
+    class Packer;
     /// Packs value(0) to value(count - 1), whole blocks of them (`count` a multiple of BlockSize), apart from any
     /// list: another thread packs the blocks that a list takes later with Splice.
     template <typename ValueOf>
@@ -404,50 +405,81 @@ public:
 
 private:
     friend class PackedList;
+    friend class Packer;
     std::vector<Block> blocks_;
     std::unique_ptr<std::uint8_t[]> bytes_;
     std::size_t byteCount_ = 0;
 };
 
+/// Packs whole blocks apart from any list, one after another, as Blocks.
+class PackedList::Packer {
+public:
+    /// For at most `blocks` blocks.
+    explicit Packer(std::size_t blocks)
+    {
+        // The steps go first into room for the widest, which the thread keeps for the next time, and then into an
+        // allocation of the size that they took: the list holds no room that it does not use. The room is not
+        // cleared: only the pages of what is taken are touched.
+        if (RoomSize() < blocks * 8 * Steps) {
+            RoomSize() = blocks * 8 * Steps;
+            Room() = std::make_unique_for_overwrite<std::uint8_t[]>(RoomSize());
+        }
+        packed_.blocks_.reserve(blocks);
+    }
+    /// BlockSize entries and one more, as SealBlock takes them.
+    void Add(const std::int64_t* entries)
+    {
+        packed_.blocks_.push_back(PackBlock(entries, [this](std::size_t bytes) {
+            std::uint8_t* at = Room().get() + used_;
+            std::memset(at, 0, bytes);
+            used_ += bytes;
+            return at;
+        }));
+    }
+    Blocks Finish()
+    {
+        if (used_ > 0) {
+            packed_.byteCount_ = used_ + Slack;
+            packed_.bytes_ = std::make_unique<std::uint8_t[]>(packed_.byteCount_);
+            std::memcpy(packed_.bytes_.get(), Room().get(), used_);
+            for (Block& block : packed_.blocks_)
+                if (block.baseAndWidth >> WidthShift != 0)
+                    block.steps = packed_.bytes_.get() + (block.steps - Room().get());
+        }
+        used_ = 0;
+        return std::move(packed_);
+    }
+
+private:
+    static std::unique_ptr<std::uint8_t[]>& Room()
+    {
+        thread_local std::unique_ptr<std::uint8_t[]> room;
+        return room;
+    }
+    static std::size_t& RoomSize()
+    {
+        thread_local std::size_t size = 0;
+        return size;
+    }
+
+    Blocks packed_;
+    std::size_t used_ = 0;
+};
+
 template <typename ValueOf>
 PackedList::Blocks PackedList::PackApart(std::int64_t count, ValueOf value)
 {
-    Blocks packed;
     const auto blocks = static_cast<std::size_t>(count / BlockSize);
-    packed.blocks_.reserve(blocks);
-    // The steps go first into room for the widest, which the thread keeps for the next time, and then into an
-    // allocation of the size that they took: the list holds no room that it does not use.
-    // The room is not cleared: only the pages of what is taken are touched.
-    thread_local std::unique_ptr<std::uint8_t[]> room;
-    thread_local std::size_t roomSize = 0;
-    if (roomSize < blocks * 8 * Steps) {
-        roomSize = blocks * 8 * Steps;
-        room = std::make_unique_for_overwrite<std::uint8_t[]>(roomSize);
-    }
-    std::size_t used = 0;
-    const auto take = [&used](std::size_t bytes) {
-        std::uint8_t* at = room.get() + used;
-        std::memset(at, 0, bytes);
-        used += bytes;
-        return at;
-    };
+    Packer packer(blocks);
     std::array<std::int64_t, BlockSize + 1> entries;
     for (std::size_t block = 0; block < blocks; ++block) {
         const auto from = static_cast<std::int64_t>(block) * BlockSize;
         for (std::size_t k = 0; k < BlockSize; ++k)
             entries[k] = value(from + static_cast<std::int64_t>(k));
         entries[BlockSize] = entries[BlockSize - 1] + 1;
-        packed.blocks_.push_back(PackBlock(entries.data(), take));
+        packer.Add(entries.data());
     }
-    if (used > 0) {
-        packed.byteCount_ = used + Slack;
-        packed.bytes_ = std::make_unique<std::uint8_t[]>(packed.byteCount_);
-        std::memcpy(packed.bytes_.get(), room.get(), used);
-        for (Block& block : packed.blocks_)
-            if (block.baseAndWidth >> WidthShift != 0)
-                block.steps = packed.bytes_.get() + (block.steps - room.get());
-    }
-    return packed;
+    return packer.Finish();
 }
 
 inline void PackedList::Splice(Blocks&& packed)
