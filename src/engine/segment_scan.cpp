@@ -38,7 +38,8 @@ class StreamedLines {
 public:
     void Clear() { size_ = 0; }
 
-    void Append(const std::vector<ScannedLine>& lines)
+    /// `cached`: the lines are written into the cache, for the thread that writes them reads them again soon.
+    void Append(const std::vector<ScannedLine>& lines, bool cached = false)
     {
         static_assert(sizeof(ScannedLine) == 16 && std::is_trivially_copyable_v<ScannedLine>);
         if (size_ + lines.size() > capacity_) {
@@ -50,6 +51,11 @@ public:
             capacity_ = capacity;
         }
         Slot* to = lines_.get() + size_;
+        if (cached) {
+            std::memcpy(to, lines.data(), lines.size() * sizeof(Slot));
+            size_ += lines.size();
+            return;
+        }
 #ifdef __SSE2__
         for (const ScannedLine& line : lines) {
             __m128i bytes;
@@ -136,7 +142,7 @@ void FeedStreamed(const platform::File& file, LineScanner& scanner, std::int64_t
     ReadPieces(file, from, to, buffer, stop, [&](std::string_view piece) {
         local.clear();
         scanner.Feed(piece, local);
-        lines.Append(local);
+        lines.Append(local, cutter.has_value());
         if (cutter)
             cutter->Add(local, runs);
     });
