@@ -1283,7 +1283,8 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
         // The lines go in by runs: of one array, or new arrays of one line each whose IDs count up. The scan's
         // threads cut them where they could, else they are cut here.
         std::span<const LineRun> runs;
-        if (pack && pack->counting == light) {
+        const bool packedRuns = pack && pack->counting == light;
+        if (packedRuns) {
             runs = pack->runs;
         } else {
             cutRuns_.clear();
@@ -1326,7 +1327,7 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
         };
         // The later runs of each array in the segment, all at once, those that begin before line `before` of it.
         std::span<const SegmentPack::LaterRuns> later;
-        if (pack && runs.data() == pack->runs.data())
+        if (packedRuns)
             later = pack->later;
         const auto addLater = [&](std::uint32_t before) {
             for (const SegmentPack::LaterRuns& runsOf : later) {

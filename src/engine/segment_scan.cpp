@@ -24,6 +24,9 @@ namespace engine {
 
 namespace {
 
+/// The runs of `pack` from `runs`, cut from its lines, and the third and later of each array as its later ones.
+void GroupLaterRuns(std::span<const LineRun> runs, SegmentPack& pack);
+
 constexpr std::int64_t SegmentSize = std::int64_t{1} << 20;
 constexpr std::size_t ReadSize = std::size_t{128} << 10;
 /// Segments scanned ahead of the one being handed on, besides one for each thread: what they hold is all the memory
@@ -474,10 +477,11 @@ void LineRunCutter::Close(std::vector<LineRun>& runs)
     kind_ = Kind::None;
 }
 
+namespace {
+
 void GroupLaterRuns(std::span<const LineRun> runs, SegmentPack& pack)
 {
-    // The runs met of each ID, in a small table that grows as IDs come; the last ID looked up first, as a few
-    // arrays taking turns meet the same ones again and again.
+    // The runs met of each ID, in a small table that grows as IDs come.
     struct Slot {
         int id;
         std::uint32_t runs;
@@ -564,8 +568,6 @@ void GroupLaterRuns(std::span<const LineRun> runs, SegmentPack& pack)
         pack.pieces[later.from + later.count++] = {runs[i].at, runs[i].count};
     }
 }
-
-namespace {
 
 std::unique_ptr<LineScanner> Scan(const platform::File& file, std::unique_ptr<LineScanner> scanner, std::int64_t to,
                                   IndexStyle style, bool headerValid, const std::stop_token& stop,

@@ -32,9 +32,10 @@ struct LineRun {
     bool operator==(const LineRun&) const = default;
 };
 
-/// Cuts lines into runs as they come, block by block, as the index takes them: where a line's ID is one more than
-/// the line's before it, and `counting`, the lines whose IDs go on counting up with the same readability (at least
-/// the first); else the lines of one array. The runs are those that one pass over all the lines would make.
+/// Cuts lines into runs as they come, block by block, as the index takes them: where `counting` and the ID of the
+/// line after a run's first is one more than its own, the lines from the first whose IDs go on counting up by one
+/// with its readability (at least the first); else the lines of one array. The runs are those that one pass over
+/// all the lines would make.
 class LineRunCutter {
 public:
     /// `at`: the number of the first line to come.
@@ -81,9 +82,6 @@ struct SegmentPack {
     std::vector<LaterRuns> later;
     std::vector<Piece> pieces;
 };
-
-/// The runs of `pack` from `runs`, cut from its lines, and the third and later of each array as its later ones.
-void GroupLaterRuns(std::span<const LineRun> runs, SegmentPack& pack);
 
 /// How the lines of the segments are packed: the file line of the first, and whether runs count up.
 struct SegmentPacking {
