@@ -1281,18 +1281,12 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
             first = fileIndex_->AddLines(lines.data(), lines.size());
         }
         // The lines go in by runs: of one array, or new arrays of one line each whose IDs count up. The scan's
-        // threads cut them where they could, else they are cut here.
-        std::span<const LineRun> runs;
+        // threads cut them where they could; else, and from a run that did not go in as it was cut, they are cut
+        // here as they come.
         const bool packedRuns = pack && pack->counting == light;
-        if (packedRuns) {
-            runs = pack->runs;
-        } else {
-            cutRuns_.clear();
-            LineRunCutter cutter(light);
-            cutter.Add(lines, cutRuns_);
-            cutter.Finish(cutRuns_);
-            runs = cutRuns_;
-        }
+        const std::span<const LineRun> runs = packedRuns ? std::span<const LineRun>(pack->runs) : std::span<const LineRun>();
+        bool cutting = !packedRuns;
+        std::size_t cutFrom = 0; // the line that the next run cut here begins at
         // Where most lines make a new array of one line, as where the first field counts them, there is no index
         // ahead to ask for.
         std::size_t madeLight = 0;
@@ -1353,19 +1347,33 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
             later = {};
         };
         std::size_t reached = 0;
-        for (std::size_t r = 0; r < runs.size(); ++r) {
-            if (r + 2 * Far < runs.size())
-                arrays_.Prefetch(runs[r + 2 * Far].arrayId);
+        for (std::size_t r = 0;; ++r) {
+            if (!cutting && r == runs.size())
+                break;
+            if (cutting && cutFrom == lines.size())
+                break;
+            // The IDs of a run further on, by its place among the runs or, where they are cut here, among the lines.
+            const auto idAhead = [&](std::size_t ahead, int& id) {
+                if (cutting ? cutFrom + ahead >= lines.size() : r + ahead >= runs.size())
+                    return false;
+                id = cutting ? lines[cutFrom + ahead].arrayId : runs[r + ahead].arrayId;
+                return true;
+            };
+            int ahead = 0;
+            if (idAhead(2 * Far, ahead))
+                arrays_.Prefetch(ahead);
             if (2 * madeLight <= reached) {
-                if (r + Far < runs.size())
-                    if (const ArrayIndex* ahead = indexed(runs[r + Far].arrayId))
-                        ahead->PrefetchMembers();
-                if (r + Near < runs.size())
-                    if (const ArrayIndex* ahead = indexed(runs[r + Near].arrayId))
-                        ahead->PrefetchEnd();
+                if (idAhead(Far, ahead))
+                    if (const ArrayIndex* array = indexed(ahead))
+                        array->PrefetchMembers();
+                if (idAhead(Near, ahead))
+                    if (const ArrayIndex* array = indexed(ahead))
+                        array->PrefetchEnd();
             }
             ++reached;
-            const LineRun run = runs[r];
+            const LineRun run = cutting ? NextLineRun(lines, cutFrom, light) : runs[r];
+            if (cutting)
+                cutFrom = run.at + run.count;
             const int id = run.arrayId;
             const std::int64_t line = first.value + run.at;
             std::size_t count = run.count;
@@ -1383,13 +1391,8 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
                 // later runs before it are in.
                 count = 1;
                 addLater(run.at);
-                std::vector<LineRun> rest;
-                LineRunCutter cutter(light, run.at + 1);
-                cutter.Add(lines.subspan(run.at + 1), rest);
-                cutter.Finish(rest);
-                cutRuns_ = std::move(rest);
-                runs = cutRuns_;
-                r = static_cast<std::size_t>(-1);
+                cutting = true;
+                cutFrom = run.at + 1;
             }
             const bool readable = run.readable;
             ArrayIndex* array = recentOf(id);

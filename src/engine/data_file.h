@@ -287,8 +287,6 @@ private:
     ArrayTable arrays_;
     /// The arrays with an index of their own, in the order they got it: the time check walks these.
     std::vector<ArrayIndex*> indexed_;
-    /// The runs of the lines that come without them, cut by the scan's thread alone.
-    std::vector<LineRun> cutRuns_;
     /// The setups that hold the arrays of the list.
     std::vector<std::shared_ptr<ArraySetup>> setups_;
     /// What the arrays made from now on share; made with the first of them.

@@ -465,6 +465,24 @@ void LineRunCutter::Add(std::span<const ScannedLine> lines, std::vector<LineRun>
     at_ += static_cast<std::uint32_t>(size);
 }
 
+LineRun NextLineRun(std::span<const ScannedLine> lines, std::size_t at, bool counting)
+{
+    const int id = lines[at].arrayId;
+    LineRun run{id, static_cast<std::uint32_t>(at), 1, lines[at].readable, false};
+    std::size_t to = at + 1;
+    if (counting && to < lines.size() && lines[to].arrayId == std::int64_t{id} + 1) {
+        run.counting = true;
+        while (to < lines.size() && lines[to].arrayId == std::int64_t{id} + static_cast<std::int64_t>(to - at) &&
+               lines[to].readable == run.readable)
+            ++to;
+    } else {
+        for (; to < lines.size() && lines[to].arrayId == id; ++to)
+            run.readable = run.readable || lines[to].readable;
+    }
+    run.count = static_cast<std::uint32_t>(to - at);
+    return run;
+}
+
 void LineRunCutter::Finish(std::vector<LineRun>& runs)
 {
     Close(runs);

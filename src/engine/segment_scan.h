@@ -54,6 +54,9 @@ private:
     LineRun run_;
 };
 
+/// The run that begins at line `at` of `lines`, as LineRunCutter cuts it where one begins there.
+LineRun NextLineRun(std::span<const ScannedLine> lines, std::size_t at, bool counting);
+
 /// What the scan's threads make of a segment's lines besides the lines themselves, so that the index takes them
 /// in a few steps.
 struct SegmentPack {

@@ -133,7 +133,7 @@ std::vector<LineRun> RunsOneByOne(const std::vector<ScannedLine>& lines, bool co
     return runs;
 }
 
-TEST(LineRuns, AreCutAsTheLinesOneByOneWouldBeInPiecesOfAnySize)
+TEST(LineRuns, AreCutAsTheLinesOneByOneWouldBeInPiecesOfAnySizeOrOneAtATime)
 {
     // Counters with gaps and repeats, going backwards, next to the largest ID, with readability that changes in
     // the middle of a run, and arrays taking turns; fed in pieces that cut runs anywhere, some of them empty.
@@ -165,7 +165,13 @@ TEST(LineRuns, AreCutAsTheLinesOneByOneWouldBeInPiecesOfAnySize)
                 at += size;
             }
             cutter.Finish(runs);
-            ASSERT_EQ(runs, RunsOneByOne(lines, counting)) << seed << " " << counting;
+            const std::vector<LineRun> expected = RunsOneByOne(lines, counting);
+            ASSERT_EQ(runs, expected) << seed << " " << counting;
+            // And one run at a time, from where each begins.
+            runs.clear();
+            for (std::size_t at = 0; at < lines.size(); at += runs.back().count)
+                runs.push_back(NextLineRun(lines, at, counting));
+            ASSERT_EQ(runs, expected) << seed << " " << counting;
         }
     }
 }
