@@ -1157,12 +1157,12 @@ bool DataFile::ScanFile(const platform::File& file, const std::string& filename,
             const ReadLock guard(lock_);
             packing = {fileIndex_->Count(), !header_.valid};
         }
-        scanner = ScanInSegments(file, std::move(scanner), fileSize_, style, headerValid, stop, packing,
-                                 [&](std::span<const ScannedLine> found, SegmentPack* pack, std::int64_t indexedEnd,
-                                     std::int64_t at) {
-                                     AddLines(found, pack, indexedEnd, generation);
-                                     scanPosition_ = at;
-                                 });
+        scanner = ScanInSegments(
+            file, std::move(scanner), fileSize_, style, headerValid, stop, packing,
+            [&](std::span<const ScannedLine> found, SegmentPack* pack, std::int64_t indexedEnd, std::int64_t at) {
+                AddLines(found, pack, indexedEnd, generation);
+                scanPosition_ = at;
+            });
         position = scanner->Position();
     } else if (fileSize_ - start >= ReadAheadMinimum) {
         // The records of a final-storage file are read ahead on another thread.
@@ -1284,7 +1284,8 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
         // threads cut them where they could; else, and from a run that did not go in as it was cut, they are cut
         // here as they come.
         const bool packedRuns = pack && pack->counting == light;
-        const std::span<const LineRun> runs = packedRuns ? std::span<const LineRun>(pack->runs) : std::span<const LineRun>();
+        const std::span<const LineRun> runs =
+            packedRuns ? std::span<const LineRun>(pack->runs) : std::span<const LineRun>();
         bool cutting = !packedRuns;
         std::size_t cutFrom = 0; // the line that the next run cut here begins at
         // Where most lines make a new array of one line, as where the first field counts them, there is no index

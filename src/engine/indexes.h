@@ -201,9 +201,9 @@ private:
     }
     void SealIds()
     {
-        blockIds_.PushBack(PackIds(tailIds_, [this](std::size_t bytes, std::size_t slack) {
-            return idBytes_.Take(bytes, slack);
-        }, recentTwoIds_));
+        blockIds_.PushBack(PackIds(
+            tailIds_, [this](std::size_t bytes, std::size_t slack) { return idBytes_.Take(bytes, slack); },
+            recentTwoIds_));
     }
     /// The last few blocks of two IDs made, which the blocks after them may share; null where none is yet.
     struct RecentPatterns {

@@ -555,7 +555,8 @@ public:
         }
         const auto runs = static_cast<std::int64_t>(positions.size());
         packed_->starts.Append(runs, [&runAt, i](std::int64_t k) { return runAt(i + k).first; });
-        packed_->positions.Append(runs, [&positions](std::int64_t k) { return positions[static_cast<std::size_t>(k)]; });
+        packed_->positions.Append(runs,
+                                  [&positions](std::int64_t k) { return positions[static_cast<std::size_t>(k)]; });
         size_ = size;
         end_ = end;
     }

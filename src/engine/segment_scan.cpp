@@ -262,9 +262,8 @@ private:
             Segment* segment = nullptr;
             {
                 std::unique_lock lock(mutex_);
-                changed_.wait(lock, [&] {
-                    return stop_ || !toPack_.empty() || next_ >= count_ || next_ < handed_ + ahead_;
-                });
+                changed_.wait(lock,
+                              [&] { return stop_ || !toPack_.empty() || next_ >= count_ || next_ < handed_ + ahead_; });
                 if (stop_)
                     return;
                 // Packing first: the segment that waits for it is handed on sooner.

@@ -78,8 +78,8 @@ struct SegmentPack {
     };
     struct LaterRuns {
         int arrayId;
-        bool readable; ///< The ID of one of their lines was read from it.
-        std::uint32_t from;  ///< In `pieces`.
+        bool readable;      ///< The ID of one of their lines was read from it.
+        std::uint32_t from; ///< In `pieces`.
         std::uint32_t count;
     };
     std::vector<LaterRuns> later;

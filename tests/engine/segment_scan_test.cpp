@@ -143,8 +143,8 @@ TEST(LineRuns, AreCutAsTheLinesOneByOneWouldBeInPiecesOfAnySizeOrOneAtATime)
         int id = seed == 6 ? std::numeric_limits<int>::max() - 40 : 100;
         while (lines.size() < 20'000) {
             switch (random() % 6) {
-            case 0: id += 1; break;                      // counting
-            case 1: break;                               // the same array again
+            case 0: id += 1; break;                                   // counting
+            case 1: break;                                            // the same array again
             case 2: id = 100 + static_cast<int>(random() % 3); break; // a few taking turns
             case 3: id -= 1; break;
             case 4: id = static_cast<int>(random() % 200'000) - 100; break;
