@@ -89,11 +89,24 @@ FileLine FileIndex::Splice(PackedLines&& packed)
         throw std::logic_error("Lines packed apart go in at a whole block");
     if (packed.lastStart_ >= std::int64_t{1} << 48)
         TooBig();
+    // The bytes of the IDs move to memory of this thread's own, as those of the starts.
+    std::unique_ptr<std::uint8_t[]> bytes;
+    const std::uint8_t* from = packed.idBytes_.get();
+    if (from) {
+        bytes = std::make_unique_for_overwrite<std::uint8_t[]>(packed.idByteCount_);
+        std::memcpy(bytes.get(), from, packed.idByteCount_);
+    }
     const std::vector<std::int64_t>& ids = packed.blockIds_;
-    blockIds_.Append(static_cast<std::int64_t>(ids.size()),
-                     [&ids](std::int64_t i) { return ids[static_cast<std::size_t>(i)]; });
-    if (packed.idBytes_)
-        idBytes_.Adopt(std::move(packed.idBytes_), packed.idByteCount_);
+    blockIds_.Append(static_cast<std::int64_t>(ids.size()), [&](std::int64_t i) {
+        const std::int64_t entry = ids[static_cast<std::size_t>(i)];
+        if (entry < MixedBlock)
+            return entry;
+        Mixed mixed = Mixed::Unpacked(entry);
+        mixed.data = bytes.get() + (mixed.data - from);
+        return mixed.Packed();
+    });
+    if (bytes)
+        idBytes_.Adopt(std::move(bytes), packed.idByteCount_);
     starts_.Splice(std::move(packed.starts_));
     count_.store(starts_.Size(), std::memory_order_release);
     return first;

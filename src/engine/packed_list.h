@@ -487,8 +487,19 @@ inline void PackedList::Splice(Blocks&& packed)
     const std::vector<Block>& blocks = packed.blocks_;
     blocks_.Append(static_cast<std::int64_t>(blocks.size()),
                    [&blocks](std::int64_t i) { return blocks[static_cast<std::size_t>(i)]; });
-    if (packed.bytes_)
-        bytes_.Adopt(std::move(packed.bytes_), packed.byteCount_);
+    if (packed.bytes_) {
+        // The steps move to memory of this thread's own: memory that the packing thread gave out for good among the
+        // memory that it takes for a while would keep the pages of both.
+        auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(packed.byteCount_);
+        std::memcpy(bytes.get(), packed.bytes_.get(), packed.byteCount_);
+        const std::uint8_t* from = packed.bytes_.get();
+        for (std::int64_t i = blocks_.Size() - static_cast<std::int64_t>(blocks.size()); i < blocks_.Size(); ++i) {
+            Block& block = blocks_[i];
+            if (block.baseAndWidth >> WidthShift != 0)
+                block.steps = bytes.get() + (block.steps - from);
+        }
+        bytes_.Adopt(std::move(bytes), packed.byteCount_);
+    }
     size_ += packed.Size();
     packed.blocks_.clear();
 }

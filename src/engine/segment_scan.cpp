@@ -32,7 +32,7 @@ constexpr std::size_t ReadSize = std::size_t{128} << 10;
 /// Segments scanned ahead of the one being handed on, besides one for each thread: what they hold is all the memory
 /// they take.
 constexpr int AheadBeyondThreads = 2;
-constexpr unsigned MostThreads = 8;
+constexpr unsigned MostThreads = 6;
 
 /// The lines of a segment as they wait to be handed on. They are written past the cache: the thread that hands them
 /// on reads them from memory as a stream, and a segment that takes the memory again after it need not first win its
