@@ -113,12 +113,10 @@ public:
         }
     }
 
+    /// Whole blocks packed apart from any list, by a Packer: another thread packs the blocks that a list takes later
+    /// with Splice.
     class Blocks;
     class Packer;
-    /// Packs value(0) to value(count - 1), whole blocks of them (`count` a multiple of BlockSize), apart from any
-    /// list: another thread packs the blocks that a list takes later with Splice.
-    template <typename ValueOf>
-    static Blocks PackApart(std::int64_t count, ValueOf value);
     /// Appends blocks packed apart, at a whole block (Size() a multiple of BlockSize): the first of them is at least
     /// the last entry.
     void Splice(Blocks&& packed);
@@ -465,22 +463,6 @@ private:
     Blocks packed_;
     std::size_t used_ = 0;
 };
-
-template <typename ValueOf>
-PackedList::Blocks PackedList::PackApart(std::int64_t count, ValueOf value)
-{
-    const auto blocks = static_cast<std::size_t>(count / BlockSize);
-    Packer packer(blocks);
-    std::array<std::int64_t, BlockSize + 1> entries;
-    for (std::size_t block = 0; block < blocks; ++block) {
-        const auto from = static_cast<std::int64_t>(block) * BlockSize;
-        for (std::size_t k = 0; k < BlockSize; ++k)
-            entries[k] = value(from + static_cast<std::int64_t>(k));
-        entries[BlockSize] = entries[BlockSize - 1] + 1;
-        packer.Add(entries.data());
-    }
-    return packer.Finish();
-}
 
 inline void PackedList::Splice(Blocks&& packed)
 {
