@@ -1151,11 +1151,18 @@ bool DataFile::ScanFile(const platform::File& file, const std::string& filename,
     readSoFar.Took(0, file.ReadAt(0, static_cast<std::size_t>(std::min<std::int64_t>(fileSize_, KeptHead))));
     if (fileSize_ - start >= ReadAheadMinimum && isAscii_) {
         // What a text file holds already is scanned in segments on several threads.
-        scanner = ScanInSegments(file, std::move(scanner), fileSize_, style, headerValid, stop,
-                                 [&](std::span<const ScannedLine> found, std::int64_t indexedEnd, std::int64_t at) {
-                                     AddLines(found, indexedEnd, generation);
-                                     scanPosition_ = at;
-                                 });
+        // They pack the lines of each segment for the index as well, which takes them in a few steps.
+        SegmentPacking packing;
+        {
+            const ReadLock guard(lock_);
+            packing = {fileIndex_->Count(), !header_.valid};
+        }
+        scanner = ScanInSegments(
+            file, std::move(scanner), fileSize_, style, headerValid, stop, packing,
+            [&](std::span<const ScannedLine> found, SegmentPack* pack, std::int64_t indexedEnd, std::int64_t at) {
+                AddLines(found, pack, indexedEnd, generation);
+                scanPosition_ = at;
+            });
         position = scanner->Position();
     } else if (fileSize_ - start >= ReadAheadMinimum) {
         // The records of a final-storage file are read ahead on another thread.
@@ -1211,6 +1218,12 @@ bool DataFile::ScanFile(const platform::File& file, const std::string& filename,
 
 void DataFile::AddLines(std::span<const ScannedLine> lines, std::int64_t indexedEnd, std::uint64_t generation)
 {
+    AddLines(lines, nullptr, indexedEnd, generation);
+}
+
+void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, std::int64_t indexedEnd,
+                        std::uint64_t generation)
+{
     // One lock for all the lines that ended in a block: readers see each line wholly or not at all.
     std::vector<std::uint64_t> grown;
     std::uint64_t batch = 0;
@@ -1250,14 +1263,31 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, std::int64_t indexed
                     return array;
             return nullptr;
         };
-        const auto indexed = [this, &lines, &recentOf](std::size_t line) -> ArrayIndex* {
-            const int id = lines[line].arrayId;
+        const auto indexed = [this, &recentOf](int id) -> ArrayIndex* {
             if (ArrayIndex* known = recentOf(id))
                 return known;
             const std::uint32_t position = arrays_.Find(id);
             return position == 0 ? nullptr : static_cast<ArrayIndex*>(arrays_.At(position).index);
         };
-        const FileLine first = fileIndex_->AddLines(lines.data(), lines.size());
+        // The whole blocks of the file index that the scan's threads packed go in at once, the lines around them
+        // one by one.
+        FileLine first;
+        if (pack && pack->lines.Size() > 0 && pack->firstLine == fileIndex_->Count()) {
+            first = fileIndex_->AddLines(lines.data(), pack->head);
+            const std::size_t packed = pack->head + static_cast<std::size_t>(pack->lines.Size());
+            fileIndex_->Splice(std::move(pack->lines));
+            fileIndex_->AddLines(lines.data() + packed, lines.size() - packed);
+        } else {
+            first = fileIndex_->AddLines(lines.data(), lines.size());
+        }
+        // The lines go in by runs: of one array, or new arrays of one line each whose IDs count up. The scan's
+        // threads cut them where they could; else, and from a run that did not go in as it was cut, they are cut
+        // here as they come.
+        const bool packedRuns = pack && pack->counting == light;
+        const std::span<const LineRun> runs =
+            packedRuns ? std::span<const LineRun>(pack->runs) : std::span<const LineRun>();
+        bool cutting = !packedRuns;
+        std::size_t cutFrom = 0; // the line that the next run cut here begins at
         // Where most lines make a new array of one line, as where the first field counts them, there is no index
         // ahead to ask for.
         std::size_t madeLight = 0;
@@ -1290,54 +1320,88 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, std::int64_t indexed
             }
             madeLight += count;
         };
+        // The later runs of each array in the segment, all at once, those that begin before line `before` of it.
+        std::span<const SegmentPack::LaterRuns> later;
+        if (packedRuns)
+            later = pack->later;
+        const auto addLater = [&](std::uint32_t before) {
+            for (const SegmentPack::LaterRuns& runsOf : later) {
+                const SegmentPack::Piece* pieces = pack->pieces.data() + runsOf.from;
+                const auto count = static_cast<std::size_t>(
+                    std::lower_bound(pieces, pieces + runsOf.count, before,
+                                     [](const SegmentPack::Piece& piece, std::uint32_t at) { return piece.at < at; }) -
+                    pieces);
+                if (count == 0)
+                    continue;
+                // Its second run gave it an index, if it had none.
+                ArrayIndex* array = recentOf(runsOf.arrayId);
+                if (!array) {
+                    const std::uint32_t position = arrays_.Find(runsOf.arrayId);
+                    array = position == 0 ? FindOrMakeLocked(runsOf.arrayId, generation) : IndexOf(position, false);
+                }
+                if (runsOf.readable && !(array->Flags() & SeenInData))
+                    array->AddFlags(SeenInData);
+                array->AddRuns(count, [&](std::size_t k) {
+                    return std::pair{first.value + pieces[k].at, std::int64_t{pieces[k].count}};
+                });
+            }
+            later = {};
+        };
         std::size_t reached = 0;
-        // Lines of one array often come in runs, which go in together.
-        for (std::size_t from = 0; from < lines.size();) {
-            if (from + 2 * Far < lines.size())
-                arrays_.Prefetch(lines[from + 2 * Far].arrayId);
+        for (std::size_t r = 0;; ++r) {
+            if (!cutting && r == runs.size())
+                break;
+            if (cutting && cutFrom == lines.size())
+                break;
+            // The IDs of a run further on, by its place among the runs or, where they are cut here, among the lines.
+            const auto idAhead = [&](std::size_t ahead, int& id) {
+                if (cutting ? cutFrom + ahead >= lines.size() : r + ahead >= runs.size())
+                    return false;
+                id = cutting ? lines[cutFrom + ahead].arrayId : runs[r + ahead].arrayId;
+                return true;
+            };
+            int ahead = 0;
+            if (idAhead(2 * Far, ahead))
+                arrays_.Prefetch(ahead);
             if (2 * madeLight <= reached) {
-                if (from + Far < lines.size())
-                    if (const ArrayIndex* ahead = indexed(from + Far))
-                        ahead->PrefetchMembers();
-                if (from + Near < lines.size())
-                    if (const ArrayIndex* ahead = indexed(from + Near))
-                        ahead->PrefetchEnd();
+                if (idAhead(Far, ahead))
+                    if (const ArrayIndex* array = indexed(ahead))
+                        array->PrefetchMembers();
+                if (idAhead(Near, ahead))
+                    if (const ArrayIndex* array = indexed(ahead))
+                        array->PrefetchEnd();
             }
             ++reached;
-            const int id = lines[from].arrayId;
-            if (light && from + 1 < lines.size() && lines[from + 1].arrayId == std::int64_t{id} + 1) {
+            const LineRun run = cutting ? NextLineRun(lines, cutFrom, light) : runs[r];
+            if (cutting)
+                cutFrom = run.at + run.count;
+            const int id = run.arrayId;
+            const std::int64_t line = first.value + run.at;
+            std::size_t count = run.count;
+            if (run.counting) {
                 // Lines whose IDs count up, one line each, as where the first field counts the lines: new arrays
                 // of one line each unless one of them is known, which go in together.
-                const bool readable = lines[from].readable;
-                std::size_t to = from + 1;
-                while (to < lines.size() &&
-                       lines[to].arrayId == std::int64_t{id} + static_cast<std::int64_t>(to - from) &&
-                       lines[to].readable == readable)
-                    ++to;
-                const std::int64_t line = first.value + static_cast<std::int64_t>(from);
-                const auto count = static_cast<std::uint32_t>(to - from);
                 const auto at = static_cast<int>(arrays_.Size());
-                if (line + count - 1 <= ArrayTable::LastLightLine && arrays_.PushCounting(id, line, count, readable)) {
-                    madeLights(id, at, count);
-                    reached += count - 1;
-                    from = to;
+                if (line + run.count - 1 <= ArrayTable::LastLightLine &&
+                    arrays_.PushCounting(id, line, run.count, run.readable)) {
+                    madeLights(id, at, run.count);
+                    reached += run.count - 1;
                     continue;
                 }
+                // Else the first line goes in by itself, and the lines after it are cut again from there, once the
+                // later runs before it are in.
+                count = 1;
+                addLater(run.at);
+                cutting = true;
+                cutFrom = run.at + 1;
             }
-            std::size_t to = from + 1;
-            bool readable = lines[from].readable;
-            while (to < lines.size() && lines[to].arrayId == id) {
-                readable = readable || lines[to].readable;
-                ++to;
-            }
-            const std::int64_t line = first.value + static_cast<std::int64_t>(from);
+            const bool readable = run.readable;
             ArrayIndex* array = recentOf(id);
             const std::uint32_t position = array ? 0 : arrays_.Find(id);
-            if (!array && position == 0 && light && to - from == 1 && line <= ArrayTable::LastLightLine) {
+            if (!array && position == 0 && light && count == 1 && line <= ArrayTable::LastLightLine) {
                 // A new array, which is told as any other.
                 madeLights(id, static_cast<int>(arrays_.Size()), 1);
                 arrays_.PushLight(id, line, readable);
-                from = to;
                 continue;
             }
             // A second line gives an array its index; the time check tests both lines in turn.
@@ -1349,9 +1413,9 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, std::int64_t indexed
             grew(*array);
             if (readable && !(array->Flags() & SeenInData))
                 array->AddFlags(SeenInData);
-            array->AddRun(FileLine{line}, to - from);
-            from = to;
+            array->AddRun(FileLine{line}, count);
         }
+        addLater(std::numeric_limits<std::uint32_t>::max());
         tellLight();
         // The newest of the arrays of one line made here, told once: the notification names the newest array.
         if (newest >= 0 && newest + 1 == static_cast<int>(arrays_.Size()))

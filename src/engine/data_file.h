@@ -41,6 +41,8 @@ class File;
 namespace engine {
 
 struct CheckedStretch;
+struct SegmentPack;
+struct LineRun;
 class TaskPool;
 
 enum class DataState { Closed = 0, Analysing = 1, Indexing = 2, Indexed = 3 };
@@ -229,6 +231,9 @@ private:
     /// The followed file changed under its index: the same file is indexed again from the start.
     void Reindex(std::uint64_t generation);
     void AddLines(std::span<const ScannedLine> lines, std::int64_t indexedEnd, std::uint64_t generation);
+    /// The same with what the scan's threads packed of them, when they did (else null), which it takes.
+    void AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, std::int64_t indexedEnd,
+                  std::uint64_t generation);
     void CheckTimesBody(const std::stop_token& stop, std::uint64_t generation);
     /// Tests the records of an array that wait, up to a turn's worth; they are read and tested on `helpers`.
     void CheckRecords(ArrayIndex& array, TaskPool& helpers, const std::stop_token& stop);

@@ -3,8 +3,11 @@
 #include "engine/index_lock.h"
 #include "platform/errors.h"
 
+#include <cstring>
 #include <limits>
 #include <new>
+#include <stdexcept>
+#include <vector>
 
 namespace engine {
 
@@ -18,9 +21,95 @@ void FileIndex::Clear()
     starts_.Clear();
     blockIds_.Clear();
     idBytes_.Clear();
-    recentTwoIds_.fill(nullptr);
+    recentTwoIds_ = {};
     count_.store(0);
     indexedEnd_.store(0);
+}
+
+FileIndex::PackedLines FileIndex::PackApart(const ScannedLine* lines, std::size_t count)
+{
+    PackedLines packed;
+    if (count == 0)
+        return packed;
+    packed.lastStart_ = lines[count - 1].start;
+    // Each block's lines are read once for their starts and their IDs. As the starts, the bytes of the IDs go first
+    // into room for the widest, then into an allocation of their size.
+    constexpr std::size_t Slack = sizeof(std::uint32_t);
+    const std::size_t blocks = count / PackedList::BlockSize;
+    PackedList::Packer starts(blocks);
+    thread_local std::unique_ptr<std::uint8_t[]> room;
+    thread_local std::size_t roomSize = 0;
+    if (roomSize < blocks * sizeof tailIds_) {
+        roomSize = blocks * sizeof tailIds_;
+        room = std::make_unique_for_overwrite<std::uint8_t[]>(roomSize);
+    }
+    std::size_t used = 0;
+    const auto take = [&used](std::size_t bytes, std::size_t) {
+        std::uint8_t* at = room.get() + used;
+        std::memset(at, 0, bytes);
+        used += bytes;
+        return at;
+    };
+    RecentPatterns recent;
+    std::array<std::int64_t, PackedList::BlockSize + 1> entries;
+    std::array<std::int32_t, PackedList::BlockSize> ids;
+    packed.blockIds_.reserve(blocks);
+    for (std::size_t block = 0; block < blocks; ++block) {
+        const ScannedLine* from = lines + block * PackedList::BlockSize;
+        for (std::size_t k = 0; k < ids.size(); ++k) {
+            entries[k] = from[k].start;
+            ids[k] = from[k].arrayId;
+        }
+        entries[PackedList::BlockSize] = entries[PackedList::BlockSize - 1] + 1;
+        starts.Add(entries.data());
+        packed.blockIds_.push_back(PackIds(ids, take, recent));
+    }
+    packed.starts_ = starts.Finish();
+    if (used > 0) {
+        packed.idByteCount_ = used + Slack;
+        packed.idBytes_ = std::make_unique<std::uint8_t[]>(packed.idByteCount_);
+        std::memcpy(packed.idBytes_.get(), room.get(), used);
+        for (std::int64_t& entry : packed.blockIds_) {
+            if (entry < MixedBlock)
+                continue;
+            Mixed mixed = Mixed::Unpacked(entry);
+            mixed.data = packed.idBytes_.get() + (mixed.data - room.get());
+            entry = mixed.Packed();
+        }
+    }
+    return packed;
+}
+
+FileLine FileIndex::Splice(PackedLines&& packed)
+{
+    const FileLine first{starts_.Size()};
+    if (packed.Size() == 0)
+        return first;
+    if (first.value % PackedList::BlockSize != 0)
+        throw std::logic_error("Lines packed apart go in at a whole block");
+    if (packed.lastStart_ >= std::int64_t{1} << 48)
+        TooBig();
+    // The bytes of the IDs move to memory of this thread's own, as those of the starts.
+    std::unique_ptr<std::uint8_t[]> bytes;
+    const std::uint8_t* from = packed.idBytes_.get();
+    if (from) {
+        bytes = std::make_unique_for_overwrite<std::uint8_t[]>(packed.idByteCount_);
+        std::memcpy(bytes.get(), from, packed.idByteCount_);
+    }
+    const std::vector<std::int64_t>& ids = packed.blockIds_;
+    blockIds_.Append(static_cast<std::int64_t>(ids.size()), [&](std::int64_t i) {
+        const std::int64_t entry = ids[static_cast<std::size_t>(i)];
+        if (entry < MixedBlock)
+            return entry;
+        Mixed mixed = Mixed::Unpacked(entry);
+        mixed.data = bytes.get() + (mixed.data - from);
+        return mixed.Packed();
+    });
+    if (bytes)
+        idBytes_.Adopt(std::move(bytes), packed.idByteCount_);
+    starts_.Splice(std::move(packed.starts_));
+    count_.store(starts_.Size(), std::memory_order_release);
+    return first;
 }
 
 std::int64_t FileIndex::GetLineStart(FileLine line) const

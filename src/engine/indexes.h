@@ -140,6 +140,14 @@ public:
         count_.store(starts_.Size(), std::memory_order_release);
         return first;
     }
+    /// Whole blocks of lines, starts and IDs, packed apart from any index: the scan's threads pack the lines of
+    /// their stretches of the file, and the index takes them with Splice.
+    class PackedLines;
+    /// Packs `count` lines, a multiple of PackedList::BlockSize, on any thread.
+    static PackedLines PackApart(const ScannedLine* lines, std::size_t count);
+    /// Under the write lock, at a whole block (Count() a multiple of PackedList::BlockSize): lines packed apart,
+    /// which follow all that it holds. Returns the file line of the first.
+    FileLine Splice(PackedLines&& packed);
     FileLine AddLine(std::int64_t start, int arrayId)
     {
         const ScannedLine line{start, arrayId, arrayId != -1};
@@ -193,25 +201,37 @@ private:
     }
     void SealIds()
     {
+        blockIds_.PushBack(PackIds(
+            tailIds_, [this](std::size_t bytes, std::size_t slack) { return idBytes_.Take(bytes, slack); },
+            recentTwoIds_));
+    }
+    /// The last few blocks of two IDs made, which the blocks after them may share; null where none is yet.
+    struct RecentPatterns {
+        std::array<const std::uint8_t*, 8> known{};
+        std::size_t next = 0;
+    };
+    /// The entry of a block of IDs, its bytes from `take(bytes, slack)`, zeroed, with `slack` more that may be read.
+    template <typename TakeBytes>
+    static std::int64_t PackIds(const std::array<std::int32_t, PackedList::BlockSize>& lineIds, TakeBytes take,
+                                RecentPatterns& recent)
+    {
         // A loop of the block's whole length, which the compiler does several lines at a time.
-        std::int32_t least = tailIds_[0];
-        std::int32_t most = tailIds_[0];
-        for (const std::int32_t id : tailIds_) {
+        std::int32_t least = lineIds[0];
+        std::int32_t most = lineIds[0];
+        for (const std::int32_t id : lineIds) {
             least = std::min(least, id);
             most = std::max(most, id);
         }
         if (least == most) {
-            blockIds_.PushBack(least);
-            return;
+            return least;
         }
         // IDs that count up a line at a time, as where the first field counts the lines, need no bytes at all.
         if (std::int64_t{most} - least == PackedList::BlockSize - 1) {
             bool counting = true;
-            for (std::size_t line = 0; line < tailIds_.size(); ++line)
-                counting &= tailIds_[line] == static_cast<std::int32_t>(least + static_cast<std::int32_t>(line));
+            for (std::size_t line = 0; line < lineIds.size(); ++line)
+                counting &= lineIds[line] == static_cast<std::int32_t>(least + static_cast<std::int32_t>(line));
             if (counting) {
-                blockIds_.PushBack(CountingBlock | std::int64_t{static_cast<std::uint32_t>(least)});
-                return;
+                return CountingBlock | std::int64_t{static_cast<std::uint32_t>(least)};
             }
         }
         // Either the least ID, then each line's ID less it in as few bits as the largest needs: IDs that lie near
@@ -221,7 +241,7 @@ private:
         const auto width = static_cast<std::uint32_t>(
             std::bit_width(static_cast<std::uint64_t>(std::int64_t{most} - std::int64_t{least})));
         const std::size_t offsetBytes =
-            width <= MaxOffsetBits ? sizeof(std::int32_t) + (PackedList::BlockSize * width + 7) / 8 : sizeof tailIds_;
+            width <= MaxOffsetBits ? sizeof(std::int32_t) + (PackedList::BlockSize * width + 7) / 8 : sizeof lineIds;
         // Offsets of a bit, as where two arrays with IDs next to each other take turns, are shorter than any two IDs
         // with their codes: the table is not needed, and each line's bit is whether its ID is the greater.
         constexpr std::size_t ShortestPalette = 2 * sizeof(std::int32_t) + PackedList::BlockSize / 8;
@@ -233,7 +253,7 @@ private:
             std::array<std::uint8_t, TwoIdBytes> packed;
             std::memcpy(packed.data(), &least, sizeof least);
             for (std::size_t word = 0; word < PackedList::BlockSize / 64; ++word) {
-                const std::int32_t* ids = tailIds_.data() + word * 64;
+                const std::int32_t* ids = lineIds.data() + word * 64;
                 std::uint64_t bits = 0;
 #ifdef __SSE2__
                 const __m128i base = _mm_set1_epi32(least);
@@ -251,16 +271,15 @@ private:
                     packed[sizeof least + word * 8 + byte] = static_cast<std::uint8_t>(bits >> (8 * byte));
             }
             // Arrays that take turns in a fixed order give blocks of a few patterns, which share their bytes.
-            for (const std::uint8_t* known : recentTwoIds_)
+            for (const std::uint8_t* known : recent.known)
                 if (known && std::memcmp(known, packed.data(), TwoIdBytes) == 0)
                     mixed.data = const_cast<std::uint8_t*>(known);
             if (!mixed.data) {
-                mixed.data = idBytes_.Take(TwoIdBytes, sizeof(std::uint32_t));
+                mixed.data = take(TwoIdBytes, sizeof(std::uint32_t));
                 std::memcpy(mixed.data, packed.data(), TwoIdBytes);
-                recentTwoIds_[nextTwoIds_++ % recentTwoIds_.size()] = mixed.data;
+                recent.known[recent.next++ % recent.known.size()] = mixed.data;
             }
-            blockIds_.PushBack(mixed.Packed());
-            return;
+            return mixed.Packed();
         }
         // More than 16 IDs take a byte a line and their own bytes: the IDs are not counted further once offsets are
         // shorter than that. A block has at most as many IDs as lines; a small table finds the number of each. Only
@@ -271,8 +290,8 @@ private:
         std::array<std::uint8_t, 2 * PackedList::BlockSize> table;
         table.fill(0xFF);
         std::size_t distinct = 0;
-        for (std::size_t line = 0; line < tailIds_.size() && distinct < PackedList::BlockSize; ++line) {
-            const std::int32_t id = tailIds_[line];
+        for (std::size_t line = 0; line < lineIds.size() && distinct < PackedList::BlockSize; ++line) {
+            const std::int32_t id = lineIds[line];
             std::size_t slot = (static_cast<std::uint32_t>(id) * 2654435761u) >> 24;
             while (table[slot] != 0xFF && palette[table[slot]] != id)
                 slot = (slot + 1) % table.size();
@@ -290,16 +309,16 @@ private:
         mixed.bits = distinct <= 2 ? 1 : distinct <= 4 ? 2 : distinct <= 16 ? 4 : 8;
         const std::size_t paletteBytes = distinct * sizeof(std::int32_t);
         const std::size_t codeBytes = PackedList::BlockSize * mixed.bits / 8;
-        if (offsetBytes < paletteBytes + codeBytes && offsetBytes < sizeof tailIds_) {
+        if (offsetBytes < paletteBytes + codeBytes && offsetBytes < sizeof lineIds) {
             mixed.bits = width;
-            mixed.data = idBytes_.Take(offsetBytes, sizeof(std::uint32_t));
+            mixed.data = take(offsetBytes, sizeof(std::uint32_t));
             const std::int32_t base = least;
             std::memcpy(mixed.data, &base, sizeof base);
             // Whole bytes at a time: words that overlap the one just written would wait for it.
             std::uint8_t* packed = mixed.data + sizeof base;
             std::uint64_t pending = 0;
             std::uint32_t filled = 0;
-            for (const std::int32_t id : tailIds_) {
+            for (const std::int32_t id : lineIds) {
                 pending |= static_cast<std::uint64_t>(std::int64_t{id} - base) << filled;
                 for (filled += width; filled >= 8; filled -= 8) {
                     *packed++ = static_cast<std::uint8_t>(pending);
@@ -308,13 +327,13 @@ private:
             }
             if (filled > 0)
                 *packed = static_cast<std::uint8_t>(pending);
-        } else if (paletteBytes + codeBytes >= sizeof tailIds_) {
+        } else if (paletteBytes + codeBytes >= sizeof lineIds) {
             mixed.bits = 32;
-            mixed.data = idBytes_.Take(sizeof tailIds_);
-            std::memcpy(mixed.data, tailIds_.data(), sizeof tailIds_);
+            mixed.data = take(sizeof lineIds, 0);
+            std::memcpy(mixed.data, lineIds.data(), sizeof lineIds);
         } else {
             mixed.palette = static_cast<std::uint32_t>(distinct);
-            mixed.data = idBytes_.Take(paletteBytes + codeBytes);
+            mixed.data = take(paletteBytes + codeBytes, 0);
             std::memcpy(mixed.data, palette.data(), paletteBytes);
             std::uint8_t* packed = mixed.data + paletteBytes;
             for (std::size_t line = 0; line < codes.size(); ++line) {
@@ -322,7 +341,7 @@ private:
                 packed[bit / 8] = static_cast<std::uint8_t>(packed[bit / 8] | codes[line] << (bit % 8));
             }
         }
-        blockIds_.PushBack(mixed.Packed());
+        return mixed.Packed();
     }
     /// The ID of line `within` of a block of several.
     struct Mixed {
@@ -374,12 +393,23 @@ private:
     static constexpr std::size_t TwoIdBytes = sizeof(std::int32_t) + PackedList::BlockSize / 8;
     PackedList starts_;
     ChunkedList<std::int64_t> blockIds_;
-    /// The last few of them made, which the blocks after them may share; null where none is yet.
-    std::array<const std::uint8_t*, 8> recentTwoIds_{};
-    std::size_t nextTwoIds_ = 0;
+    RecentPatterns recentTwoIds_;
     ByteChunks idBytes_;
     std::array<std::int32_t, PackedList::BlockSize> tailIds_{};
     std::atomic<std::int64_t> indexedEnd_{0};
+};
+
+class FileIndex::PackedLines {
+public:
+    std::int64_t Size() const { return starts_.Size(); }
+
+private:
+    friend class FileIndex;
+    PackedList::Blocks starts_;
+    std::vector<std::int64_t> blockIds_;
+    std::unique_ptr<std::uint8_t[]> idBytes_;
+    std::size_t idByteCount_ = 0;
+    std::int64_t lastStart_ = 0;
 };
 
 class ArrayIndex;
@@ -486,6 +516,26 @@ public:
         count_.store(runs_->Size(), std::memory_order_release);
     }
     void Add(FileLine line) { AddRun(line, 1); }
+    /// The same for the runs runAt(0) to runAt(count - 1), each a pair of its first file line and how many, that
+    /// follow each other: those of an array kept as runs go in a block at a time.
+    template <typename RunAt>
+    void AddRuns(std::size_t count, RunAt runAt)
+    {
+        std::size_t i = 0;
+        for (; i < count && !HasRuns(); ++i) {
+            const auto [first, n] = runAt(i);
+            AddRun(FileLine{first}, static_cast<std::size_t>(n));
+        }
+        if (i == count)
+            return;
+        const auto [last, n] = runAt(count - 1);
+        if (last + n - 1 > std::numeric_limits<std::uint32_t>::max())
+            TooMany();
+        runs_->AppendRuns(static_cast<std::int64_t>(count - i),
+                          [&runAt, i](std::int64_t k) { return runAt(i + static_cast<std::size_t>(k)); });
+        count_.store(runs_->Size(), std::memory_order_release);
+    }
+
     /// Asks for the members that AddRun and the scan use, from the count to the setup of the file's arrays.
     void PrefetchMembers() const
     {

@@ -42,9 +42,16 @@ public:
         room_ -= bytes;
         return at;
     }
+    /// Takes over an allocation of `size` bytes that was filled apart, and holds it as long as its own chunks.
+    void Adopt(std::unique_ptr<std::uint8_t[]> bytes, std::size_t size)
+    {
+        adopted_.push_back(std::move(bytes));
+        held_ += static_cast<std::int64_t>(size);
+    }
     void Clear()
     {
         chunks_.clear();
+        adopted_.clear();
         free_ = nullptr;
         room_ = 0;
         held_ = 0;
@@ -55,6 +62,7 @@ private:
     static std::size_t ChunkBytes(std::size_t chunk) { return std::size_t{256} << std::min<std::size_t>(chunk, 8); }
 
     std::vector<std::unique_ptr<std::uint8_t[]>> chunks_;
+    std::vector<std::unique_ptr<std::uint8_t[]>> adopted_;
     std::uint8_t* free_ = nullptr;
     std::size_t room_ = 0;
     std::int64_t held_ = 0;
@@ -104,6 +112,14 @@ public:
                 SealTail();
         }
     }
+
+    /// Whole blocks packed apart from any list, by a Packer: another thread packs the blocks that a list takes later
+    /// with Splice.
+    class Blocks;
+    class Packer;
+    /// Appends blocks packed apart, at a whole block (Size() a multiple of BlockSize): the first of them is at least
+    /// the last entry.
+    void Splice(Blocks&& packed);
 
     std::int64_t operator[](std::int64_t i) const
     {
@@ -309,6 +325,13 @@ private:
     /// steps at a time.
     void SealBlock(const std::int64_t* entries)
     {
+        blocks_.PushBack(PackBlock(entries, [this](std::size_t bytes) { return Take(bytes); }));
+    }
+
+    /// The same, its steps in bytes from `take(bytes)`, zeroed.
+    template <typename TakeBytes>
+    static Block PackBlock(const std::int64_t* entries, TakeBytes take)
+    {
         // The steps of the block's entries alone: the one after its last is no part of it.
         const auto first = static_cast<std::uint64_t>(entries[1] - entries[0]);
         std::uint64_t any = 0;
@@ -321,8 +344,7 @@ private:
         Block block{static_cast<std::uint64_t>(entries[0]), {}};
         if (notFirst == 0) {
             block.step = first;
-            blocks_.PushBack(block);
-            return;
+            return block;
         }
         const int bits = std::bit_width(any);
         const std::uint64_t code = bits <= 8                ? 1
@@ -332,13 +354,13 @@ private:
                                                             : 4;
         std::uint8_t* at = nullptr;
         switch (code) {
-        case 1: Store<std::uint8_t>(at = Take(Steps), entries); break;
-        case 2: Store<std::uint16_t>(at = Take(2 * Steps), entries); break;
-        case 3: Store<std::uint32_t>(at = Take(4 * Steps), entries); break;
-        case 4: Store<std::uint64_t>(at = Take(8 * Steps), entries); break;
+        case 1: Store<std::uint8_t>(at = take(Steps), entries); break;
+        case 2: Store<std::uint16_t>(at = take(2 * Steps), entries); break;
+        case 3: Store<std::uint32_t>(at = take(4 * Steps), entries); break;
+        case 4: Store<std::uint64_t>(at = take(8 * Steps), entries); break;
         default: {
             const int planes = bits - 8;
-            at = Take(Steps + static_cast<std::size_t>(planes) * PlaneBytes);
+            at = take(Steps + static_cast<std::size_t>(planes) * PlaneBytes);
             Store<std::uint8_t>(at, entries);
             for (int plane = 0; plane < planes; ++plane) {
                 std::uint8_t* bitsOf = at + Steps + plane * PlaneBytes;
@@ -351,7 +373,7 @@ private:
         }
         block.baseAndWidth |= code << WidthShift;
         block.steps = at;
-        blocks_.PushBack(block);
+        return block;
     }
 
     /// The steps between the entries, each in a T.
@@ -372,6 +394,97 @@ private:
     /// The entries of the block being filled: a list of a few entries holds a few.
     std::vector<std::int64_t> tail_;
 };
+
+/// Whole blocks of a packed list, packed apart from it; their steps lie in one allocation of their own, of the size
+/// they take.
+class PackedList::Blocks {
+public:
+    std::int64_t Size() const { return static_cast<std::int64_t>(blocks_.size()) * BlockSize; }
+
+private:
+    friend class PackedList;
+    friend class Packer;
+    std::vector<Block> blocks_;
+    std::unique_ptr<std::uint8_t[]> bytes_;
+    std::size_t byteCount_ = 0;
+};
+
+/// Packs whole blocks apart from any list, one after another, as Blocks.
+class PackedList::Packer {
+public:
+    /// For at most `blocks` blocks.
+    explicit Packer(std::size_t blocks)
+    {
+        // The steps go first into room for the widest, which the thread keeps for the next time, and then into an
+        // allocation of the size that they took: the list holds no room that it does not use. The room is not
+        // cleared: only the pages of what is taken are touched.
+        if (RoomSize() < blocks * 8 * Steps) {
+            RoomSize() = blocks * 8 * Steps;
+            Room() = std::make_unique_for_overwrite<std::uint8_t[]>(RoomSize());
+        }
+        packed_.blocks_.reserve(blocks);
+    }
+    /// BlockSize entries and one more, as SealBlock takes them.
+    void Add(const std::int64_t* entries)
+    {
+        packed_.blocks_.push_back(PackBlock(entries, [this](std::size_t bytes) {
+            std::uint8_t* at = Room().get() + used_;
+            std::memset(at, 0, bytes);
+            used_ += bytes;
+            return at;
+        }));
+    }
+    Blocks Finish()
+    {
+        if (used_ > 0) {
+            packed_.byteCount_ = used_ + Slack;
+            packed_.bytes_ = std::make_unique<std::uint8_t[]>(packed_.byteCount_);
+            std::memcpy(packed_.bytes_.get(), Room().get(), used_);
+            for (Block& block : packed_.blocks_)
+                if (block.baseAndWidth >> WidthShift != 0)
+                    block.steps = packed_.bytes_.get() + (block.steps - Room().get());
+        }
+        used_ = 0;
+        return std::move(packed_);
+    }
+
+private:
+    static std::unique_ptr<std::uint8_t[]>& Room()
+    {
+        thread_local std::unique_ptr<std::uint8_t[]> room;
+        return room;
+    }
+    static std::size_t& RoomSize()
+    {
+        thread_local std::size_t size = 0;
+        return size;
+    }
+
+    Blocks packed_;
+    std::size_t used_ = 0;
+};
+
+inline void PackedList::Splice(Blocks&& packed)
+{
+    const std::vector<Block>& blocks = packed.blocks_;
+    blocks_.Append(static_cast<std::int64_t>(blocks.size()),
+                   [&blocks](std::int64_t i) { return blocks[static_cast<std::size_t>(i)]; });
+    if (packed.bytes_) {
+        // The steps move to memory of this thread's own: memory that the packing thread gave out for good among the
+        // memory that it takes for a while would keep the pages of both.
+        auto bytes = std::make_unique_for_overwrite<std::uint8_t[]>(packed.byteCount_);
+        std::memcpy(bytes.get(), packed.bytes_.get(), packed.byteCount_);
+        const std::uint8_t* from = packed.bytes_.get();
+        for (std::int64_t i = blocks_.Size() - static_cast<std::int64_t>(blocks.size()); i < blocks_.Size(); ++i) {
+            Block& block = blocks_[i];
+            if (block.baseAndWidth >> WidthShift != 0)
+                block.steps = bytes.get() + (block.steps - from);
+        }
+        bytes_.Adopt(std::move(bytes), packed.byteCount_);
+    }
+    size_ += packed.Size();
+    packed.blocks_.clear();
+}
 
 /// A rising list of whole numbers kept as runs of consecutive ones, such as the file lines of one array: the first
 /// number of each run and its position in the list. An array whose lines follow each other costs next to nothing; one
@@ -397,6 +510,48 @@ public:
         end_ = first + count;
         if (!packed_ && (end_ > Small || size_ > Small))
             Pack();
+    }
+
+    /// Appends the runs runAt(0) to runAt(count - 1), each a pair of its first number and how many, rising: those of
+    /// a packed list a block at a time.
+    template <typename RunAt>
+    void AppendRuns(std::int64_t count, RunAt runAt)
+    {
+        std::int64_t i = 0;
+        for (; i < count && !packed_; ++i) {
+            const auto [first, n] = runAt(i);
+            Append(first, n);
+        }
+        if (i == count)
+            return;
+        // Runs that go on from the one before them join it, as Append does: such runs go one by one.
+        std::vector<std::int64_t> positions;
+        positions.reserve(static_cast<std::size_t>(count - i));
+        std::int64_t size = size_;
+        std::int64_t end = end_;
+        for (std::int64_t k = i; k < count; ++k) {
+            const auto [first, n] = runAt(k);
+            if (n <= 0 || first == end) {
+                positions.clear();
+                break;
+            }
+            positions.push_back(size);
+            size += n;
+            end = first + n;
+        }
+        if (positions.empty()) {
+            for (; i < count; ++i) {
+                const auto [first, n] = runAt(i);
+                Append(first, n);
+            }
+            return;
+        }
+        const auto runs = static_cast<std::int64_t>(positions.size());
+        packed_->starts.Append(runs, [&runAt, i](std::int64_t k) { return runAt(i + k).first; });
+        packed_->positions.Append(runs,
+                                  [&positions](std::int64_t k) { return positions[static_cast<std::size_t>(k)]; });
+        size_ = size;
+        end_ = end;
     }
 
     std::int64_t operator[](std::int64_t i) const

@@ -3,8 +3,10 @@
 #include "platform/files.h"
 
 #include <algorithm>
+#include <array>
 #include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <exception>
 #include <functional>
 #include <map>
@@ -22,6 +24,9 @@ namespace engine {
 
 namespace {
 
+/// The runs of `pack` from `runs`, cut from its lines, and the third and later of each array as its later ones.
+void GroupLaterRuns(std::span<const LineRun> runs, SegmentPack& pack);
+
 constexpr std::int64_t SegmentSize = std::int64_t{1} << 20;
 constexpr std::size_t ReadSize = std::size_t{128} << 10;
 /// Segments scanned ahead of the one being handed on, besides one for each thread: what they hold is all the memory
@@ -36,7 +41,8 @@ class StreamedLines {
 public:
     void Clear() { size_ = 0; }
 
-    void Append(const std::vector<ScannedLine>& lines)
+    /// `cached`: the lines are written into the cache, for the thread that writes them reads them again soon.
+    void Append(const std::vector<ScannedLine>& lines, bool cached = false)
     {
         static_assert(sizeof(ScannedLine) == 16 && std::is_trivially_copyable_v<ScannedLine>);
         if (size_ + lines.size() > capacity_) {
@@ -48,6 +54,11 @@ public:
             capacity_ = capacity;
         }
         Slot* to = lines_.get() + size_;
+        if (cached) {
+            std::memcpy(to, lines.data(), lines.size() * sizeof(Slot));
+            size_ += lines.size();
+            return;
+        }
 #ifdef __SSE2__
         for (const ScannedLine& line : lines) {
             __m128i bytes;
@@ -125,16 +136,21 @@ void Feed(const platform::File& file, LineScanner& scanner, std::int64_t from, s
     ReadPieces(file, from, to, buffer, stop, [&](std::string_view piece) { scanner.Feed(piece, lines); });
 }
 
-/// The same on a worker: the lines of each read go through `local`, which stays in the thread's cache, into `lines`.
+/// The same on a worker: the lines of each read go through `local`, which stays in the thread's cache, into `lines`,
+/// and are cut into runs there where `runs` is given.
 void FeedStreamed(const platform::File& file, LineScanner& scanner, std::int64_t from, std::int64_t to,
                   std::vector<char>& buffer, std::vector<ScannedLine>& local, StreamedLines& lines,
-                  const std::stop_token& stop)
+                  std::optional<LineRunCutter>& cutter, std::vector<LineRun>& runs, const std::stop_token& stop)
 {
     ReadPieces(file, from, to, buffer, stop, [&](std::string_view piece) {
         local.clear();
         scanner.Feed(piece, local);
-        lines.Append(local);
+        lines.Append(local, cutter.has_value());
+        if (cutter)
+            cutter->Add(local, runs);
     });
+    if (cutter)
+        cutter->Finish(runs);
 }
 
 struct Segment {
@@ -142,23 +158,48 @@ struct Segment {
     std::int64_t to = 0;
     std::unique_ptr<LineScanner> scanner;
     StreamedLines lines;
+    SegmentPack pack;
     std::exception_ptr error;
     bool cut = false; ///< It begins just past a line end, so that a line may begin there.
     bool done = false;
+    /// Its lines are packed, or will not be.
+    bool packed = false;
+};
+
+/// What the packing of the segments after one needs of it once it is scanned: where its scanner stopped and how,
+/// and how many lines it found.
+struct Scanned {
+    std::int64_t from = 0;
+    std::int64_t to = 0;
+    std::int64_t end = 0; ///< Where its scanner stopped.
+    std::int64_t lines = 0;
+    bool cut = false;
+    bool clean = false; ///< Its scanner ends at a clean line start.
+    bool failed = false;
 };
 
 class Segments {
 public:
+    /// `packing`: the lines are packed, where `startClean` the scanner that stands at `from` is at a clean line
+    /// start.
     Segments(const platform::File& file, std::int64_t from, std::int64_t to, IndexStyle style, bool headerValid,
-             const std::stop_token& stop)
+             const std::stop_token& stop, const std::optional<SegmentPacking>& packing = {}, bool startClean = false)
         : file_(file),
           from_(from),
           to_(to),
           style_(style),
           headerValid_(headerValid),
           count_((to - from + SegmentSize - 1) / SegmentSize),
+          packing_(packing),
           stopping_(stop, [this] { Stop(); })
     {
+        if (packing_) {
+            chainLine_ = packing_->firstLine;
+            chainEnd_ = from;
+            chainClean_ = startClean;
+        } else {
+            chainBroken_ = true;
+        }
         const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, MostThreads);
         ahead_ = static_cast<std::int64_t>(threads) + AheadBeyondThreads;
         for (unsigned i = 0; i < threads; ++i)
@@ -187,7 +228,7 @@ public:
     std::unique_ptr<Segment> Take(std::int64_t k)
     {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return stop_ || (slots_.contains(k) && slots_[k]->done); });
+        changed_.wait(lock, [&] { return stop_ || (slots_.contains(k) && slots_[k]->done && slots_[k]->packed); });
         if (stop_)
             return nullptr;
         auto segment = std::move(slots_[k]);
@@ -214,13 +255,31 @@ private:
     {
         std::vector<char> buffer;
         std::vector<ScannedLine> local;
+        // The runs of a segment as they are cut, before the later ones of each array are taken out.
+        std::vector<LineRun> runs;
         while (true) {
             std::int64_t k = 0;
             Segment* segment = nullptr;
             {
                 std::unique_lock lock(mutex_);
-                changed_.wait(lock, [&] { return stop_ || next_ >= count_ || next_ < handed_ + ahead_; });
-                if (stop_ || next_ >= count_)
+                changed_.wait(lock,
+                              [&] { return stop_ || !toPack_.empty() || next_ >= count_ || next_ < handed_ + ahead_; });
+                if (stop_)
+                    return;
+                // Packing first: the segment that waits for it is handed on sooner.
+                if (!toPack_.empty()) {
+                    k = toPack_.front();
+                    toPack_.pop_front();
+                    segment = slots_[k].get();
+                    lock.unlock();
+                    Pack(*segment);
+                    lock.lock();
+                    segment->packed = true;
+                    lock.unlock();
+                    changed_.notify_all();
+                    continue;
+                }
+                if (next_ >= count_)
                     return;
                 k = next_++;
                 auto made = std::make_unique<Segment>();
@@ -228,6 +287,7 @@ private:
                     made->lines = std::move(spare_.back());
                     spare_.pop_back();
                 }
+                made->packed = chainBroken_;
                 segment = made.get();
                 slots_[k] = std::move(made);
             }
@@ -241,18 +301,82 @@ private:
                 segment->to =
                     k + 1 == count_ ? to_ : FindCut(file_, Nominal(k + 1), Nominal(k + 2)).value_or(Nominal(k + 2));
                 segment->scanner = std::make_unique<LineScanner>(style_, true, headerValid_, segment->from);
+                std::optional<LineRunCutter> cutter;
+                if (packing_) {
+                    cutter.emplace(packing_->counting);
+                    segment->pack.counting = packing_->counting;
+                }
+                runs.clear();
                 FeedStreamed(file_, *segment->scanner, segment->from, segment->to, buffer, local, segment->lines,
-                             Token());
+                             cutter, runs, Token());
                 segment->lines.Publish();
+                if (packing_)
+                    GroupLaterRuns(runs, segment->pack);
             } catch (...) {
                 segment->error = std::current_exception();
             }
             {
                 const std::lock_guard lock(mutex_);
                 segment->done = true;
+                scanned_[k] = {segment->from,
+                               segment->to,
+                               segment->scanner ? segment->scanner->Position() : -1,
+                               static_cast<std::int64_t>(segment->lines.Lines().size()),
+                               segment->cut,
+                               segment->scanner && segment->scanner->AtCleanLineStart(),
+                               segment->error != nullptr};
+                Chain();
             }
             changed_.notify_all();
         }
+    }
+
+    /// Under the lock: the segments whose first file line is known from those before them are given it and are
+    /// packed, as long as each begins where the scan of the one before stopped cleanly, as the lines that it hands
+    /// on are then its own. From the first that does not on, none is packed.
+    void Chain()
+    {
+        while (!chainBroken_) {
+            const auto found = scanned_.find(chainAt_);
+            if (found == scanned_.end())
+                return;
+            const Scanned scanned = found->second;
+            scanned_.erase(found);
+            Segment& segment = *slots_[chainAt_];
+            if (scanned.from == scanned.to) {
+                // Handed on as nothing: the next goes on from the one before.
+                segment.packed = true;
+                ++chainAt_;
+                continue;
+            }
+            if (scanned.failed || !scanned.cut || !chainClean_ || chainEnd_ != scanned.from ||
+                scanned.end != scanned.to) {
+                chainBroken_ = true;
+                break;
+            }
+            segment.pack.firstLine = chainLine_;
+            toPack_.push_back(chainAt_);
+            chainLine_ += scanned.lines;
+            chainEnd_ = scanned.end;
+            chainClean_ = scanned.clean;
+            ++chainAt_;
+        }
+        // Those that are scanned and all to come are handed on as they are.
+        for (auto& [k, segment] : slots_)
+            if (k >= chainAt_)
+                segment->packed = true;
+        scanned_.clear();
+    }
+
+    /// The whole blocks of the file index in a segment's lines, by the file line of its first.
+    static void Pack(Segment& segment)
+    {
+        const std::span<const ScannedLine> lines = segment.lines.Lines();
+        SegmentPack& pack = segment.pack;
+        const auto within = static_cast<std::size_t>(pack.firstLine % PackedList::BlockSize);
+        pack.head = std::min(lines.size(), within == 0 ? 0 : PackedList::BlockSize - within);
+        const std::size_t whole = (lines.size() - pack.head) / PackedList::BlockSize * PackedList::BlockSize;
+        pack.lines = FileIndex::PackApart(lines.data() + pack.head, whole);
     }
 
     /// Stops the reads of a segment when everything stops.
@@ -265,6 +389,7 @@ private:
     bool headerValid_;
     std::int64_t count_;
     std::int64_t ahead_ = 1;
+    std::optional<SegmentPacking> packing_;
 
     std::mutex mutex_;
     std::condition_variable changed_;
@@ -272,6 +397,16 @@ private:
     std::vector<StreamedLines> spare_;
     std::int64_t next_ = 0;
     std::int64_t handed_ = 0;
+    /// The segments scanned that the packing has not come to.
+    std::map<std::int64_t, Scanned> scanned_;
+    std::deque<std::int64_t> toPack_;
+    /// The first segment whose first file line the packing has not settled, that line, and where the scan of the
+    /// one before it stopped and how.
+    std::int64_t chainAt_ = 0;
+    std::int64_t chainLine_ = 0;
+    std::int64_t chainEnd_ = 0;
+    bool chainClean_ = false;
+    bool chainBroken_ = false;
     bool stop_ = false;
     std::stop_source own_;
     std::stop_callback<std::function<void()>> stopping_;
@@ -280,14 +415,185 @@ private:
 
 } // namespace
 
-std::unique_ptr<LineScanner> ScanInSegments(const platform::File& file, std::unique_ptr<LineScanner> scanner,
-                                            std::int64_t to, IndexStyle style, bool headerValid,
-                                            const std::stop_token& stop, const SegmentLines& take)
+void LineRunCutter::Add(std::span<const ScannedLine> lines, std::vector<LineRun>& runs)
+{
+    const std::size_t size = lines.size();
+    for (std::size_t i = 0; i < size;) {
+        const ScannedLine& line = lines[i];
+        if (kind_ == Kind::Open) {
+            if (counting_ && std::int64_t{line.arrayId} == std::int64_t{run_.arrayId} + 1) {
+                run_.counting = true;
+                kind_ = Kind::Counting;
+                if (line.readable != run_.readable)
+                    Close(runs); // a counting run of one line
+            } else if (line.arrayId == run_.arrayId) {
+                kind_ = Kind::OneArray;
+            } else {
+                Close(runs);
+            }
+        }
+        // Each kind goes on as far as its lines do, in a loop of its own.
+        if (kind_ == Kind::OneArray) {
+            bool readable = run_.readable;
+            std::size_t k = i;
+            for (; k < size && lines[k].arrayId == run_.arrayId; ++k)
+                readable = readable || lines[k].readable;
+            run_.readable = readable;
+            run_.count += static_cast<std::uint32_t>(k - i);
+            i = k;
+            if (i < size)
+                Close(runs);
+            continue;
+        }
+        if (kind_ == Kind::Counting) {
+            std::size_t k = i;
+            const std::int64_t next = std::int64_t{run_.arrayId} + run_.count - static_cast<std::int64_t>(i);
+            while (k < size && std::int64_t{lines[k].arrayId} == next + static_cast<std::int64_t>(k) &&
+                   lines[k].readable == run_.readable)
+                ++k;
+            run_.count += static_cast<std::uint32_t>(k - i);
+            i = k;
+            if (i < size)
+                Close(runs);
+            continue;
+        }
+        run_ = {lines[i].arrayId, at_ + static_cast<std::uint32_t>(i), 1, lines[i].readable, false};
+        kind_ = Kind::Open;
+        ++i;
+    }
+    at_ += static_cast<std::uint32_t>(size);
+}
+
+LineRun NextLineRun(std::span<const ScannedLine> lines, std::size_t at, bool counting)
+{
+    const int id = lines[at].arrayId;
+    LineRun run{id, static_cast<std::uint32_t>(at), 1, lines[at].readable, false};
+    std::size_t to = at + 1;
+    if (counting && to < lines.size() && lines[to].arrayId == std::int64_t{id} + 1) {
+        run.counting = true;
+        while (to < lines.size() && lines[to].arrayId == std::int64_t{id} + static_cast<std::int64_t>(to - at) &&
+               lines[to].readable == run.readable)
+            ++to;
+    } else {
+        for (; to < lines.size() && lines[to].arrayId == id; ++to)
+            run.readable = run.readable || lines[to].readable;
+    }
+    run.count = static_cast<std::uint32_t>(to - at);
+    return run;
+}
+
+void LineRunCutter::Finish(std::vector<LineRun>& runs)
+{
+    Close(runs);
+}
+
+void LineRunCutter::Close(std::vector<LineRun>& runs)
+{
+    if (kind_ != Kind::None)
+        runs.push_back(run_);
+    kind_ = Kind::None;
+}
+
+namespace {
+
+void GroupLaterRuns(std::span<const LineRun> runs, SegmentPack& pack)
+{
+    // The runs met of each ID, in a small table that grows as IDs come.
+    struct Slot {
+        int id;
+        std::uint32_t runs;
+        std::int32_t later; ///< Its place in pack.later, -1 while it has none.
+        bool used;
+    };
+    std::vector<Slot> table(64);
+    std::size_t filled = 0;
+    const auto find = [&](int id) -> Slot& {
+        if (2 * (filled + 1) > table.size()) {
+            std::vector<Slot> grown(2 * table.size());
+            for (const Slot& slot : table) {
+                if (!slot.used)
+                    continue;
+                std::size_t at = (static_cast<std::uint32_t>(slot.id) * 2654435761u) & (grown.size() - 1);
+                while (grown[at].used)
+                    at = (at + 1) & (grown.size() - 1);
+                grown[at] = slot;
+            }
+            table = std::move(grown);
+        }
+        std::size_t at = (static_cast<std::uint32_t>(id) * 2654435761u) & (table.size() - 1);
+        while (table[at].used && table[at].id != id)
+            at = (at + 1) & (table.size() - 1);
+        if (!table[at].used) {
+            table[at] = {id, 0, -1, true};
+            ++filled;
+        }
+        return table[at];
+    };
+    // The place in pack.later of each run that goes there, else -1; its pieces are counted first and then put in
+    // their places, so that they take as much memory as they need.
+    thread_local std::vector<std::int32_t> laterOf;
+    laterOf.resize(runs.size());
+    pack.runs.clear();
+    pack.later.clear();
+    // The slots of the last two IDs: arrays taking turns meet the same few again and again. Only a look-up grows
+    // the table, and it forgets them.
+    std::array<std::pair<int, Slot*>, 2> recent{};
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        const LineRun& run = runs[i];
+        laterOf[i] = -1;
+        if (!run.counting) {
+            Slot* slot = recent[0].second && recent[0].first == run.arrayId   ? recent[0].second
+                         : recent[1].second && recent[1].first == run.arrayId ? recent[1].second
+                                                                              : nullptr;
+            if (!slot) {
+                const std::size_t size = table.size();
+                slot = &find(run.arrayId);
+                if (table.size() != size)
+                    recent = {};
+                recent[1] = recent[0];
+                recent[0] = {run.arrayId, slot};
+            }
+            if (++slot->runs > 2) {
+                if (slot->later < 0) {
+                    slot->later = static_cast<std::int32_t>(pack.later.size());
+                    pack.later.push_back({run.arrayId, false, 0, 0});
+                }
+                SegmentPack::LaterRuns& later = pack.later[static_cast<std::size_t>(slot->later)];
+                later.readable = later.readable || run.readable;
+                ++later.count;
+                laterOf[i] = slot->later;
+                continue;
+            }
+        }
+        ++kept;
+    }
+    pack.runs.reserve(kept);
+    std::uint32_t from = 0;
+    for (SegmentPack::LaterRuns& later : pack.later) {
+        later.from = from;
+        from += later.count;
+        later.count = 0;
+    }
+    pack.pieces.resize(from);
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        if (laterOf[i] < 0) {
+            pack.runs.push_back(runs[i]);
+            continue;
+        }
+        SegmentPack::LaterRuns& later = pack.later[static_cast<std::size_t>(laterOf[i])];
+        pack.pieces[later.from + later.count++] = {runs[i].at, runs[i].count};
+    }
+}
+
+std::unique_ptr<LineScanner> Scan(const platform::File& file, std::unique_ptr<LineScanner> scanner, std::int64_t to,
+                                  IndexStyle style, bool headerValid, const std::stop_token& stop,
+                                  const std::optional<SegmentPacking>& packing, const PackedSegmentLines& take)
 {
     const std::int64_t from = scanner->Position();
     if (to <= from)
         return scanner;
-    Segments segments(file, from, to, style, headerValid, stop);
+    Segments segments(file, from, to, style, headerValid, stop, packing, scanner->AtCleanLineStart());
     std::vector<char> buffer;
     std::vector<ScannedLine> lines;
     for (std::int64_t k = 0; k < segments.Count() && !stop.stop_requested(); ++k) {
@@ -301,7 +607,8 @@ std::unique_ptr<LineScanner> ScanInSegments(const platform::File& file, std::uni
         if (segment->cut && scanner->Position() == segment->from && scanner->AtCleanLineStart() &&
             segment->scanner->Position() == segment->to) {
             // The usual case: a line began at the cut, and the segment's lines are the file's.
-            take(segment->lines.Lines(), segment->scanner->IndexedEnd(), segment->to);
+            take(segment->lines.Lines(), packing ? &segment->pack : nullptr, segment->scanner->IndexedEnd(),
+                 segment->to);
             scanner = std::move(segment->scanner);
             segments.GiveBack(std::move(segment->lines));
             continue;
@@ -309,9 +616,28 @@ std::unique_ptr<LineScanner> ScanInSegments(const platform::File& file, std::uni
         // The scan before ran on past the cut inside a line: this segment is its to go on with.
         lines.clear();
         Feed(file, *scanner, scanner->Position(), segment->to, buffer, lines, stop);
-        take(lines, scanner->IndexedEnd(), scanner->Position());
+        take(lines, nullptr, scanner->IndexedEnd(), scanner->Position());
     }
     return scanner;
+}
+
+} // namespace
+
+std::unique_ptr<LineScanner> ScanInSegments(const platform::File& file, std::unique_ptr<LineScanner> scanner,
+                                            std::int64_t to, IndexStyle style, bool headerValid,
+                                            const std::stop_token& stop, const SegmentLines& take)
+{
+    return Scan(file, std::move(scanner), to, style, headerValid, stop, std::nullopt,
+                [&take](std::span<const ScannedLine> lines, SegmentPack*, std::int64_t indexedEnd,
+                        std::int64_t position) { take(lines, indexedEnd, position); });
+}
+
+std::unique_ptr<LineScanner> ScanInSegments(const platform::File& file, std::unique_ptr<LineScanner> scanner,
+                                            std::int64_t to, IndexStyle style, bool headerValid,
+                                            const std::stop_token& stop, const SegmentPacking& packing,
+                                            const PackedSegmentLines& take)
+{
+    return Scan(file, std::move(scanner), to, style, headerValid, stop, packing, take);
 }
 
 } // namespace engine

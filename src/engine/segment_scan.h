@@ -4,11 +4,13 @@
 // after the one before it, so the lines are always those that one scan from the start would find.
 #pragma once
 
+#include "engine/indexes.h"
 #include "engine/line_scanner.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <stop_token>
 #include <vector>
@@ -18,6 +20,82 @@ class File;
 }
 
 namespace engine {
+
+/// Lines that the index takes together: lines of one array, or lines whose IDs count up by one, a line each.
+struct LineRun {
+    int arrayId = -1;     ///< Of the first line.
+    std::uint32_t at = 0; ///< The first line, from the first of those cut.
+    std::uint32_t count = 0;
+    /// Of one array: the ID of one of the lines was read from it. Counting: the ID of each.
+    bool readable = false;
+    bool counting = false;
+    bool operator==(const LineRun&) const = default;
+};
+
+/// Cuts lines into runs as they come, block by block, as the index takes them: where `counting` and the ID of the
+/// line after a run's first is one more than its own, the lines from the first whose IDs go on counting up by one
+/// with its readability (at least the first); else the lines of one array. The runs are those that one pass over
+/// all the lines would make.
+class LineRunCutter {
+public:
+    /// `at`: the number of the first line to come.
+    explicit LineRunCutter(bool counting, std::uint32_t at = 0) : counting_(counting), at_(at) {}
+    void Add(std::span<const ScannedLine> lines, std::vector<LineRun>& runs);
+    /// Ends the run that the last line is in.
+    void Finish(std::vector<LineRun>& runs);
+
+private:
+    enum class Kind : std::uint8_t { None, Open, OneArray, Counting };
+    void Close(std::vector<LineRun>& runs);
+
+    bool counting_;
+    Kind kind_ = Kind::None;
+    std::uint32_t at_;
+    LineRun run_;
+};
+
+/// The run that begins at line `at` of `lines`, as LineRunCutter cuts it where one begins there.
+LineRun NextLineRun(std::span<const ScannedLine> lines, std::size_t at, bool counting);
+
+/// What the scan's threads make of a segment's lines besides the lines themselves, so that the index takes them
+/// in a few steps.
+struct SegmentPack {
+    /// The file line of its first line; -1 where its lines were not packed, as after a segment that was scanned
+    /// again.
+    std::int64_t firstLine = -1;
+    /// The lines before the first whole block of the file index, which go in one by one; then `lines`, packed;
+    /// then the rest, one by one.
+    std::size_t head = 0;
+    FileIndex::PackedLines lines;
+    /// Its runs in order, but for the third and later of one array, which are in `later`: the index takes them
+    /// after the others, each array's at once. By then the array has an index of its own, as its second run gives it
+    /// one.
+    std::vector<LineRun> runs;
+    bool counting = false; ///< The runs were cut with counting ones.
+    struct Piece {
+        std::uint32_t at;
+        std::uint32_t count;
+    };
+    struct LaterRuns {
+        int arrayId;
+        bool readable;      ///< The ID of one of their lines was read from it.
+        std::uint32_t from; ///< In `pieces`.
+        std::uint32_t count;
+    };
+    std::vector<LaterRuns> later;
+    std::vector<Piece> pieces;
+};
+
+/// How the lines of the segments are packed: the file line of the first, and whether runs count up.
+struct SegmentPacking {
+    std::int64_t firstLine = 0;
+    bool counting = false;
+};
+
+/// The lines of a stretch, and what was packed of them where they are a segment's as it was scanned (else null),
+/// the end of the last of them, and the end of the stretch.
+using PackedSegmentLines = std::function<void(std::span<const ScannedLine> lines, SegmentPack* pack,
+                                              std::int64_t indexedEnd, std::int64_t position)>;
 
 /// The lines that ended in a stretch of the file, the end of the last of them, and the end of the stretch.
 using SegmentLines =
@@ -29,5 +107,11 @@ using SegmentLines =
 std::unique_ptr<LineScanner> ScanInSegments(const platform::File& file, std::unique_ptr<LineScanner> scanner,
                                             std::int64_t to, IndexStyle style, bool headerValid,
                                             const std::stop_token& stop, const SegmentLines& take);
+
+/// The same, the lines packed on the scan's threads as `packing` says.
+std::unique_ptr<LineScanner> ScanInSegments(const platform::File& file, std::unique_ptr<LineScanner> scanner,
+                                            std::int64_t to, IndexStyle style, bool headerValid,
+                                            const std::stop_token& stop, const SegmentPacking& packing,
+                                            const PackedSegmentLines& take);
 
 } // namespace engine

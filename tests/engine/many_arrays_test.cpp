@@ -32,10 +32,12 @@ struct Tricky {
     }
 };
 
-Tricky MakeTricky(const std::string& end)
+/// `repeat` times as many lines of the first kinds make a file of several segments, whose counter comes to the IDs
+/// of the counters after it.
+Tricky MakeTricky(const std::string& end, int repeat = 1)
 {
     Tricky file;
-    for (int i = 0; i < 6000; ++i) {
+    for (int i = 0; i < 6000 * repeat; ++i) {
         const int counter = 1000 + i;
         if (i % 7 == 0)
             file.Line(101, ",2026,155," + std::to_string(1200 + i % 60) + ",15" + end);
@@ -123,6 +125,7 @@ struct Case {
     const char* end;
     /// Ask for a few arrays' indexes while the file is still being indexed.
     bool askEarly;
+    int repeat = 1;
 };
 
 class ManyArrays : public testing::TestWithParam<Case> {};
@@ -130,7 +133,10 @@ class ManyArrays : public testing::TestWithParam<Case> {};
 TEST_P(ManyArrays, TellEveryArrayAsThePlainWayDoes)
 {
     const Case c = GetParam();
-    const Tricky tricky = MakeTricky(c.end);
+    const Tricky tricky = MakeTricky(c.end, c.repeat);
+    if (c.repeat > 1) {
+        ASSERT_GT(tricky.text.size(), std::size_t{3} << 20) << "several segments";
+    }
     const Expected expected = Gather(tricky.ids);
     const std::string path = support::MakeFile("many.dat", tricky.text);
 
@@ -206,7 +212,9 @@ TEST_P(ManyArrays, TellEveryArrayAsThePlainWayDoes)
     }
 }
 
-TEST(ManyArraysFollowed, ACounterAppendedToGoesOnWhereItStopped)
+class ManyArraysFollowed : public testing::TestWithParam<int> {};
+
+TEST_P(ManyArraysFollowed, ACounterAppendedToGoesOnWhereItStopped)
 {
     // Each write ends in the middle of a counter that the next goes on with, and the last comes back to IDs seen.
     std::vector<int> ids;
@@ -218,14 +226,17 @@ TEST(ManyArraysFollowed, ACounterAppendedToGoesOnWhereItStopped)
         }
         return text;
     };
-    const std::string path = support::MakeFile("followed.dat", lines(70'000, 1000));
+    // The first lines are scanned in one piece, or in segments when there are many.
+    const int first = GetParam();
+    const std::string path = support::MakeFile("followed.dat", lines(70'000, first));
     IndexLock lock;
     DataFile file(lock);
     file.SetIndexStyle(IndexStyle::Data);
     file.SetUpdate(true);
     file.SetFilename(path);
-    ASSERT_TRUE(support::Eventually([&] { return file.GetLineCount(0) == 1000; }));
-    for (const auto& [from, count] : {std::pair{71'000, 300}, {71'300, 2}, {71'302, 500}, {70'990, 20}}) {
+    ASSERT_TRUE(support::Eventually([&] { return file.GetLineCount(0) == first; }));
+    const int end = 70'000 + first;
+    for (const auto& [from, count] : {std::pair{end, 300}, {end + 300, 2}, {end + 302, 500}, {end - 10, 20}}) {
         support::AppendToFile(path, lines(from, count));
         const auto total = static_cast<std::int64_t>(ids.size());
         ASSERT_TRUE(support::Eventually([&] { return file.GetLineCount(0) == total; })) << from;
@@ -245,11 +256,16 @@ TEST(ManyArraysFollowed, ACounterAppendedToGoesOnWhereItStopped)
     file.StopWork();
 }
 
+INSTANTIATE_TEST_SUITE_P(Sizes, ManyArraysFollowed, testing::Values(1000, 150'000));
+
 INSTANTIATE_TEST_SUITE_P(Styles, ManyArrays,
                          testing::Values(Case{"Data", IndexStyle::Data, true, "\r\n", false},
                                          Case{"TimesAfterThePass", IndexStyle::DataTime, true, "\r\n", false},
                                          Case{"TimesWithThePass", IndexStyle::DataTime, false, "\n", false},
-                                         Case{"AskedForWhileIndexing", IndexStyle::DataTime, false, "\r", true}),
+                                         Case{"AskedForWhileIndexing", IndexStyle::DataTime, false, "\r", true},
+                                         Case{"SegmentsCutAtCrLf", IndexStyle::Data, true, "\r\n", false, 24},
+                                         Case{"SegmentsCutAtLf", IndexStyle::DataTime, true, "\n", false, 24},
+                                         Case{"SegmentsCutAtCr", IndexStyle::Data, false, "\r", true, 24}),
                          [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <array>
 #include <random>
 #include <vector>
 
@@ -93,6 +94,50 @@ TEST(PackedList, KeepsEveryEntryOfEveryWidth)
     EXPECT_EQ(list.LowerBound(5), 0);
     list.PushBack(11);
     EXPECT_EQ(list[0], 11);
+}
+
+TEST(PackedList, BlocksPackedApartReadAsTheEntriesAddedOneByOne)
+{
+    // Blocks of every width, packed apart and spliced in after whole blocks added one by one, with more after them.
+    std::mt19937 random(7);
+    std::vector<std::int64_t> values;
+    std::int64_t value = 3;
+    for (int i = 0; i < 128 * 40 + 77; ++i) {
+        switch (i / 128 % 6) {
+        case 0: value += 1; break;
+        case 1: value += 5; break;
+        case 2: value += random() % 256; break;
+        case 3: value += random() % 3000; break;
+        case 4: value += random() % 70'000; break;
+        default: value += (std::int64_t{1} << 40) * (random() % 2); break;
+        }
+        values.push_back(value);
+    }
+    constexpr std::size_t Before = 3 * 128;
+    constexpr std::size_t Apart = 30;
+    PackedList list;
+    for (std::size_t i = 0; i < Before; ++i)
+        list.PushBack(values[i]);
+    PackedList::Packer packer(Apart);
+    std::array<std::int64_t, 129> entries;
+    for (std::size_t block = 0; block < Apart; ++block) {
+        std::copy_n(values.begin() + static_cast<std::ptrdiff_t>(Before + block * 128), 128, entries.begin());
+        entries[128] = entries[127] + 1;
+        packer.Add(entries.data());
+    }
+    list.Splice(packer.Finish());
+    for (std::size_t i = Before + Apart * 128; i < values.size(); ++i)
+        list.PushBack(values[i]);
+    ASSERT_EQ(list.Size(), static_cast<std::int64_t>(values.size()));
+    std::vector<std::int64_t> copied(values.size());
+    list.Copy(0, list.Size(), copied.data());
+    EXPECT_EQ(copied, values);
+    for (std::size_t i = 0; i < values.size(); i += 37) {
+        ASSERT_EQ(list[static_cast<std::int64_t>(i)], values[i]) << i;
+        ASSERT_EQ(list.LowerBound(values[i]),
+                  std::lower_bound(values.begin(), values.end(), values[i]) - values.begin())
+            << i;
+    }
 }
 
 TEST(PackedList, RunsKeepEveryNumber)

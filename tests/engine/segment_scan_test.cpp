@@ -5,9 +5,17 @@
 
 #include <gmock/gmock.h>
 
+#include <limits>
 #include <random>
 
 namespace engine {
+
+void PrintTo(const LineRun& run, std::ostream* out)
+{
+    *out << run.arrayId << "@" << run.at << "x" << run.count << (run.readable ? " readable" : "")
+         << (run.counting ? " counting" : "");
+}
+
 namespace {
 
 struct Found {
@@ -99,6 +107,73 @@ TEST(SegmentScan, ScansAStretchWithoutLineEnds)
     std::string text = "101,1\r\n" + std::string(std::size_t{5} << 20, 'x') + "\r\n102,2\r\n";
     const std::string path = support::MakeFile("wide.dat", text);
     EXPECT_TRUE(InSegments(path, static_cast<std::int64_t>(text.size())) == OneScan(text));
+}
+
+/// The runs of `lines` as the index took them line by line: where the next ID is one more, the lines whose IDs go on
+/// counting with the first one's readability, else the lines of one array.
+std::vector<LineRun> RunsOneByOne(const std::vector<ScannedLine>& lines, bool counting)
+{
+    std::vector<LineRun> runs;
+    for (std::size_t from = 0; from < lines.size();) {
+        const int id = lines[from].arrayId;
+        std::size_t to = from + 1;
+        bool readable = lines[from].readable;
+        const bool counts = counting && to < lines.size() && lines[to].arrayId == std::int64_t{id} + 1;
+        if (counts) {
+            while (to < lines.size() && lines[to].arrayId == std::int64_t{id} + static_cast<std::int64_t>(to - from) &&
+                   lines[to].readable == readable)
+                ++to;
+        } else {
+            for (; to < lines.size() && lines[to].arrayId == id; ++to)
+                readable = readable || lines[to].readable;
+        }
+        runs.push_back({id, static_cast<std::uint32_t>(from), static_cast<std::uint32_t>(to - from), readable, counts});
+        from = to;
+    }
+    return runs;
+}
+
+TEST(LineRuns, AreCutAsTheLinesOneByOneWouldBeInPiecesOfAnySizeOrOneAtATime)
+{
+    // Counters with gaps and repeats, going backwards, next to the largest ID, with readability that changes in
+    // the middle of a run, and arrays taking turns; fed in pieces that cut runs anywhere, some of them empty.
+    for (const unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+        std::mt19937 random(seed);
+        std::vector<ScannedLine> lines;
+        int id = seed == 6 ? std::numeric_limits<int>::max() - 40 : 100;
+        while (lines.size() < 20'000) {
+            switch (random() % 6) {
+            case 0: id += 1; break;                                   // counting
+            case 1: break;                                            // the same array again
+            case 2: id = 100 + static_cast<int>(random() % 3); break; // a few taking turns
+            case 3: id -= 1; break;
+            case 4: id = static_cast<int>(random() % 200'000) - 100; break;
+            default: id += static_cast<int>(random() % 3); break;
+            }
+            if (seed == 6)
+                id = std::max(id, std::numeric_limits<int>::max() - 60);
+            const auto repeat = 1 + random() % (seed == 3 ? 1 : 4);
+            for (std::uint32_t k = 0; k < repeat; ++k)
+                lines.push_back({static_cast<std::int64_t>(lines.size()) * 20, id, random() % 7 != 0});
+        }
+        for (const bool counting : {false, true}) {
+            std::vector<LineRun> runs;
+            LineRunCutter cutter(counting);
+            for (std::size_t at = 0; at < lines.size();) {
+                const std::size_t size = std::min<std::size_t>(lines.size() - at, random() % 40);
+                cutter.Add(std::span(lines).subspan(at, size), runs);
+                at += size;
+            }
+            cutter.Finish(runs);
+            const std::vector<LineRun> expected = RunsOneByOne(lines, counting);
+            ASSERT_EQ(runs, expected) << seed << " " << counting;
+            // And one run at a time, from where each begins.
+            runs.clear();
+            for (std::size_t at = 0; at < lines.size(); at += runs.back().count)
+                runs.push_back(NextLineRun(lines, at, counting));
+            ASSERT_EQ(runs, expected) << seed << " " << counting;
+        }
+    }
 }
 
 } // namespace
