@@ -1,5 +1,6 @@
 #include "engine/segment_scan.h"
 
+#include "engine/time_summary.h"
 #include "platform/files.h"
 
 #include <algorithm>
@@ -113,7 +114,7 @@ void ReadPieces(const platform::File& file, std::int64_t from, std::int64_t to, 
         const std::size_t got = file.ReadAt(at, buffer.data(), want);
         if (got == 0)
             break; // cut short since it was measured: the scan after this one finds the end
-        take(std::string_view(buffer.data(), got));
+        take(std::string_view(buffer.data(), got), at);
         at += static_cast<std::int64_t>(got);
     }
 }
@@ -122,18 +123,21 @@ void ReadPieces(const platform::File& file, std::int64_t from, std::int64_t to, 
 void Feed(const platform::File& file, LineScanner& scanner, std::int64_t from, std::int64_t to,
           std::vector<char>& buffer, std::vector<ScannedLine>& lines, const std::stop_token& stop)
 {
-    ReadPieces(file, from, to, buffer, stop, [&](std::string_view piece) { scanner.Feed(piece, lines); });
+    ReadPieces(file, from, to, buffer, stop, [&](std::string_view piece, std::int64_t) { scanner.Feed(piece, lines); });
 }
 
-/// The same on a worker: the lines of each read go through `local`, which stays in the thread's cache, into `lines`.
+/// The same on a worker: the lines of each read go through `local`, which stays in the thread's cache, into `lines`,
+/// and through `stretches`, if any, while their bytes are in the cache too.
 void FeedStreamed(const platform::File& file, LineScanner& scanner, std::int64_t from, std::int64_t to,
                   std::vector<char>& buffer, std::vector<ScannedLine>& local, StreamedLines& lines,
-                  const std::stop_token& stop)
+                  StretchBuilder* stretches, const std::stop_token& stop)
 {
-    ReadPieces(file, from, to, buffer, stop, [&](std::string_view piece) {
+    ReadPieces(file, from, to, buffer, stop, [&](std::string_view piece, std::int64_t at) {
         local.clear();
         scanner.Feed(piece, local);
         lines.Append(local);
+        if (stretches)
+            stretches->Add(piece, at, local);
     });
 }
 
@@ -142,6 +146,8 @@ struct Segment {
     std::int64_t to = 0;
     std::unique_ptr<LineScanner> scanner;
     StreamedLines lines;
+    /// What the time check may pass over, when it is asked for.
+    std::vector<TimeStretch> stretches;
     std::exception_ptr error;
     bool cut = false; ///< It begins just past a line end, so that a line may begin there.
     bool done = false;
@@ -150,12 +156,13 @@ struct Segment {
 class Segments {
 public:
     Segments(const platform::File& file, std::int64_t from, std::int64_t to, IndexStyle style, bool headerValid,
-             const std::stop_token& stop)
+             std::optional<int> stretchYear, const std::stop_token& stop)
         : file_(file),
           from_(from),
           to_(to),
           style_(style),
           headerValid_(headerValid),
+          stretchYear_(stretchYear),
           count_((to - from + SegmentSize - 1) / SegmentSize),
           stopping_(stop, [this] { Stop(); })
     {
@@ -214,6 +221,9 @@ private:
     {
         std::vector<char> buffer;
         std::vector<ScannedLine> local;
+        std::optional<StretchBuilder> stretches;
+        if (stretchYear_)
+            stretches.emplace(*stretchYear_);
         while (true) {
             std::int64_t k = 0;
             Segment* segment = nullptr;
@@ -241,9 +251,13 @@ private:
                 segment->to =
                     k + 1 == count_ ? to_ : FindCut(file_, Nominal(k + 1), Nominal(k + 2)).value_or(Nominal(k + 2));
                 segment->scanner = std::make_unique<LineScanner>(style_, true, headerValid_, segment->from);
+                if (stretches)
+                    stretches->Begin();
                 FeedStreamed(file_, *segment->scanner, segment->from, segment->to, buffer, local, segment->lines,
-                             Token());
+                             stretches ? &*stretches : nullptr, Token());
                 segment->lines.Publish();
+                if (stretches)
+                    segment->stretches = stretches->Finish();
             } catch (...) {
                 segment->error = std::current_exception();
             }
@@ -263,6 +277,7 @@ private:
     std::int64_t to_;
     IndexStyle style_;
     bool headerValid_;
+    std::optional<int> stretchYear_;
     std::int64_t count_;
     std::int64_t ahead_ = 1;
 
@@ -282,12 +297,13 @@ private:
 
 std::unique_ptr<LineScanner> ScanInSegments(const platform::File& file, std::unique_ptr<LineScanner> scanner,
                                             std::int64_t to, IndexStyle style, bool headerValid,
-                                            const std::stop_token& stop, const SegmentLines& take)
+                                            const std::stop_token& stop, const SegmentLines& take,
+                                            TimeSummaries* summaries, int year)
 {
     const std::int64_t from = scanner->Position();
     if (to <= from)
         return scanner;
-    Segments segments(file, from, to, style, headerValid, stop);
+    Segments segments(file, from, to, style, headerValid, summaries ? std::optional(year) : std::nullopt, stop);
     std::vector<char> buffer;
     std::vector<ScannedLine> lines;
     for (std::int64_t k = 0; k < segments.Count() && !stop.stop_requested(); ++k) {
@@ -300,7 +316,10 @@ std::unique_ptr<LineScanner> ScanInSegments(const platform::File& file, std::uni
             continue;
         if (segment->cut && scanner->Position() == segment->from && scanner->AtCleanLineStart() &&
             segment->scanner->Position() == segment->to) {
-            // The usual case: a line began at the cut, and the segment's lines are the file's.
+            // The usual case: a line began at the cut, and the segment's lines are the file's. Their stretches come
+            // first, so that the check finds them with the lines.
+            if (summaries)
+                summaries->Add(std::move(segment->stretches));
             take(segment->lines.Lines(), segment->scanner->IndexedEnd(), segment->to);
             scanner = std::move(segment->scanner);
             segments.GiveBack(std::move(segment->lines));
