@@ -467,6 +467,8 @@ std::array<Field, 4> FieldsOfKind(int kind, int i, int count, std::mt19937& rand
             fields[2] = Field{std::to_string(odd + 3) + "e1", (odd + 3) * 10.0};
         else if (odd == 2)
             fields[0] = Field{"01+" + std::to_string(i % 31 + 1), double(i % 31 + 1)};
+        else if (odd == 3)
+            fields[1] = Field{"1e19", 1e19}; // no 64-bit integer: the field does not count
         return fields;
     }
     default: return {whole(year), whole(100 + i / 1000), whole(hm), whole(i % 60)}; // all alike but for the day
