@@ -196,6 +196,10 @@ const std::vector<std::string> TrickyLines = {
     "101,-,--1,1.2.3,+1.5\r\n",
     "101,2026.0000000000001,1.4999999999999999,2.5000000000000001\r\n",
     "101,1\r2,3\r\n",
+    "101,1234567,12345678,-1234567.1234567,0.0000001\r\n",
+    "101,2147483648,-2147483649,99999999999999.9,1\n",
+    "101,5,6,7,8\n",
+    "101,5,6,7,8,\"x\",1234567\r\n",
     "\t101,3,4",
 };
 
@@ -213,25 +217,28 @@ TEST_F(TimeCheckTest, ReadsTheFieldsAsTheValueReaderDoes)
         return text;
     };
     const std::string near[] = {"5", "49", "50", "51", "4999999", "5000001", "0", "00", "9999"};
-    for (int line = 0; line < 400; ++line) {
+    for (int line = 0; line < 800; ++line) {
         bytes += "101";
         for (int field = 0; field < 4; ++field) {
-            const int whole = std::uniform_int_distribution<int>(1, 17)(random);
+            // Short numbers as often as long ones: the index's threads read up to seven digits at a time.
+            const int whole = std::uniform_int_distribution<int>(1, line % 8 < 4 ? 17 : 7)(random);
             bytes += (line % 3 == 0 ? ",-" : ",") + digits(whole);
             if (line % 2 == 0)
                 bytes += "." + (line % 4 == 0
                                     ? near[std::uniform_int_distribution<int>(0, 8)(random)]
                                     : digits(std::uniform_int_distribution<int>(1, 16 - std::min(15, whole))(random)));
         }
-        bytes += "\r\n";
+        // More fields after the four, or none.
+        bytes += line % 8 == 5 ? "\r\n" : ",0,0,0,0\r\n";
     }
     Open(bytes);
     const auto lines = Lines(bytes);
-    ASSERT_GE(lines.size(), TrickyLines.size() + 400);
+    ASSERT_GE(lines.size(), TrickyLines.size() + 800);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const auto tested = ReadTestedRecord(lines[i], ThisYear());
         if (lines[i].find('"') != std::string_view::npos) {
             EXPECT_FALSE(tested) << lines[i];
+            EXPECT_FALSE(ReadFoldedRecord(lines[i], ThisYear())) << lines[i];
             continue;
         }
         ASSERT_TRUE(tested) << lines[i];
@@ -242,6 +249,12 @@ TEST_F(TimeCheckTest, ReadsTheFieldsAsTheValueReaderDoes)
         EXPECT_EQ(tested->fails, expected.fails) << lines[i];
         EXPECT_EQ(tested->counted, expected.counted) << lines[i];
         EXPECT_EQ(tested->rounded, expected.rounded) << lines[i];
+        // The shorter way of the index's threads comes to the same.
+        const auto folded = ReadFoldedRecord(lines[i], ThisYear());
+        ASSERT_TRUE(folded) << lines[i];
+        EXPECT_EQ(folded->fails, tested->fails) << lines[i];
+        EXPECT_EQ(folded->counted, tested->counted) << lines[i];
+        EXPECT_EQ(folded->rounded, tested->rounded) << lines[i];
     }
 }
 
@@ -459,7 +472,7 @@ std::array<Field, 4> FieldsOfKind(int kind, int i, int count, std::mt19937& rand
     }
     case 4: return {whole(year), whole(155), whole(hm), whole(i % 60)}; // fewer than 101
     case 5: { // negative values, values past the Integer range, and fields not of the usual shape
-        const int odd = draw(0, 199);
+        const int odd = draw(0, 2999);
         std::array<Field, 4> fields{whole(draw(1, 31)), whole(draw(-2359, 2359)), whole(draw(0, 59)), half(2)};
         if (odd == 0)
             fields[1] = whole(std::int64_t{3'000'000'000} + draw(0, 9));
@@ -497,7 +510,8 @@ TEST(TimeGuess, PassingFoldedStretchesComesToWhatThePlainRulesComeTo)
             const int kinds = 7;
             std::array<int, kinds> counts{};
             for (int kind = 0; kind < kinds; ++kind)
-                counts[kind] = kind == 4 ? draw(1, 100) : draw(kind == 1 || kind == 3 ? 8000 : 3000, 12000);
+                counts[kind] =
+                    kind == 4 ? draw(1, 100) : draw(kind == 1 || kind == 3 || kind == 5 ? 8000 : 3000, 12000);
             std::array<int, kinds> made{};
             const char* const end = ends[seed % 3];
             // The arrays take turns, in runs of one to a few hundred lines.
