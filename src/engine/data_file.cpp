@@ -1608,7 +1608,6 @@ std::int64_t DataFile::PassStretches(ArrayIndex& array, std::int64_t end, int ye
         }
         const TimeSummaries::Found found = summaries_.Find(array.ArrayId(), start);
         if (!found.stretch) {
-            fprintf(stderr, "DEBUG %d at %ld: none, next %ld\n", array.ArrayId(), (long)from, (long)found.next);
             if (found.next < 0)
                 return end;
             // The records up to the next stretch are read.
@@ -1626,11 +1625,8 @@ std::int64_t DataFile::PassStretches(ArrayIndex& array, std::int64_t end, int ye
             return next > from ? next : end;
         }
         const TimeStretch& stretch = *found.stretch;
-        if (stretch.year != year || !Holds(array, from, stretch) || !info.PassStretch(stretch)) {
-            fprintf(stderr, "DEBUG %d at %ld: year %d holds %d\n", array.ArrayId(), (long)from, stretch.year != year,
-                    Holds(array, from, stretch));
+        if (stretch.year != year || !Holds(array, from, stretch) || !info.PassStretch(stretch))
             return from + stretch.count;
-        }
         array.SetChecked(from + stretch.count);
     }
 }

@@ -25,7 +25,7 @@ constexpr std::int64_t Powers[] = {
     100000000, 1000000000, 10000000000, 100000000000, 1000000000000, 10000000000000, 100000000000000, 1000000000000000};
 
 /// Eight bytes from `at`, the first lowest.
-std::uint64_t Word(const char* at)
+[[gnu::always_inline]] inline std::uint64_t Word(const char* at)
 {
     std::uint64_t word;
     std::memcpy(&word, at, sizeof word);
@@ -43,7 +43,7 @@ struct Digits {
     std::uint64_t value;
 };
 
-Digits LeadingDigits(std::uint64_t word)
+[[gnu::always_inline]] inline Digits LeadingDigits(std::uint64_t word)
 {
     // A byte is a digit when it and the byte 6 above it both lie in 0x30..0x3F. A carry of that sum runs only into
     // the bytes after the first that is no digit.
@@ -62,21 +62,50 @@ Digits LeadingDigits(std::uint64_t word)
 
 bool HasQuote(const char* pos, const char* end)
 {
-    for (; end - pos >= 8; pos += 8) {
-        const std::uint64_t x = Word(pos) ^ Bytes('"');
-        if ((x - Bytes(1)) & ~x & Bytes(0x80))
-            return true;
+    const auto quoted = [](std::uint64_t word) {
+        const std::uint64_t x = word ^ Bytes('"');
+        return ((x - Bytes(1)) & ~x & Bytes(0x80)) != 0;
+    };
+    if (end - pos < 8) {
+        for (; pos < end; ++pos)
+            if (*pos == '"')
+                return true;
+        return false;
     }
-    for (; pos < end; ++pos)
-        if (*pos == '"')
+    // The last word overlaps the one before it, rather than a byte at a time.
+    for (; end - pos > 8; pos += 8)
+        if (quoted(Word(pos)))
             return true;
-    return false;
+    return quoted(Word(end - 8));
+}
+
+} // namespace
+
+FoldedReader::FoldedReader(int year) : year_(year)
+{
+    for (std::size_t v = 0; v < fails_.size(); ++v) {
+        TestedRecord record;
+        TestField(record, 1, static_cast<std::int64_t>(v), true, year);
+        // Bit 8 x part + 1 of the record, bit part of the table.
+        std::uint8_t parts = 0;
+        for (int part = 0; part < 4; ++part)
+            parts |= static_cast<std::uint8_t>((record.fails >> (8 * part + 1) & 1) << part);
+        fails_[v] = parts;
+    }
+}
+
+std::optional<TestedRecord> FoldedReader::Read(std::string_view line) const
+{
+    TestedRecord record;
+    if (ReadUsual(line, record))
+        return record;
+    return ReadTestedRecord(line, year_);
 }
 
 /// Fields 1 to 4 of the usual line: an array ID, then four numbers of digits, a sign and at most one decimal point,
 /// with no quote anywhere. False, with `record` of no use, for any other line. A field is read eight bytes at a time,
 /// where the line holds them: every line of a big file comes through here.
-bool ReadUsual(std::string_view line, int year, TestedRecord& record)
+bool FoldedReader::ReadUsual(std::string_view line, TestedRecord& record) const
 {
     const auto separator = [](char c) { return Separators[static_cast<unsigned char>(c)]; };
     const char* pos = line.data();
@@ -114,25 +143,21 @@ bool ReadUsual(std::string_view line, int year, TestedRecord& record)
             // Halves to even, as the value reader's double of these digits rounds.
             const auto power = static_cast<std::uint64_t>(Powers[fraction.count]);
             const std::uint64_t twice = 2 * fraction.value;
-            if (twice > power || (twice == power && (rounded & 1) != 0))
-                ++rounded;
+            // Without a branch: the fractions come in no order.
+            rounded += static_cast<std::int64_t>((twice > power) | ((twice == power) & (rounded & 1)));
             exact = fraction.value == 0;
         }
         if (pos < end && !separator(*pos))
             return false;
-        TestField(record, field, negative ? -rounded : rounded, exact, year);
+        const std::int64_t value = negative ? -rounded : rounded;
+        record.rounded[field - 1] = value;
+        // A number that is negative, not whole or beyond the table fails every part.
+        const auto u = static_cast<std::uint64_t>(value);
+        const std::uint32_t failed = exact && u < fails_.size() ? fails_[u] : 0xF;
+        record.fails |= PartBytes[failed] << field;
     }
+    record.counted = 0xF;
     return !HasQuote(pos, end);
-}
-
-} // namespace
-
-std::optional<TestedRecord> ReadFoldedRecord(std::string_view line, int year)
-{
-    TestedRecord record;
-    if (ReadUsual(line, year, record))
-        return record;
-    return ReadTestedRecord(line, year);
 }
 
 void StretchBuilder::Begin()
@@ -227,14 +252,14 @@ void StretchBuilder::Fold(const ScannedLine& line, const std::string_view* bytes
                 slot->used = true;
                 slot->stretch = TimeStretch{};
                 slot->stretch.arrayId = line.arrayId;
-                slot->stretch.year = year_;
+                slot->stretch.year = reader_.Year();
             }
         }
         // The arrays of a segment beyond the first few are left to the check.
         if (!slot)
             return;
     }
-    const std::optional<TestedRecord> record = bytes ? ReadFoldedRecord(*bytes, year_) : std::nullopt;
+    const std::optional<TestedRecord> record = bytes ? reader_.Read(*bytes) : std::nullopt;
     bool usual = record && record->counted == 0xF;
     for (int n = 0; n < 4 && usual; ++n)
         usual = std::abs(record->rounded[n]) < Widest;

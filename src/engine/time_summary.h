@@ -32,8 +32,21 @@ constexpr int ComparedPair(int m, int n)
     return -1;
 }
 
-/// What ReadTestedRecord finds in a line, the usual line read on a shorter way.
-std::optional<TestedRecord> ReadFoldedRecord(std::string_view line, int year);
+/// Reads what ReadTestedRecord finds in a line, the usual line on a shorter way: the tests of a whole number below
+/// 4096 against the parts are looked up.
+class FoldedReader {
+public:
+    explicit FoldedReader(int year);
+    int Year() const { return year_; }
+    std::optional<TestedRecord> Read(std::string_view line) const;
+
+private:
+    bool ReadUsual(std::string_view line, TestedRecord& record) const;
+
+    int year_;
+    /// The parts that a whole number fails, one bit each, as TestField has them.
+    std::array<std::uint8_t, 4096> fails_{};
+};
 
 /// Consecutive lines of one array, all read as ReadTestedRecord reads them, with every field counted.
 struct TimeStretch {
@@ -64,7 +77,7 @@ public:
     /// Stretches shorter than this are dropped: the check reads them as quickly as it would look them up.
     static constexpr std::int64_t ShortestStretch = 1024;
 
-    explicit StretchBuilder(int year) : year_(year) {}
+    explicit StretchBuilder(int year) : reader_(year) {}
 
     /// Starts a segment.
     void Begin();
@@ -86,7 +99,7 @@ private:
     void Fold(const ScannedLine& line, const std::string_view* bytes);
     void Close(Slot& slot);
 
-    int year_;
+    FoldedReader reader_;
     std::array<Slot, Slots> slots_;
     std::size_t lastSlot_ = 0;
     /// The last line given out, whose end is not known yet, and its bytes so far.

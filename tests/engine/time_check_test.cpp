@@ -238,7 +238,7 @@ TEST_F(TimeCheckTest, ReadsTheFieldsAsTheValueReaderDoes)
         const auto tested = ReadTestedRecord(lines[i], ThisYear());
         if (lines[i].find('"') != std::string_view::npos) {
             EXPECT_FALSE(tested) << lines[i];
-            EXPECT_FALSE(ReadFoldedRecord(lines[i], ThisYear())) << lines[i];
+            EXPECT_FALSE(FoldedReader(ThisYear()).Read(lines[i])) << lines[i];
             continue;
         }
         ASSERT_TRUE(tested) << lines[i];
@@ -250,7 +250,7 @@ TEST_F(TimeCheckTest, ReadsTheFieldsAsTheValueReaderDoes)
         EXPECT_EQ(tested->counted, expected.counted) << lines[i];
         EXPECT_EQ(tested->rounded, expected.rounded) << lines[i];
         // The shorter way of the index's threads comes to the same.
-        const auto folded = ReadFoldedRecord(lines[i], ThisYear());
+        const auto folded = FoldedReader(ThisYear()).Read(lines[i]);
         ASSERT_TRUE(folded) << lines[i];
         EXPECT_EQ(folded->fails, tested->fails) << lines[i];
         EXPECT_EQ(folded->counted, tested->counted) << lines[i];
