@@ -3,13 +3,8 @@
 #include "engine/line_fields.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdlib>
 #include <cstring>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace engine {
 
@@ -99,97 +94,13 @@ FoldedReader::FoldedReader(int year) : year_(year)
     }
 }
 
-std::optional<TestedRecord> FoldedReader::Read(std::string_view line, std::size_t readable) const
+std::optional<TestedRecord> FoldedReader::Read(std::string_view line) const
 {
     TestedRecord record;
-#ifdef __SSE2__
-    if (readable >= 64 && line.size() <= readable) {
-        if (ReadUsualWide(line, record))
-            return record;
-        record = {};
-    }
-#endif
     if (ReadUsual(line, record))
         return record;
     return ReadTestedRecord(line, year_);
 }
-
-#ifdef __SSE2__
-bool FoldedReader::ReadUsualWide(std::string_view line, TestedRecord& record) const
-{
-    // Bit i of each mask says what byte i of the line is; the fields are then found a bit at a time, without a loop
-    // over their bytes.
-    const char* const p = line.data();
-    const auto masks = [&](int from, std::uint32_t& separators, std::uint32_t& digits, std::uint32_t& points,
-                           std::uint32_t& signs, std::uint32_t& quotes) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + from));
-        const auto is = [&](char c) { return _mm_cmpeq_epi8(x, _mm_set1_epi8(c)); };
-        const __m128i separator =
-            _mm_or_si128(_mm_or_si128(_mm_or_si128(is(','), is(' ')), _mm_or_si128(is('\t'), is('\r'))), is('\n'));
-        // '0' to '9' moved to the bottom of the signed bytes.
-        const __m128i digit = _mm_cmplt_epi8(_mm_add_epi8(x, _mm_set1_epi8(static_cast<char>(0x80 - '0'))),
-                                             _mm_set1_epi8(static_cast<char>(0x80 + 10)));
-        separators |= static_cast<std::uint32_t>(_mm_movemask_epi8(separator)) << from;
-        digits |= static_cast<std::uint32_t>(_mm_movemask_epi8(digit)) << from;
-        points |= static_cast<std::uint32_t>(_mm_movemask_epi8(is('.'))) << from;
-        signs |= static_cast<std::uint32_t>(_mm_movemask_epi8(is('-'))) << from;
-        quotes |= static_cast<std::uint32_t>(_mm_movemask_epi8(is('"'))) << from;
-    };
-    std::uint32_t separators = 0, digits = 0, points = 0, signs = 0, quotes = 0;
-    masks(0, separators, digits, points, signs, quotes);
-    masks(16, separators, digits, points, signs, quotes);
-    const std::size_t size = line.size();
-    const std::uint32_t inLine = size >= 32 ? 0xFFFFFFFFu : (1u << size) - 1;
-    if ((quotes & inLine) != 0 || (separators & 1) != 0)
-        return false;
-    const std::uint32_t word = ~separators & inLine;
-    std::uint32_t starts = word & ~(word << 1);
-    std::uint32_t ends = word & ~(word >> 1);
-    // The array ID and four fields, the last of which ends before the 32nd byte or with the line.
-    if (std::popcount(starts) < 5)
-        return false;
-    starts &= starts - 1;
-    ends &= ends - 1;
-    for (int field = 1; field <= 4; ++field) {
-        const int start = std::countr_zero(starts);
-        const int end = std::countr_zero(ends) + 1;
-        starts &= starts - 1;
-        ends &= ends - 1;
-        if (end == 32 && size > 32)
-            return false;
-        const std::uint32_t bytes = (end == 32 ? 0xFFFFFFFFu : (1u << end) - 1) & ~((1u << start) - 1);
-        const std::uint32_t sign = signs & bytes & (1u << start);
-        const std::uint32_t point = points & bytes;
-        if ((bytes & ~(digits | point | sign)) != 0 || (point & (point - 1)) != 0)
-            return false;
-        const int first = start + (sign ? 1 : 0);
-        const int dot = point ? std::countr_zero(point) : end;
-        const int wholeDigits = dot - first;
-        const int decimals = point ? end - dot - 1 : 0;
-        if (wholeDigits <= 0 || wholeDigits > 8 || (point && (decimals <= 0 || decimals > 7)) ||
-            wholeDigits + decimals > 15)
-            return false;
-        const auto value = [&](int at, int count) {
-            std::uint64_t digitsOf = (Word(p + at) - Bytes('0')) << (8 * (8 - count));
-            digitsOf = (digitsOf * 10 + (digitsOf >> 8)) & 0x00FF00FF00FF00FFu;
-            digitsOf = (digitsOf * 100 + (digitsOf >> 16)) & 0x0000FFFF0000FFFFu;
-            return (digitsOf * 10000 + (digitsOf >> 32)) & 0xFFFFFFFFu;
-        };
-        auto rounded = static_cast<std::int64_t>(value(first, wholeDigits));
-        bool exact = true;
-        if (point) {
-            const std::uint64_t fraction = value(dot + 1, decimals);
-            const auto power = static_cast<std::uint64_t>(Powers[decimals]);
-            const std::uint64_t twice = 2 * fraction;
-            rounded += static_cast<std::int64_t>((twice > power) | ((twice == power) & (rounded & 1)));
-            exact = fraction == 0;
-        }
-        Test(record, field, sign ? -rounded : rounded, exact);
-    }
-    record.counted = 0xF;
-    return size <= 32 || !HasQuote(p + 32, p + size);
-}
-#endif
 
 /// Fields 1 to 4 of the usual line: an array ID, then four numbers of digits, a sign and at most one decimal point,
 /// with no quote anywhere. False, with `record` of no use, for any other line. A field is read eight bytes at a time,
@@ -238,7 +149,12 @@ bool FoldedReader::ReadUsual(std::string_view line, TestedRecord& record) const
         }
         if (pos < end && !separator(*pos))
             return false;
-        Test(record, field, negative ? -rounded : rounded, exact);
+        const std::int64_t value = negative ? -rounded : rounded;
+        record.rounded[field - 1] = value;
+        // A number that is negative, not whole or beyond the table fails every part.
+        const auto u = static_cast<std::uint64_t>(value);
+        const std::uint32_t failed = exact && u < fails_.size() ? fails_[u] : 0xF;
+        record.fails |= PartBytes[failed] << field;
     }
     record.counted = 0xF;
     return !HasQuote(pos, end);
@@ -279,12 +195,7 @@ void StretchBuilder::Add(std::string_view block, std::int64_t blockStart, std::s
     for (const ScannedLine& line : lines) {
         if (pending_) {
             const auto bytes = bytesOf(pending_->start, line.start);
-            // What lies in the block may be read on past the line.
-            const std::size_t readable = !bytes ? 0
-                                         : pending_->start >= blockStart
-                                             ? static_cast<std::size_t>(blockEnd - pending_->start)
-                                             : bytes->size();
-            Fold(*pending_, bytes ? &*bytes : nullptr, readable);
+            Fold(*pending_, bytes ? &*bytes : nullptr);
         }
         pending_ = line;
     }
@@ -315,7 +226,7 @@ std::vector<TimeStretch> StretchBuilder::Finish()
 {
     if (pending_) {
         const std::string_view bytes = carry_;
-        Fold(*pending_, carryLost_ || carryFrom_ != pending_->start ? nullptr : &bytes, bytes.size());
+        Fold(*pending_, carryLost_ || carryFrom_ != pending_->start ? nullptr : &bytes);
         pending_.reset();
     }
     for (Slot& slot : slots_)
@@ -326,7 +237,7 @@ std::vector<TimeStretch> StretchBuilder::Finish()
     return std::move(done_);
 }
 
-void StretchBuilder::Fold(const ScannedLine& line, const std::string_view* bytes, std::size_t readable)
+void StretchBuilder::Fold(const ScannedLine& line, const std::string_view* bytes)
 {
     Slot* slot = nullptr;
     if (slots_[lastSlot_].used && slots_[lastSlot_].stretch.arrayId == line.arrayId) {
@@ -348,7 +259,7 @@ void StretchBuilder::Fold(const ScannedLine& line, const std::string_view* bytes
         if (!slot)
             return;
     }
-    const std::optional<TestedRecord> record = bytes ? reader_.Read(*bytes, readable) : std::nullopt;
+    const std::optional<TestedRecord> record = bytes ? reader_.Read(*bytes) : std::nullopt;
     bool usual = record && record->counted == 0xF;
     for (int n = 0; n < 4 && usual; ++n)
         usual = std::abs(record->rounded[n]) < Widest;

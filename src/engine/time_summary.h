@@ -38,22 +38,10 @@ class FoldedReader {
 public:
     explicit FoldedReader(int year);
     int Year() const { return year_; }
-    /// `readable`: the bytes from the line's start that may be read, at least its own.
-    std::optional<TestedRecord> Read(std::string_view line, std::size_t readable = 0) const;
+    std::optional<TestedRecord> Read(std::string_view line) const;
 
 private:
     bool ReadUsual(std::string_view line, TestedRecord& record) const;
-    /// The same with the masks of the line's first 32 bytes, where 64 may be read.
-    bool ReadUsualWide(std::string_view line, TestedRecord& record) const;
-    /// Adds field `field`, which reads `rounded`, whole or not.
-    void Test(TestedRecord& record, int field, std::int64_t rounded, bool exact) const
-    {
-        record.rounded[field - 1] = rounded;
-        // A number that is negative, not whole or beyond the table fails every part.
-        const auto u = static_cast<std::uint64_t>(rounded);
-        const std::uint32_t failed = exact && u < fails_.size() ? fails_[u] : 0xF;
-        record.fails |= PartBytes[failed] << field;
-    }
 
     int year_;
     /// The parts that a whole number fails, one bit each, as TestField has them.
@@ -107,9 +95,8 @@ private:
         bool used = false;
     };
 
-    /// Line `line`, whose bytes (its line end included) are `bytes`; null when they were too many to keep. `readable`
-    /// bytes from its start may be read.
-    void Fold(const ScannedLine& line, const std::string_view* bytes, std::size_t readable);
+    /// Line `line`, whose bytes (its line end included) are `bytes`; null when they were too many to keep.
+    void Fold(const ScannedLine& line, const std::string_view* bytes);
     void Close(Slot& slot);
 
     FoldedReader reader_;

@@ -240,8 +240,7 @@ TEST_F(TimeCheckTest, ReadsTheFieldsAsTheValueReaderDoes)
         const auto tested = ReadTestedRecord(lines[i], ThisYear());
         if (lines[i].find('"') != std::string_view::npos) {
             EXPECT_FALSE(tested) << lines[i];
-            EXPECT_FALSE(FoldedReader(ThisYear()).Read(lines[i], bytes.data() + bytes.size() - lines[i].data()))
-                << lines[i];
+            EXPECT_FALSE(FoldedReader(ThisYear()).Read(lines[i])) << lines[i];
             continue;
         }
         ASSERT_TRUE(tested) << lines[i];
@@ -253,16 +252,11 @@ TEST_F(TimeCheckTest, ReadsTheFieldsAsTheValueReaderDoes)
         EXPECT_EQ(tested->counted, expected.counted) << lines[i];
         EXPECT_EQ(tested->rounded, expected.rounded) << lines[i];
         // The shorter way of the index's threads comes to the same.
-        // Read within the line alone, and with the file's bytes after it, as the index's threads read their blocks.
-        const FoldedReader reader(ThisYear());
-        for (const std::size_t readable :
-             {lines[i].size(), static_cast<std::size_t>(bytes.data() + bytes.size() - lines[i].data())}) {
-            const auto folded = reader.Read(lines[i], readable);
-            ASSERT_TRUE(folded) << lines[i];
-            EXPECT_EQ(folded->fails, tested->fails) << lines[i];
-            EXPECT_EQ(folded->counted, tested->counted) << lines[i];
-            EXPECT_EQ(folded->rounded, tested->rounded) << lines[i];
-        }
+        const auto folded = FoldedReader(ThisYear()).Read(lines[i]);
+        ASSERT_TRUE(folded) << lines[i];
+        EXPECT_EQ(folded->fails, tested->fails) << lines[i];
+        EXPECT_EQ(folded->counted, tested->counted) << lines[i];
+        EXPECT_EQ(folded->rounded, tested->rounded) << lines[i];
     }
 }
 
