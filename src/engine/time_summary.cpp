@@ -72,6 +72,9 @@ bool HasQuote(const char* pos, const char* end)
                 return true;
         return false;
     }
+    // A long rest goes to the library's search, which takes many bytes at a time.
+    if (end - pos > 32)
+        return std::memchr(pos, '"', static_cast<std::size_t>(end - pos)) != nullptr;
     // The last word overlaps the one before it, rather than a byte at a time.
     for (; end - pos > 8; pos += 8)
         if (quoted(Word(pos)))
