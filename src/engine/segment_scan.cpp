@@ -156,13 +156,14 @@ struct Segment {
 class Segments {
 public:
     Segments(const platform::File& file, std::int64_t from, std::int64_t to, IndexStyle style, bool headerValid,
-             std::optional<int> stretchYear, const std::stop_token& stop)
+             TimeSummaries* summaries, int year, const std::stop_token& stop)
         : file_(file),
           from_(from),
           to_(to),
           style_(style),
           headerValid_(headerValid),
-          stretchYear_(stretchYear),
+          summaries_(summaries),
+          year_(year),
           count_((to - from + SegmentSize - 1) / SegmentSize),
           stopping_(stop, [this] { Stop(); })
     {
@@ -222,8 +223,8 @@ private:
         std::vector<char> buffer;
         std::vector<ScannedLine> local;
         std::optional<StretchBuilder> stretches;
-        if (stretchYear_)
-            stretches.emplace(*stretchYear_);
+        if (summaries_)
+            stretches.emplace(year_, summaries_);
         while (true) {
             std::int64_t k = 0;
             Segment* segment = nullptr;
@@ -252,7 +253,7 @@ private:
                     k + 1 == count_ ? to_ : FindCut(file_, Nominal(k + 1), Nominal(k + 2)).value_or(Nominal(k + 2));
                 segment->scanner = std::make_unique<LineScanner>(style_, true, headerValid_, segment->from);
                 if (stretches)
-                    stretches->Begin();
+                    stretches->Begin(k == 0);
                 FeedStreamed(file_, *segment->scanner, segment->from, segment->to, buffer, local, segment->lines,
                              stretches ? &*stretches : nullptr, Token());
                 segment->lines.Publish();
@@ -277,7 +278,8 @@ private:
     std::int64_t to_;
     IndexStyle style_;
     bool headerValid_;
-    std::optional<int> stretchYear_;
+    TimeSummaries* summaries_;
+    int year_;
     std::int64_t count_;
     std::int64_t ahead_ = 1;
 
@@ -303,7 +305,7 @@ std::unique_ptr<LineScanner> ScanInSegments(const platform::File& file, std::uni
     const std::int64_t from = scanner->Position();
     if (to <= from)
         return scanner;
-    Segments segments(file, from, to, style, headerValid, summaries ? std::optional(year) : std::nullopt, stop);
+    Segments segments(file, from, to, style, headerValid, summaries, year, stop);
     std::vector<char> buffer;
     std::vector<ScannedLine> lines;
     for (std::int64_t k = 0; k < segments.Count() && !stop.stop_requested(); ++k) {

@@ -1,5 +1,6 @@
 #include "engine/time_summary.h"
 
+#include "engine/index_lock.h"
 #include "engine/line_fields.h"
 
 #include <algorithm>
@@ -163,10 +164,27 @@ bool FoldedReader::ReadUsual(std::string_view line, TestedRecord& record) const
     return !HasQuote(pos, end);
 }
 
-void StretchBuilder::Begin()
+struct StretchBuilder::Guess {
+    /// The records that the first segment holds of an array, that are tested at most.
+    static constexpr std::size_t MostRecords = 1 << 14;
+
+    explicit Guess(int arrayId) : info(lock, arrayId) {}
+    IndexLock lock;
+    ArrayInfo info;
+    TestedRecords records;
+};
+
+StretchBuilder::StretchBuilder(int year, TimeSummaries* shared) : reader_(year), shared_(shared) {}
+
+StretchBuilder::~StretchBuilder() = default;
+
+void StretchBuilder::Begin(bool first)
 {
-    for (Slot& slot : slots_)
+    first_ = first && shared_;
+    for (Slot& slot : slots_) {
         slot.used = false;
+        slot.guess.reset();
+    }
     lastSlot_ = 0;
     pending_.reset();
     carry_.clear();
@@ -256,13 +274,25 @@ void StretchBuilder::Fold(const ScannedLine& line, const std::string_view* bytes
                 slot->stretch = TimeStretch{};
                 slot->stretch.arrayId = line.arrayId;
                 slot->stretch.year = reader_.Year();
+                slot->settled = shared_ && shared_->Settled(line.arrayId);
+                if (first_ && !slot->settled)
+                    slot->guess = std::make_unique<Guess>(line.arrayId);
             }
         }
         // The arrays of a segment beyond the first few are left to the check.
         if (!slot)
             return;
     }
+    // Most arrays settle on their 101st record, and the check reads no stretch of them: what they cost here is a
+    // look-up.
+    if (slot->settled)
+        return;
     const std::optional<TestedRecord> record = bytes ? reader_.Read(*bytes) : std::nullopt;
+    if (slot->guess) {
+        Guessed(*slot, record);
+        if (slot->settled)
+            return;
+    }
     bool usual = record && record->counted == 0xF;
     for (int n = 0; n < 4 && usual; ++n)
         usual = std::abs(record->rounded[n]) < Widest;
@@ -294,6 +324,24 @@ void StretchBuilder::Fold(const ScannedLine& line, const std::string_view* bytes
     ++stretch.count;
 }
 
+void StretchBuilder::Guessed(Slot& slot, const std::optional<TestedRecord>& record)
+{
+    Guess& guess = *slot.guess;
+    // A line that the value reader must read ends the guess: it only says where folding is of no use.
+    if (!record || guess.records.Size() == Guess::MostRecords) {
+        slot.guess.reset();
+        return;
+    }
+    guess.records.Add(*record);
+    guess.info.UpdateCandidates(guess.records, guess.records.Size() - 1, guess.records.Size());
+    if (guess.info.Resolved()) {
+        shared_->MarkSettled(slot.stretch.arrayId);
+        slot.settled = true;
+        slot.stretch.count = 0;
+        slot.guess.reset();
+    }
+}
+
 void StretchBuilder::Close(Slot& slot)
 {
     if (slot.stretch.count >= ShortestStretch)
@@ -307,6 +355,19 @@ void TimeSummaries::Clear()
 {
     const std::lock_guard guard(mutex_);
     byArray_.clear();
+    settled_.clear();
+}
+
+void TimeSummaries::MarkSettled(int arrayId)
+{
+    const std::lock_guard guard(mutex_);
+    settled_.insert(arrayId);
+}
+
+bool TimeSummaries::Settled(int arrayId) const
+{
+    const std::lock_guard guard(mutex_);
+    return settled_.contains(arrayId);
 }
 
 void TimeSummaries::Add(std::vector<TimeStretch> stretches)

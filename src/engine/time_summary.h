@@ -8,12 +8,14 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace engine {
@@ -70,6 +72,8 @@ struct TimeStretch {
     std::array<std::int64_t, ComparedFields.size()> peaks{};
 };
 
+class TimeSummaries;
+
 /// Folds the lines of one segment of the file, on the thread that scans it. Only a few arrays of a segment are
 /// followed, the first found: memory stays a few stretches a segment.
 class StretchBuilder {
@@ -77,10 +81,14 @@ public:
     /// Stretches shorter than this are dropped: the check reads them as quickly as it would look them up.
     static constexpr std::int64_t ShortestStretch = 1024;
 
-    explicit StretchBuilder(int year) : reader_(year) {}
+    /// With `shared`, the first segment tells it which arrays its records settle, and no segment folds those.
+    explicit StretchBuilder(int year, TimeSummaries* shared = nullptr);
+    ~StretchBuilder();
+    StretchBuilder(const StretchBuilder&) = delete;
+    StretchBuilder& operator=(const StretchBuilder&) = delete;
 
-    /// Starts a segment.
-    void Begin();
+    /// Starts a segment; `first`: the one that holds the first records of the file.
+    void Begin(bool first = false);
     /// The lines that ended in `block`, which begins at file offset `blockStart`, as the scanner gave them out.
     void Add(std::string_view block, std::int64_t blockStart, std::span<const ScannedLine> lines);
     /// At the end of the segment, where the bytes fed end: the stretches in the order of their first lines.
@@ -90,16 +98,25 @@ private:
     static constexpr std::size_t Slots = 8;
     /// The longest line kept across blocks; a longer one ends its stretch.
     static constexpr std::size_t LongestCarried = 1 << 16;
+    /// The guess as far as the first segment's records take it.
+    struct Guess;
     struct Slot {
         TimeStretch stretch;
         bool used = false;
+        /// The array is settled by the first records already: its lines are not folded.
+        bool settled = false;
+        std::unique_ptr<Guess> guess;
     };
+    /// Takes a record of the first segment into the guess of its array.
+    void Guessed(Slot& slot, const std::optional<TestedRecord>& record);
 
     /// Line `line`, whose bytes (its line end included) are `bytes`; null when they were too many to keep.
     void Fold(const ScannedLine& line, const std::string_view* bytes);
     void Close(Slot& slot);
 
     FoldedReader reader_;
+    TimeSummaries* shared_;
+    bool first_ = false;
     std::array<Slot, Slots> slots_;
     std::size_t lastSlot_ = 0;
     /// The last line given out, whose end is not known yet, and its bytes so far.
@@ -118,6 +135,9 @@ public:
     /// Stretches of one segment, which follows all those added before.
     void Add(std::vector<TimeStretch> stretches);
     bool Empty() const;
+    /// Arrays that their first records settle: the check reads no more of them.
+    void MarkSettled(int arrayId);
+    bool Settled(int arrayId) const;
 
     struct Found {
         /// The stretch of the array that begins at the offset asked for.
@@ -130,6 +150,7 @@ public:
 private:
     mutable std::mutex mutex_;
     std::unordered_map<int, std::vector<TimeStretch>> byArray_;
+    std::unordered_set<int> settled_;
 };
 
 } // namespace engine
