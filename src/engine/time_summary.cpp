@@ -166,7 +166,7 @@ bool FoldedReader::ReadUsual(std::string_view line, TestedRecord& record) const
 
 struct StretchBuilder::Guess {
     /// The records that the first segment holds of an array, that are tested at most.
-    static constexpr std::size_t MostRecords = 1 << 14;
+    static constexpr std::size_t MostRecords = 2048;
 
     explicit Guess(int arrayId) : info(lock, arrayId) {}
     IndexLock lock;
