@@ -38,15 +38,32 @@ std::string ShuffledTimesFile(std::int64_t size)
     return path;
 }
 
+/// Whether the file is indexed and its times checked.
+bool Idle(const engine::DataFile& data)
+{
+    return data.State() == engine::DataState::Indexed && !data.CheckingTimes();
+}
+
 /// Lumo's window from its making until the file is indexed and its times checked, against wc -l on it.
 std::pair<double, double> UntilIdle(const std::string& path)
 {
-    return bench::LumoUntilAgainstWc(
-        path,
-        [](const engine::DataFile& data) {
-            return data.State() == engine::DataState::Indexed && !data.CheckingTimes();
-        },
-        std::chrono::seconds(1200));
+    return bench::LumoUntilAgainstWc(path, Idle, std::chrono::seconds(1200));
+}
+
+/// The engine alone in Lumo's own index style, as Lumo's window keeps it: from the file's naming until it is indexed
+/// and its times checked.
+double EngineUntilIdle(const std::string& path)
+{
+    engine::IndexLock lock;
+    engine::DataFile file(lock);
+    file.SetIndexStyle(engine::IndexStyle::DataTime);
+    const double seconds = bench::Seconds([&] {
+        file.SetFilename(path);
+        if (!support::Eventually([&] { return Idle(file); }, std::chrono::seconds(60)))
+            throw std::runtime_error("the engine was not ready with " + path);
+    });
+    file.StopWork();
+    return seconds;
 }
 
 std::string SizeText(std::int64_t size)
@@ -68,4 +85,17 @@ FIGURES(TimesOutOfOrder)
         if (platform::GetEnvironmentString("TARVEX_BENCH_KEEP").empty())
             std::remove(path.c_str());
     }
+}
+
+FIGURES(LumosOwnCost)
+{
+    // On a file of 1 MB what Lumo takes beyond the engine is its own: the window, its first paint and the open.
+    const std::string path = ShuffledTimesFile(1'000'000);
+    const auto [lumo, engine] =
+        bench::MedianInTurns([&] { return bench::LumoUntil(path, Idle, std::chrono::seconds(60)); },
+                             [&] { return EngineUntilIdle(path); }, 9);
+    bench::Report({"Lumo until idle, 1 MB of arrays whose times are out of order", lumo,
+                   "the engine alone in Lumo's index style", engine, "s", 3});
+    if (platform::GetEnvironmentString("TARVEX_BENCH_KEEP").empty())
+        std::remove(path.c_str());
 }

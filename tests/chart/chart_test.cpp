@@ -9,10 +9,14 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QPixmap>
 #include <QTest>
 #include <QWheelEvent>
 #include <gmock/gmock.h>
 
+#include <cstring>
+#include <functional>
+#include <iterator>
 #include <limits>
 #include <string>
 
@@ -701,6 +705,111 @@ TEST(Widget, TheZoomRectangleIsAnOverlay)
     widget.repaint();
     EXPECT_GT(widget.FramesDrawn(), frames);
     EXPECT_TRUE(widget.Chart().Zoomed());
+}
+
+/// `picture` with the zoom rectangle of `chart` drawn over it by the engine itself: on a pixmap, which the canvas
+/// never writes into.
+QImage ZoomAsTheEngineDrawsIt(Chart& chart, const QImage& picture)
+{
+    QPixmap target = QPixmap::fromImage(picture);
+    target.setDevicePixelRatio(picture.devicePixelRatio());
+    {
+        QPainter painter(&target);
+        PainterCanvas overlay(painter);
+        overlay.BeginDraw(nullptr, false, chart.GetRectangle());
+        chart.DrawZoomRectangle(overlay);
+    }
+    return target.toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+/// The pixels where two pictures differ, as they are seen.
+int Differences(const QImage& a, const QImage& b)
+{
+    int n = a.size() == b.size() ? 0 : -1;
+    for (int y = 0; n >= 0 && y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
+}
+
+/// Zoom rectangles from where the drag began to where it is: every direction, the thinnest, and past the edges.
+constexpr QLine Drags[] = {{60, 40, 200, 150},     {200, 150, 60, 40},  {200, 40, 60, 150},  {60, 150, 200, 40},
+                           {60, 40, 62, 42},       {60, 40, 63, 43},    {63, 43, 60, 40},    {60, 40, 61, 150},
+                           {60, 40, 200, 41},      {-40, -30, 120, 90}, {120, 90, 340, 260}, {0, 0, 299, 199},
+                           {-500, -500, 900, 900}, {299, 10, 250, 199}, {-6, 10, 40, 60},    {-7, 10, 40, 60}};
+
+TEST(Widget, TheZoomRectangleLightsWhatTheEngineWould)
+{
+    ChartWidget widget;
+    widget.resize(300, 200);
+    widget.Chart().SetView3D(false);
+    LineSeries series;
+    widget.Chart().AddSeries(series);
+    for (int i = 0; i < 50; ++i)
+        series.AddXY(i, i % 7);
+    // The screen's pixels, as many as the buffer's: under QT_SCALE_FACTOR=2 it draws at twice the scale.
+    QImage shown(widget.size() * widget.devicePixelRatioF(), QImage::Format_RGB32);
+    shown.setDevicePixelRatio(widget.devicePixelRatioF());
+    widget.render(&shown);
+    const QImage before = widget.Buffer().copy();
+    PlotZoom& zoom = widget.Chart().Zoom();
+    // The pen as it comes, then others: those the buffer cannot take out again go to the screen as before.
+    const std::function<void()> pens[] = {[] {},
+                                          [&] { zoom.pen.SetColor(clRed); },
+                                          [&] { widget.Chart().SetColor(clNavy); },
+                                          [&] { zoom.pen.SetWidth(2); },
+                                          [&] { zoom.pen.SetStyle(PenStyle::psDash); },
+                                          [&] { zoom.brush.SetStyle(BrushStyle::bsSolid); }};
+    for (std::size_t pen = 0; pen < std::size(pens); ++pen) {
+        pens[pen]();
+        widget.Relayout();
+        widget.render(&shown);
+        const QImage picture = widget.Buffer().copy();
+        for (const QLine& drag : Drags) {
+            zoom.Activate(drag.x1(), drag.y1());
+            zoom.x1 = drag.x2();
+            zoom.y1 = drag.y2();
+            widget.render(&shown);
+            EXPECT_EQ(Differences(shown, ZoomAsTheEngineDrawsIt(widget.Chart(), picture)), 0)
+                << "pen " << pen << ", from " << drag.x1() << "," << drag.y1() << " to " << drag.x2() << ","
+                << drag.y2();
+            ASSERT_EQ(std::memcmp(widget.Buffer().constBits(), picture.constBits(), picture.sizeInBytes()), 0)
+                << "the buffer is as it was, to the bit: pen " << pen << ", from " << drag.x1() << "," << drag.y1();
+            zoom.active = false;
+        }
+    }
+    EXPECT_NE(Differences(before, widget.Buffer()), 0) << "the colours changed the picture";
+}
+
+TEST(Canvas, ZoomRectanglesAtEveryScaleLightWhatTheEngineWould)
+{
+    Chart chart;
+    chart.SetView3D(false);
+    chart.SetSize(300, 200);
+    for (const double ratio : {1.0, 1.5, 2.0, 3.0}) {
+        QImage picture(QSize(300, 200) * ratio, QImage::Format_RGB32);
+        picture.setDevicePixelRatio(ratio);
+        {
+            QPainter painter(&picture);
+            PainterCanvas canvas(painter);
+            chart.Draw(canvas, chart.GetRectangle());
+        }
+        for (const QLine& drag : Drags) {
+            chart.Zoom().Activate(drag.x1(), drag.y1());
+            chart.Zoom().x1 = drag.x2();
+            chart.Zoom().y1 = drag.y2();
+            QImage written = picture.copy();
+            {
+                QPainter painter(&written);
+                PainterCanvas overlay(painter);
+                overlay.BeginDraw(nullptr, false, chart.GetRectangle());
+                chart.DrawZoomRectangle(overlay);
+            }
+            EXPECT_EQ(Differences(written, ZoomAsTheEngineDrawsIt(chart, picture)), 0)
+                << "at " << ratio << " from " << drag.x1() << "," << drag.y1() << " to " << drag.x2() << ","
+                << drag.y2();
+        }
+    }
 }
 
 TEST(Widget, SmallWheelStepsAddUpToNotches)

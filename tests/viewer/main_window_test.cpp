@@ -8,6 +8,7 @@
 #include "platform/gui/help_window.h"
 #include "platform/mailbox.h"
 #include "platform/paths.h"
+#include "platform/qt_text.h"
 #include "platform/scope.h"
 #include "platform/trace.h"
 #include "platform/wait.h"
@@ -127,6 +128,7 @@ TEST_F(MainWindowTest, ATableFileNamesItsColumnsAndShowsItsHeader)
     EXPECT_TRUE(window->Action("Properties1")->isEnabled());
     EXPECT_FALSE(window->Button("TimesButton")->isEnabled());
     EXPECT_EQ(window->windowTitle().toStdString(), file);
+    EXPECT_EQ(window->FileInfo().windowTitle().toStdString(), file);
     const QTableWidget* environment = window->FileInfo().Environment();
     ASSERT_EQ(environment->columnCount(), 8);
     EXPECT_EQ(environment->item(0, 1)->text(), "Station Name");
@@ -1019,6 +1021,38 @@ TEST_F(MainWindowTest, AnInvalidDateOffersText)
     EXPECT_EQ(window->DataFile().Filename(), file);
     EXPECT_TRUE(window->TextMode());
     EXPECT_EQ(user.Texts().back(), "Invalid date format found, Open as Text?");
+}
+
+TEST_F(MainWindowTest, TheOpenDialogStartsWithTheFileAndFolderThatTheWindowHadForIt)
+{
+    // The dialog is made when it is first needed: what the window gave it before then is there all the same.
+    const std::string data = MakeFile("site/one.dat", "101,1\r\n");
+    {
+        auto window = Make(CommandLine{.fileName = data});
+        ASSERT_TRUE(Eventually([&] { return window->DataFile().State() == engine::DataState::Indexed; }));
+        std::string textFolder, textName;
+        window->ChooseTextFile = [&](const std::string& folder, const std::string& name) {
+            textFolder = folder;
+            textName = name;
+            return std::nullopt;
+        };
+        window->OpenAsText();
+        EXPECT_EQ(textName, data);
+        EXPECT_EQ(textFolder, WorkPath("site/"));
+        std::string shown;
+        window->ExecOpenDialog = [&](FslDialog& dialog) {
+            shown = platform::ToUtf8(dialog.directory().absolutePath());
+            return false;
+        };
+        window->OpenFile();
+        EXPECT_EQ(shown, WorkPath("site"));
+        EXPECT_EQ(window->OpenDialog().FileName(), data);
+        window->FilenameChange(MakeFile("elsewhere/two.dat", "101,2\r\n"), {});
+    }
+    // The next window's dialog starts in the folder of the last file opened, not where the last dialog was.
+    auto next = Make();
+    EXPECT_EQ(platform::ToUtf8(next->OpenDialog().directory().absolutePath()), WorkPath("elsewhere"));
+    EXPECT_EQ(next->OpenDialog().FileName(), "*.dat");
 }
 
 TEST_F(MainWindowTest, TheLabelFileWarningSkipsFilesOpenedBefore)

@@ -213,7 +213,7 @@ void PainterCanvas::DevicePolyline(const QPolygon& points)
         return;
     }
     const QLine line(points[0], points[1]);
-    if (!WriteThinLine(line))
+    if (!WriteThinLine(line) && !WriteXorLine(line))
         painter_.drawLine(line);
 }
 
@@ -300,6 +300,98 @@ const LineShape* ShapeOf(const DevicePen& pen, int dx, int dy)
     return &shape->second;
 }
 
+/// The pixels that the engine combines with a thin solid line of an inverting pen along a row or a column, under a
+/// whole scale of device pixels to a unit: a rectangle reaching from the scaled ends of the line by fixed steps, each
+/// of its pixels combined with the same bits. The engine hands the pixels of every longer line of a raster operation
+/// to its threads, a wait that costs far more than the pixels: so the line is asked of the engine once, at two
+/// lengths, and written from then on.
+struct XorShape {
+    bool rectangle = false;           ///< Whether the engine lit such a rectangle; else it draws the line itself.
+    int alongFrom = 0, alongTo = 0;   ///< From the scaled lower end and to the scaled upper end, along the line.
+    int acrossFrom = 0, acrossTo = 0; ///< From and to the scaled line, across it.
+    std::uint32_t bits = 0;           ///< What each pixel is combined with, alpha byte and all.
+};
+
+XorShape MeasureXorShape(const QPen& pen, QPainter::CompositionMode mode, int scale, bool vertical, bool reversed)
+{
+    XorShape shape;
+    bool first = true;
+    for (const int length : {3, 6}) {
+        const int along = length + 6, across = 6;
+        const QSize size = vertical ? QSize(across, along) : QSize(along, across);
+        const QPoint low(3, 3), high = low + (vertical ? QPoint(0, length) : QPoint(length, 0));
+        // Two backgrounds: the same bits combined with both show that a pixel is only combined with them.
+        const std::uint32_t backgrounds[] = {0xFFFFFFFF, 0xFF000000};
+        for (const std::uint32_t background : backgrounds) {
+            QImage scratch(size * scale, QImage::Format_RGB32);
+            scratch.setDevicePixelRatio(scale);
+            for (int y = 0; y < scratch.height(); ++y)
+                std::fill_n(reinterpret_cast<std::uint32_t*>(scratch.scanLine(y)), scratch.width(), background);
+            {
+                QPainter painter(&scratch);
+                painter.setRenderHint(QPainter::Antialiasing, false);
+                painter.setPen(pen);
+                painter.setCompositionMode(mode);
+                painter.drawLine(reversed ? high : low, reversed ? low : high);
+            }
+            QRect lit;
+            for (int y = 0; y < scratch.height(); ++y) {
+                const auto* row = reinterpret_cast<const std::uint32_t*>(scratch.constScanLine(y));
+                for (int x = 0; x < scratch.width(); ++x)
+                    if (row[x] != background)
+                        lit |= QRect(x, y, 1, 1);
+            }
+            if (lit.isEmpty())
+                return {};
+            const std::uint32_t bits =
+                reinterpret_cast<const std::uint32_t*>(scratch.constScanLine(lit.top()))[lit.left()] ^ background;
+            for (int y = lit.top(); y <= lit.bottom(); ++y) {
+                const auto* row = reinterpret_cast<const std::uint32_t*>(scratch.constScanLine(y));
+                for (int x = lit.left(); x <= lit.right(); ++x)
+                    if ((row[x] ^ background) != bits)
+                        return {};
+            }
+            const QPoint from = low * scale, to = high * scale;
+            const XorShape found{.rectangle = true,
+                                 .alongFrom = vertical ? lit.top() - from.y() : lit.left() - from.x(),
+                                 .alongTo = vertical ? lit.bottom() - to.y() : lit.right() - to.x(),
+                                 .acrossFrom = vertical ? lit.left() - from.x() : lit.top() - from.y(),
+                                 .acrossTo = vertical ? lit.right() - from.x() : lit.bottom() - from.y(),
+                                 .bits = bits};
+            if (first) {
+                shape = found;
+                first = false;
+            } else if (found.alongFrom != shape.alongFrom || found.alongTo != shape.alongTo ||
+                       found.acrossFrom != shape.acrossFrom || found.acrossTo != shape.acrossTo ||
+                       found.bits != shape.bits) {
+                return {};
+            }
+        }
+    }
+    return shape;
+}
+
+/// The shape of a thin solid line of an inverting pen along a row or a column, the last few asked for.
+const XorShape& XorShapeOf(const QPen& pen, QPainter::CompositionMode mode, int scale, bool vertical, bool reversed)
+{
+    struct Known {
+        QRgb color;
+        QPainter::CompositionMode mode;
+        int scale;
+        bool vertical, reversed;
+        XorShape shape;
+    };
+    thread_local std::vector<Known> known;
+    const QRgb color = pen.color().rgba();
+    for (const Known& k : known)
+        if (k.color == color && k.mode == mode && k.scale == scale && k.vertical == vertical && k.reversed == reversed)
+            return k.shape;
+    if (known.size() >= 32)
+        known.erase(known.begin());
+    known.push_back({color, mode, scale, vertical, reversed, MeasureXorShape(pen, mode, scale, vertical, reversed)});
+    return known.back().shape;
+}
+
 } // namespace
 
 QImage* PainterCanvas::DirectImage()
@@ -338,6 +430,57 @@ bool PainterCanvas::WriteThinLine(const QLine& line)
     if (!image)
         return false;
     WriteLines(*image, &line, 1);
+    return true;
+}
+
+bool PainterCanvas::WriteXorLine(const QLine& line)
+{
+    const DevicePen& pen = Pen();
+    if (pen.mode == PenMode::pmCopy || pen.width > 1 || pen.style != PenStyle::psSolid || pen.smallDots ||
+        (line.dx() != 0) == (line.dy() != 0))
+        return false;
+    UsePen();
+    // An image of 32-bit pixels without alpha, a whole number of its pixels to a unit, clipped to a rectangle at most.
+    QPaintDevice* device = painter_.device();
+    if (!device || device->devType() != QInternal::Image || !IsRaster() ||
+        painter_.testRenderHint(QPainter::Antialiasing) || painter_.opacity() != 1)
+        return false;
+    auto* image = static_cast<QImage*>(device);
+    const QTransform transform = painter_.deviceTransform();
+    const int scale = static_cast<int>(transform.m11());
+    // At three pixels a unit and more the engine lights a line along the image's edge otherwise than elsewhere.
+    if (image->format() != QImage::Format_RGB32 || transform.type() > QTransform::TxScale || scale < 1 || scale > 2 ||
+        transform.m11() != scale || transform.m22() != scale || transform.dx() != std::floor(transform.dx()) ||
+        transform.dy() != std::floor(transform.dy()))
+        return false;
+    QRect area = image->rect();
+    if (painter_.hasClipping()) {
+        const QRegion clip = painter_.deviceTransform().map(painter_.clipRegion());
+        if (clip.rectCount() > 1)
+            return false;
+        area &= clip.boundingRect();
+    }
+    const bool vertical = line.dx() == 0;
+    const bool reversed = vertical ? line.dy() < 0 : line.dx() < 0;
+    const XorShape& shape = XorShapeOf(painter_.pen(), painter_.compositionMode(), scale, vertical, reversed);
+    if (!shape.rectangle)
+        return false;
+    const QPoint shift(static_cast<int>(transform.dx()), static_cast<int>(transform.dy()));
+    const QPoint low = QPoint(std::min(line.x1(), line.x2()), std::min(line.y1(), line.y2())) * scale + shift;
+    const QPoint high = QPoint(std::max(line.x1(), line.x2()), std::max(line.y1(), line.y2())) * scale + shift;
+    const QRect lit = vertical ? QRect(QPoint(low.x() + shape.acrossFrom, low.y() + shape.alongFrom),
+                                       QPoint(low.x() + shape.acrossTo, high.y() + shape.alongTo))
+                               : QRect(QPoint(low.x() + shape.alongFrom, low.y() + shape.acrossFrom),
+                                       QPoint(high.x() + shape.alongTo, low.y() + shape.acrossTo));
+    const QRect written = lit & area;
+    // The engine paints into the very pixels of the image: they are combined where it would combine them.
+    uchar* bits = const_cast<uchar*>(image->constBits());
+    const qsizetype stride = image->bytesPerLine();
+    for (int y = written.top(); y <= written.bottom(); ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(bits + y * stride);
+        for (int x = written.left(); x <= written.right(); ++x)
+            row[x] ^= shape.bits;
+    }
     return true;
 }
 

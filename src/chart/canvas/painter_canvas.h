@@ -60,6 +60,9 @@ private:
     QRect directArea_;
     /// Writes a thin line of the pen straight into the image where it may: false where the engine draws it.
     bool WriteThinLine(const QLine& line);
+    /// Combines a thin line of an inverting pen along a row or a column straight with the pixels of the image where
+    /// it may: false where the engine draws it.
+    bool WriteXorLine(const QLine& line);
     /// Writes the lines (a line of one point is that pixel) that have a known shape into `image`, and has the
     /// engine draw the others.
     void WriteLines(QImage& image, const QLine* lines, std::size_t count);

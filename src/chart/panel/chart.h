@@ -118,6 +118,7 @@ public:
     int printResolution = 0;
     PlotGradient& Gradient() { return gradient_; }
     PlotZoom& Zoom() { return zoom_; }
+    const PlotZoom& Zoom() const { return zoom_; }
     ZoomPanning& Panning() { return panning_; }
     PanningMode allowPanning = PanningMode::pmBoth;
     QImage backImage;

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QWheelEvent>
 
+#include <cmath>
 #include <cstdlib>
 
 namespace chart {
@@ -87,15 +88,44 @@ void ChartWidget::paintEvent(QPaintEvent*)
         if (dirty_)
             Render();
         QPainter painter(this);
-        painter.drawImage(QPoint(0, 0), buffer_);
         const PlotZoom& zoom = chart_.Zoom();
-        if (zoom.active) {
-            // Combined with the picture by not-xor: drawn twice at one place it leaves the picture as it was.
-            PainterCanvas overlay(painter);
+        // Combined with the picture by not-xor: drawn twice at one place it leaves the picture as it was.
+        const auto drawZoom = [this](QPainter& on) {
+            PainterCanvas overlay(on);
             overlay.BeginDraw(nullptr, false, chart_.GetRectangle());
             chart_.DrawZoomRectangle(overlay);
+        };
+        if (zoom.active && ZoomGoesInBuffer(painter)) {
+            // So it goes into the buffer, where its lines are written straight into the pixels, is shown with it,
+            // and is taken out again.
+            const auto drawInBuffer = [&] {
+                QPainter on(&buffer_);
+                drawZoom(on);
+            };
+            drawInBuffer();
+            painter.drawImage(QPoint(0, 0), buffer_);
+            drawInBuffer();
+            return;
         }
+        painter.drawImage(QPoint(0, 0), buffer_);
+        if (zoom.active)
+            drawZoom(painter);
     });
+}
+
+bool ChartWidget::ZoomGoesInBuffer(const QPainter& screen) const
+{
+    // The rectangle in the buffer is the rectangle on the screen where the buffer's pixels are the screen's, and it
+    // can be taken out again where it only inverts: a thin solid pen with no fill, at least three pixels each way,
+    // for the sides of a narrower one are single pixels in the pen's own colour.
+    const PlotZoom& zoom = chart_.Zoom();
+    const QTransform device = screen.deviceTransform();
+    const qreal ratio = buffer_.devicePixelRatio();
+    return std::abs(zoom.x1 - zoom.x0) >= 3 && std::abs(zoom.y1 - zoom.y0) >= 3 &&
+           zoom.brush.Style() == BrushStyle::bsClear && zoom.pen.Style() == PenStyle::psSolid &&
+           !zoom.pen.SmallDots() && zoom.pen.Width() <= 1 && device.type() <= QTransform::TxScale &&
+           device.m11() == ratio && device.m22() == ratio && device.dx() == std::floor(device.dx()) &&
+           device.dy() == std::floor(device.dy());
 }
 
 void ChartWidget::resizeEvent(QResizeEvent*)

@@ -41,6 +41,8 @@ protected:
 
 private:
     void Render();
+    /// Whether the zoom rectangle may be drawn into the buffer for a paint through `screen`.
+    bool ZoomGoesInBuffer(const QPainter& screen) const;
 
     chart::Chart chart_;
     QImage buffer_;

@@ -144,10 +144,6 @@ MainWindow::MainWindow(CommandLine commandLine, const std::string& workFolder, Q
     BuildToolBar();
     statusBar()->hide();
 
-    fslDialog_ = new FslDialog(*recent_, this);
-    fslDialog_->setNameFilters(gui::ToNameFilters(DataFilter));
-    fslDialog_->SetFileName("*.dat");
-    fileInfo_ = new FileInfoDialog(this);
     timesForm_ = new TimesForm(*dataFile_, *definitions_, *settings_, this);
     timesForm_->OnHidden = [this] {
         if (auto* button = Button("TimesButton"))
@@ -159,7 +155,10 @@ MainWindow::MainWindow(CommandLine commandLine, const std::string& workFolder, Q
     };
     timesForm_->OnApplyFsl = [this](const std::string& fsl) {
         AddFslAssociation(dataFile_->Filename(), fsl, !fsl.empty());
-        fslDialog_->useFsl = !fsl.empty();
+        if (fslDialog_)
+            fslDialog_->useFsl = !fsl.empty();
+        else
+            openDialogState_.useFsl = !fsl.empty();
     };
 
     ExitProgram = [] { QApplication::exit(0); };
@@ -597,9 +596,55 @@ void MainWindow::wheelEvent(QWheelEvent* event)
 
 // ---- Opening
 
+FileInfoDialog& MainWindow::FileInfo()
+{
+    // Made as it would stand had it been there all along: the file's caption, and the header of the file when it
+    // has a valid one.
+    if (!fileInfo_) {
+        fileInfo_ = new FileInfoDialog(this);
+        if (!fileCaption_.isNull())
+            fileInfo_->setWindowTitle(fileCaption_);
+        fileInfo_->ShowHeader(dataFile_->Header());
+    }
+    return *fileInfo_;
+}
+
+FslDialog& MainWindow::OpenDialog()
+{
+    if (!fslDialog_) {
+        fslDialog_ = new FslDialog(*recent_, this);
+        fslDialog_->setNameFilters(gui::ToNameFilters(DataFilter));
+        fslDialog_->SetFileName(openDialogState_.fileName);
+        fslDialog_->SetInitialFolder(openDialogState_.folder);
+        fslDialog_->useFsl = openDialogState_.useFsl;
+    }
+    return *fslDialog_;
+}
+
+std::string MainWindow::OpenFileName() const
+{
+    return fslDialog_ ? fslDialog_->FileName() : openDialogState_.fileName;
+}
+
+void MainWindow::SetOpenFileName(const std::string& name)
+{
+    if (fslDialog_)
+        fslDialog_->SetFileName(name);
+    else
+        openDialogState_.fileName = name;
+}
+
+void MainWindow::SetOpenFolder(const std::string& folder)
+{
+    if (fslDialog_)
+        fslDialog_->SetInitialFolder(folder);
+    else if (!folder.empty())
+        openDialogState_.folder = folder;
+}
+
 std::string MainWindow::OpenFolder() const
 {
-    const std::string current = fslDialog_->FileName();
+    const std::string current = OpenFileName();
     if (!current.empty() && current != "*.dat" && !platform::ExtractFilePath(current).empty())
         return platform::ExtractFilePath(current);
     return serverWorkDir_.empty() ? workFolder_ : serverWorkDir_;
@@ -619,11 +664,12 @@ void MainWindow::OpenFile()
 {
     if (opening_)
         return;
-    fslDialog_->fslFile.clear();
-    fslDialog_->SetInitialFolder(OpenFolder());
-    if (!ExecOpenDialog(*fslDialog_))
+    FslDialog& dialog = OpenDialog();
+    dialog.fslFile.clear();
+    dialog.SetInitialFolder(OpenFolder());
+    if (!ExecOpenDialog(dialog))
         return;
-    const std::string chosen = fslDialog_->FileName();
+    const std::string chosen = dialog.FileName();
     const SniffResult sniff = SniffFile(chosen);
     SetTextMode(false);
     if (IsBinaryTable(sniff.type)) {
@@ -644,9 +690,9 @@ void MainWindow::OpenFile()
     } else if (!IsDataFormat(chosen)) {
         SetTextMode(true);
     }
-    const std::string fsl = fslDialog_->fslFile;
+    const std::string fsl = dialog.fslFile;
     if (!textMode_) {
-        const bool record = (fslDialog_->useFsl && !fsl.empty()) || (!fslDialog_->useFsl && fsl.empty());
+        const bool record = (dialog.useFsl && !fsl.empty()) || (!dialog.useFsl && fsl.empty());
         AddFslAssociation(chosen, fsl, record);
     }
     FilenameChange(chosen, textMode_ ? std::string() : fsl);
@@ -656,10 +702,11 @@ void MainWindow::OpenAsText()
 {
     if (opening_)
         return;
-    const auto chosen = ChooseTextFile(OpenFolder(), fslDialog_->FileName() == "*.dat" ? "" : fslDialog_->FileName());
+    const std::string current = OpenFileName();
+    const auto chosen = ChooseTextFile(OpenFolder(), current == "*.dat" ? "" : current);
     if (!chosen)
         return;
-    fslDialog_->SetFileName(*chosen);
+    SetOpenFileName(*chosen);
     SetTextMode(true);
     FilenameChange(*chosen, dataFile_->FSLFilename());
 }
@@ -679,7 +726,7 @@ void MainWindow::OpenRecentFile(int position)
     } else {
         SetTextMode(true);
     }
-    fslDialog_->SetFileName(name);
+    SetOpenFileName(name);
     FilenameChange(name, fsl.empty() ? fsl : platform::ExpandFileName(fsl));
 }
 
@@ -697,7 +744,7 @@ void MainWindow::OpenCommandLineFile()
             return;
         name = converted;
     }
-    fslDialog_->SetFileName(name);
+    SetOpenFileName(name);
     // The switch belongs to this file alone: a file opened later is never taken for a temporary one.
     if (commandLine_.temporary) {
         dataFile_->SetPendingTemporary(true);
@@ -713,7 +760,7 @@ void MainWindow::OpenTempFile(const std::string& fileName)
     pendingTemporary_ = true;
     dataFile_->SetUpdate(true);
     skipNextRecent_ = true;
-    fslDialog_->SetFileName(fileName);
+    SetOpenFileName(fileName);
     FilenameChange(fileName, {});
 }
 
@@ -748,7 +795,8 @@ void MainWindow::FilenameChange(const std::string& fileName, const std::string& 
             ShowTimesform(false);
             // Properties shows only the header of the file that is open.
             Action("Properties1")->setEnabled(false);
-            fileInfo_->Clear();
+            if (fileInfo_)
+                fileInfo_->Clear();
 
             viewer_->Reset();
             graph_->ClearTitles();
@@ -827,7 +875,7 @@ void MainWindow::RebuildRecentMenu()
         platform::Connect(action, &QAction::triggered, this, [this, position] { OpenRecentFile(position); });
     }
     if (!entries.empty())
-        fslDialog_->SetInitialFolder(platform::ExtractFilePath(entries.front().fileName));
+        SetOpenFolder(platform::ExtractFilePath(entries.front().fileName));
     recentMenu_->setEnabled(!entries.empty());
 }
 
@@ -1088,8 +1136,9 @@ void MainWindow::ChooseFont()
 
 void MainWindow::ShowProperties()
 {
-    fileInfo_->ShowHeader(dataFile_->Header());
-    fileInfo_->exec();
+    FileInfoDialog& info = FileInfo();
+    info.ShowHeader(dataFile_->Header());
+    info.exec();
 }
 
 void MainWindow::ShowAbout()
@@ -1147,7 +1196,7 @@ void MainWindow::ShowBusy(bool busy)
 void MainWindow::HeaderSniffed(bool valid)
 {
     Action("Properties1")->setEnabled(valid);
-    if (valid)
+    if (valid && fileInfo_)
         fileInfo_->ShowHeader(dataFile_->Header());
     UpdateCommands(fileActive_);
 }
@@ -1266,7 +1315,9 @@ void MainWindow::IpcSetFileCaption(const std::string& caption)
 void MainWindow::SetFileCaption(const QString& caption)
 {
     setWindowTitle(caption);
-    fileInfo_->setWindowTitle(caption);
+    fileCaption_ = caption;
+    if (fileInfo_)
+        fileInfo_->setWindowTitle(caption);
     graph_->SetFileCaption(caption);
 }
 

@@ -63,8 +63,10 @@ public:
     ColumnHeading& Heading() { return *heading_; }
     ViewerSettings& Settings() { return *settings_; }
     RecentFiles& Recent() { return *recent_; }
-    FslDialog& OpenDialog() { return *fslDialog_; }
-    FileInfoDialog& FileInfo() { return *fileInfo_; }
+    /// The open dialog, made when it is first needed.
+    FslDialog& OpenDialog();
+    /// The file's properties, made when they are first needed.
+    FileInfoDialog& FileInfo();
     TimesForm& Times() { return *timesForm_; }
     QComboBox& ArraysBox() { return *arraysBox_; }
     QMenu& RecentMenu() { return *recentMenu_; }
@@ -182,6 +184,10 @@ private:
     void SetFileActive(bool active);
     void SetEnableArraysBox(bool enable);
     std::string OpenFolder() const;
+    /// The file name of the open dialog, and what sets it and its initial folder, whether it is made yet or not.
+    std::string OpenFileName() const;
+    void SetOpenFileName(const std::string& name);
+    void SetOpenFolder(const std::string& folder);
     std::optional<QString> TimeHint(std::int64_t viewLine);
     void RunLinkCommand(std::function<void()> command);
     void FinishOpening();
@@ -207,8 +213,17 @@ private:
     controls::TSpinEditNew* tabWidth_ = nullptr;
     QMenu* recentMenu_ = nullptr;
     QMenu* editMenu_ = nullptr;
+    /// A file dialog reads and watches its folder as soon as it is made, a good part of the window's start: so the
+    /// open dialog is made when it is first needed, and until then the window keeps what it has been told.
     FslDialog* fslDialog_ = nullptr;
+    struct {
+        std::string fileName = "*.dat";
+        std::string folder;
+        bool useFsl = false;
+    } openDialogState_;
     FileInfoDialog* fileInfo_ = nullptr;
+    /// The caption of the file that is open, for the properties made after it was given.
+    QString fileCaption_;
     TimesForm* timesForm_ = nullptr;
     std::unique_ptr<controls::TFormPlacement> placement_;
     std::unique_ptr<controls::TFormPlacement> timesPlacement_;
