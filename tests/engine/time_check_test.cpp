@@ -801,5 +801,57 @@ TEST_F(TimeCheckTest, AFollowedFileIsCheckedAsItGrows)
     EXPECT_EQ(Outcomes(*file), PlainOutcomes(*file, true, true));
 }
 
+TEST_F(TimeCheckTest, ABigFollowedFileIsCheckedAsItGrowsWhateverTheIndexFolded)
+{
+    // A file of several segments, whose stretches the index folds, followed and grown, the check starting with the
+    // index: it takes the stretches as they are handed on, and the lines added later one by one.
+    std::mt19937 random(8);
+    const auto draw = [&](int low, int high) {
+        return std::to_string(std::uniform_int_distribution<int>(low, high)(random));
+    };
+    const auto piece = [&](int from, int to) {
+        std::string text;
+        for (int record = from; record < to; ++record) {
+            text += "101," + draw(1, 31) + "," + draw(0, 2359) + "," + draw(0, 59) + "," + draw(0, 99) + ".5\r\n";
+            if (record % 2 == 0)
+                text += "102," + std::to_string(ThisYear()) + ",155," + std::to_string(record / 60 % 24 * 100) + "," +
+                        std::to_string(record % 60) + "\r\n";
+        }
+        return text;
+    };
+    const std::string path = support::MakeFile("followed.dat", piece(0, 80'000));
+    file->SetUpdate(true);
+    file->SetNextTimeLater(false);
+    file->SetFilename(path);
+    const auto allChecked = [&] {
+        const auto list = file->GetArrayList();
+        for (std::size_t entry = 1; entry < list.size(); ++entry) {
+            const auto array = std::static_pointer_cast<ArrayIndex>(file->GetEntry(static_cast<int>(entry)));
+            if (!array->Info().Resolved() && array->Checked() != array->Count())
+                return false;
+        }
+        return list.size() == 3;
+    };
+    ASSERT_TRUE(
+        support::Eventually([&] { return file->GetLineCount(0) == 120'000 && allChecked(); }, std::chrono::seconds(20)))
+        << [&] {
+               std::string text = std::to_string(file->GetLineCount(0)) + " lines; ";
+               const auto list = file->GetArrayList();
+               for (std::size_t entry = 1; entry < list.size(); ++entry) {
+                   const auto array = std::static_pointer_cast<ArrayIndex>(file->GetEntry(static_cast<int>(entry)));
+                   text += std::to_string(array->Info().ArrayId()) + ":" + std::to_string(array->Checked()) + "/" +
+                           std::to_string(array->Count()) + (array->Info().Resolved() ? "R " : " ");
+               }
+               return text + std::to_string(file->CheckingTimes());
+           }();
+    support::AppendToFile(path, piece(80'000, 90'000));
+    ASSERT_TRUE(support::Eventually([&] { return file->GetLineCount(0) == 135'000 && allChecked(); },
+                                    std::chrono::seconds(60)));
+    EXPECT_EQ(Outcomes(*file), PlainOutcomes(*file, true, false));
+    file->SetUpdate(false);
+    ASSERT_TRUE(support::Eventually([&] { return !file->CheckingTimes(); }, std::chrono::seconds(60)));
+    EXPECT_EQ(Outcomes(*file), PlainOutcomes(*file, true, true));
+}
+
 } // namespace
 } // namespace engine
