@@ -1,6 +1,7 @@
 #include "engine/array_info.h"
 
 #include "engine/index_lock.h"
+#include "engine/time_summary.h"
 #include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/numbers.h"
@@ -529,6 +530,55 @@ std::size_t ArrayInfo::UpdateCandidates(const TestedRecords& records, std::size_
             NotifyChange(notify);
     }
     return at - from;
+}
+
+bool ArrayInfo::PassStretch(const TimeStretch& stretch)
+{
+    const bool following = IsFollowing && IsFollowing();
+    const WriteLock guard(lock_);
+    if (resolved_ || first_ || stretch.count <= 0)
+        return false;
+    const std::uint32_t candidates = CandidateBytes();
+    if (stretch.fails & candidates)
+        return false;
+    const bool enough = tested_ + 1 > 100 || final_;
+    // The record that makes more than 100 may resolve.
+    if (!enough && tested_ + stretch.count > 100)
+        return false;
+    const auto byte = [&](TimePart part) {
+        return static_cast<DateCandidates>(candidates >> (8 * static_cast<int>(part)));
+    };
+    const DateCandidates hourMinute = byte(TimePart::HourMinute);
+    const std::uint32_t withFirst = candidates & 0x02020202u;
+    const bool settles = (enough || following) && withFirst != 0 && (withFirst & (withFirst - 1)) == 0;
+    if (candidates == 0 || settles || (enough && (byte(TimePart::Seconds) & hourMinute)))
+        return false;
+    // The changes at each record of the stretch: those before it, the one at its start, and those within it so far.
+    std::array<std::int64_t, 5> atStart{};
+    for (int n = 1; n <= 4; ++n)
+        atStart[n] = diff_[n] + std::abs(stretch.first[n] - prev_[n]);
+    if (enough) {
+        for (const auto& [other, step] : {std::pair{TimePart::Year, 2}, std::pair{TimePart::Day, 1}}) {
+            const DateCandidates both = hourMinute & byte(other);
+            for (int n = 0; n + step <= 4; ++n) {
+                const int m = n + step;
+                if (!(both & Dc(n)) || !(hourMinute & Dc(m)))
+                    continue;
+                // Diff[m] > 10 x Diff[n] and Diff[m] > 10 at no record: Diff[m] grows, the difference rises and falls.
+                const bool small = atStart[m] + stretch.changes[m] <= 10;
+                const __int128 most = static_cast<__int128>(atStart[m]) - 10 * static_cast<__int128>(atStart[n]) +
+                                      stretch.peaks[static_cast<std::size_t>(ComparedPair(m, n))];
+                if (!small && most > 0)
+                    return false;
+            }
+        }
+    }
+    for (int n = 1; n <= 4; ++n) {
+        diff_[n] = atStart[n] + stretch.changes[n];
+        prev_[n] = stretch.last[n];
+    }
+    tested_ += stretch.count;
+    return true;
 }
 
 void ArrayInfo::ResolveCandidates()

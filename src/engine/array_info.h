@@ -15,6 +15,7 @@
 namespace engine {
 
 class IndexLock;
+struct TimeStretch;
 
 /// A set of fields that may hold a part: bit 0 marks a part set explicitly, bit N field N after the array ID.
 using DateCandidates = std::uint8_t;
@@ -181,6 +182,9 @@ public:
     /// it tested.
     std::size_t UpdateCandidates(const TestedRecords& records, std::size_t from, std::size_t to);
     void ResolveCandidates();
+    /// Takes the records of `stretch`, the next ones to test, in one step when they would add no more than their
+    /// count and their changes, record by record; false, having done nothing, when they might do more.
+    bool PassStretch(const TimeStretch& stretch);
 
     bool Resolved() const;
     void SetResolved(bool resolved);

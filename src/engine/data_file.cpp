@@ -1134,12 +1134,15 @@ bool DataFile::ScanFile(const platform::File& file, const std::string& filename,
 {
     std::int64_t start = 0;
     bool headerValid;
+    bool foldStretches;
     {
         const ReadLock guard(lock_);
         headerValid = header_.valid;
         if (header_.valid && !textMode)
             start = header_.dataStart;
+        foldStretches = style == IndexStyle::DataTime && !header_.hasTimeStamp;
     }
+    summaries_.Clear();
     fileSize_ = file.Size();
     auto scanner = std::make_unique<LineScanner>(style, isAscii_, headerValid, start);
     std::vector<char> buffer(BlockSize);
@@ -1162,7 +1165,8 @@ bool DataFile::ScanFile(const platform::File& file, const std::string& filename,
             [&](std::span<const ScannedLine> found, SegmentPack* pack, std::int64_t indexedEnd, std::int64_t at) {
                 AddLines(found, pack, indexedEnd, generation);
                 scanPosition_ = at;
-            });
+            },
+            foldStretches ? &summaries_ : nullptr, CurrentYear());
         position = scanner->Position();
     } else if (fileSize_ - start >= ReadAheadMinimum) {
         // The records of a final-storage file are read ahead on another thread.
@@ -1641,11 +1645,76 @@ bool DataFile::TestStretch(ArrayIndex& array, const CheckedStretch& stretch, con
 
 void DataFile::CheckRecords(ArrayIndex& array, TaskPool& helpers, const std::stop_token& stop)
 {
-    const std::int64_t from = array.Checked();
-    const std::int64_t end = std::min(array.Count(), from + CheckTurn);
-    if (end <= from)
-        return;
+    const std::int64_t end = std::min(array.Count(), array.Checked() + CheckTurn);
     const int year = CurrentYear();
+    while (!stop.stop_requested()) {
+        const std::int64_t upTo = PassStretches(array, end, year);
+        const std::int64_t from = array.Checked();
+        if (from >= end || !CheckRange(array, from, std::min(upTo, end), year, helpers, stop))
+            return;
+    }
+}
+
+std::int64_t DataFile::PassStretches(ArrayIndex& array, std::int64_t end, int year)
+{
+    if (!isAscii_ || summaries_.Empty())
+        return end;
+    ArrayInfo& info = array.Info();
+    while (true) {
+        const std::int64_t from = array.Checked();
+        std::int64_t start;
+        {
+            const ReadLock guard(lock_);
+            if (from >= array.Count())
+                return end;
+            start = fileIndex_->GetLineStart(array.FileLineOf(from));
+        }
+        const TimeSummaries::Found found = summaries_.Find(array.ArrayId(), start);
+        if (!found.stretch) {
+            if (found.next < 0)
+                return end;
+            // The records up to the next stretch are read.
+            const ReadLock guard(lock_);
+            std::int64_t low = 0;
+            std::int64_t high = fileIndex_->Count();
+            while (low < high) {
+                const std::int64_t middle = low + (high - low) / 2;
+                if (fileIndex_->GetLineStart(FileLine{middle}) < found.next)
+                    low = middle + 1;
+                else
+                    high = middle;
+            }
+            const std::int64_t next = low < fileIndex_->Count() ? array.GetArrayLineOf(FileLine{low}).value : -1;
+            return next > from ? next : end;
+        }
+        const TimeStretch& stretch = *found.stretch;
+        if (stretch.year != year || !Holds(array, from, stretch) || !info.PassStretch(stretch))
+            return from + stretch.count;
+        array.SetChecked(from + stretch.count);
+    }
+}
+
+bool DataFile::Holds(const ArrayIndex& array, std::int64_t from, const TimeStretch& stretch) const
+{
+    const ReadLock guard(lock_);
+    const std::int64_t last = from + stretch.count - 1;
+    if (last >= array.Count())
+        return false;
+    const FileLine lastLine = array.FileLineOf(last);
+    if (fileIndex_->GetLineStart(lastLine) != stretch.lastStart)
+        return false;
+    // The last line's bytes reach to the next line's start, as the check reads them, or to the end of the index.
+    const std::int64_t lastEnd = lastLine.value + 1 < fileIndex_->Count()
+                                     ? fileIndex_->GetLineStart(FileLine{lastLine.value + 1})
+                                     : fileIndex_->IndexedEnd();
+    return lastEnd == stretch.lastEnd;
+}
+
+bool DataFile::CheckRange(ArrayIndex& array, std::int64_t from, std::int64_t end, int year, TaskPool& helpers,
+                          const std::stop_token& stop)
+{
+    if (end <= from)
+        return false;
     std::atomic<bool> cancel{false};
     // Most arrays settle on their 101st record, or never: until then one stretch at a time, so that the helpers do
     // not read, and hold, what would not be tested. Final-storage records are all read through the value reader, on
@@ -1653,8 +1722,7 @@ void DataFile::CheckRecords(ArrayIndex& array, TaskPool& helpers, const std::sto
     if (end - from <= CheckStretch || array.Info().Tested() <= 100 || !isAscii_) {
         CheckedStretch stretch{from, std::min(end, from + CheckStretch)};
         ReadStretch(array, stretch, year, stop, cancel);
-        TestStretch(array, stretch, stop);
-        return;
+        return TestStretch(array, stretch, stop);
     }
     // The stretches are read and tested on the helpers, a few ahead of the one whose results are taken, in order.
     struct Ahead {
@@ -1686,8 +1754,9 @@ void DataFile::CheckRecords(ArrayIndex& array, TaskPool& helpers, const std::sto
         if (planned < end)
             plan();
         if (!TestStretch(array, *stretch, stop))
-            return;
+            return false;
     }
+    return true;
 }
 
 void DataFile::WakeCheck()

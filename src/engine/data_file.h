@@ -18,6 +18,7 @@
 #include "engine/line_scanner.h"
 #include "engine/manual_definitions.h"
 #include "engine/table_header.h"
+#include "engine/time_summary.h"
 #include "platform/main_thread_queue.h"
 
 #include <atomic>
@@ -237,6 +238,14 @@ private:
     void CheckTimesBody(const std::stop_token& stop, std::uint64_t generation);
     /// Tests the records of an array that wait, up to a turn's worth; they are read and tested on `helpers`.
     void CheckRecords(ArrayIndex& array, TaskPool& helpers, const std::stop_token& stop);
+    /// Passes over the stretches folded by the index from the array's first record that waits on, as long as they
+    /// change nothing but the count and the changes; returns where the records that wait next are to be read up to.
+    std::int64_t PassStretches(ArrayIndex& array, std::int64_t end, int year);
+    /// Does `stretch` hold the array's lines from `from` on, their bytes as the check would read them?
+    bool Holds(const ArrayIndex& array, std::int64_t from, const TimeStretch& stretch) const;
+    /// Reads and tests the records [from, end) of an array; false when it is settled or the check stops.
+    bool CheckRange(ArrayIndex& array, std::int64_t from, std::int64_t end, int year, TaskPool& helpers,
+                    const std::stop_token& stop);
     /// Reads and tests the records of the array lines of `stretch`, on any thread, until `cancel` or `stop`.
     void ReadStretch(const ArrayIndex& array, CheckedStretch& stretch, int year, const std::stop_token& stop,
                      const std::atomic<bool>& cancel) const;
@@ -293,6 +302,8 @@ private:
     std::shared_ptr<ArraySetup> arraySetup_;
     std::shared_ptr<FileIndex> fileIndex_ = std::make_shared<FileIndex>();
     LineCache cache_;
+    /// Of the stretches of the first index pass; they guard themselves.
+    TimeSummaries summaries_;
     std::vector<int> extraTimeStampFields_;
     std::shared_ptr<const platform::File> file_;
     std::string openName_;

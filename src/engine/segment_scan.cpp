@@ -1,5 +1,6 @@
 #include "engine/segment_scan.h"
 
+#include "engine/time_summary.h"
 #include "platform/files.h"
 
 #include <algorithm>
@@ -124,7 +125,7 @@ void ReadPieces(const platform::File& file, std::int64_t from, std::int64_t to, 
         const std::size_t got = file.ReadAt(at, buffer.data(), want);
         if (got == 0)
             break; // cut short since it was measured: the scan after this one finds the end
-        take(std::string_view(buffer.data(), got));
+        take(std::string_view(buffer.data(), got), at);
         at += static_cast<std::int64_t>(got);
     }
 }
@@ -133,21 +134,25 @@ void ReadPieces(const platform::File& file, std::int64_t from, std::int64_t to, 
 void Feed(const platform::File& file, LineScanner& scanner, std::int64_t from, std::int64_t to,
           std::vector<char>& buffer, std::vector<ScannedLine>& lines, const std::stop_token& stop)
 {
-    ReadPieces(file, from, to, buffer, stop, [&](std::string_view piece) { scanner.Feed(piece, lines); });
+    ReadPieces(file, from, to, buffer, stop, [&](std::string_view piece, std::int64_t) { scanner.Feed(piece, lines); });
 }
 
 /// The same on a worker: the lines of each read go through `local`, which stays in the thread's cache, into `lines`,
-/// and are cut into runs there where `runs` is given.
+/// are cut into runs there where `cutter` is given, and go through `stretches`, if any, while their bytes are in the
+/// cache too.
 void FeedStreamed(const platform::File& file, LineScanner& scanner, std::int64_t from, std::int64_t to,
                   std::vector<char>& buffer, std::vector<ScannedLine>& local, StreamedLines& lines,
-                  std::optional<LineRunCutter>& cutter, std::vector<LineRun>& runs, const std::stop_token& stop)
+                  std::optional<LineRunCutter>& cutter, std::vector<LineRun>& runs, StretchBuilder* stretches,
+                  const std::stop_token& stop)
 {
-    ReadPieces(file, from, to, buffer, stop, [&](std::string_view piece) {
+    ReadPieces(file, from, to, buffer, stop, [&](std::string_view piece, std::int64_t at) {
         local.clear();
         scanner.Feed(piece, local);
         lines.Append(local, cutter.has_value());
         if (cutter)
             cutter->Add(local, runs);
+        if (stretches)
+            stretches->Add(piece, at, local);
     });
     if (cutter)
         cutter->Finish(runs);
@@ -159,6 +164,8 @@ struct Segment {
     std::unique_ptr<LineScanner> scanner;
     StreamedLines lines;
     SegmentPack pack;
+    /// What the time check may pass over, when it is asked for.
+    std::vector<TimeStretch> stretches;
     std::exception_ptr error;
     bool cut = false; ///< It begins just past a line end, so that a line may begin there.
     bool done = false;
@@ -183,12 +190,15 @@ public:
     /// `packing`: the lines are packed, where `startClean` the scanner that stands at `from` is at a clean line
     /// start.
     Segments(const platform::File& file, std::int64_t from, std::int64_t to, IndexStyle style, bool headerValid,
-             const std::stop_token& stop, const std::optional<SegmentPacking>& packing = {}, bool startClean = false)
+             TimeSummaries* summaries, int year, const std::stop_token& stop,
+             const std::optional<SegmentPacking>& packing = {}, bool startClean = false)
         : file_(file),
           from_(from),
           to_(to),
           style_(style),
           headerValid_(headerValid),
+          summaries_(summaries),
+          year_(year),
           count_((to - from + SegmentSize - 1) / SegmentSize),
           packing_(packing),
           stopping_(stop, [this] { Stop(); })
@@ -257,6 +267,9 @@ private:
         std::vector<ScannedLine> local;
         // The runs of a segment as they are cut, before the later ones of each array are taken out.
         std::vector<LineRun> runs;
+        std::optional<StretchBuilder> stretches;
+        if (summaries_)
+            stretches.emplace(year_, summaries_);
         while (true) {
             std::int64_t k = 0;
             Segment* segment = nullptr;
@@ -307,11 +320,15 @@ private:
                     segment->pack.counting = packing_->counting;
                 }
                 runs.clear();
+                if (stretches)
+                    stretches->Begin(k == 0);
                 FeedStreamed(file_, *segment->scanner, segment->from, segment->to, buffer, local, segment->lines,
-                             cutter, runs, Token());
+                             cutter, runs, stretches ? &*stretches : nullptr, Token());
                 segment->lines.Publish();
                 if (packing_)
                     GroupLaterRuns(runs, segment->pack);
+                if (stretches)
+                    segment->stretches = stretches->Finish();
             } catch (...) {
                 segment->error = std::current_exception();
             }
@@ -387,6 +404,8 @@ private:
     std::int64_t to_;
     IndexStyle style_;
     bool headerValid_;
+    TimeSummaries* summaries_;
+    int year_;
     std::int64_t count_;
     std::int64_t ahead_ = 1;
     std::optional<SegmentPacking> packing_;
@@ -588,12 +607,13 @@ void GroupLaterRuns(std::span<const LineRun> runs, SegmentPack& pack)
 
 std::unique_ptr<LineScanner> Scan(const platform::File& file, std::unique_ptr<LineScanner> scanner, std::int64_t to,
                                   IndexStyle style, bool headerValid, const std::stop_token& stop,
-                                  const std::optional<SegmentPacking>& packing, const PackedSegmentLines& take)
+                                  const std::optional<SegmentPacking>& packing, const PackedSegmentLines& take,
+                                  TimeSummaries* summaries, int year)
 {
     const std::int64_t from = scanner->Position();
     if (to <= from)
         return scanner;
-    Segments segments(file, from, to, style, headerValid, stop, packing, scanner->AtCleanLineStart());
+    Segments segments(file, from, to, style, headerValid, summaries, year, stop, packing, scanner->AtCleanLineStart());
     std::vector<char> buffer;
     std::vector<ScannedLine> lines;
     for (std::int64_t k = 0; k < segments.Count() && !stop.stop_requested(); ++k) {
@@ -606,7 +626,10 @@ std::unique_ptr<LineScanner> Scan(const platform::File& file, std::unique_ptr<Li
             continue;
         if (segment->cut && scanner->Position() == segment->from && scanner->AtCleanLineStart() &&
             segment->scanner->Position() == segment->to) {
-            // The usual case: a line began at the cut, and the segment's lines are the file's.
+            // The usual case: a line began at the cut, and the segment's lines are the file's. Their stretches come
+            // first, so that the check finds them with the lines.
+            if (summaries)
+                summaries->Add(std::move(segment->stretches));
             take(segment->lines.Lines(), packing ? &segment->pack : nullptr, segment->scanner->IndexedEnd(),
                  segment->to);
             scanner = std::move(segment->scanner);
@@ -625,19 +648,23 @@ std::unique_ptr<LineScanner> Scan(const platform::File& file, std::unique_ptr<Li
 
 std::unique_ptr<LineScanner> ScanInSegments(const platform::File& file, std::unique_ptr<LineScanner> scanner,
                                             std::int64_t to, IndexStyle style, bool headerValid,
-                                            const std::stop_token& stop, const SegmentLines& take)
+                                            const std::stop_token& stop, const SegmentLines& take,
+                                            TimeSummaries* summaries, int year)
 {
-    return Scan(file, std::move(scanner), to, style, headerValid, stop, std::nullopt,
-                [&take](std::span<const ScannedLine> lines, SegmentPack*, std::int64_t indexedEnd,
-                        std::int64_t position) { take(lines, indexedEnd, position); });
+    return Scan(
+        file, std::move(scanner), to, style, headerValid, stop, std::nullopt,
+        [&take](std::span<const ScannedLine> lines, SegmentPack*, std::int64_t indexedEnd, std::int64_t position) {
+            take(lines, indexedEnd, position);
+        },
+        summaries, year);
 }
 
 std::unique_ptr<LineScanner> ScanInSegments(const platform::File& file, std::unique_ptr<LineScanner> scanner,
                                             std::int64_t to, IndexStyle style, bool headerValid,
                                             const std::stop_token& stop, const SegmentPacking& packing,
-                                            const PackedSegmentLines& take)
+                                            const PackedSegmentLines& take, TimeSummaries* summaries, int year)
 {
-    return Scan(file, std::move(scanner), to, style, headerValid, stop, packing, take);
+    return Scan(file, std::move(scanner), to, style, headerValid, stop, packing, take, summaries, year);
 }
 
 } // namespace engine

@@ -101,17 +101,22 @@ using PackedSegmentLines = std::function<void(std::span<const ScannedLine> lines
 using SegmentLines =
     std::function<void(std::span<const ScannedLine> lines, std::int64_t indexedEnd, std::int64_t position)>;
 
+class TimeSummaries;
+
 /// Scans [from, to) of `file` with `scanner`, which stands at `from`, and gives the lines to `take`, on the calling
-/// thread, stretch by stretch. Returns the scanner that stands at `to` (or where the stop request found it). Raises
-/// what reading the file raises.
+/// thread, stretch by stretch. With `summaries`, the records of the segments are folded there as well, tested against
+/// `year`. Returns the scanner that stands at `to` (or where the stop request found it). Raises what reading the file
+/// raises.
 std::unique_ptr<LineScanner> ScanInSegments(const platform::File& file, std::unique_ptr<LineScanner> scanner,
                                             std::int64_t to, IndexStyle style, bool headerValid,
-                                            const std::stop_token& stop, const SegmentLines& take);
+                                            const std::stop_token& stop, const SegmentLines& take,
+                                            TimeSummaries* summaries = nullptr, int year = 0);
 
 /// The same, the lines packed on the scan's threads as `packing` says.
 std::unique_ptr<LineScanner> ScanInSegments(const platform::File& file, std::unique_ptr<LineScanner> scanner,
                                             std::int64_t to, IndexStyle style, bool headerValid,
                                             const std::stop_token& stop, const SegmentPacking& packing,
-                                            const PackedSegmentLines& take);
+                                            const PackedSegmentLines& take, TimeSummaries* summaries = nullptr,
+                                            int year = 0);
 
 } // namespace engine

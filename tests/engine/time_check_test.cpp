@@ -3,6 +3,7 @@
 #include "engine/data_file.h"
 #include "engine/index_lock.h"
 #include "engine/line_fields.h"
+#include "engine/time_summary.h"
 #include "platform/clock.h"
 #include "platform/date_time.h"
 
@@ -12,6 +13,7 @@
 #include <gmock/gmock.h>
 
 #include <map>
+#include <numeric>
 #include <random>
 
 namespace engine {
@@ -194,6 +196,12 @@ const std::vector<std::string> TrickyLines = {
     "101,-,--1,1.2.3,+1.5\r\n",
     "101,2026.0000000000001,1.4999999999999999,2.5000000000000001\r\n",
     "101,1\r2,3\r\n",
+    "101,1234567,12345678,-1234567.1234567,0.0000001\r\n",
+    "101,2147483648,-2147483649,99999999999999.9,1\n",
+    "101,5,6,7,8\n",
+    "101,5,6,7,8,\"x\",1234567\r\n",
+    "101,5,6,7,8,12345678901234567890123456789,\"x\"\r\n",
+    "101,1,2,3,4.123456,5,6,7,8,9,10,11,12,13,14,15\r\n",
     "\t101,3,4",
 };
 
@@ -211,25 +219,28 @@ TEST_F(TimeCheckTest, ReadsTheFieldsAsTheValueReaderDoes)
         return text;
     };
     const std::string near[] = {"5", "49", "50", "51", "4999999", "5000001", "0", "00", "9999"};
-    for (int line = 0; line < 400; ++line) {
+    for (int line = 0; line < 800; ++line) {
         bytes += "101";
         for (int field = 0; field < 4; ++field) {
-            const int whole = std::uniform_int_distribution<int>(1, 17)(random);
+            // Short numbers as often as long ones: the index's threads read up to seven digits at a time.
+            const int whole = std::uniform_int_distribution<int>(1, line % 8 < 4 ? 17 : 7)(random);
             bytes += (line % 3 == 0 ? ",-" : ",") + digits(whole);
             if (line % 2 == 0)
                 bytes += "." + (line % 4 == 0
                                     ? near[std::uniform_int_distribution<int>(0, 8)(random)]
                                     : digits(std::uniform_int_distribution<int>(1, 16 - std::min(15, whole))(random)));
         }
-        bytes += "\r\n";
+        // More fields after the four, or none.
+        bytes += line % 8 == 5 ? "\r\n" : ",0,0,0,0\r\n";
     }
     Open(bytes);
     const auto lines = Lines(bytes);
-    ASSERT_GE(lines.size(), TrickyLines.size() + 400);
+    ASSERT_GE(lines.size(), TrickyLines.size() + 800);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const auto tested = ReadTestedRecord(lines[i], ThisYear());
         if (lines[i].find('"') != std::string_view::npos) {
             EXPECT_FALSE(tested) << lines[i];
+            EXPECT_FALSE(FoldedReader(ThisYear()).Read(lines[i])) << lines[i];
             continue;
         }
         ASSERT_TRUE(tested) << lines[i];
@@ -240,6 +251,12 @@ TEST_F(TimeCheckTest, ReadsTheFieldsAsTheValueReaderDoes)
         EXPECT_EQ(tested->fails, expected.fails) << lines[i];
         EXPECT_EQ(tested->counted, expected.counted) << lines[i];
         EXPECT_EQ(tested->rounded, expected.rounded) << lines[i];
+        // The shorter way of the index's threads comes to the same.
+        const auto folded = FoldedReader(ThisYear()).Read(lines[i]);
+        ASSERT_TRUE(folded) << lines[i];
+        EXPECT_EQ(folded->fails, tested->fails) << lines[i];
+        EXPECT_EQ(folded->counted, tested->counted) << lines[i];
+        EXPECT_EQ(folded->rounded, tested->rounded) << lines[i];
     }
 }
 
@@ -420,6 +437,200 @@ TEST(TimeGuess, TestingRecordsInRunsComesToWhatThePlainRulesComeTo)
             }
 }
 
+/// A field as the file holds it, and the value that the value reader finds in it.
+struct Field {
+    std::string text;
+    double value;
+};
+
+/// Fields of a record of the kind that takes the guess, and the stretches folded from it, another way.
+std::array<Field, 4> FieldsOfKind(int kind, int i, int count, std::mt19937& random)
+{
+    const auto draw = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    const auto whole = [](std::int64_t v) { return Field{std::to_string(v), double(v)}; };
+    const auto half = [](int v) { return Field{std::to_string(v) + ".5", v + 0.5}; };
+    const int year = ThisYear();
+    const int hm = i / 60 % 24 * 100 + i % 60;
+    switch (kind) {
+    case 0: return {whole(year), whole(155), whole(hm), whole(i % 60)}; // ordered: settles on the 101st
+    case 1: {                                                           // in no order: never settles
+        const std::string fraction = std::to_string(draw(11, 13)) + "." + std::to_string(draw(10, 99));
+        return {whole(draw(1, 31)), whole(draw(0, 23) * 100 + draw(0, 59)), whole(draw(0, 59)),
+                Field{fraction, std::stod(fraction)}};
+    }
+    case 2: { // in no order, and a field that fails at a record far on
+        std::array<Field, 4> fields{whole(draw(1, 31)), whole(draw(0, 23) * 100 + draw(0, 59)), whole(draw(0, 59)),
+                                    half(draw(0, 99))};
+        if (i == count / 2 + 7)
+            fields[0] = whole(500);
+        return fields;
+    }
+    case 3: { // Day and Hour/Minute share field 1, and the changes decide: the comparison turns true inside a
+              // stretch, in a burst of changes of field 2, and false again after it
+        // Field 1 a day that is a time as well, field 2 a time that is no day, field 3 seconds.
+        const bool burst = i >= 3900 && i < 4200;
+        const int day = burst ? 105 : i >= 4200 && i < 4800 ? 100 + 100 * draw(0, 2) + draw(0, 59) : 100 + draw(0, 9);
+        return {whole(day), whole(burst && i % 2 ? 2359 : 1000), whole(draw(0, 59)), half(1)};
+    }
+    case 4: return {whole(year), whole(155), whole(hm), whole(i % 60)}; // fewer than 101
+    case 5: { // negative values, values past the Integer range, and fields not of the usual shape
+        const int odd = draw(0, 2999);
+        std::array<Field, 4> fields{whole(draw(1, 31)), whole(draw(-2359, 2359)), whole(draw(0, 59)), half(2)};
+        if (odd == 0)
+            fields[1] = whole(std::int64_t{3'000'000'000} + draw(0, 9));
+        else if (odd == 1)
+            fields[2] = Field{std::to_string(odd + 3) + "e1", (odd + 3) * 10.0};
+        else if (odd == 2)
+            fields[0] = Field{"01+" + std::to_string(i % 31 + 1), double(i % 31 + 1)};
+        else if (odd == 3)
+            fields[1] = Field{"1e19", 1e19}; // no 64-bit integer: the field does not count
+        return fields;
+    }
+    default: return {whole(year), whole(100 + i / 1000), whole(hm), whole(i % 60)}; // all alike but for the day
+    }
+}
+
+TEST(TimeGuess, PassingFoldedStretchesComesToWhatThePlainRulesComeTo)
+{
+    // Arrays of every kind interleaved in one file, folded as the index's threads fold them: in blocks of any size
+    // and segments cut anywhere, also inside an array's run. Then each array is checked as the time check does it,
+    // passing the stretches it may pass and reading the others record by record.
+    const int year = ThisYear();
+    const char* const ends[] = {"\r\n", "\n", "\r"};
+    std::int64_t passedWhileCompared = 0;
+    for (std::uint32_t seed = 0; seed < 8; ++seed)
+        for (const bool following : {false, true}) {
+            std::mt19937 random(seed);
+            const auto draw = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+            struct Line {
+                int array;
+                std::int64_t start;
+                std::array<Field, 4> fields;
+            };
+            std::vector<Line> lines;
+            std::string text;
+            const int kinds = 7;
+            std::array<int, kinds> counts{};
+            for (int kind = 0; kind < kinds; ++kind)
+                counts[kind] =
+                    kind == 4 ? draw(1, 100) : draw(kind == 1 || kind == 3 || kind == 5 ? 8000 : 3000, 12000);
+            std::array<int, kinds> made{};
+            const char* const end = ends[seed % 3];
+            // The arrays take turns, in runs of one to a few hundred lines.
+            for (int left = std::accumulate(counts.begin(), counts.end(), 0); left > 0;) {
+                const int kind = draw(0, kinds - 1);
+                for (int run = draw(1, draw(0, 3) ? 400 : 3); run > 0 && made[kind] < counts[kind]; --run, --left) {
+                    Line line{101 + kind, static_cast<std::int64_t>(text.size()),
+                              FieldsOfKind(kind, made[kind]++, counts[kind], random)};
+                    text += std::to_string(line.array);
+                    for (const Field& field : line.fields)
+                        text += "," + field.text;
+                    text += std::string(",") + std::to_string(draw(0, 99999)) + end;
+                    lines.push_back(line);
+                }
+            }
+            // The scan: segments at random line starts, each fed in blocks of random sizes.
+            std::vector<ScannedLine> scanned;
+            for (const Line& line : lines)
+                scanned.push_back({line.start, line.array, true});
+            TimeSummaries summaries;
+            StretchBuilder builder(year);
+            for (std::size_t first = 0; first < scanned.size();) {
+                const std::size_t last = std::min(scanned.size(), first + static_cast<std::size_t>(draw(1, 20000)));
+                const std::int64_t from = scanned[first].start;
+                const std::int64_t to = last < scanned.size() ? scanned[last].start : std::int64_t(text.size());
+                builder.Begin();
+                std::size_t next = first;
+                for (std::int64_t at = from; at < to;) {
+                    const std::int64_t size =
+                        std::min<std::int64_t>(to - at, draw(1, 3) == 1 ? draw(1, 40) : draw(1, 70000));
+                    // The lines that end in the block: those whose next line starts in it, or the segment's last.
+                    std::vector<ScannedLine> ended;
+                    while (next < last && (next + 1 < last ? scanned[next + 1].start : to) <= at + size)
+                        ended.push_back(scanned[next++]);
+                    builder.Add(
+                        std::string_view(text).substr(static_cast<std::size_t>(at), static_cast<std::size_t>(size)), at,
+                        ended);
+                    at += size;
+                }
+                summaries.Add(builder.Finish());
+                first = last;
+            }
+
+            for (int kind = 0; kind < kinds; ++kind) {
+                const int id = 101 + kind;
+                std::vector<const Line*> mine;
+                for (const Line& line : lines)
+                    if (line.array == id)
+                        mine.push_back(&line);
+                const auto lineEnd = [&](const Line* line) {
+                    const auto at = static_cast<std::size_t>(line - lines.data()) + 1;
+                    return at < lines.size() ? lines[at].start : std::int64_t(text.size());
+                };
+                PlainGuess plain;
+                for (const Line* line : mine)
+                    plain.Update(
+                        {line->fields[0].value, line->fields[1].value, line->fields[2].value, line->fields[3].value},
+                        following);
+                plain.final = true;
+                plain.Resolve(false);
+
+                IndexLock lock;
+                ArrayInfo info(lock, id);
+                bool followed = following;
+                info.IsFollowing = [&] { return followed; };
+                info.ValueOf = [&](std::int64_t line, int item) {
+                    return mine[static_cast<std::size_t>(line)]->fields[item - 1].value;
+                };
+                std::vector<std::pair<int, std::int64_t>> told;
+                info.OnChange = [&](int flags) { told.emplace_back(flags, info.Tested()); };
+                TestedRecords tested;
+                for (const Line* line : mine) {
+                    const auto bytes = std::string_view(text).substr(
+                        static_cast<std::size_t>(line->start), static_cast<std::size_t>(lineEnd(line) - line->start));
+                    tested.Add(*ReadTestedRecord(bytes, year));
+                }
+                std::int64_t passed = 0;
+                for (std::size_t at = 0; at < mine.size() && !info.Resolved();) {
+                    const TimeSummaries::Found found = summaries.Find(id, mine[at]->start);
+                    std::size_t to = mine.size();
+                    if (found.stretch) {
+                        const TimeStretch& stretch = *found.stretch;
+                        to = at + static_cast<std::size_t>(stretch.count);
+                        ASSERT_LE(to, mine.size());
+                        EXPECT_EQ(stretch.lastStart, mine[to - 1]->start);
+                        EXPECT_EQ(stretch.lastEnd, lineEnd(mine[to - 1]));
+                        if (info.PassStretch(stretch)) {
+                            passed += stretch.count;
+                            at = to;
+                            continue;
+                        }
+                    } else if (found.next >= 0) {
+                        while (to > at + 1 && mine[to - 1]->start >= found.next)
+                            --to;
+                    }
+                    info.UpdateCandidates(tested, at, to);
+                    at = to;
+                }
+                followed = false;
+                info.SetFinal(true);
+                info.ResolveCandidates();
+                const std::string what = "seed " + std::to_string(seed) + (following ? ", followed" : "") + ", array " +
+                                         std::to_string(id) + ", passed " + std::to_string(passed);
+                EXPECT_EQ(OutcomeOf(info), OutcomeOf(plain)) << what;
+                EXPECT_EQ(told, plain.told) << what;
+                // The arrays that never settle are passed over, beyond their first stretch.
+                if (kind == 1) {
+                    EXPECT_GT(passed, 0) << what;
+                }
+                if (kind == 3)
+                    passedWhileCompared += passed;
+            }
+        }
+    // Stretches are passed where a comparison of the changes might turn true, and does not.
+    EXPECT_GT(passedWhileCompared, 0);
+}
+
 /// Many short arrays taking turns, whose lines lie far apart.
 std::string ManyArrays()
 {
@@ -585,6 +796,58 @@ TEST_F(TimeCheckTest, AFollowedFileIsCheckedAsItGrows)
     EXPECT_TRUE(file->CheckingTimes()) << "still following";
     EXPECT_EQ(Outcomes(*file), PlainOutcomes(*file, true, false));
     EXPECT_EQ(file->FindArrayIndex(103)->Info().GetTimeField(TimePart::Day).Use(), FieldUse::Index);
+    file->SetUpdate(false);
+    ASSERT_TRUE(support::Eventually([&] { return !file->CheckingTimes(); }, std::chrono::seconds(60)));
+    EXPECT_EQ(Outcomes(*file), PlainOutcomes(*file, true, true));
+}
+
+TEST_F(TimeCheckTest, ABigFollowedFileIsCheckedAsItGrowsWhateverTheIndexFolded)
+{
+    // A file of several segments, whose stretches the index folds, followed and grown, the check starting with the
+    // index: it takes the stretches as they are handed on, and the lines added later one by one.
+    std::mt19937 random(8);
+    const auto draw = [&](int low, int high) {
+        return std::to_string(std::uniform_int_distribution<int>(low, high)(random));
+    };
+    const auto piece = [&](int from, int to) {
+        std::string text;
+        for (int record = from; record < to; ++record) {
+            text += "101," + draw(1, 31) + "," + draw(0, 2359) + "," + draw(0, 59) + "," + draw(0, 99) + ".5\r\n";
+            if (record % 2 == 0)
+                text += "102," + std::to_string(ThisYear()) + ",155," + std::to_string(record / 60 % 24 * 100) + "," +
+                        std::to_string(record % 60) + "\r\n";
+        }
+        return text;
+    };
+    const std::string path = support::MakeFile("followed.dat", piece(0, 80'000));
+    file->SetUpdate(true);
+    file->SetNextTimeLater(false);
+    file->SetFilename(path);
+    const auto allChecked = [&] {
+        const auto list = file->GetArrayList();
+        for (std::size_t entry = 1; entry < list.size(); ++entry) {
+            const auto array = std::static_pointer_cast<ArrayIndex>(file->GetEntry(static_cast<int>(entry)));
+            if (!array->Info().Resolved() && array->Checked() != array->Count())
+                return false;
+        }
+        return list.size() == 3;
+    };
+    ASSERT_TRUE(
+        support::Eventually([&] { return file->GetLineCount(0) == 120'000 && allChecked(); }, std::chrono::seconds(20)))
+        << [&] {
+               std::string text = std::to_string(file->GetLineCount(0)) + " lines; ";
+               const auto list = file->GetArrayList();
+               for (std::size_t entry = 1; entry < list.size(); ++entry) {
+                   const auto array = std::static_pointer_cast<ArrayIndex>(file->GetEntry(static_cast<int>(entry)));
+                   text += std::to_string(array->Info().ArrayId()) + ":" + std::to_string(array->Checked()) + "/" +
+                           std::to_string(array->Count()) + (array->Info().Resolved() ? "R " : " ");
+               }
+               return text + std::to_string(file->CheckingTimes());
+           }();
+    support::AppendToFile(path, piece(80'000, 90'000));
+    ASSERT_TRUE(support::Eventually([&] { return file->GetLineCount(0) == 135'000 && allChecked(); },
+                                    std::chrono::seconds(60)));
+    EXPECT_EQ(Outcomes(*file), PlainOutcomes(*file, true, false));
     file->SetUpdate(false);
     ASSERT_TRUE(support::Eventually([&] { return !file->CheckingTimes(); }, std::chrono::seconds(60)));
     EXPECT_EQ(Outcomes(*file), PlainOutcomes(*file, true, true));

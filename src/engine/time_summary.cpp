@@ -1,0 +1,404 @@
+#include "engine/time_summary.h"
+
+#include "engine/index_lock.h"
+#include "engine/line_fields.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace engine {
+
+namespace {
+
+/// Values beyond this end a stretch: its sums then stay far from overflowing, whatever its length.
+constexpr std::int64_t Widest = std::int64_t{1} << 31;
+
+constexpr std::array<bool, 256> Separators = [] {
+    std::array<bool, 256> table{};
+    for (const unsigned char c : {'\t', '\n', '\r', ' ', ','})
+        table[c] = true;
+    return table;
+}();
+
+constexpr std::int64_t Powers[] = {
+    1,         10,         100,         1000,         10000,         100000,         1000000,         10000000,
+    100000000, 1000000000, 10000000000, 100000000000, 1000000000000, 10000000000000, 100000000000000, 1000000000000000};
+
+/// Eight bytes from `at`, the first lowest.
+[[gnu::always_inline]] inline std::uint64_t Word(const char* at)
+{
+    std::uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
+constexpr std::uint64_t Bytes(std::uint8_t byte)
+{
+    return 0x0101010101010101u * byte;
+}
+
+/// How many of the eight bytes of `word` are digits before the first that is not, and their value.
+struct Digits {
+    int count;
+    std::uint64_t value;
+};
+
+[[gnu::always_inline]] inline Digits LeadingDigits(std::uint64_t word)
+{
+    // A byte is a digit when it and the byte 6 above it both lie in 0x30..0x3F. A carry of that sum runs only into
+    // the bytes after the first that is no digit.
+    const std::uint64_t high = 0xF0F0F0F0F0F0F0F0u;
+    const std::uint64_t other = ((word & high) ^ Bytes(0x30)) | (((word + Bytes(6)) & high) ^ Bytes(0x30));
+    const int count = other == 0 ? 8 : __builtin_ctzll(other) / 8;
+    if (count == 0)
+        return {0, 0};
+    // The digits moved to the end, the first most significant, and added up in pairs, fours and eights.
+    std::uint64_t value = ((word - Bytes('0')) << (8 * (8 - count)));
+    value = (value * 10 + (value >> 8)) & 0x00FF00FF00FF00FFu;
+    value = (value * 100 + (value >> 16)) & 0x0000FFFF0000FFFFu;
+    value = (value * 10000 + (value >> 32)) & 0xFFFFFFFFu;
+    return {count, value};
+}
+
+bool HasQuote(const char* pos, const char* end)
+{
+    const auto quoted = [](std::uint64_t word) {
+        const std::uint64_t x = word ^ Bytes('"');
+        return ((x - Bytes(1)) & ~x & Bytes(0x80)) != 0;
+    };
+    if (end - pos < 8) {
+        for (; pos < end; ++pos)
+            if (*pos == '"')
+                return true;
+        return false;
+    }
+    // A long rest goes to the library's search, which takes many bytes at a time.
+    if (end - pos > 32)
+        return std::memchr(pos, '"', static_cast<std::size_t>(end - pos)) != nullptr;
+    // The last word overlaps the one before it, rather than a byte at a time.
+    for (; end - pos > 8; pos += 8)
+        if (quoted(Word(pos)))
+            return true;
+    return quoted(Word(end - 8));
+}
+
+} // namespace
+
+FoldedReader::FoldedReader(int year) : year_(year)
+{
+    for (std::size_t v = 0; v < fails_.size(); ++v) {
+        TestedRecord record;
+        TestField(record, 1, static_cast<std::int64_t>(v), true, year);
+        // Bit 8 x part + 1 of the record, bit part of the table.
+        std::uint8_t parts = 0;
+        for (int part = 0; part < 4; ++part)
+            parts |= static_cast<std::uint8_t>((record.fails >> (8 * part + 1) & 1) << part);
+        fails_[v] = parts;
+    }
+}
+
+std::optional<TestedRecord> FoldedReader::Read(std::string_view line) const
+{
+    TestedRecord record;
+    if (ReadUsual(line, record))
+        return record;
+    return ReadTestedRecord(line, year_);
+}
+
+/// Fields 1 to 4 of the usual line: an array ID, then four numbers of digits, a sign and at most one decimal point,
+/// with no quote anywhere. False, with `record` of no use, for any other line. A field is read eight bytes at a time,
+/// where the line holds them: every line of a big file comes through here.
+bool FoldedReader::ReadUsual(std::string_view line, TestedRecord& record) const
+{
+    const auto separator = [](char c) { return Separators[static_cast<unsigned char>(c)]; };
+    const char* pos = line.data();
+    const char* const end = pos + line.size();
+    while (pos < end && separator(*pos))
+        ++pos;
+    while (pos < end && !separator(*pos)) {
+        if (*pos == '"')
+            return false;
+        ++pos;
+    }
+    for (int field = 1; field <= 4; ++field) {
+        while (pos < end && separator(*pos))
+            ++pos;
+        if (end - pos < 8)
+            return false;
+        const bool negative = *pos == '-';
+        pos += negative ? 1 : 0;
+        if (end - pos < 8)
+            return false;
+        const Digits whole = LeadingDigits(Word(pos));
+        if (whole.count == 0 || whole.count == 8)
+            return false;
+        pos += whole.count;
+        std::int64_t rounded = static_cast<std::int64_t>(whole.value);
+        bool exact = true;
+        if (*pos == '.') {
+            ++pos;
+            if (end - pos < 8)
+                return false;
+            const Digits fraction = LeadingDigits(Word(pos));
+            if (fraction.count == 0 || fraction.count == 8 || whole.count + fraction.count > 15)
+                return false;
+            pos += fraction.count;
+            // Halves to even, as the value reader's double of these digits rounds.
+            const auto power = static_cast<std::uint64_t>(Powers[fraction.count]);
+            const std::uint64_t twice = 2 * fraction.value;
+            // Without a branch: the fractions come in no order.
+            rounded += static_cast<std::int64_t>((twice > power) | ((twice == power) & (rounded & 1)));
+            exact = fraction.value == 0;
+        }
+        if (pos < end && !separator(*pos))
+            return false;
+        const std::int64_t value = negative ? -rounded : rounded;
+        record.rounded[field - 1] = value;
+        // A number that is negative, not whole or beyond the table fails every part.
+        const auto u = static_cast<std::uint64_t>(value);
+        const std::uint32_t failed = exact && u < fails_.size() ? fails_[u] : 0xF;
+        record.fails |= PartBytes[failed] << field;
+    }
+    record.counted = 0xF;
+    return !HasQuote(pos, end);
+}
+
+struct StretchBuilder::Guess {
+    /// The records that the first segment holds of an array, that are tested at most.
+    static constexpr std::size_t MostRecords = 2048;
+
+    explicit Guess(int arrayId) : info(lock, arrayId) {}
+    IndexLock lock;
+    ArrayInfo info;
+    TestedRecords records;
+};
+
+StretchBuilder::StretchBuilder(int year, TimeSummaries* shared) : reader_(year), shared_(shared) {}
+
+StretchBuilder::~StretchBuilder() = default;
+
+void StretchBuilder::Begin(bool first)
+{
+    first_ = first && shared_;
+    for (Slot& slot : slots_) {
+        slot.used = false;
+        slot.guess.reset();
+    }
+    lastSlot_ = 0;
+    pending_.reset();
+    carry_.clear();
+    // Nothing before the segment is kept.
+    carryLost_ = true;
+    carryFrom_ = 0;
+    done_.clear();
+}
+
+void StretchBuilder::Add(std::string_view block, std::int64_t blockStart, std::span<const ScannedLine> lines)
+{
+    const std::int64_t blockEnd = blockStart + static_cast<std::int64_t>(block.size());
+    // The bytes [from, to) of the file, from this block or from what was kept of those before it.
+    const auto bytesOf = [&](std::int64_t from, std::int64_t to) -> std::optional<std::string_view> {
+        if (from >= blockStart)
+            return block.substr(static_cast<std::size_t>(from - blockStart), static_cast<std::size_t>(to - from));
+        if (carryLost_ || from < carryFrom_)
+            return std::nullopt;
+        const std::int64_t have = carryFrom_ + static_cast<std::int64_t>(carry_.size());
+        if (to > have) {
+            if (to - carryFrom_ > static_cast<std::int64_t>(LongestCarried))
+                return std::nullopt;
+            carry_.append(
+                block.substr(static_cast<std::size_t>(have - blockStart), static_cast<std::size_t>(to - have)));
+        }
+        return std::string_view(carry_).substr(static_cast<std::size_t>(from - carryFrom_),
+                                               static_cast<std::size_t>(to - from));
+    };
+    for (const ScannedLine& line : lines) {
+        if (pending_) {
+            const auto bytes = bytesOf(pending_->start, line.start);
+            Fold(*pending_, bytes ? &*bytes : nullptr);
+        }
+        pending_ = line;
+    }
+    if (!pending_)
+        return;
+    // What the last line holds of this block and those before it, kept for when its end is known.
+    const std::int64_t from = pending_->start;
+    if (from >= blockStart) {
+        carry_.assign(block.substr(static_cast<std::size_t>(from - blockStart)));
+        carryLost_ = false;
+    } else if (!carryLost_ && from >= carryFrom_) {
+        // Kept from the blocks before, up to this one's start at least.
+        carry_.erase(0, static_cast<std::size_t>(from - carryFrom_));
+        const std::int64_t have = from + static_cast<std::int64_t>(carry_.size());
+        if (have < blockEnd)
+            carry_.append(block.substr(static_cast<std::size_t>(have - blockStart)));
+    } else {
+        carryLost_ = true;
+    }
+    carryFrom_ = from;
+    if (carry_.size() > LongestCarried) {
+        carry_.clear();
+        carryLost_ = true;
+    }
+}
+
+std::vector<TimeStretch> StretchBuilder::Finish()
+{
+    if (pending_) {
+        const std::string_view bytes = carry_;
+        Fold(*pending_, carryLost_ || carryFrom_ != pending_->start ? nullptr : &bytes);
+        pending_.reset();
+    }
+    for (Slot& slot : slots_)
+        if (slot.used)
+            Close(slot);
+    std::sort(done_.begin(), done_.end(),
+              [](const TimeStretch& a, const TimeStretch& b) { return a.firstStart < b.firstStart; });
+    return std::move(done_);
+}
+
+void StretchBuilder::Fold(const ScannedLine& line, const std::string_view* bytes)
+{
+    Slot* slot = nullptr;
+    if (slots_[lastSlot_].used && slots_[lastSlot_].stretch.arrayId == line.arrayId) {
+        slot = &slots_[lastSlot_];
+    } else {
+        for (std::size_t i = 0; i < Slots && !slot; ++i) {
+            if (slots_[i].used && slots_[i].stretch.arrayId != line.arrayId)
+                continue;
+            slot = &slots_[i];
+            lastSlot_ = i;
+            if (!slot->used) {
+                slot->used = true;
+                slot->stretch = TimeStretch{};
+                slot->stretch.arrayId = line.arrayId;
+                slot->stretch.year = reader_.Year();
+                slot->settled = shared_ && shared_->Settled(line.arrayId);
+                if (first_ && !slot->settled)
+                    slot->guess = std::make_unique<Guess>(line.arrayId);
+            }
+        }
+        // The arrays of a segment beyond the first few are left to the check.
+        if (!slot)
+            return;
+    }
+    // Most arrays settle on their 101st record, and the check reads no stretch of them: what they cost here is a
+    // look-up.
+    if (slot->settled)
+        return;
+    const std::optional<TestedRecord> record = bytes ? reader_.Read(*bytes) : std::nullopt;
+    if (slot->guess) {
+        Guessed(*slot, record);
+        if (slot->settled)
+            return;
+    }
+    bool usual = record && record->counted == 0xF;
+    for (int n = 0; n < 4 && usual; ++n)
+        usual = std::abs(record->rounded[n]) < Widest;
+    if (!usual) {
+        Close(*slot);
+        return;
+    }
+    TimeStretch& stretch = slot->stretch;
+    if (stretch.count == 0) {
+        stretch.firstStart = line.start;
+        stretch.fails = 0;
+        stretch.changes.fill(0);
+        stretch.peaks.fill(0);
+        for (int n = 1; n <= 4; ++n)
+            stretch.first[n] = record->rounded[n - 1];
+    } else {
+        for (int n = 1; n <= 4; ++n)
+            stretch.changes[n] += std::abs(record->rounded[n - 1] - stretch.last[n]);
+        for (std::size_t p = 0; p < ComparedFields.size(); ++p) {
+            const auto [m, n] = ComparedFields[p];
+            stretch.peaks[p] = std::max(stretch.peaks[p], stretch.changes[m] - 10 * stretch.changes[n]);
+        }
+    }
+    for (int n = 1; n <= 4; ++n)
+        stretch.last[n] = record->rounded[n - 1];
+    stretch.lastStart = line.start;
+    stretch.lastEnd = line.start + static_cast<std::int64_t>(bytes->size());
+    stretch.fails |= record->fails;
+    ++stretch.count;
+}
+
+void StretchBuilder::Guessed(Slot& slot, const std::optional<TestedRecord>& record)
+{
+    Guess& guess = *slot.guess;
+    // A line that the value reader must read ends the guess: it only says where folding is of no use.
+    if (!record || guess.records.Size() == Guess::MostRecords) {
+        slot.guess.reset();
+        return;
+    }
+    guess.records.Add(*record);
+    guess.info.UpdateCandidates(guess.records, guess.records.Size() - 1, guess.records.Size());
+    if (guess.info.Resolved()) {
+        shared_->MarkSettled(slot.stretch.arrayId);
+        slot.settled = true;
+        slot.stretch.count = 0;
+        slot.guess.reset();
+    }
+}
+
+void StretchBuilder::Close(Slot& slot)
+{
+    if (slot.stretch.count >= ShortestStretch)
+        done_.push_back(slot.stretch);
+    slot.stretch.count = 0;
+}
+
+// ---- TimeSummaries
+
+void TimeSummaries::Clear()
+{
+    const std::lock_guard guard(mutex_);
+    byArray_.clear();
+    settled_.clear();
+}
+
+void TimeSummaries::MarkSettled(int arrayId)
+{
+    const std::lock_guard guard(mutex_);
+    settled_.insert(arrayId);
+}
+
+bool TimeSummaries::Settled(int arrayId) const
+{
+    const std::lock_guard guard(mutex_);
+    return settled_.contains(arrayId);
+}
+
+void TimeSummaries::Add(std::vector<TimeStretch> stretches)
+{
+    if (stretches.empty())
+        return;
+    const std::lock_guard guard(mutex_);
+    for (const TimeStretch& stretch : stretches)
+        byArray_[stretch.arrayId].push_back(stretch);
+}
+
+bool TimeSummaries::Empty() const
+{
+    const std::lock_guard guard(mutex_);
+    return byArray_.empty();
+}
+
+TimeSummaries::Found TimeSummaries::Find(int arrayId, std::int64_t start) const
+{
+    const std::lock_guard guard(mutex_);
+    const auto array = byArray_.find(arrayId);
+    if (array == byArray_.end())
+        return {};
+    const std::vector<TimeStretch>& stretches = array->second;
+    const auto at = std::lower_bound(stretches.begin(), stretches.end(), start,
+                                     [](const TimeStretch& stretch, std::int64_t s) { return stretch.firstStart < s; });
+    if (at == stretches.end())
+        return {};
+    if (at->firstStart == start)
+        return {*at, -1};
+    return {std::nullopt, at->firstStart};
+}
+
+} // namespace engine

@@ -1,0 +1,156 @@
+// What the time check needs to know of a stretch of one array's lines, folded by the threads that scan the file while
+// they hold its bytes: the check can then pass over a stretch that changes nothing but the count and the changes
+// without reading it again. Only the usual record is folded; any other ends the stretch, and the check reads it.
+#pragma once
+
+#include "engine/array_info.h"
+#include "engine/line_scanner.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace engine {
+
+/// The (M, N) pairs of fields whose changes the resolution compares, Diff[M] > 10 x Diff[N]: M = N + 1 for Day,
+/// M = N + 2 for Year. Field 0, the array ID, never changes.
+inline constexpr std::array<std::array<int, 2>, 7> ComparedFields = {
+    {{1, 0}, {2, 1}, {3, 2}, {4, 3}, {2, 0}, {3, 1}, {4, 2}}};
+
+/// The index in ComparedFields of (m, n), or -1.
+constexpr int ComparedPair(int m, int n)
+{
+    for (std::size_t i = 0; i < ComparedFields.size(); ++i)
+        if (ComparedFields[i][0] == m && ComparedFields[i][1] == n)
+            return static_cast<int>(i);
+    return -1;
+}
+
+/// Reads what ReadTestedRecord finds in a line, the usual line on a shorter way: the tests of a whole number below
+/// 4096 against the parts are looked up.
+class FoldedReader {
+public:
+    explicit FoldedReader(int year);
+    int Year() const { return year_; }
+    std::optional<TestedRecord> Read(std::string_view line) const;
+
+private:
+    bool ReadUsual(std::string_view line, TestedRecord& record) const;
+
+    int year_;
+    /// The parts that a whole number fails, one bit each, as TestField has them.
+    std::array<std::uint8_t, 4096> fails_{};
+};
+
+/// Consecutive lines of one array, all read as ReadTestedRecord reads them, with every field counted.
+struct TimeStretch {
+    int arrayId = 0;
+    /// Of the year the records were tested against.
+    int year = 0;
+    std::int64_t count = 0;
+    std::int64_t firstStart = 0;
+    std::int64_t lastStart = 0;
+    /// Just past the bytes read as the last line: up to the start of the next line of the file.
+    std::int64_t lastEnd = 0;
+    /// The parts' test failures of all records together (TestedRecord::fails).
+    std::uint32_t fails = 0;
+    /// Of fields 1 to 4 (element 0 unused): the rounded value of the first and last record, and the sum of the
+    /// changes from each record to the next within the stretch.
+    std::array<std::int64_t, 5> first{};
+    std::array<std::int64_t, 5> last{};
+    std::array<std::int64_t, 5> changes{};
+    /// For each pair of ComparedFields, the most that changes[M] - 10 x changes[N] comes to at any record, counted
+    /// from the first (where it is 0): whether the comparison turns true inside follows from the Diffs at the start.
+    std::array<std::int64_t, ComparedFields.size()> peaks{};
+};
+
+class TimeSummaries;
+
+/// Folds the lines of one segment of the file, on the thread that scans it. Only a few arrays of a segment are
+/// followed, the first found: memory stays a few stretches a segment.
+class StretchBuilder {
+public:
+    /// Stretches shorter than this are dropped: the check reads them as quickly as it would look them up.
+    static constexpr std::int64_t ShortestStretch = 1024;
+
+    /// With `shared`, the first segment tells it which arrays its records settle, and no segment folds those.
+    explicit StretchBuilder(int year, TimeSummaries* shared = nullptr);
+    ~StretchBuilder();
+    StretchBuilder(const StretchBuilder&) = delete;
+    StretchBuilder& operator=(const StretchBuilder&) = delete;
+
+    /// Starts a segment; `first`: the one that holds the first records of the file.
+    void Begin(bool first = false);
+    /// The lines that ended in `block`, which begins at file offset `blockStart`, as the scanner gave them out.
+    void Add(std::string_view block, std::int64_t blockStart, std::span<const ScannedLine> lines);
+    /// At the end of the segment, where the bytes fed end: the stretches in the order of their first lines.
+    std::vector<TimeStretch> Finish();
+
+private:
+    static constexpr std::size_t Slots = 8;
+    /// The longest line kept across blocks; a longer one ends its stretch.
+    static constexpr std::size_t LongestCarried = 1 << 16;
+    /// The guess as far as the first segment's records take it.
+    struct Guess;
+    struct Slot {
+        TimeStretch stretch;
+        bool used = false;
+        /// The array is settled by the first records already: its lines are not folded.
+        bool settled = false;
+        std::unique_ptr<Guess> guess;
+    };
+    /// Takes a record of the first segment into the guess of its array.
+    void Guessed(Slot& slot, const std::optional<TestedRecord>& record);
+
+    /// Line `line`, whose bytes (its line end included) are `bytes`; null when they were too many to keep.
+    void Fold(const ScannedLine& line, const std::string_view* bytes);
+    void Close(Slot& slot);
+
+    FoldedReader reader_;
+    TimeSummaries* shared_;
+    bool first_ = false;
+    std::array<Slot, Slots> slots_;
+    std::size_t lastSlot_ = 0;
+    /// The last line given out, whose end is not known yet, and its bytes so far.
+    std::optional<ScannedLine> pending_;
+    std::string carry_;
+    /// The file offset of the first byte of `carry_`.
+    std::int64_t carryFrom_ = 0;
+    bool carryLost_ = false;
+    std::vector<TimeStretch> done_;
+};
+
+/// The stretches of a file, by array, in file order. Filled by the index, read by the time check.
+class TimeSummaries {
+public:
+    void Clear();
+    /// Stretches of one segment, which follows all those added before.
+    void Add(std::vector<TimeStretch> stretches);
+    bool Empty() const;
+    /// Arrays that their first records settle: the check reads no more of them.
+    void MarkSettled(int arrayId);
+    bool Settled(int arrayId) const;
+
+    struct Found {
+        /// The stretch of the array that begins at the offset asked for.
+        std::optional<TimeStretch> stretch;
+        /// Else the first offset after it at which one begins, or -1.
+        std::int64_t next = -1;
+    };
+    Found Find(int arrayId, std::int64_t start) const;
+
+private:
+    mutable std::mutex mutex_;
+    std::unordered_map<int, std::vector<TimeStretch>> byArray_;
+    std::unordered_set<int> settled_;
+};
+
+} // namespace engine
