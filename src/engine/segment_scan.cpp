@@ -46,6 +46,8 @@ public:
     void Append(const std::vector<ScannedLine>& lines, bool cached = false)
     {
         static_assert(sizeof(ScannedLine) == 16 && std::is_trivially_copyable_v<ScannedLine>);
+        if (lines.empty())
+            return; // nothing to copy, perhaps into no memory yet
         if (size_ + lines.size() > capacity_) {
             const std::size_t capacity = std::max(size_ + lines.size(), 2 * capacity_);
             auto grown = std::make_unique_for_overwrite<Slot[]>(capacity);
