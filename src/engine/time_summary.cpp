@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace engine {
 
@@ -101,9 +102,19 @@ FoldedReader::FoldedReader(int year) : year_(year)
 std::optional<TestedRecord> FoldedReader::Read(std::string_view line) const
 {
     TestedRecord record;
-    if (ReadUsual(line, record))
+    if (Read(line, record))
         return record;
-    return ReadTestedRecord(line, year_);
+    return std::nullopt;
+}
+
+bool FoldedReader::Read(std::string_view line, TestedRecord& record) const
+{
+    if (ReadUsual(line, record))
+        return true;
+    const std::optional<TestedRecord> read = ReadTestedRecord(line, year_);
+    if (read)
+        record = *read;
+    return read.has_value();
 }
 
 /// Fields 1 to 4 of the usual line: an array ID, then four numbers of digits, a sign and at most one decimal point,
@@ -287,16 +298,20 @@ void StretchBuilder::Fold(const ScannedLine& line, const std::string_view* bytes
     // look-up.
     if (slot->settled)
         return;
-    const std::optional<TestedRecord> record = bytes ? reader_.Read(*bytes) : std::nullopt;
+    TestedRecord read;
+    const TestedRecord* record = bytes && reader_.Read(*bytes, read) ? &read : nullptr;
     if (slot->guess) {
         Guessed(*slot, record);
         if (slot->settled)
             return;
     }
-    bool usual = record && record->counted == 0xF;
-    for (int n = 0; n < 4 && usual; ++n)
-        usual = std::abs(record->rounded[n]) < Widest;
-    if (!usual) {
+    // |value| < Widest, in one comparison.
+    const auto narrow = [](std::int64_t value) {
+        return static_cast<std::uint64_t>(value) + (Widest - 1) < static_cast<std::uint64_t>(2 * Widest - 1);
+    };
+    if (!record || record->counted != 0xF ||
+        !(narrow(record->rounded[0]) & narrow(record->rounded[1]) & narrow(record->rounded[2]) &
+          narrow(record->rounded[3]))) {
         Close(*slot);
         return;
     }
@@ -311,10 +326,12 @@ void StretchBuilder::Fold(const ScannedLine& line, const std::string_view* bytes
     } else {
         for (int n = 1; n <= 4; ++n)
             stretch.changes[n] += std::abs(record->rounded[n - 1] - stretch.last[n]);
-        for (std::size_t p = 0; p < ComparedFields.size(); ++p) {
-            const auto [m, n] = ComparedFields[p];
-            stretch.peaks[p] = std::max(stretch.peaks[p], stretch.changes[m] - 10 * stretch.changes[n]);
-        }
+        // Each pair written out, with its fields known.
+        [&]<std::size_t... P>(std::index_sequence<P...>) {
+            ((stretch.peaks[P] = std::max(stretch.peaks[P], stretch.changes[ComparedFields[P][0]] -
+                                                                10 * stretch.changes[ComparedFields[P][1]])),
+             ...);
+        }(std::make_index_sequence<ComparedFields.size()>{});
     }
     for (int n = 1; n <= 4; ++n)
         stretch.last[n] = record->rounded[n - 1];
@@ -324,7 +341,7 @@ void StretchBuilder::Fold(const ScannedLine& line, const std::string_view* bytes
     ++stretch.count;
 }
 
-void StretchBuilder::Guessed(Slot& slot, const std::optional<TestedRecord>& record)
+void StretchBuilder::Guessed(Slot& slot, const TestedRecord* record)
 {
     Guess& guess = *slot.guess;
     // A line that the value reader must read ends the guess: it only says where folding is of no use.

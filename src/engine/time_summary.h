@@ -41,6 +41,8 @@ public:
     explicit FoldedReader(int year);
     int Year() const { return year_; }
     std::optional<TestedRecord> Read(std::string_view line) const;
+    /// The same into `record`; false, with `record` of no use, where the line is none.
+    bool Read(std::string_view line, TestedRecord& record) const;
 
 private:
     bool ReadUsual(std::string_view line, TestedRecord& record) const;
@@ -107,8 +109,8 @@ private:
         bool settled = false;
         std::unique_ptr<Guess> guess;
     };
-    /// Takes a record of the first segment into the guess of its array.
-    void Guessed(Slot& slot, const std::optional<TestedRecord>& record);
+    /// Takes a record of the first segment into the guess of its array; null for a line that is none.
+    void Guessed(Slot& slot, const TestedRecord* record);
 
     /// Line `line`, whose bytes (its line end included) are `bytes`; null when they were too many to keep.
     void Fold(const ScannedLine& line, const std::string_view* bytes);
