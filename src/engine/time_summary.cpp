@@ -107,9 +107,9 @@ std::optional<TestedRecord> FoldedReader::Read(std::string_view line) const
     return std::nullopt;
 }
 
-bool FoldedReader::Read(std::string_view line, TestedRecord& record) const
+bool FoldedReader::Read(std::string_view line, TestedRecord& record, bool quoteFree) const
 {
-    if (ReadUsual(line, record))
+    if (quoteFree ? ReadUsual<true>(line, record) : ReadUsual<false>(line, record))
         return true;
     const std::optional<TestedRecord> read = ReadTestedRecord(line, year_);
     if (read)
@@ -119,7 +119,9 @@ bool FoldedReader::Read(std::string_view line, TestedRecord& record) const
 
 /// Fields 1 to 4 of the usual line: an array ID, then four numbers of digits, a sign and at most one decimal point,
 /// with no quote anywhere. False, with `record` of no use, for any other line. A field is read eight bytes at a time,
-/// where the line holds them: every line of a big file comes through here.
+/// where the line holds them: every line of a big file comes through here. `QuoteFree`: the line is known to hold
+/// none.
+template <bool QuoteFree>
 bool FoldedReader::ReadUsual(std::string_view line, TestedRecord& record) const
 {
     const auto separator = [](char c) { return Separators[static_cast<unsigned char>(c)]; };
@@ -128,7 +130,7 @@ bool FoldedReader::ReadUsual(std::string_view line, TestedRecord& record) const
     while (pos < end && separator(*pos))
         ++pos;
     while (pos < end && !separator(*pos)) {
-        if (*pos == '"')
+        if (!QuoteFree && *pos == '"')
             return false;
         ++pos;
     }
@@ -172,7 +174,7 @@ bool FoldedReader::ReadUsual(std::string_view line, TestedRecord& record) const
         record.fails |= PartBytes[failed] << field;
     }
     record.counted = 0xF;
-    return !HasQuote(pos, end);
+    return QuoteFree || !HasQuote(pos, end);
 }
 
 struct StretchBuilder::Guess {
@@ -224,10 +226,13 @@ void StretchBuilder::Add(std::string_view block, std::int64_t blockStart, std::s
         return std::string_view(carry_).substr(static_cast<std::size_t>(from - carryFrom_),
                                                static_cast<std::size_t>(to - from));
     };
+    // One search of the block for a quote, in place of one a line: the usual file holds none.
+    const bool quoteFree = std::memchr(block.data(), '"', block.size()) == nullptr;
     for (const ScannedLine& line : lines) {
         if (pending_) {
             const auto bytes = bytesOf(pending_->start, line.start);
-            Fold(*pending_, bytes ? &*bytes : nullptr);
+            // A line begun in a block before holds bytes that were not searched.
+            Fold(*pending_, bytes ? &*bytes : nullptr, quoteFree && pending_->start >= blockStart);
         }
         pending_ = line;
     }
@@ -258,7 +263,7 @@ std::vector<TimeStretch> StretchBuilder::Finish()
 {
     if (pending_) {
         const std::string_view bytes = carry_;
-        Fold(*pending_, carryLost_ || carryFrom_ != pending_->start ? nullptr : &bytes);
+        Fold(*pending_, carryLost_ || carryFrom_ != pending_->start ? nullptr : &bytes, false);
         pending_.reset();
     }
     for (Slot& slot : slots_)
@@ -269,7 +274,7 @@ std::vector<TimeStretch> StretchBuilder::Finish()
     return std::move(done_);
 }
 
-void StretchBuilder::Fold(const ScannedLine& line, const std::string_view* bytes)
+void StretchBuilder::Fold(const ScannedLine& line, const std::string_view* bytes, bool quoteFree)
 {
     Slot* slot = nullptr;
     if (slots_[lastSlot_].used && slots_[lastSlot_].stretch.arrayId == line.arrayId) {
@@ -299,7 +304,7 @@ void StretchBuilder::Fold(const ScannedLine& line, const std::string_view* bytes
     if (slot->settled)
         return;
     TestedRecord read;
-    const TestedRecord* record = bytes && reader_.Read(*bytes, read) ? &read : nullptr;
+    const TestedRecord* record = bytes && reader_.Read(*bytes, read, quoteFree) ? &read : nullptr;
     if (slot->guess) {
         Guessed(*slot, record);
         if (slot->settled)
