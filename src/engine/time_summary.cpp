@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace engine {
 
@@ -101,14 +102,26 @@ FoldedReader::FoldedReader(int year) : year_(year)
 std::optional<TestedRecord> FoldedReader::Read(std::string_view line) const
 {
     TestedRecord record;
-    if (ReadUsual(line, record))
+    if (Read(line, record))
         return record;
-    return ReadTestedRecord(line, year_);
+    return std::nullopt;
+}
+
+bool FoldedReader::Read(std::string_view line, TestedRecord& record, bool quoteFree) const
+{
+    if (quoteFree ? ReadUsual<true>(line, record) : ReadUsual<false>(line, record))
+        return true;
+    const std::optional<TestedRecord> read = ReadTestedRecord(line, year_);
+    if (read)
+        record = *read;
+    return read.has_value();
 }
 
 /// Fields 1 to 4 of the usual line: an array ID, then four numbers of digits, a sign and at most one decimal point,
 /// with no quote anywhere. False, with `record` of no use, for any other line. A field is read eight bytes at a time,
-/// where the line holds them: every line of a big file comes through here.
+/// where the line holds them: every line of a big file comes through here. `QuoteFree`: the line is known to hold
+/// none.
+template <bool QuoteFree>
 bool FoldedReader::ReadUsual(std::string_view line, TestedRecord& record) const
 {
     const auto separator = [](char c) { return Separators[static_cast<unsigned char>(c)]; };
@@ -117,7 +130,7 @@ bool FoldedReader::ReadUsual(std::string_view line, TestedRecord& record) const
     while (pos < end && separator(*pos))
         ++pos;
     while (pos < end && !separator(*pos)) {
-        if (*pos == '"')
+        if (!QuoteFree && *pos == '"')
             return false;
         ++pos;
     }
@@ -161,7 +174,7 @@ bool FoldedReader::ReadUsual(std::string_view line, TestedRecord& record) const
         record.fails |= PartBytes[failed] << field;
     }
     record.counted = 0xF;
-    return !HasQuote(pos, end);
+    return QuoteFree || !HasQuote(pos, end);
 }
 
 struct StretchBuilder::Guess {
@@ -213,10 +226,13 @@ void StretchBuilder::Add(std::string_view block, std::int64_t blockStart, std::s
         return std::string_view(carry_).substr(static_cast<std::size_t>(from - carryFrom_),
                                                static_cast<std::size_t>(to - from));
     };
+    // One search of the block for a quote, in place of one a line: the usual file holds none.
+    const bool quoteFree = std::memchr(block.data(), '"', block.size()) == nullptr;
     for (const ScannedLine& line : lines) {
         if (pending_) {
             const auto bytes = bytesOf(pending_->start, line.start);
-            Fold(*pending_, bytes ? &*bytes : nullptr);
+            // A line begun in a block before holds bytes that were not searched.
+            Fold(*pending_, bytes ? &*bytes : nullptr, quoteFree && pending_->start >= blockStart);
         }
         pending_ = line;
     }
@@ -247,7 +263,7 @@ std::vector<TimeStretch> StretchBuilder::Finish()
 {
     if (pending_) {
         const std::string_view bytes = carry_;
-        Fold(*pending_, carryLost_ || carryFrom_ != pending_->start ? nullptr : &bytes);
+        Fold(*pending_, carryLost_ || carryFrom_ != pending_->start ? nullptr : &bytes, false);
         pending_.reset();
     }
     for (Slot& slot : slots_)
@@ -258,7 +274,7 @@ std::vector<TimeStretch> StretchBuilder::Finish()
     return std::move(done_);
 }
 
-void StretchBuilder::Fold(const ScannedLine& line, const std::string_view* bytes)
+void StretchBuilder::Fold(const ScannedLine& line, const std::string_view* bytes, bool quoteFree)
 {
     Slot* slot = nullptr;
     if (slots_[lastSlot_].used && slots_[lastSlot_].stretch.arrayId == line.arrayId) {
@@ -287,16 +303,20 @@ void StretchBuilder::Fold(const ScannedLine& line, const std::string_view* bytes
     // look-up.
     if (slot->settled)
         return;
-    const std::optional<TestedRecord> record = bytes ? reader_.Read(*bytes) : std::nullopt;
+    TestedRecord read;
+    const TestedRecord* record = bytes && reader_.Read(*bytes, read, quoteFree) ? &read : nullptr;
     if (slot->guess) {
         Guessed(*slot, record);
         if (slot->settled)
             return;
     }
-    bool usual = record && record->counted == 0xF;
-    for (int n = 0; n < 4 && usual; ++n)
-        usual = std::abs(record->rounded[n]) < Widest;
-    if (!usual) {
+    // |value| < Widest, in one comparison.
+    const auto narrow = [](std::int64_t value) {
+        return static_cast<std::uint64_t>(value) + (Widest - 1) < static_cast<std::uint64_t>(2 * Widest - 1);
+    };
+    if (!record || record->counted != 0xF ||
+        !(narrow(record->rounded[0]) & narrow(record->rounded[1]) & narrow(record->rounded[2]) &
+          narrow(record->rounded[3]))) {
         Close(*slot);
         return;
     }
@@ -311,10 +331,12 @@ void StretchBuilder::Fold(const ScannedLine& line, const std::string_view* bytes
     } else {
         for (int n = 1; n <= 4; ++n)
             stretch.changes[n] += std::abs(record->rounded[n - 1] - stretch.last[n]);
-        for (std::size_t p = 0; p < ComparedFields.size(); ++p) {
-            const auto [m, n] = ComparedFields[p];
-            stretch.peaks[p] = std::max(stretch.peaks[p], stretch.changes[m] - 10 * stretch.changes[n]);
-        }
+        // Each pair written out, with its fields known.
+        [&]<std::size_t... P>(std::index_sequence<P...>) {
+            ((stretch.peaks[P] = std::max(stretch.peaks[P], stretch.changes[ComparedFields[P][0]] -
+                                                                10 * stretch.changes[ComparedFields[P][1]])),
+             ...);
+        }(std::make_index_sequence<ComparedFields.size()>{});
     }
     for (int n = 1; n <= 4; ++n)
         stretch.last[n] = record->rounded[n - 1];
@@ -324,7 +346,7 @@ void StretchBuilder::Fold(const ScannedLine& line, const std::string_view* bytes
     ++stretch.count;
 }
 
-void StretchBuilder::Guessed(Slot& slot, const std::optional<TestedRecord>& record)
+void StretchBuilder::Guessed(Slot& slot, const TestedRecord* record)
 {
     Guess& guess = *slot.guess;
     // A line that the value reader must read ends the guess: it only says where folding is of no use.

@@ -41,8 +41,12 @@ public:
     explicit FoldedReader(int year);
     int Year() const { return year_; }
     std::optional<TestedRecord> Read(std::string_view line) const;
+    /// The same into `record`; false, with `record` of no use, where the line is none. `quoteFree`: the line is
+    /// known to hold no quote.
+    bool Read(std::string_view line, TestedRecord& record, bool quoteFree = false) const;
 
 private:
+    template <bool QuoteFree>
     bool ReadUsual(std::string_view line, TestedRecord& record) const;
 
     int year_;
@@ -107,11 +111,12 @@ private:
         bool settled = false;
         std::unique_ptr<Guess> guess;
     };
-    /// Takes a record of the first segment into the guess of its array.
-    void Guessed(Slot& slot, const std::optional<TestedRecord>& record);
+    /// Takes a record of the first segment into the guess of its array; null for a line that is none.
+    void Guessed(Slot& slot, const TestedRecord* record);
 
     /// Line `line`, whose bytes (its line end included) are `bytes`; null when they were too many to keep.
-    void Fold(const ScannedLine& line, const std::string_view* bytes);
+    /// `quoteFree`: they are known to hold no quote.
+    void Fold(const ScannedLine& line, const std::string_view* bytes, bool quoteFree);
     void Close(Slot& slot);
 
     FoldedReader reader_;

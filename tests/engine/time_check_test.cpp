@@ -490,6 +490,44 @@ std::array<Field, 4> FieldsOfKind(int kind, int i, int count, std::mt19937& rand
     }
 }
 
+TEST(TimeGuess, AQuoteAnywhereInALineEndsTheFoldedStretch)
+{
+    // 2000 usual lines, one that holds a quote, 2000 more: the quoted line is read by the check, so it ends the
+    // first stretch and the second begins after it. Fed in blocks of every size, so that the quoted line lies inside
+    // a block, begins in one block and ends in the next, or is a block of its own.
+    const std::string quoted[] = {"101,5,1230,15,11.5,\"x\"\n", "101,5,1230,15,11.5,7,8,9,10,11,12,13,14,15,\"x\"\n",
+                                  "1\"01,5,1230,15,11.5\n", "1\"01,5,1230,15,11.5,7,8,9,10,11,12,13,14,15\n",
+                                  "101,5,1230,15,11.5,\"\n"};
+    for (const std::string& odd : quoted)
+        for (const std::size_t blockSize : {std::size_t{7}, std::size_t{40}, std::size_t{4096}, std::size_t{1} << 20}) {
+            std::string text;
+            std::vector<ScannedLine> lines;
+            for (int i = 0; i < 4001; ++i) {
+                lines.push_back({static_cast<std::int64_t>(text.size()), 101, true});
+                text +=
+                    i == 2000 ? odd : "101," + std::to_string(i % 28 + 1) + "," + std::to_string(i % 2400) + ",7,1.5\n";
+            }
+            StretchBuilder builder(ThisYear());
+            builder.Begin();
+            std::size_t next = 0;
+            for (std::size_t at = 0; at < text.size(); at += blockSize) {
+                const std::size_t size = std::min(blockSize, text.size() - at);
+                // Each line given out as it begins, as the scanner finds its start.
+                std::vector<ScannedLine> ended;
+                while (next < lines.size() && static_cast<std::size_t>(lines[next].start) < at + size)
+                    ended.push_back(lines[next++]);
+                builder.Add(std::string_view(text).substr(at, size), static_cast<std::int64_t>(at), ended);
+            }
+            const std::vector<TimeStretch> stretches = builder.Finish();
+            const std::string what = odd + " in blocks of " + std::to_string(blockSize);
+            ASSERT_EQ(stretches.size(), 2u) << what;
+            EXPECT_EQ(stretches[0].count, 2000) << what;
+            EXPECT_EQ(stretches[0].lastStart, lines[1999].start) << what;
+            EXPECT_EQ(stretches[1].count, 2000) << what;
+            EXPECT_EQ(stretches[1].firstStart, lines[2001].start) << what;
+        }
+}
+
 TEST(TimeGuess, PassingFoldedStretchesComesToWhatThePlainRulesComeTo)
 {
     // Arrays of every kind interleaved in one file, folded as the index's threads fold them: in blocks of any size
