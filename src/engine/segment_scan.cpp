@@ -104,12 +104,25 @@ std::optional<std::int64_t> FindCut(const platform::File& file, std::int64_t nom
         const std::size_t got = file.ReadAt(at, window.data(), want);
         if (got == 0)
             return {};
-        // The byte after each LF is looked at, so the last of the window is read again with the next.
-        for (std::size_t i = 0; i + 1 < got; ++i) {
-            if (window[i] != '\n' && window[i] != '\r')
-                continue;
-            if (window[i + 1] != '\r' && window[i + 1] != '\n')
-                return at + static_cast<std::int64_t>(i) + 1;
+        // The byte after each line end is looked at, so the last of the window is read again with the next. The
+        // line ends are searched for by the library, as a segment may hold none for megabytes.
+        const char* const first = window.data();
+        const char* const last = first + (got > 0 ? got - 1 : 0);
+        const char* lf = nullptr;
+        bool lfKnown = false;
+        for (const char* from = first; from < last;) {
+            if (!lfKnown || (lf != nullptr && lf < from)) {
+                lf = static_cast<const char*>(std::memchr(from, '\n', static_cast<std::size_t>(last - from)));
+                lfKnown = true;
+            }
+            const char* const before = lf != nullptr ? lf : last;
+            const auto* cr = static_cast<const char*>(std::memchr(from, '\r', static_cast<std::size_t>(before - from)));
+            const char* const end = cr != nullptr ? cr : lf;
+            if (end == nullptr)
+                break;
+            if (end[1] != '\r' && end[1] != '\n')
+                return at + (end - first) + 1;
+            from = end + 1;
         }
         at += static_cast<std::int64_t>(got > 1 ? got - 1 : got);
     }
