@@ -780,26 +780,31 @@ std::map<int, Outcome> Outcomes(DataFile& file)
     return outcomes;
 }
 
+/// Records `from` to `to` of a followed file: array 101 in no order, 102 settling on its 101st record every second
+/// record, and with `shortArray` 103, whose day settles at once, every 700th.
+std::string FollowedRecords(std::mt19937& random, int from, int to, bool shortArray)
+{
+    const auto draw = [&](int low, int high) {
+        return std::to_string(std::uniform_int_distribution<int>(low, high)(random));
+    };
+    std::string text;
+    for (int record = from; record < to; ++record) {
+        text += "101," + draw(1, 31) + "," + draw(0, 2359) + "," + draw(0, 59) + "," + draw(0, 99) + ".5\r\n";
+        if (record % 2 == 0)
+            text += "102," + std::to_string(ThisYear()) + ",155," + std::to_string(record / 60 % 24 * 100) + "," +
+                    std::to_string(record % 60) + "\r\n";
+        if (shortArray && record % 700 == 0)
+            text += "103,170," + std::to_string(record / 60 % 24 * 100) + ",7\r\n";
+    }
+    return text;
+}
+
 TEST_F(TimeCheckTest, AFollowedFileIsCheckedAsItGrows)
 {
     // Records in no order, records that settle on their 101st, and an array of fewer than 101 whose day settles at
     // once, as the file is followed and no other part can have its first field.
     std::mt19937 random(3);
-    const auto draw = [&](int low, int high) {
-        return std::to_string(std::uniform_int_distribution<int>(low, high)(random));
-    };
-    const auto piece = [&](int from, int to) {
-        std::string text;
-        for (int record = from; record < to; ++record) {
-            text += "101," + draw(1, 31) + "," + draw(0, 2359) + "," + draw(0, 59) + "," + draw(0, 99) + ".5\r\n";
-            if (record % 2 == 0)
-                text += "102," + std::to_string(ThisYear()) + ",155," + std::to_string(record / 60 % 24 * 100) + "," +
-                        std::to_string(record % 60) + "\r\n";
-            if (record % 700 == 0)
-                text += "103,170," + std::to_string(record / 60 % 24 * 100) + ",7\r\n";
-        }
-        return text;
-    };
+    const auto piece = [&](int from, int to) { return FollowedRecords(random, from, to, true); };
     const std::string path = support::MakeFile("followed.dat", piece(0, 30));
     file->SetUpdate(true);
     // The check starts with the index, which follows the file and does not end.
@@ -844,19 +849,7 @@ TEST_F(TimeCheckTest, ABigFollowedFileIsCheckedAsItGrowsWhateverTheIndexFolded)
     // A file of several segments, whose stretches the index folds, followed and grown, the check starting with the
     // index: it takes the stretches as they are handed on, and the lines added later one by one.
     std::mt19937 random(8);
-    const auto draw = [&](int low, int high) {
-        return std::to_string(std::uniform_int_distribution<int>(low, high)(random));
-    };
-    const auto piece = [&](int from, int to) {
-        std::string text;
-        for (int record = from; record < to; ++record) {
-            text += "101," + draw(1, 31) + "," + draw(0, 2359) + "," + draw(0, 59) + "," + draw(0, 99) + ".5\r\n";
-            if (record % 2 == 0)
-                text += "102," + std::to_string(ThisYear()) + ",155," + std::to_string(record / 60 % 24 * 100) + "," +
-                        std::to_string(record % 60) + "\r\n";
-        }
-        return text;
-    };
+    const auto piece = [&](int from, int to) { return FollowedRecords(random, from, to, false); };
     const std::string path = support::MakeFile("followed.dat", piece(0, 80'000));
     file->SetUpdate(true);
     file->SetNextTimeLater(false);
