@@ -5,12 +5,11 @@
 #include "platform/wait.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -37,10 +36,16 @@ int main(int argc, char** argv)
     engine::DataFile file(lock);
     file.SetIndexStyle(times ? engine::IndexStyle::DataTime : engine::IndexStyle::Data);
     file.SetFilename(argv[1]);
-    while (file.State() != engine::DataState::Indexed || (times && (file.Indexing() || file.CheckingTimes()))) {
-        platform::ProcessMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    // The event loop runs as it runs under a window: the file hands its news to the main thread one call a turn, and
+    // a file of millions of arrays has thousands of them, so a pause between turns would be measured, not the index.
+    QTimer poll;
+    poll.setInterval(1);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (file.State() == engine::DataState::Indexed && !(times && (file.Indexing() || file.CheckingTimes())))
+            QCoreApplication::quit();
+    });
+    poll.start();
+    QCoreApplication::exec();
     platform::ProcessMessages();
     std::printf("%lld %ld\n", static_cast<long long>(file.GetLineCount(0)), PeakKiB());
     file.StopWork();
