@@ -118,6 +118,20 @@ void FollowMainForm(QWidget& form)
     inside = false;
 }
 
+/// The frame that the window manager has put around the window, once it is known: a window not yet framed, or
+/// framed without borders, has none.
+std::optional<QMargins> KnownFrame(const QWidget& window)
+{
+    // The native window's own margins, not the widget's frame geometry: the widget keeps a copy that it renews only
+    // when the window is moved or resized, and a copy taken while the window manager is still building the frame is
+    // nonsense that can outlive the frame's completion for good.
+    const QWindow* handle = window.windowHandle();
+    const QMargins frame = handle ? handle->frameMargins() : QMargins();
+    if (frame.isNull() || frame.left() < 0 || frame.top() < 0 || frame.right() < 0 || frame.bottom() < 0)
+        return std::nullopt;
+    return frame;
+}
+
 } // namespace
 
 QWidget* MainForm()
@@ -391,20 +405,20 @@ void TFormPlacement::RestorePlacement()
     if (!placedOnce_ && form_->isWindow() && !form_->testAttribute(Qt::WA_Moved))
         CentreOnOwner(*form_);
     placedOnce_ = true;
-    clampFramed_ = form_->isWindow() && form_->frameGeometry() == form_->geometry();
+    clampFramed_ = form_->isWindow() && !KnownFrame(*form_);
 }
 
 void TFormPlacement::ClampFramed()
 {
-    const QRect inner = form_->geometry();
-    const QRect outer = form_->frameGeometry();
-    if (outer == inner || form_->isMaximized() || form_->isFullScreen())
+    if (form_->isMaximized() || form_->isFullScreen())
+        return;
+    const std::optional<QMargins> frame = KnownFrame(*form_);
+    if (!frame)
         return;
     clampFramed_ = false;
-    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-                         outer.bottom() - inner.bottom());
+    const QRect outer = form_->geometry().marginsAdded(*frame);
     if (const QRect clamped = ClampToScreen(outer); clamped.isValid() && clamped != outer)
-        form_->setGeometry(clamped.marginsRemoved(frame));
+        form_->setGeometry(clamped.marginsRemoved(*frame));
 }
 
 void TFormPlacement::RestorePlacementKeys()
