@@ -118,20 +118,6 @@ void FollowMainForm(QWidget& form)
     inside = false;
 }
 
-/// The frame that the window manager has put around the window, once it is known: a window not yet framed, or
-/// framed without borders, has none.
-std::optional<QMargins> KnownFrame(const QWidget& window)
-{
-    // The native window's own margins, not the widget's frame geometry: the widget keeps a copy that it renews only
-    // when the window is moved or resized, and a copy taken while the window manager is still building the frame is
-    // nonsense that can outlive the frame's completion for good.
-    const QWindow* handle = window.windowHandle();
-    const QMargins frame = handle ? handle->frameMargins() : QMargins();
-    if (frame.isNull() || frame.left() < 0 || frame.top() < 0 || frame.right() < 0 || frame.bottom() < 0)
-        return std::nullopt;
-    return frame;
-}
-
 } // namespace
 
 QWidget* MainForm()
@@ -194,12 +180,23 @@ QRect ClampToScreen(const QRect& rect)
     return placed;
 }
 
+std::optional<QMargins> KnownFrame(const QWidget& window)
+{
+    // Not the widget's frame geometry: that is a copy, renewed only when the window is moved or resized, and one taken
+    // while the window manager is still building the frame is nonsense (an empty frame) that can stay for good.
+    const QWindow* handle = window.windowHandle();
+    const QMargins frame = handle ? handle->frameMargins() : QMargins();
+    if (frame.isNull() || frame.left() < 0 || frame.top() < 0 || frame.right() < 0 || frame.bottom() < 0)
+        return std::nullopt;
+    return frame;
+}
+
 void CentreOnOwner(QWidget& window)
 {
     QWidget* owner = window.parentWidget() ? window.parentWidget()->window() : MainForm();
     if (owner == &window || (owner && !owner->isVisible()))
         owner = nullptr;
-    QRect around = owner ? owner->frameGeometry() : QRect();
+    QRect around = owner ? owner->geometry().marginsAdded(KnownFrame(*owner).value_or(QMargins())) : QRect();
     if (around.isEmpty()) {
         const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
         if (!screen)
