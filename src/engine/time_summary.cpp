@@ -4,9 +4,14 @@
 #include "engine/line_fields.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace engine {
 
@@ -39,6 +44,22 @@ constexpr std::uint64_t Bytes(std::uint8_t byte)
     return 0x0101010101010101u * byte;
 }
 
+/// The value of the eight bytes of `word`, each a digit's value, the first most significant: added up in pairs,
+/// fours and eights.
+[[gnu::always_inline]] inline std::uint64_t DigitsValue(std::uint64_t word)
+{
+    std::uint64_t value = (word * 10 + (word >> 8)) & 0x00FF00FF00FF00FFu;
+    value = (value * 100 + (value >> 16)) & 0x0000FFFF0000FFFFu;
+    return (value * 10000 + (value >> 32)) & 0xFFFFFFFFu;
+}
+
+/// The value of the `count` (1 to 8) digits just before `at`, which follows eight bytes at least.
+[[gnu::always_inline]] inline std::uint64_t DigitsBefore(const char* at, unsigned count)
+{
+    // A digit's byte with '0' taken out is the digit; the bytes before the number are cleared.
+    return DigitsValue((Word(at - 8) ^ Bytes('0')) & ~std::uint64_t{0} << (8 * (8 - count)));
+}
+
 /// How many of the eight bytes of `word` are digits before the first that is not, and their value.
 struct Digits {
     int count;
@@ -54,12 +75,8 @@ struct Digits {
     const int count = other == 0 ? 8 : __builtin_ctzll(other) / 8;
     if (count == 0)
         return {0, 0};
-    // The digits moved to the end, the first most significant, and added up in pairs, fours and eights.
-    std::uint64_t value = ((word - Bytes('0')) << (8 * (8 - count)));
-    value = (value * 10 + (value >> 8)) & 0x00FF00FF00FF00FFu;
-    value = (value * 100 + (value >> 16)) & 0x0000FFFF0000FFFFu;
-    value = (value * 10000 + (value >> 32)) & 0xFFFFFFFFu;
-    return {count, value};
+    // The digits moved to the end, after zeros.
+    return {count, DigitsValue((word - Bytes('0')) << (8 * (8 - count)))};
 }
 
 bool HasQuote(const char* pos, const char* end)
@@ -84,10 +101,190 @@ bool HasQuote(const char* pos, const char* end)
     return quoted(Word(end - 8));
 }
 
+/// 1 where `whole` and the fraction of `count` digits `fraction` round up to the next whole number: halves to even,
+/// as the value reader's double of these digits rounds. Without a branch: the fractions come in no order.
+[[gnu::always_inline]] inline std::int64_t RoundsUp(std::uint64_t fraction, unsigned count, std::int64_t whole)
+{
+    const auto power = static_cast<std::uint64_t>(Powers[count]);
+    const std::uint64_t twice = 2 * fraction;
+    return static_cast<std::int64_t>((twice > power) | ((twice == power) & (whole & 1)));
+}
+
+using FailsTable = std::array<std::uint8_t, 4096>;
+
+/// The parts that a number of this value fails, one bit each; `exact`: it is whole.
+[[gnu::always_inline]] inline std::uint32_t PartsFailed(const FailsTable& table, std::int64_t value, bool exact)
+{
+    // A number that is negative, not whole or beyond the table fails every part.
+    const auto u = static_cast<std::uint64_t>(value);
+    return exact && u < table.size() ? table[u] : 0xF;
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+
+/// The bytes at the start of a line in which the usual line's four numbers are looked for.
+constexpr std::size_t UsualLineBytes = 32;
+
+/// The kinds of the first UsualLineBytes bytes of a line, bit i for byte i.
+struct ByteKinds {
+    std::uint64_t separators;
+    std::uint64_t digits;
+    std::uint64_t points;
+    std::uint64_t minus;
+    std::uint64_t quotes;
+};
+
+[[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline std::uint64_t Bits(__m256i set)
+{
+    return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(set))};
+}
+
+template <bool Quotes>
+[[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline ByteKinds KindsOf(__m256i bytes)
+{
+    // Tab and CR are the two bytes that read CR with bit 2 set.
+    const __m256i tabOrCr = _mm256_cmpeq_epi8(_mm256_or_si256(bytes, _mm256_set1_epi8(4)), _mm256_set1_epi8('\r'));
+    const __m256i blankOrComma =
+        _mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(' ')), _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(',')));
+    const __m256i separators =
+        _mm256_or_si256(_mm256_or_si256(tabOrCr, _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n'))), blankOrComma);
+    const __m256i value = _mm256_sub_epi8(bytes, _mm256_set1_epi8('0'));
+    const __m256i digits = _mm256_cmpeq_epi8(_mm256_min_epu8(value, _mm256_set1_epi8(9)), value);
+    return {Bits(separators), Bits(digits), Bits(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('.'))),
+            Bits(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('-'))),
+            Quotes ? Bits(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('"'))) : 0};
+}
+
+/// The first UsualLineBytes bytes of a line of 16 bytes or more, zeros past its end; nothing is read past its last
+/// byte.
+[[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline __m256i FirstBytes(const char* data, std::size_t size)
+{
+    if (size >= 32)
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data));
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
+    const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + size - 16));
+    // Byte 16 + k of the line is byte k + 32 - size of the last sixteen; an index of 16 or more, moved to 0x80 or more,
+    // gives a zero.
+    const __m128i at = _mm_add_epi8(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                                    _mm_set1_epi8(static_cast<char>(32 - size)));
+    const __m128i high = _mm_shuffle_epi8(last, _mm_adds_epu8(at, _mm_set1_epi8(0x70)));
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+}
+
+/// Fields 1 to 4 of the usual line, found in its first UsualLineBytes bytes: an array ID, then four numbers of digits,
+/// a sign and at most one decimal point, with no quote anywhere. False, with `record` of no use, for any other line.
+/// Every line of a big file comes through here, so its bytes are sorted into separators, digits, points and signs all
+/// at once, and the fields are found and checked in those bits, all four together; only the digits of each number are
+/// added up on their own, eight bytes at a time. `QuoteFree`: the line is known to hold none.
+template <bool QuoteFree>
+[[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline bool ReadUsualBytes(std::string_view line, __m256i bytes,
+                                                                               TestedRecord& record,
+                                                                               const FailsTable& table)
+{
+    static_assert(UsualLineBytes == 32);
+    const std::size_t size = line.size();
+    const auto seen = static_cast<unsigned>(std::min<std::size_t>(size, UsualLineBytes));
+    // The bytes seen, after eight zeros: the eight bytes that end a number are read from there.
+    alignas(32) char held[8 + UsualLineBytes];
+    std::memset(held, 0, 8);
+    const char* const seenBytes = held + 8;
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(held + 8), bytes);
+    const ByteKinds kinds = KindsOf<!QuoteFree>(bytes);
+
+    // Where the bytes seen end, a field ends too.
+    const std::uint64_t separators = kinds.separators | ~std::uint64_t{0} << seen;
+    const std::uint64_t starts = ~separators & (separators << 1 | 1);
+    // The first separator after each field.
+    std::uint64_t ends = separators & ~separators << 1;
+    // Field 0 is the array ID, whatever its bytes.
+    std::uint64_t next = starts & (starts - 1);
+    ends &= ends - 1;
+    std::array<unsigned, 4> from{};
+    std::array<unsigned, 4> to{};
+#pragma GCC unroll 4
+    for (std::size_t field = 0; field < 4; ++field) {
+        from[field] = static_cast<unsigned>(std::countr_zero(next));
+        next &= next - 1;
+        to[field] = static_cast<unsigned>(std::countr_zero(ends));
+        ends &= ends - 1;
+    }
+    // Field 4 must end in the bytes seen, before the first byte not seen: a line with fewer fields has none.
+    if (to[3] > seen || (to[3] == seen && seen < size))
+        return false;
+    const std::uint64_t fields = (std::uint64_t{1} << to[3]) - (std::uint64_t{1} << from[0]);
+    const std::uint64_t digits = kinds.digits;
+    const std::uint64_t points = kinds.points & fields;
+    const std::uint64_t minus = kinds.minus & fields;
+    // Bit i: bytes i to i + 7 are digits.
+    std::uint64_t eight = digits & digits >> 1;
+    eight &= eight >> 2;
+    eight &= eight >> 4;
+    // Only digits, a sign that starts a field and is followed by a digit, and points between two digits; no more than
+    // eight digits before or after a point, fifteen in all; no second point: the carry that runs through the digits
+    // after a point comes out at the next byte that is not a digit.
+    std::uint64_t other = (fields & ~(separators | digits | points | minus)) | (minus & ~starts) |
+                          (minus & ~(digits >> 1)) | (points & ~(digits << 1)) | (points & ~(digits >> 1)) |
+                          (fields & eight & digits >> 8) | (points & eight << 8 & eight >> 1) |
+                          ((digits + (points << 1)) & points);
+    if (!QuoteFree)
+        other |= kinds.quotes;
+    if (other != 0)
+        return false;
+    if (!QuoteFree && size > seen && HasQuote(line.data() + seen, line.data() + size))
+        return false;
+
+    std::uint32_t fails = 0;
+#pragma GCC unroll 4
+    for (std::size_t field = 0; field < 4; ++field) {
+        const unsigned start = from[field];
+        const unsigned end = to[field];
+        const auto negative = static_cast<unsigned>(minus >> start & 1);
+        // The field's point, if it has one, else a byte past its end.
+        const unsigned point = start + static_cast<unsigned>(std::countr_zero(points >> start));
+        const bool fractional = point < end;
+        const unsigned wholeEnd = fractional ? point : end;
+        auto rounded = static_cast<std::int64_t>(DigitsBefore(seenBytes + wholeEnd, wholeEnd - start - negative));
+        bool exact = true;
+        if (fractional) {
+            const std::uint64_t fraction = DigitsBefore(seenBytes + end, end - point - 1);
+            rounded += RoundsUp(fraction, end - point - 1, rounded);
+            exact = fraction == 0;
+        }
+        const std::int64_t value = negative != 0 ? -rounded : rounded;
+        record.rounded[field] = value;
+        fails |= PartBytes[PartsFailed(table, value, exact)] << (field + 1);
+    }
+    record.fails = fails;
+    record.counted = 0xF;
+    return true;
+}
+
+/// A line shorter than 16 bytes, from a copy.
+template <bool QuoteFree>
+[[gnu::target("avx2,bmi,bmi2"), gnu::noinline]] bool ReadShortLine(std::string_view line, TestedRecord& record,
+                                                                   const FailsTable& table)
+{
+    alignas(32) char copy[32] = {};
+    std::memcpy(copy, line.data(), line.size());
+    return ReadUsualBytes<QuoteFree>(line, _mm256_load_si256(reinterpret_cast<const __m256i*>(copy)), record, table);
+}
+
+template <bool QuoteFree>
+[[gnu::target("avx2,bmi,bmi2")]] bool ReadUsualLine(std::string_view line, TestedRecord& record, const FailsTable& table)
+{
+    if (line.size() < 16)
+        return !line.empty() && ReadShortLine<QuoteFree>(line, record, table);
+    return ReadUsualBytes<QuoteFree>(line, FirstBytes(line.data(), line.size()), record, table);
+}
+#endif
+
 } // namespace
 
 FoldedReader::FoldedReader(int year) : year_(year)
 {
+#if defined(__x86_64__) && defined(__GNUC__)
+    wide_ = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+#endif
     for (std::size_t v = 0; v < fails_.size(); ++v) {
         TestedRecord record;
         TestField(record, 1, static_cast<std::int64_t>(v), true, year);
@@ -109,7 +306,16 @@ std::optional<TestedRecord> FoldedReader::Read(std::string_view line) const
 
 bool FoldedReader::Read(std::string_view line, TestedRecord& record, bool quoteFree) const
 {
-    if (quoteFree ? ReadUsual<true>(line, record) : ReadUsual<false>(line, record))
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (wide_ && (quoteFree ? ReadUsualLine<true>(line, record, fails_) : ReadUsualLine<false>(line, record, fails_)))
+        return true;
+#endif
+    return ReadOther(line, record, quoteFree);
+}
+
+bool FoldedReader::ReadOther(std::string_view line, TestedRecord& record, bool quoteFree) const
+{
+    if (quoteFree ? ReadLonger<true>(line, record) : ReadLonger<false>(line, record))
         return true;
     const std::optional<TestedRecord> read = ReadTestedRecord(line, year_);
     if (read)
@@ -117,12 +323,10 @@ bool FoldedReader::Read(std::string_view line, TestedRecord& record, bool quoteF
     return read.has_value();
 }
 
-/// Fields 1 to 4 of the usual line: an array ID, then four numbers of digits, a sign and at most one decimal point,
-/// with no quote anywhere. False, with `record` of no use, for any other line. A field is read eight bytes at a time,
-/// where the line holds them: every line of a big file comes through here. `QuoteFree`: the line is known to hold
-/// none.
+/// Fields 1 to 4 of the usual line, as ReadUsualLine has them, a field read eight bytes at a time where the line holds
+/// them: for a line whose numbers reach past its first bytes, and on a processor without AVX2.
 template <bool QuoteFree>
-bool FoldedReader::ReadUsual(std::string_view line, TestedRecord& record) const
+bool FoldedReader::ReadLonger(std::string_view line, TestedRecord& record) const
 {
     const auto separator = [](char c) { return Separators[static_cast<unsigned char>(c)]; };
     const char* pos = line.data();
@@ -134,6 +338,7 @@ bool FoldedReader::ReadUsual(std::string_view line, TestedRecord& record) const
             return false;
         ++pos;
     }
+    std::uint32_t fails = 0;
     for (int field = 1; field <= 4; ++field) {
         while (pos < end && separator(*pos))
             ++pos;
@@ -157,22 +362,16 @@ bool FoldedReader::ReadUsual(std::string_view line, TestedRecord& record) const
             if (fraction.count == 0 || fraction.count == 8 || whole.count + fraction.count > 15)
                 return false;
             pos += fraction.count;
-            // Halves to even, as the value reader's double of these digits rounds.
-            const auto power = static_cast<std::uint64_t>(Powers[fraction.count]);
-            const std::uint64_t twice = 2 * fraction.value;
-            // Without a branch: the fractions come in no order.
-            rounded += static_cast<std::int64_t>((twice > power) | ((twice == power) & (rounded & 1)));
+            rounded += RoundsUp(fraction.value, static_cast<unsigned>(fraction.count), rounded);
             exact = fraction.value == 0;
         }
         if (pos < end && !separator(*pos))
             return false;
         const std::int64_t value = negative ? -rounded : rounded;
         record.rounded[field - 1] = value;
-        // A number that is negative, not whole or beyond the table fails every part.
-        const auto u = static_cast<std::uint64_t>(value);
-        const std::uint32_t failed = exact && u < fails_.size() ? fails_[u] : 0xF;
-        record.fails |= PartBytes[failed] << field;
+        fails |= PartBytes[PartsFailed(fails_, value, exact)] << field;
     }
+    record.fails = fails;
     record.counted = 0xF;
     return QuoteFree || !HasQuote(pos, end);
 }

@@ -47,9 +47,13 @@ public:
 
 private:
     template <bool QuoteFree>
-    bool ReadUsual(std::string_view line, TestedRecord& record) const;
+    bool ReadLonger(std::string_view line, TestedRecord& record) const;
+    /// Any line that the usual line's way does not take.
+    [[gnu::noinline]] bool ReadOther(std::string_view line, TestedRecord& record, bool quoteFree) const;
 
     int year_;
+    /// The processor has AVX2 and BMI2.
+    bool wide_ = false;
     /// The parts that a whole number fails, one bit each, as TestField has them.
     std::array<std::uint8_t, 4096> fails_{};
 };
