@@ -144,8 +144,8 @@ template <bool Quotes>
 {
     // Tab and CR are the two bytes that read CR with bit 2 set.
     const __m256i tabOrCr = _mm256_cmpeq_epi8(_mm256_or_si256(bytes, _mm256_set1_epi8(4)), _mm256_set1_epi8('\r'));
-    const __m256i blankOrComma =
-        _mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(' ')), _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(',')));
+    const __m256i blankOrComma = _mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(' ')),
+                                                 _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(',')));
     const __m256i separators =
         _mm256_or_si256(_mm256_or_si256(tabOrCr, _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n'))), blankOrComma);
     const __m256i value = _mm256_sub_epi8(bytes, _mm256_set1_epi8('0'));
@@ -177,9 +177,8 @@ template <bool Quotes>
 /// at once, and the fields are found and checked in those bits, all four together; only the digits of each number are
 /// added up on their own, eight bytes at a time. `QuoteFree`: the line is known to hold none.
 template <bool QuoteFree>
-[[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline bool ReadUsualBytes(std::string_view line, __m256i bytes,
-                                                                               TestedRecord& record,
-                                                                               const FailsTable& table)
+[[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline bool
+ReadUsualBytes(std::string_view line, __m256i bytes, TestedRecord& record, const FailsTable& table)
 {
     static_assert(UsualLineBytes == 32);
     const std::size_t size = line.size();
@@ -270,7 +269,8 @@ template <bool QuoteFree>
 }
 
 template <bool QuoteFree>
-[[gnu::target("avx2,bmi,bmi2")]] bool ReadUsualLine(std::string_view line, TestedRecord& record, const FailsTable& table)
+[[gnu::target("avx2,bmi,bmi2")]] bool ReadUsualLine(std::string_view line, TestedRecord& record,
+                                                    const FailsTable& table)
 {
     if (line.size() < 16)
         return !line.empty() && ReadShortLine<QuoteFree>(line, record, table);
