@@ -54,8 +54,9 @@ private:
     int year_;
     /// The processor has AVX2 and BMI2.
     bool wide_ = false;
-    /// The parts that a whole number fails, one bit each, as TestField has them.
-    std::array<std::uint8_t, 4096> fails_{};
+    /// The parts that a whole number fails, one bit each, as TestField has them; the last, one past the numbers that
+    /// may pass, stands for any that fails them all.
+    std::array<std::uint8_t, 4097> fails_{};
 };
 
 /// Consecutive lines of one array, all read as ReadTestedRecord reads them, with every field counted.
