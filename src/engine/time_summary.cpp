@@ -156,8 +156,8 @@ template <bool Quotes>
 }
 
 /// Eight bytes from `KeepLast + n` keep the last n of eight; eight from `KeepFirst - n` the first n.
-alignas(16) constexpr unsigned char KeepBytes[24] = {0,    0,    0,    0,    0,    0,    0,    0,    0xFF, 0xFF, 0xFF, 0xFF,
-                                                     0xFF, 0xFF, 0xFF, 0xFF, 0,    0,    0,    0,    0,    0,    0,    0};
+alignas(16) constexpr unsigned char KeepBytes[24] = {0,    0,    0,    0,    0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                     0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0,    0,    0,    0};
 const char* const KeepLast = reinterpret_cast<const char*>(KeepBytes);
 const char* const KeepFirst = reinterpret_cast<const char*>(KeepBytes) + 16;
 
@@ -174,10 +174,10 @@ alignas(16) constexpr auto SignLanes = [] {
 [[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline __m256i Quads(const char* a, const char* b, const char* c,
                                                                           const char* d)
 {
-    const __m128i low = _mm_insert_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a)),
-                                         static_cast<long long>(Word(b)), 1);
-    const __m128i high = _mm_insert_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(c)),
-                                          static_cast<long long>(Word(d)), 1);
+    const __m128i low =
+        _mm_insert_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a)), static_cast<long long>(Word(b)), 1);
+    const __m128i high =
+        _mm_insert_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(c)), static_cast<long long>(Word(d)), 1);
     return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
 }
 
@@ -209,10 +209,10 @@ ReadUsualBytes(std::string_view line, __m256i bytes, TestedRecord& record, const
     static_assert(UsualLineBytes == 32);
     const std::size_t size = line.size();
     const auto seen = static_cast<unsigned>(std::min<std::size_t>(size, UsualLineBytes));
-    // The bytes seen, between eight zeros before and eight after: a number's eight bytes are read from there.
-    alignas(32) char held[8 + UsualLineBytes + 8];
+    // The bytes seen, between eight zeros before and sixteen after: a number's eight bytes are read from there.
+    char held[8 + UsualLineBytes + 16];
     std::memset(held, 0, 8);
-    std::memset(held + 8 + UsualLineBytes, 0, 8);
+    std::memset(held + 8 + UsualLineBytes, 0, 16);
     const char* const seenBytes = held + 8;
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(held + 8), bytes);
     const ByteKinds kinds = KindsOf<!QuoteFree>(bytes);
@@ -271,33 +271,32 @@ ReadUsualBytes(std::string_view line, __m256i bytes, TestedRecord& record, const
         const unsigned start = from[field];
         const unsigned end = to[field];
         const auto negative = static_cast<unsigned>(minus >> start & 1);
-        // The field's point, if it has one, else a byte past its end.
-        const unsigned point = start + static_cast<unsigned>(std::countr_zero(points >> start));
-        const bool fractional = point < end;
-        const unsigned wholeEnd = fractional ? point : end;
+        // The whole part ends at the field's point or, without one, at its end.
+        const unsigned wholeEnd = start + static_cast<unsigned>(std::countr_zero((points | separators) >> start));
+        const auto fractional = static_cast<unsigned>(points >> wholeEnd & 1);
         wholes[field] = seenBytes + wholeEnd - 8;
         wholeCounts[field] = wholeEnd - start - negative;
-        fractions[field] = seenBytes + (fractional ? point + 1 : end);
-        fractionCounts[field] = fractional ? end - point - 1 : 0;
+        fractions[field] = seenBytes + wholeEnd + 1;
+        fractionCounts[field] = end - wholeEnd - fractional;
         negatives |= negative << field;
     }
     const __m256i zeros = _mm256_set1_epi8('0');
-    const __m256i wholeDigits = _mm256_and_si256(
-        _mm256_xor_si256(Quads(wholes[0], wholes[1], wholes[2], wholes[3]), zeros),
-        Quads(KeepLast + wholeCounts[0], KeepLast + wholeCounts[1], KeepLast + wholeCounts[2],
-              KeepLast + wholeCounts[3]));
-    const __m256i fractionDigits = _mm256_and_si256(
-        _mm256_xor_si256(Quads(fractions[0], fractions[1], fractions[2], fractions[3]), zeros),
-        Quads(KeepFirst - fractionCounts[0], KeepFirst - fractionCounts[1], KeepFirst - fractionCounts[2],
-              KeepFirst - fractionCounts[3]));
+    const __m256i wholeDigits =
+        _mm256_and_si256(_mm256_xor_si256(Quads(wholes[0], wholes[1], wholes[2], wholes[3]), zeros),
+                         Quads(KeepLast + wholeCounts[0], KeepLast + wholeCounts[1], KeepLast + wholeCounts[2],
+                               KeepLast + wholeCounts[3]));
+    const __m256i fractionDigits =
+        _mm256_and_si256(_mm256_xor_si256(Quads(fractions[0], fractions[1], fractions[2], fractions[3]), zeros),
+                         Quads(KeepFirst - fractionCounts[0], KeepFirst - fractionCounts[1],
+                               KeepFirst - fractionCounts[2], KeepFirst - fractionCounts[3]));
     // Digits to pairs, pairs to fours, fours to eights: [whole 0, 1, fraction 0, 1 | whole 2, 3, fraction 2, 3].
     const __m256i pairs = _mm256_set1_epi16(0x010A);
     const __m256i fours = _mm256_set1_epi32(0x00010064);
     const __m256i eights = _mm256_set1_epi32(0x00012710);
-    const __m256i sums = _mm256_madd_epi16(
-        _mm256_packus_epi32(_mm256_madd_epi16(_mm256_maddubs_epi16(wholeDigits, pairs), fours),
-                            _mm256_madd_epi16(_mm256_maddubs_epi16(fractionDigits, pairs), fours)),
-        eights);
+    const __m256i sums =
+        _mm256_madd_epi16(_mm256_packus_epi32(_mm256_madd_epi16(_mm256_maddubs_epi16(wholeDigits, pairs), fours),
+                                              _mm256_madd_epi16(_mm256_maddubs_epi16(fractionDigits, pairs), fours)),
+                          eights);
     const __m128i low = _mm256_castsi256_si128(sums);
     const __m128i high = _mm256_extracti128_si256(sums, 1);
     const __m128i whole = _mm_unpacklo_epi64(low, high);
@@ -305,16 +304,16 @@ ReadUsualBytes(std::string_view line, __m256i bytes, TestedRecord& record, const
     // Halves to even, as the value reader's double of these digits rounds.
     const __m128i half = _mm_set1_epi32(50'000'000);
     const __m128i one = _mm_set1_epi32(1);
-    const __m128i up = _mm_or_si128(
-        _mm_cmpgt_epi32(fraction, half),
-        _mm_and_si128(_mm_cmpeq_epi32(fraction, half), _mm_cmpeq_epi32(_mm_and_si128(whole, one), one)));
+    const __m128i up =
+        _mm_or_si128(_mm_cmpgt_epi32(fraction, half),
+                     _mm_and_si128(_mm_cmpeq_epi32(fraction, half), _mm_cmpeq_epi32(_mm_and_si128(whole, one), one)));
     const __m128i sign = _mm_load_si128(reinterpret_cast<const __m128i*>(SignLanes[negatives].data()));
     const __m128i values = _mm_sub_epi32(_mm_xor_si128(_mm_sub_epi32(whole, up), sign), sign);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(record.rounded.data()), _mm256_cvtepi32_epi64(values));
     // A number that is negative, not whole or beyond the table looks up the entry past it, which fails every part.
     const __m128i beyond = _mm_set1_epi32(static_cast<int>(table.size() - 1));
-    const __m128i looked = _mm_blendv_epi8(beyond, _mm_min_epu32(values, beyond),
-                                           _mm_cmpeq_epi32(fraction, _mm_setzero_si128()));
+    const __m128i looked =
+        _mm_blendv_epi8(beyond, _mm_min_epu32(values, beyond), _mm_cmpeq_epi32(fraction, _mm_setzero_si128()));
     const std::uint32_t fails = PartBytes[table[static_cast<std::uint32_t>(_mm_cvtsi128_si32(looked))]] << 1 |
                                 PartBytes[table[static_cast<std::uint32_t>(_mm_extract_epi32(looked, 1))]] << 2 |
                                 PartBytes[table[static_cast<std::uint32_t>(_mm_extract_epi32(looked, 2))]] << 3 |
