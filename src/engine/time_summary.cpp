@@ -139,20 +139,58 @@ struct ByteKinds {
     return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(set))};
 }
 
+/// The kinds of byte that the usual line is read by, one bit each. The separators come in two, so that each kind is
+/// one set of low halves of a byte with one set of high halves.
+enum ByteKind : std::uint8_t { ControlSeparator = 1, Digit = 2, Point = 4, Minus = 8, Quote = 16, Separator = 32 };
+
+constexpr std::uint8_t KindOf(unsigned char c)
+{
+    if (c == '\t' || c == '\n' || c == '\r')
+        return ControlSeparator;
+    if (c == ' ' || c == ',')
+        return Separator;
+    if (c >= '0' && c <= '9')
+        return Digit;
+    return c == '.' ? Point : c == '-' ? Minus : c == '"' ? Quote : 0;
+}
+
+/// The kinds that a byte's low half and its high half may be, each table twice, once for each half of a vector: a
+/// byte is of the kinds both halves allow.
+struct HalfKinds {
+    alignas(32) std::array<std::uint8_t, 32> low{};
+    alignas(32) std::array<std::uint8_t, 32> high{};
+};
+
+constexpr HalfKinds HalfKindTables = [] {
+    HalfKinds tables;
+    for (unsigned c = 0; c < 256; ++c)
+        for (const unsigned half : {0u, 16u}) {
+            tables.low[(c & 15) + half] |= KindOf(static_cast<unsigned char>(c));
+            tables.high[(c >> 4) + half] |= KindOf(static_cast<unsigned char>(c));
+        }
+    return tables;
+}();
+
+static_assert([] {
+    for (unsigned c = 0; c < 256; ++c)
+        if ((HalfKindTables.low[c & 15] & HalfKindTables.high[c >> 4]) != KindOf(static_cast<unsigned char>(c)))
+            return false;
+    return true;
+}());
+
 template <bool Quotes>
 [[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline ByteKinds KindsOf(__m256i bytes)
 {
-    // Tab and CR are the two bytes that read CR with bit 2 set.
-    const __m256i tabOrCr = _mm256_cmpeq_epi8(_mm256_or_si256(bytes, _mm256_set1_epi8(4)), _mm256_set1_epi8('\r'));
-    const __m256i blankOrComma = _mm256_or_si256(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(' ')),
-                                                 _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(',')));
-    const __m256i separators =
-        _mm256_or_si256(_mm256_or_si256(tabOrCr, _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n'))), blankOrComma);
-    const __m256i value = _mm256_sub_epi8(bytes, _mm256_set1_epi8('0'));
-    const __m256i digits = _mm256_cmpeq_epi8(_mm256_min_epu8(value, _mm256_set1_epi8(9)), value);
-    return {Bits(separators), Bits(digits), Bits(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('.'))),
-            Bits(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('-'))),
-            Quotes ? Bits(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('"'))) : 0};
+    const __m256i halves = _mm256_set1_epi8(15);
+    const __m256i kinds = _mm256_and_si256(
+        _mm256_shuffle_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(HalfKindTables.low.data())),
+                            _mm256_and_si256(bytes, halves)),
+        _mm256_shuffle_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(HalfKindTables.high.data())),
+                            _mm256_and_si256(_mm256_srli_epi16(bytes, 4), halves)));
+    // Each kind's bit moved to the top of its byte; no bit of the byte below reaches that far.
+    return {Bits(_mm256_slli_epi16(kinds, 7)) | Bits(_mm256_slli_epi16(kinds, 2)), Bits(_mm256_slli_epi16(kinds, 6)),
+            Bits(_mm256_slli_epi16(kinds, 5)), Bits(_mm256_slli_epi16(kinds, 4)),
+            Quotes ? Bits(_mm256_slli_epi16(kinds, 3)) : 0};
 }
 
 /// Eight bytes from `KeepLast + n` keep the last n of eight; eight from `KeepFirst - n` the first n.
