@@ -193,11 +193,16 @@ template <bool Quotes>
             Quotes ? Bits(_mm256_slli_epi16(kinds, 3)) : 0};
 }
 
-/// Eight bytes from `KeepLast + n` keep the last n of eight; eight from `KeepFirst - n` the first n.
-alignas(16) constexpr unsigned char KeepBytes[24] = {0,    0,    0,    0,    0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF,
-                                                     0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0,    0,    0,    0};
-const char* const KeepLast = reinterpret_cast<const char*>(KeepBytes);
-const char* const KeepFirst = reinterpret_cast<const char*>(KeepBytes) + 16;
+[[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline __m256i Splat(char byte)
+{
+    return _mm256_set1_epi8(byte);
+}
+
+/// 0xFF for each byte that, with '0' taken away, is no digit.
+[[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline __m256i NotDigits(__m256i values)
+{
+    return _mm256_xor_si256(_mm256_cmpeq_epi8(_mm256_min_epu8(values, Splat(9)), values), Splat(-1));
+}
 
 /// For each set of four signs, -1 in the lanes of the negative numbers.
 alignas(16) constexpr auto SignLanes = [] {
@@ -247,10 +252,10 @@ ReadUsualBytes(std::string_view line, __m256i bytes, TestedRecord& record, const
     static_assert(UsualLineBytes == 32);
     const std::size_t size = line.size();
     const auto seen = static_cast<unsigned>(std::min<std::size_t>(size, UsualLineBytes));
-    // The bytes seen, between eight zeros before and sixteen after: a number's eight bytes are read from there.
-    char held[8 + UsualLineBytes + 16];
+    // The bytes seen, between eight zeros before and eight after: a number's eight bytes are read from there.
+    char held[8 + UsualLineBytes + 8];
     std::memset(held, 0, 8);
-    std::memset(held + 8 + UsualLineBytes, 0, 16);
+    std::memset(held + 8 + UsualLineBytes, 0, 8);
     const char* const seenBytes = held + 8;
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(held + 8), bytes);
     const ByteKinds kinds = KindsOf<!QuoteFree>(bytes);
@@ -284,12 +289,11 @@ ReadUsualBytes(std::string_view line, __m256i bytes, TestedRecord& record, const
     eight &= eight >> 2;
     eight &= eight >> 4;
     // Only digits, a sign that starts a field and is followed by a digit, and points between two digits; no more than
-    // eight digits before or after a point, fifteen in all; no second point: the carry that runs through the digits
-    // after a point comes out at the next byte that is not a digit.
+    // eight digits in a row, seven after a point; no second point: the carry that runs through the digits after a
+    // point comes out at the next byte that is not a digit.
     std::uint64_t other = (fields & ~(separators | digits | points | minus)) | (minus & ~starts) |
                           (minus & ~(digits >> 1)) | (points & ~(digits << 1)) | (points & ~(digits >> 1)) |
-                          (fields & eight & digits >> 8) | (points & eight << 8 & eight >> 1) |
-                          ((digits + (points << 1)) & points);
+                          (fields & eight & digits >> 8) | (points & eight >> 1) | ((digits + (points << 1)) & points);
     if (!QuoteFree)
         other |= kinds.quotes;
     if (other != 0)
@@ -297,50 +301,50 @@ ReadUsualBytes(std::string_view line, __m256i bytes, TestedRecord& record, const
     if (!QuoteFree && size > seen && HasQuote(line.data() + seen, line.data() + size))
         return false;
 
-    // Each number as two groups of up to eight digits: the whole part, last digit last, and the fraction, first digit
-    // first, so that it reads as eight decimals.
+    // Each number as two groups of digits: the eight bytes that end at its whole part's end, the digits at their end,
+    // and the eight from its point, or from its end where it has none, the fraction's digits after the point; so the
+    // fraction reads as seven decimals.
     std::array<const char*, 4> wholes{};
     std::array<const char*, 4> fractions{};
-    std::array<unsigned, 4> wholeCounts{};
-    std::array<unsigned, 4> fractionCounts{};
     unsigned negatives = 0;
 #pragma GCC unroll 4
     for (std::size_t field = 0; field < 4; ++field) {
         const unsigned start = from[field];
-        const unsigned end = to[field];
-        const auto negative = static_cast<unsigned>(minus >> start & 1);
+        negatives |= static_cast<unsigned>(minus >> start & 1) << field;
         // The whole part ends at the field's point or, without one, at its end.
         const unsigned wholeEnd = start + static_cast<unsigned>(std::countr_zero((points | separators) >> start));
-        const auto fractional = static_cast<unsigned>(points >> wholeEnd & 1);
         wholes[field] = seenBytes + wholeEnd - 8;
-        wholeCounts[field] = wholeEnd - start - negative;
-        fractions[field] = seenBytes + wholeEnd + 1;
-        fractionCounts[field] = end - wholeEnd - fractional;
-        negatives |= negative << field;
+        fractions[field] = seenBytes + wholeEnd;
     }
-    const __m256i zeros = _mm256_set1_epi8('0');
-    const __m256i wholeDigits =
-        _mm256_and_si256(_mm256_xor_si256(Quads(wholes[0], wholes[1], wholes[2], wholes[3]), zeros),
-                         Quads(KeepLast + wholeCounts[0], KeepLast + wholeCounts[1], KeepLast + wholeCounts[2],
-                               KeepLast + wholeCounts[3]));
-    const __m256i fractionDigits =
-        _mm256_and_si256(_mm256_xor_si256(Quads(fractions[0], fractions[1], fractions[2], fractions[3]), zeros),
-                         Quads(KeepFirst - fractionCounts[0], KeepFirst - fractionCounts[1],
-                               KeepFirst - fractionCounts[2], KeepFirst - fractionCounts[3]));
+    const __m256i wholeBytes = _mm256_sub_epi8(Quads(wholes[0], wholes[1], wholes[2], wholes[3]), Splat('0'));
+    const __m256i fractionBytes = _mm256_sub_epi8(Quads(fractions[0], fractions[1], fractions[2], fractions[3]), Splat('0'));
+    // The digits of each group are those that no other byte comes between them and its end, or its point.
+    const __m256i firstByte = _mm256_set1_epi64x(0xFF);
+    __m256i cut = NotDigits(wholeBytes);
+    cut = _mm256_or_si256(cut, _mm256_srli_epi64(cut, 8));
+    cut = _mm256_or_si256(cut, _mm256_srli_epi64(cut, 16));
+    cut = _mm256_or_si256(cut, _mm256_srli_epi64(cut, 32));
+    const __m256i wholeDigits = _mm256_andnot_si256(cut, wholeBytes);
+    cut = _mm256_andnot_si256(_mm256_and_si256(_mm256_cmpeq_epi8(fractionBytes, Splat('.' - '0')), firstByte),
+                              NotDigits(fractionBytes));
+    cut = _mm256_or_si256(cut, _mm256_slli_epi64(cut, 8));
+    cut = _mm256_or_si256(cut, _mm256_slli_epi64(cut, 16));
+    cut = _mm256_or_si256(cut, _mm256_slli_epi64(cut, 32));
+    const __m256i fractionDigits = _mm256_andnot_si256(_mm256_or_si256(cut, firstByte), fractionBytes);
     // Digits to pairs, pairs to fours, fours to eights: [whole 0, 1, fraction 0, 1 | whole 2, 3, fraction 2, 3].
     const __m256i pairs = _mm256_set1_epi16(0x010A);
     const __m256i fours = _mm256_set1_epi32(0x00010064);
     const __m256i eights = _mm256_set1_epi32(0x00012710);
-    const __m256i sums =
-        _mm256_madd_epi16(_mm256_packus_epi32(_mm256_madd_epi16(_mm256_maddubs_epi16(wholeDigits, pairs), fours),
-                                              _mm256_madd_epi16(_mm256_maddubs_epi16(fractionDigits, pairs), fours)),
-                          eights);
+    const __m256i sums = _mm256_madd_epi16(
+        _mm256_packus_epi32(_mm256_madd_epi16(_mm256_maddubs_epi16(wholeDigits, pairs), fours),
+                            _mm256_madd_epi16(_mm256_maddubs_epi16(fractionDigits, pairs), fours)),
+        eights);
     const __m128i low = _mm256_castsi256_si128(sums);
     const __m128i high = _mm256_extracti128_si256(sums, 1);
     const __m128i whole = _mm_unpacklo_epi64(low, high);
     const __m128i fraction = _mm_unpackhi_epi64(low, high);
     // Halves to even, as the value reader's double of these digits rounds.
-    const __m128i half = _mm_set1_epi32(50'000'000);
+    const __m128i half = _mm_set1_epi32(5'000'000);
     const __m128i one = _mm_set1_epi32(1);
     const __m128i up =
         _mm_or_si128(_mm_cmpgt_epi32(fraction, half),
