@@ -120,6 +120,71 @@ using FailsTable = std::array<std::uint8_t, 4097>;
     return exact && u < table.size() ? table[u] : 0xF;
 }
 
+/// Fields 1 to 4 of the usual line, as ReadUsualLine has them, a field read eight bytes at a time where the line holds
+/// them: for a line whose numbers reach past its first bytes, and on a processor without AVX2.
+template <bool QuoteFree>
+bool ReadLongerLine(std::string_view line, TestedRecord& record, const FailsTable& table)
+{
+    const auto separator = [](char c) { return Separators[static_cast<unsigned char>(c)]; };
+    const char* pos = line.data();
+    const char* const end = pos + line.size();
+    while (pos < end && separator(*pos))
+        ++pos;
+    while (pos < end && !separator(*pos)) {
+        if (!QuoteFree && *pos == '"')
+            return false;
+        ++pos;
+    }
+    std::uint32_t fails = 0;
+    for (int field = 1; field <= 4; ++field) {
+        while (pos < end && separator(*pos))
+            ++pos;
+        if (end - pos < 8)
+            return false;
+        const bool negative = *pos == '-';
+        pos += negative ? 1 : 0;
+        if (end - pos < 8)
+            return false;
+        const Digits whole = LeadingDigits(Word(pos));
+        if (whole.count == 0 || whole.count == 8)
+            return false;
+        pos += whole.count;
+        std::int64_t rounded = static_cast<std::int64_t>(whole.value);
+        bool exact = true;
+        if (*pos == '.') {
+            ++pos;
+            if (end - pos < 8)
+                return false;
+            const Digits fraction = LeadingDigits(Word(pos));
+            if (fraction.count == 0 || fraction.count == 8 || whole.count + fraction.count > 15)
+                return false;
+            pos += fraction.count;
+            rounded += RoundsUp(fraction.value, static_cast<unsigned>(fraction.count), rounded);
+            exact = fraction.value == 0;
+        }
+        if (pos < end && !separator(*pos))
+            return false;
+        const std::int64_t value = negative ? -rounded : rounded;
+        record.rounded[field - 1] = value;
+        fails |= PartBytes[PartsFailed(table, value, exact)] << field;
+    }
+    record.fails = fails;
+    record.counted = 0xF;
+    return QuoteFree || !HasQuote(pos, end);
+}
+
+/// Any line that the usual line's way does not take.
+[[gnu::noinline]] bool ReadOtherLine(std::string_view line, TestedRecord& record, bool quoteFree,
+                                     const FailsTable& table, int year)
+{
+    if (quoteFree ? ReadLongerLine<true>(line, record, table) : ReadLongerLine<false>(line, record, table))
+        return true;
+    const std::optional<TestedRecord> read = ReadTestedRecord(line, year);
+    if (read)
+        record = *read;
+    return read.has_value();
+}
+
 #if defined(__x86_64__) && defined(__GNUC__)
 
 /// The bytes at the start of a line in which the usual line's four numbers are looked for.
@@ -317,7 +382,8 @@ ReadUsualBytes(std::string_view line, __m256i bytes, TestedRecord& record, const
         fractions[field] = seenBytes + wholeEnd;
     }
     const __m256i wholeBytes = _mm256_sub_epi8(Quads(wholes[0], wholes[1], wholes[2], wholes[3]), Splat('0'));
-    const __m256i fractionBytes = _mm256_sub_epi8(Quads(fractions[0], fractions[1], fractions[2], fractions[3]), Splat('0'));
+    const __m256i fractionBytes =
+        _mm256_sub_epi8(Quads(fractions[0], fractions[1], fractions[2], fractions[3]), Splat('0'));
     // The digits of each group are those that no other byte comes between them and its end, or its point.
     const __m256i firstByte = _mm256_set1_epi64x(0xFF);
     __m256i cut = NotDigits(wholeBytes);
@@ -335,10 +401,10 @@ ReadUsualBytes(std::string_view line, __m256i bytes, TestedRecord& record, const
     const __m256i pairs = _mm256_set1_epi16(0x010A);
     const __m256i fours = _mm256_set1_epi32(0x00010064);
     const __m256i eights = _mm256_set1_epi32(0x00012710);
-    const __m256i sums = _mm256_madd_epi16(
-        _mm256_packus_epi32(_mm256_madd_epi16(_mm256_maddubs_epi16(wholeDigits, pairs), fours),
-                            _mm256_madd_epi16(_mm256_maddubs_epi16(fractionDigits, pairs), fours)),
-        eights);
+    const __m256i sums =
+        _mm256_madd_epi16(_mm256_packus_epi32(_mm256_madd_epi16(_mm256_maddubs_epi16(wholeDigits, pairs), fours),
+                                              _mm256_madd_epi16(_mm256_maddubs_epi16(fractionDigits, pairs), fours)),
+                          eights);
     const __m128i low = _mm256_castsi256_si128(sums);
     const __m128i high = _mm256_extracti128_si256(sums, 1);
     const __m128i whole = _mm_unpacklo_epi64(low, high);
@@ -377,11 +443,12 @@ template <bool QuoteFree>
 
 template <bool QuoteFree>
 [[gnu::target("avx2,bmi,bmi2")]] bool ReadUsualLine(std::string_view line, TestedRecord& record,
-                                                    const FailsTable& table)
+                                                    const FailsTable& table, int year)
 {
-    if (line.size() < 16)
-        return !line.empty() && ReadShortLine<QuoteFree>(line, record, table);
-    return ReadUsualBytes<QuoteFree>(line, FirstBytes(line.data(), line.size()), record, table);
+    if (line.size() >= 16 ? ReadUsualBytes<QuoteFree>(line, FirstBytes(line.data(), line.size()), record, table)
+                          : !line.empty() && ReadShortLine<QuoteFree>(line, record, table))
+        return true;
+    return ReadOtherLine(line, record, QuoteFree, table, year);
 }
 #endif
 
@@ -414,73 +481,11 @@ std::optional<TestedRecord> FoldedReader::Read(std::string_view line) const
 bool FoldedReader::Read(std::string_view line, TestedRecord& record, bool quoteFree) const
 {
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (wide_ && (quoteFree ? ReadUsualLine<true>(line, record, fails_) : ReadUsualLine<false>(line, record, fails_)))
-        return true;
+    if (wide_)
+        return quoteFree ? ReadUsualLine<true>(line, record, fails_, year_)
+                         : ReadUsualLine<false>(line, record, fails_, year_);
 #endif
-    return ReadOther(line, record, quoteFree);
-}
-
-bool FoldedReader::ReadOther(std::string_view line, TestedRecord& record, bool quoteFree) const
-{
-    if (quoteFree ? ReadLonger<true>(line, record) : ReadLonger<false>(line, record))
-        return true;
-    const std::optional<TestedRecord> read = ReadTestedRecord(line, year_);
-    if (read)
-        record = *read;
-    return read.has_value();
-}
-
-/// Fields 1 to 4 of the usual line, as ReadUsualLine has them, a field read eight bytes at a time where the line holds
-/// them: for a line whose numbers reach past its first bytes, and on a processor without AVX2.
-template <bool QuoteFree>
-bool FoldedReader::ReadLonger(std::string_view line, TestedRecord& record) const
-{
-    const auto separator = [](char c) { return Separators[static_cast<unsigned char>(c)]; };
-    const char* pos = line.data();
-    const char* const end = pos + line.size();
-    while (pos < end && separator(*pos))
-        ++pos;
-    while (pos < end && !separator(*pos)) {
-        if (!QuoteFree && *pos == '"')
-            return false;
-        ++pos;
-    }
-    std::uint32_t fails = 0;
-    for (int field = 1; field <= 4; ++field) {
-        while (pos < end && separator(*pos))
-            ++pos;
-        if (end - pos < 8)
-            return false;
-        const bool negative = *pos == '-';
-        pos += negative ? 1 : 0;
-        if (end - pos < 8)
-            return false;
-        const Digits whole = LeadingDigits(Word(pos));
-        if (whole.count == 0 || whole.count == 8)
-            return false;
-        pos += whole.count;
-        std::int64_t rounded = static_cast<std::int64_t>(whole.value);
-        bool exact = true;
-        if (*pos == '.') {
-            ++pos;
-            if (end - pos < 8)
-                return false;
-            const Digits fraction = LeadingDigits(Word(pos));
-            if (fraction.count == 0 || fraction.count == 8 || whole.count + fraction.count > 15)
-                return false;
-            pos += fraction.count;
-            rounded += RoundsUp(fraction.value, static_cast<unsigned>(fraction.count), rounded);
-            exact = fraction.value == 0;
-        }
-        if (pos < end && !separator(*pos))
-            return false;
-        const std::int64_t value = negative ? -rounded : rounded;
-        record.rounded[field - 1] = value;
-        fails |= PartBytes[PartsFailed(fails_, value, exact)] << field;
-    }
-    record.fails = fails;
-    record.counted = 0xF;
-    return QuoteFree || !HasQuote(pos, end);
+    return ReadOtherLine(line, record, quoteFree, fails_, year_);
 }
 
 struct StretchBuilder::Guess {

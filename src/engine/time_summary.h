@@ -46,11 +46,6 @@ public:
     bool Read(std::string_view line, TestedRecord& record, bool quoteFree = false) const;
 
 private:
-    template <bool QuoteFree>
-    bool ReadLonger(std::string_view line, TestedRecord& record) const;
-    /// Any line that the usual line's way does not take.
-    [[gnu::noinline]] bool ReadOther(std::string_view line, TestedRecord& record, bool quoteFree) const;
-
     int year_;
     /// The processor has AVX2 and BMI2.
     bool wide_ = false;
