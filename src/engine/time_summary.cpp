@@ -269,15 +269,6 @@ template <bool Quotes>
     return _mm256_xor_si256(_mm256_cmpeq_epi8(_mm256_min_epu8(values, Splat(9)), values), Splat(-1));
 }
 
-/// For each set of four signs, -1 in the lanes of the negative numbers.
-alignas(16) constexpr auto SignLanes = [] {
-    std::array<std::array<std::int32_t, 4>, 16> lanes{};
-    for (std::size_t set = 0; set < lanes.size(); ++set)
-        for (std::size_t lane = 0; lane < 4; ++lane)
-            lanes[set][lane] = set >> lane & 1 ? -1 : 0;
-    return lanes;
-}();
-
 /// The eight bytes at each of four places, as one vector.
 [[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline __m256i Quads(const char* a, const char* b, const char* c,
                                                                           const char* d)
@@ -331,21 +322,17 @@ ReadUsualBytes(std::string_view line, __m256i bytes, TestedRecord& record, const
     // The first separator after each field.
     std::uint64_t ends = separators & ~separators << 1;
     // Field 0 is the array ID, whatever its bytes.
-    std::uint64_t next = starts & (starts - 1);
+    const std::uint64_t next = starts & (starts - 1);
     ends &= ends - 1;
-    std::array<unsigned, 4> from{};
-    std::array<unsigned, 4> to{};
-#pragma GCC unroll 4
-    for (std::size_t field = 0; field < 4; ++field) {
-        from[field] = static_cast<unsigned>(std::countr_zero(next));
-        next &= next - 1;
-        to[field] = static_cast<unsigned>(std::countr_zero(ends));
-        ends &= ends - 1;
-    }
+    std::uint64_t fourth = ends & (ends - 1);
+    fourth &= fourth - 1;
+    fourth &= fourth - 1;
+    const auto last = static_cast<unsigned>(std::countr_zero(fourth));
     // Field 4 must end in the bytes seen, before the first byte not seen: a line with fewer fields has none.
-    if (to[3] > seen || (to[3] == seen && seen < size))
+    if (last > seen || (last == seen && seen < size))
         return false;
-    const std::uint64_t fields = (std::uint64_t{1} << to[3]) - (std::uint64_t{1} << from[0]);
+    // From the start of field 1 to the end of field 4.
+    const std::uint64_t fields = (std::uint64_t{1} << last) - (next & -next);
     const std::uint64_t digits = kinds.digits;
     const std::uint64_t points = kinds.points & fields;
     const std::uint64_t minus = kinds.minus & fields;
@@ -354,11 +341,13 @@ ReadUsualBytes(std::string_view line, __m256i bytes, TestedRecord& record, const
     eight &= eight >> 2;
     eight &= eight >> 4;
     // Only digits, a sign that starts a field and is followed by a digit, and points between two digits; no more than
-    // eight digits in a row, seven after a point; no second point: the carry that runs through the digits after a
-    // point comes out at the next byte that is not a digit.
+    // eight digits in a row, seven after a sign or a point, so that the eight bytes that end each group of digits
+    // hold the byte before it; no second point: the carry that runs through the digits after a point comes out at the
+    // next byte that is not a digit.
     std::uint64_t other = (fields & ~(separators | digits | points | minus)) | (minus & ~starts) |
                           (minus & ~(digits >> 1)) | (points & ~(digits << 1)) | (points & ~(digits >> 1)) |
-                          (fields & eight & digits >> 8) | (points & eight >> 1) | ((digits + (points << 1)) & points);
+                          (fields & eight & digits >> 8) | ((points | minus) & eight >> 1) |
+                          ((digits + (points << 1)) & points);
     if (!QuoteFree)
         other |= kinds.quotes;
     if (other != 0)
@@ -368,16 +357,16 @@ ReadUsualBytes(std::string_view line, __m256i bytes, TestedRecord& record, const
 
     // Each number as two groups of digits: the eight bytes that end at its whole part's end, the digits at their end,
     // and the eight from its point, or from its end where it has none, the fraction's digits after the point; so the
-    // fraction reads as seven decimals.
+    // fraction reads as seven decimals. The whole part ends at the field's point, or at its end where no carry
+    // through the digits after a point comes out.
+    const std::uint64_t fieldEnds = ends & ((std::uint64_t{2} << last) - 1);
+    std::uint64_t wholeEnds = points | (fieldEnds & ~(digits + (points << 1)));
     std::array<const char*, 4> wholes{};
     std::array<const char*, 4> fractions{};
-    unsigned negatives = 0;
 #pragma GCC unroll 4
     for (std::size_t field = 0; field < 4; ++field) {
-        const unsigned start = from[field];
-        negatives |= static_cast<unsigned>(minus >> start & 1) << field;
-        // The whole part ends at the field's point or, without one, at its end.
-        const unsigned wholeEnd = start + static_cast<unsigned>(std::countr_zero((points | separators) >> start));
+        const auto wholeEnd = static_cast<unsigned>(std::countr_zero(wholeEnds));
+        wholeEnds &= wholeEnds - 1;
         wholes[field] = seenBytes + wholeEnd - 8;
         fractions[field] = seenBytes + wholeEnd;
     }
@@ -391,6 +380,12 @@ ReadUsualBytes(std::string_view line, __m256i bytes, TestedRecord& record, const
     cut = _mm256_or_si256(cut, _mm256_srli_epi64(cut, 16));
     cut = _mm256_or_si256(cut, _mm256_srli_epi64(cut, 32));
     const __m256i wholeDigits = _mm256_andnot_si256(cut, wholeBytes);
+    // A number is negative where the byte before its digits is its sign.
+    const __m256i signs = _mm256_cmpeq_epi64(_mm256_and_si256(_mm256_andnot_si256(_mm256_srli_epi64(cut, 8), cut),
+                                                              _mm256_cmpeq_epi8(wholeBytes, Splat('-' - '0'))),
+                                             _mm256_setzero_si256());
+    const __m128i positive =
+        _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(signs, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6)));
     cut = _mm256_andnot_si256(_mm256_and_si256(_mm256_cmpeq_epi8(fractionBytes, Splat('.' - '0')), firstByte),
                               NotDigits(fractionBytes));
     cut = _mm256_or_si256(cut, _mm256_slli_epi64(cut, 8));
@@ -415,7 +410,7 @@ ReadUsualBytes(std::string_view line, __m256i bytes, TestedRecord& record, const
     const __m128i up =
         _mm_or_si128(_mm_cmpgt_epi32(fraction, half),
                      _mm_and_si128(_mm_cmpeq_epi32(fraction, half), _mm_cmpeq_epi32(_mm_and_si128(whole, one), one)));
-    const __m128i sign = _mm_load_si128(reinterpret_cast<const __m128i*>(SignLanes[negatives].data()));
+    const __m128i sign = _mm_xor_si128(positive, _mm_set1_epi32(-1));
     const __m128i values = _mm_sub_epi32(_mm_xor_si128(_mm_sub_epi32(whole, up), sign), sign);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(record.rounded.data()), _mm256_cvtepi32_epi64(values));
     // A number that is negative, not whole or beyond the table looks up the entry past it, which fails every part.
