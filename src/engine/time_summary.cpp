@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <utility>
 
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -51,13 +52,6 @@ constexpr std::uint64_t Bytes(std::uint8_t byte)
     std::uint64_t value = (word * 10 + (word >> 8)) & 0x00FF00FF00FF00FFu;
     value = (value * 100 + (value >> 16)) & 0x0000FFFF0000FFFFu;
     return (value * 10000 + (value >> 32)) & 0xFFFFFFFFu;
-}
-
-/// The value of the `count` (1 to 8) digits just before `at`, which follows eight bytes at least.
-[[gnu::always_inline]] inline std::uint64_t DigitsBefore(const char* at, unsigned count)
-{
-    // A digit's byte with '0' taken out is the digit; the bytes before the number are cleared.
-    return DigitsValue((Word(at - 8) ^ Bytes('0')) & ~std::uint64_t{0} << (8 * (8 - count)));
 }
 
 /// How many of the eight bytes of `word` are digits before the first that is not, and their value.
@@ -110,10 +104,11 @@ bool HasQuote(const char* pos, const char* end)
     return static_cast<std::int64_t>((twice > power) | ((twice == power) & (whole & 1)));
 }
 
-using FailsTable = std::array<std::uint8_t, 4097>;
+/// FoldedReader's table of the parts that each whole number fails.
+using FailsTable = std::span<const std::uint8_t, 4097>;
 
 /// The parts that a number of this value fails, one bit each; `exact`: it is whole.
-[[gnu::always_inline]] inline std::uint32_t PartsFailed(const FailsTable& table, std::int64_t value, bool exact)
+[[gnu::always_inline]] inline std::uint32_t PartsFailed(FailsTable table, std::int64_t value, bool exact)
 {
     // A number that is negative, not whole or beyond the table fails every part.
     const auto u = static_cast<std::uint64_t>(value);
@@ -123,7 +118,7 @@ using FailsTable = std::array<std::uint8_t, 4097>;
 /// Fields 1 to 4 of the usual line, as ReadUsualLine has them, a field read eight bytes at a time where the line holds
 /// them: for a line whose numbers reach past its first bytes, and on a processor without AVX2.
 template <bool QuoteFree>
-bool ReadLongerLine(std::string_view line, TestedRecord& record, const FailsTable& table)
+bool ReadLongerLine(std::string_view line, TestedRecord& record, FailsTable table)
 {
     const auto separator = [](char c) { return Separators[static_cast<unsigned char>(c)]; };
     const char* pos = line.data();
@@ -174,8 +169,8 @@ bool ReadLongerLine(std::string_view line, TestedRecord& record, const FailsTabl
 }
 
 /// Any line that the usual line's way does not take.
-[[gnu::noinline]] bool ReadOtherLine(std::string_view line, TestedRecord& record, bool quoteFree,
-                                     const FailsTable& table, int year)
+[[gnu::noinline]] bool ReadOtherLine(std::string_view line, TestedRecord& record, bool quoteFree, FailsTable table,
+                                     int year)
 {
     if (quoteFree ? ReadLongerLine<true>(line, record, table) : ReadLongerLine<false>(line, record, table))
         return true;
@@ -299,11 +294,11 @@ template <bool Quotes>
 /// Fields 1 to 4 of the usual line, found in its first UsualLineBytes bytes: an array ID, then four numbers of digits,
 /// a sign and at most one decimal point, with no quote anywhere. False, with `record` of no use, for any other line.
 /// Every line of a big file comes through here, so its bytes are sorted into separators, digits, points and signs all
-/// at once, and the fields are found and checked in those bits, all four together; only the digits of each number are
-/// added up on their own, eight bytes at a time. `QuoteFree`: the line is known to hold none.
+/// at once, the fields are found and checked in those bits, all four together, and the digits of all four numbers
+/// are added up together in one vector. `QuoteFree`: the line is known to hold none.
 template <bool QuoteFree>
-[[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline bool
-ReadUsualBytes(std::string_view line, __m256i bytes, TestedRecord& record, const FailsTable& table)
+[[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline bool ReadUsualBytes(std::string_view line, __m256i bytes,
+                                                                                TestedRecord& record, FailsTable table)
 {
     static_assert(UsualLineBytes == 32);
     const std::size_t size = line.size();
@@ -429,7 +424,7 @@ ReadUsualBytes(std::string_view line, __m256i bytes, TestedRecord& record, const
 /// A line shorter than 16 bytes, from a copy.
 template <bool QuoteFree>
 [[gnu::target("avx2,bmi,bmi2"), gnu::noinline]] bool ReadShortLine(std::string_view line, TestedRecord& record,
-                                                                   const FailsTable& table)
+                                                                   FailsTable table)
 {
     alignas(32) char copy[32] = {};
     std::memcpy(copy, line.data(), line.size());
@@ -437,8 +432,8 @@ template <bool QuoteFree>
 }
 
 template <bool QuoteFree>
-[[gnu::target("avx2,bmi,bmi2")]] bool ReadUsualLine(std::string_view line, TestedRecord& record,
-                                                    const FailsTable& table, int year)
+[[gnu::target("avx2,bmi,bmi2")]] bool ReadUsualLine(std::string_view line, TestedRecord& record, FailsTable table,
+                                                    int year)
 {
     if (line.size() >= 16 ? ReadUsualBytes<QuoteFree>(line, FirstBytes(line.data(), line.size()), record, table)
                           : !line.empty() && ReadShortLine<QuoteFree>(line, record, table))
@@ -463,6 +458,8 @@ FoldedReader::FoldedReader(int year) : year_(year)
             parts |= static_cast<std::uint8_t>((record.fails >> (8 * part + 1) & 1) << part);
         fails_[v] = parts;
     }
+    // The entry past the whole numbers the tests may pass, which the usual line's way looks up for any other.
+    fails_.back() = 0xF;
 }
 
 std::optional<TestedRecord> FoldedReader::Read(std::string_view line) const
