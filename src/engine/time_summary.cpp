@@ -444,10 +444,12 @@ template <bool QuoteFree>
 
 } // namespace
 
-FoldedReader::FoldedReader(int year) : year_(year)
+FoldedReader::FoldedReader(int year, bool wide) : year_(year)
 {
 #if defined(__x86_64__) && defined(__GNUC__)
-    wide_ = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+    wide_ = wide && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+#else
+    (void)wide;
 #endif
     for (std::size_t v = 0; v < fails_.size(); ++v) {
         TestedRecord record;

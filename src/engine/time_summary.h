@@ -38,7 +38,9 @@ constexpr int ComparedPair(int m, int n)
 /// 4096 against the parts are looked up.
 class FoldedReader {
 public:
-    explicit FoldedReader(int year);
+    /// `wide`: reads the usual line with AVX2 where the processor has it; else eight bytes at a time, as a processor
+    /// without it does.
+    explicit FoldedReader(int year, bool wide = true);
     int Year() const { return year_; }
     std::optional<TestedRecord> Read(std::string_view line) const;
     /// The same into `record`; false, with `record` of no use, where the line is none. `quoteFree`: the line is

@@ -357,23 +357,25 @@ std::vector<std::string> LineShapes()
 
 TEST(FoldedReader, ReadsEveryShapeOfLineAsTheExactWayDoes)
 {
-    const FoldedReader reader(ThisYear());
+    // With the processor's vectors and without, as one that has none reads.
+    const FoldedReader readers[] = {FoldedReader(ThisYear()), FoldedReader(ThisYear(), false)};
     GuardedLine guarded;
     for (const std::string& text : LineShapes()) {
         const std::string_view line = guarded.Put(text);
         const auto exact = ReadTestedRecord(line, ThisYear());
         const bool quoted = text.find('"') != std::string::npos;
-        for (const bool quoteFree : {false, true}) {
-            if (quoteFree && quoted)
-                continue;
-            TestedRecord folded;
-            ASSERT_EQ(reader.Read(line, folded, quoteFree), exact.has_value()) << text;
-            if (!exact)
-                continue;
-            EXPECT_EQ(folded.fails, exact->fails) << text;
-            EXPECT_EQ(folded.counted, exact->counted) << text;
-            EXPECT_EQ(folded.rounded, exact->rounded) << text;
-        }
+        for (const FoldedReader& reader : readers)
+            for (const bool quoteFree : {false, true}) {
+                if (quoteFree && quoted)
+                    continue;
+                TestedRecord folded;
+                ASSERT_EQ(reader.Read(line, folded, quoteFree), exact.has_value()) << text;
+                if (!exact)
+                    continue;
+                EXPECT_EQ(folded.fails, exact->fails) << text;
+                EXPECT_EQ(folded.counted, exact->counted) << text;
+                EXPECT_EQ(folded.rounded, exact->rounded) << text;
+            }
     }
 }
 
