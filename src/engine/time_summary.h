@@ -38,7 +38,9 @@ constexpr int ComparedPair(int m, int n)
 /// 4096 against the parts are looked up.
 class FoldedReader {
 public:
-    explicit FoldedReader(int year);
+    /// `wide`: reads the usual line with AVX2 where the processor has it; else eight bytes at a time, as a processor
+    /// without it does.
+    explicit FoldedReader(int year, bool wide = true);
     int Year() const { return year_; }
     std::optional<TestedRecord> Read(std::string_view line) const;
     /// The same into `record`; false, with `record` of no use, where the line is none. `quoteFree`: the line is
@@ -46,12 +48,12 @@ public:
     bool Read(std::string_view line, TestedRecord& record, bool quoteFree = false) const;
 
 private:
-    template <bool QuoteFree>
-    bool ReadUsual(std::string_view line, TestedRecord& record) const;
-
     int year_;
-    /// The parts that a whole number fails, one bit each, as TestField has them.
-    std::array<std::uint8_t, 4096> fails_{};
+    /// The processor has AVX2 and BMI2.
+    bool wide_ = false;
+    /// The parts that a whole number fails, one bit each, as TestField has them; the last, one past the numbers that
+    /// may pass, stands for any that fails them all.
+    std::array<std::uint8_t, 4097> fails_{};
 };
 
 /// Consecutive lines of one array, all read as ReadTestedRecord reads them, with every field counted.

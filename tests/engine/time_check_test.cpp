@@ -12,6 +12,10 @@
 
 #include <gmock/gmock.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <map>
 #include <numeric>
 #include <random>
@@ -202,6 +206,18 @@ const std::vector<std::string> TrickyLines = {
     "101,5,6,7,8,\"x\",1234567\r\n",
     "101,5,6,7,8,12345678901234567890123456789,\"x\"\r\n",
     "101,1,2,3,4.123456,5,6,7,8,9,10,11,12,13,14,15\r\n",
+    // The ID in Windows-1252 bytes, and such bytes in a number.
+    "R\xE9"
+    "c\xB0,13,2343,55,11.23,-12.9\r\n",
+    "101,13,23\xB0"
+    "43,55,11.23\r\n",
+    "101,1,2,3,4\n",
+    "1,2,3,4,5\r",
+    "101 \t ,13\t\t2343  55 ,, 11.23\r\n",
+    "101,12345678,87654321.5,12345678.1234567,1.12345678\r\n",
+    "101,123456789,12345678.12345678,-12345678.5,99999999\r\n",
+    "101,9007199254740993,4294967297,2147483647.5,-2147483648.5\r\n",
+    "101,13,2343,55,11.23,-12.9,34,3.0,13,2343,55,11.23,-12.9,34,\"3.0\"\r\n",
     "\t101,3,4",
 };
 
@@ -257,6 +273,109 @@ TEST_F(TimeCheckTest, ReadsTheFieldsAsTheValueReaderDoes)
         EXPECT_EQ(folded->fails, tested->fails) << lines[i];
         EXPECT_EQ(folded->counted, tested->counted) << lines[i];
         EXPECT_EQ(folded->rounded, tested->rounded) << lines[i];
+    }
+}
+
+/// `text` as the last bytes before a page that may not be read: a byte read past the line's end faults.
+class GuardedLine {
+public:
+    GuardedLine()
+    {
+        const long page = sysconf(_SC_PAGESIZE);
+        page_ = static_cast<std::size_t>(page);
+        void* const pages = mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (pages == MAP_FAILED)
+            throw std::runtime_error("no pages");
+        pages_ = static_cast<char*>(pages);
+        mprotect(pages_ + page_, page_, PROT_NONE);
+    }
+    ~GuardedLine() { munmap(pages_, 2 * page_); }
+    GuardedLine(const GuardedLine&) = delete;
+    GuardedLine& operator=(const GuardedLine&) = delete;
+
+    std::string_view Put(const std::string& text)
+    {
+        char* const at = pages_ + page_ - text.size();
+        std::memcpy(at, text.data(), text.size());
+        return {at, text.size()};
+    }
+
+private:
+    std::size_t page_ = 0;
+    char* pages_ = nullptr;
+};
+
+/// Each shape of line the shorter ways read, or turn down, at the very end of the bytes it is given.
+std::vector<std::string> LineShapes()
+{
+    std::vector<std::string> numbers = {"0", "-0", "-0.0", "0.5", "1.5", "2.5", "-2.5", ".5", "5.", "-", "--1", "+1",
+                                        "1..2", "1.2.3", "-.5", "1-2", "1e3", "0x10", "12\xB0", "9999.5", "4095",
+                                        "4096", "4095.5", "-4095", "2400", "59.5", "366", "2147483648",
+                                        "9007199254740993", "0.0000001", "12345678.12345678", "12345678.1234567",
+                                        // Only the eighth decimal tells these from whole numbers and halves.
+                                        "4.00000001", "6.50000001", "6.5000001", "6.50000000"};
+    for (int length = 1; length <= 16; ++length) {
+        std::string digits;
+        for (int i = 0; i < length; ++i)
+            digits += static_cast<char>('1' + (i * 7 + length) % 9);
+        numbers.push_back(digits);
+        numbers.push_back("-" + digits);
+        numbers.push_back("7." + digits);
+        numbers.push_back(digits + ".5");
+        numbers.push_back(digits.substr(0, (length + 1) / 2) + "." + digits.substr((length + 1) / 2));
+    }
+    const std::string separators[] = {",", " ", "\t", ",,", " \t ", ", "};
+    const std::string ends[] = {"", "\n", "\r", "\r\n"};
+    const std::string tails[] = {"", ",34,3.0", ",12345678901234567890123"};
+    std::vector<std::string> lines;
+    for (const std::string& number : numbers)
+        for (int field = 0; field < 4; ++field)
+            for (std::size_t kind = 0; kind < std::size(separators); ++kind) {
+                std::array<std::string, 4> fields = {"13", "2343", "55", "11.23"};
+                fields[static_cast<std::size_t>(field)] = number;
+                const std::string& separator = separators[kind];
+                std::string line = kind % 2 ? "R\xE9"
+                                              "c\xB0"
+                                            : "101";
+                for (const std::string& text : fields)
+                    line += separator + text;
+                lines.push_back(line + tails[kind % 3] + ends[(kind + static_cast<std::size_t>(field)) % 4]);
+            }
+    // A single separator of each kind after the ID: with one kind missed, the numbers would be read one field on.
+    for (const char* const separator : {",", " ", "\t", "\r", "\n"})
+        lines.push_back(std::string("101") + separator + "13,2343,55,11.23,-12.9,34\r\n");
+    // Every length of a few lines, with every end, and a quote at every place in them.
+    for (const std::string& base : {std::string("101,13,2343,55,11.23,-12.9,34,3.0"), std::string("1,2,3,4,5"),
+                                    std::string("101,1234567,-7654321,12345678.5,1.25,0")})
+        for (std::size_t length = 1; length <= base.size(); ++length) {
+            for (const std::string& end : ends)
+                lines.push_back(base.substr(0, length) + end);
+            lines.push_back(base.substr(0, length - 1) + "\"" + base.substr(length) + "\r\n");
+        }
+    return lines;
+}
+
+TEST(FoldedReader, ReadsEveryShapeOfLineAsTheExactWayDoes)
+{
+    // With the processor's vectors and without, as one that has none reads.
+    const FoldedReader readers[] = {FoldedReader(ThisYear()), FoldedReader(ThisYear(), false)};
+    GuardedLine guarded;
+    for (const std::string& text : LineShapes()) {
+        const std::string_view line = guarded.Put(text);
+        const auto exact = ReadTestedRecord(line, ThisYear());
+        const bool quoted = text.find('"') != std::string::npos;
+        for (const FoldedReader& reader : readers)
+            for (const bool quoteFree : {false, true}) {
+                if (quoteFree && quoted)
+                    continue;
+                TestedRecord folded;
+                ASSERT_EQ(reader.Read(line, folded, quoteFree), exact.has_value()) << text;
+                if (!exact)
+                    continue;
+                EXPECT_EQ(folded.fails, exact->fails) << text;
+                EXPECT_EQ(folded.counted, exact->counted) << text;
+                EXPECT_EQ(folded.rounded, exact->rounded) << text;
+            }
     }
 }
 
