@@ -230,8 +230,15 @@ void StretchBuilder::SetEnd(std::int64_t end)
 
 void StretchBuilder::Add(std::string_view block, std::int64_t blockStart, std::span<const ScannedLine> lines)
 {
-    if (!folding_)
-        return;
+    if (!folding_) {
+        if (!Resumes(lines))
+            return;
+        // A long run of one array or a few after the many: they are folded again from this block.
+        folding_ = true;
+        misses_ = 0;
+        freeings_ = 0;
+        carryLost_ = true;
+    }
     const std::int64_t blockEnd = blockStart + static_cast<std::int64_t>(block.size());
     // The bytes [from, to) of the file, from this block or from what was kept of those before it.
     const auto carried = [&](std::int64_t from, std::int64_t to) -> std::optional<std::string_view> {
@@ -385,8 +392,7 @@ void StretchBuilder::Take(const ScannedLine* run, std::size_t count, std::int64_
         const std::int64_t next = k + 1 < count ? run[k + 1].start : end;
         const LineBytes bytes = bytesOf(line.start, next);
         TestedRecord read;
-        const TestedRecord* record =
-            bytes.known && reader_.Read(bytes.bytes, read, bytes.quoteFree) ? &read : nullptr;
+        const TestedRecord* record = bytes.known && reader_.Read(bytes.bytes, read, bytes.quoteFree) ? &read : nullptr;
         if (slot.guess) {
             Guessed(slot, record);
             if (slot.settled)
@@ -468,7 +474,8 @@ void StretchBuilder::LookOver(std::int64_t at)
         }
         const std::int64_t wanted = ShortestStretch - slot.stretch.count;
         // As many lines again as the array had of the bytes since it took the slot, for each as many bytes to come.
-        const double coming = double(slot.seen) * double(end_ - at) / double(std::max<std::int64_t>(1, at - slot.since));
+        const double coming =
+            double(slot.seen) * double(end_ - at) / double(std::max<std::int64_t>(1, at - slot.since));
         if (wanted <= 0 || coming >= double(wanted)) {
             hopeful = true;
             continue;
@@ -479,6 +486,27 @@ void StretchBuilder::LookOver(std::int64_t at)
     // No array followed can make a stretch, and none other can take a slot.
     if (full && !hopeful)
         Stop();
+}
+
+bool StretchBuilder::Resumes(std::span<const ScannedLine> lines)
+{
+    // The first lines of the block tell: where most of them are of the array of one of the two lines before, a
+    // stretch may come of them. A line of an array of its own costs this look at a few lines a block.
+    const std::size_t looked = std::min<std::size_t>(lines.size(), 64);
+    if (looked < 2)
+        return false;
+    int last = lines[0].arrayId;
+    int before = last;
+    std::size_t again = 0;
+    for (std::size_t i = 1; i < looked; ++i) {
+        const int id = lines[i].arrayId;
+        again += id == last || id == before ? 1 : 0;
+        if (id != last) {
+            before = last;
+            last = id;
+        }
+    }
+    return 2 * again >= looked;
 }
 
 void StretchBuilder::Stop()

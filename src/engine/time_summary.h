@@ -79,9 +79,9 @@ struct TimeStretch {
 class TimeSummaries;
 
 /// Folds the lines of one segment of the file, on the thread that scans it. Only a few arrays of a segment are
-/// followed, the first found: memory stays a few stretches a segment. Where no stretch can come of the rest of a
-/// segment (its lines keep missing the slots, or come too seldom for any of them to make one), it is not folded: the
-/// check reads those records itself.
+/// followed, the first found: memory stays a few stretches a segment. Where no stretch can come of a segment's lines
+/// (they keep missing the slots, or come too seldom for any array to make one), they are not folded until a block
+/// of them is mostly of one array or two again: the check reads those records itself.
 class StretchBuilder {
 public:
     /// Stretches shorter than this are dropped: the check reads them as quickly as it would look them up.
@@ -102,7 +102,7 @@ public:
     void Add(std::string_view block, std::int64_t blockStart, std::span<const ScannedLine> lines);
     /// At the end of the segment, where the bytes fed end: the stretches in the order of their first lines.
     std::vector<TimeStretch> Finish();
-    /// Whether the lines to come of the segment are still folded.
+    /// Whether the lines of the segment are folded as they come: not where no stretch could come of them.
     bool Folding() const { return folding_; }
 
 private:
@@ -143,8 +143,11 @@ private:
     void Missed(std::size_t count);
     /// At `at`, past the last line taken: gives up the arrays that cannot make a stretch before the segment ends.
     void LookOver(std::int64_t at);
-    /// No more of the segment is folded; the stretches open are closed.
+    /// The lines of the segment are not folded from here on, until a block of them shows a stretch may come of
+    /// them again; the stretches open are closed.
     void Stop();
+    /// Whether the folding that stopped takes up again at a block of these lines.
+    static bool Resumes(std::span<const ScannedLine> lines);
     void Close(Slot& slot);
     void Free(Slot& slot);
 
