@@ -4,6 +4,7 @@
 #include "engine/line_fields.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
@@ -210,10 +211,9 @@ void StretchBuilder::Begin(bool first)
     end_ = -1;
     misses_ = 0;
     freeings_ = 0;
-    for (Slot& slot : slots_) {
-        slot.used = false;
+    for (Slot& slot : slots_)
         slot.guess.reset();
-    }
+    used_ = 0;
     lastSlot_ = 0;
     pending_.reset();
     carry_.clear();
@@ -325,9 +325,9 @@ std::vector<TimeStretch> StretchBuilder::Finish()
              [&](std::int64_t, std::int64_t) { return LineBytes{carry_, kept, false}; });
     }
     pending_.reset();
-    for (Slot& slot : slots_)
-        if (slot.used)
-            Close(slot);
+    for (std::size_t i = 0; i < Slots; ++i)
+        if (Used(i))
+            Close(slots_[i]);
     std::sort(done_.begin(), done_.end(),
               [](const TimeStretch& a, const TimeStretch& b) { return a.firstStart < b.firstStart; });
     return std::move(done_);
@@ -335,24 +335,24 @@ std::vector<TimeStretch> StretchBuilder::Finish()
 
 StretchBuilder::Slot* StretchBuilder::SlotOf(const ScannedLine& line)
 {
-    if (slots_[lastSlot_].used && slots_[lastSlot_].stretch.arrayId == line.arrayId)
+    if (Used(lastSlot_) && ids_[lastSlot_] == line.arrayId)
         return &slots_[lastSlot_];
-    Slot* free = nullptr;
-    for (std::size_t i = 0; i < Slots; ++i) {
-        Slot& slot = slots_[i];
-        if (slot.used && slot.stretch.arrayId == line.arrayId) {
-            lastSlot_ = i;
-            return &slot;
-        }
-        if (!slot.used && !free) {
-            free = &slot;
-            lastSlot_ = i;
-        }
+    // All the IDs at once, where a line that finds none costs no more than one that does.
+    unsigned same = 0;
+    for (std::size_t i = 0; i < Slots; ++i)
+        same |= static_cast<unsigned>(ids_[i] == line.arrayId) << i;
+    same &= used_;
+    if (same != 0) {
+        lastSlot_ = static_cast<std::size_t>(std::countr_zero(same));
+        return &slots_[lastSlot_];
     }
-    if (!free)
+    const unsigned free = ~used_ & ((1u << Slots) - 1);
+    if (free == 0)
         return nullptr;
-    Slot& slot = *free;
-    slot.used = true;
+    lastSlot_ = static_cast<std::size_t>(std::countr_zero(free));
+    used_ |= 1u << lastSlot_;
+    ids_[lastSlot_] = line.arrayId;
+    Slot& slot = slots_[lastSlot_];
     slot.stretch = TimeStretch{};
     slot.stretch.arrayId = line.arrayId;
     slot.stretch.year = reader_.Year();
@@ -450,8 +450,8 @@ void StretchBuilder::Missed(std::size_t count)
         Stop();
         return;
     }
-    for (Slot& slot : slots_)
-        Free(slot);
+    for (std::size_t i = 0; i < Slots; ++i)
+        Free(i);
 }
 
 void StretchBuilder::LookOver(std::int64_t at)
@@ -460,8 +460,9 @@ void StretchBuilder::LookOver(std::int64_t at)
         return;
     bool hopeful = false;
     bool full = true;
-    for (Slot& slot : slots_) {
-        if (!slot.used) {
+    for (std::size_t i = 0; i < Slots; ++i) {
+        Slot& slot = slots_[i];
+        if (!Used(i)) {
             full = false;
             continue;
         }
@@ -511,21 +512,21 @@ bool StretchBuilder::Resumes(std::span<const ScannedLine> lines)
 
 void StretchBuilder::Stop()
 {
-    for (Slot& slot : slots_)
-        Free(slot);
+    for (std::size_t i = 0; i < Slots; ++i)
+        Free(i);
     folding_ = false;
     pending_.reset();
     carry_.clear();
     carryLost_ = true;
 }
 
-void StretchBuilder::Free(Slot& slot)
+void StretchBuilder::Free(std::size_t i)
 {
-    if (!slot.used)
+    if (!Used(i))
         return;
-    Close(slot);
-    slot.used = false;
-    slot.guess.reset();
+    Close(slots_[i]);
+    used_ &= ~(1u << i);
+    slots_[i].guess.reset();
 }
 
 void StretchBuilder::Guessed(Slot& slot, const TestedRecord* record)

@@ -119,7 +119,6 @@ private:
     struct Guess;
     struct Slot {
         TimeStretch stretch;
-        bool used = false;
         /// The array is settled by the first records already: its lines are not folded.
         bool settled = false;
         /// Its lines are not read for the rest of the segment: they cannot be folded, or come too seldom.
@@ -149,7 +148,8 @@ private:
     /// Whether the folding that stopped takes up again at a block of these lines.
     static bool Resumes(std::span<const ScannedLine> lines);
     void Close(Slot& slot);
-    void Free(Slot& slot);
+    bool Used(std::size_t i) const { return (used_ >> i & 1) != 0; }
+    void Free(std::size_t i);
 
     FoldedReader reader_;
     TimeSummaries* shared_;
@@ -160,6 +160,9 @@ private:
     std::int64_t misses_ = 0;
     int freeings_ = 0;
     std::array<Slot, Slots> slots_;
+    /// The slots taken, a bit each, and the arrays that took them.
+    unsigned used_ = 0;
+    std::array<int, Slots> ids_{};
     std::size_t lastSlot_ = 0;
     /// The last line given out, whose end is not known yet, and its bytes so far.
     std::optional<ScannedLine> pending_;
