@@ -9,6 +9,10 @@
 #include <cstring>
 #include <utility>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace engine {
 
 namespace {
@@ -339,8 +343,19 @@ StretchBuilder::Slot* StretchBuilder::SlotOf(const ScannedLine& line)
         return &slots_[lastSlot_];
     // All the IDs at once, where a line that finds none costs no more than one that does.
     unsigned same = 0;
+#ifdef __SSE2__
+    static_assert(Slots == 8);
+    const __m128i id = _mm_set1_epi32(line.arrayId);
+    __m128i low;
+    __m128i high;
+    std::memcpy(&low, ids_.data(), sizeof low);
+    std::memcpy(&high, ids_.data() + 4, sizeof high);
+    same = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(low, id)))) |
+           static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(high, id)))) << 4;
+#else
     for (std::size_t i = 0; i < Slots; ++i)
         same |= static_cast<unsigned>(ids_[i] == line.arrayId) << i;
+#endif
     same &= used_;
     if (same != 0) {
         lastSlot_ = static_cast<std::size_t>(std::countr_zero(same));
@@ -420,11 +435,16 @@ void StretchBuilder::Take(const ScannedLine* run, std::size_t count, std::int64_
         } else {
             for (int n = 1; n <= 4; ++n)
                 stretch.changes[n] += std::abs(record->rounded[n - 1] - stretch.last[n]);
-            // Each pair written out, with its fields known.
+            // Each pair written out, with its fields known. A pair with field 0, which never changes, peaks where
+            // the stretch ends, as the changes only grow: it is written when the stretch is closed.
+            const auto peak = [&]<std::size_t P>() {
+                constexpr int m = ComparedFields[P][0];
+                constexpr int n = ComparedFields[P][1];
+                if constexpr (n != 0)
+                    stretch.peaks[P] = std::max(stretch.peaks[P], stretch.changes[m] - 10 * stretch.changes[n]);
+            };
             [&]<std::size_t... P>(std::index_sequence<P...>) {
-                ((stretch.peaks[P] = std::max(stretch.peaks[P], stretch.changes[ComparedFields[P][0]] -
-                                                                    10 * stretch.changes[ComparedFields[P][1]])),
-                 ...);
+                (peak.template operator()<P>(), ...);
             }(std::make_index_sequence<ComparedFields.size()>{});
         }
         for (int n = 1; n <= 4; ++n)
@@ -549,8 +569,12 @@ void StretchBuilder::Guessed(Slot& slot, const TestedRecord* record)
 
 void StretchBuilder::Close(Slot& slot)
 {
-    if (slot.stretch.count >= ShortestStretch)
+    if (slot.stretch.count >= ShortestStretch) {
+        for (std::size_t p = 0; p < ComparedFields.size(); ++p)
+            if (ComparedFields[p][1] == 0)
+                slot.stretch.peaks[p] = slot.stretch.changes[ComparedFields[p][0]];
         done_.push_back(slot.stretch);
+    }
     slot.stretch.count = 0;
 }
 
