@@ -270,6 +270,9 @@ void StretchBuilder::Add(std::string_view block, std::int64_t blockStart, std::s
             const std::optional<std::string_view> bytes = carried(from, to);
             return LineBytes{bytes.value_or(std::string_view()), bytes.has_value(), false};
         });
+        // A stop leaves no line pending: the one it came at is not taken up with the folding.
+        if (!folding_)
+            break;
         pending_ = lines[i++];
     }
     if (folding_ && i < size) {

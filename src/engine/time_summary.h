@@ -123,6 +123,7 @@ private:
         bool settled = false;
         /// Its lines are not read for the rest of the segment: they cannot be folded, or come too seldom.
         bool idle = false;
+        /// Lines of its array in a row that could not be folded.
         int failures = 0;
         /// The lines of its array since it took the slot, and the file offset of the first.
         std::int64_t seen = 0;
@@ -135,7 +136,7 @@ private:
     /// The slot of `line`'s array, taken for it where it has none and one is free; else null.
     Slot* SlotOf(const ScannedLine& line);
     /// Folds `count` consecutive lines of one array, of which the one after the last begins at `end`; `bytesOf`
-    /// gives a line's bytes (its line end included) from its start and end, or null when they were too many to keep.
+    /// gives a line's bytes (its line end included) from its start and end, and whether they were kept at all.
     template <typename BytesOf>
     void Take(const ScannedLine* run, std::size_t count, std::int64_t end, BytesOf bytesOf);
     /// `count` lines that found no slot.
@@ -149,6 +150,7 @@ private:
     static bool Resumes(std::span<const ScannedLine> lines);
     void Close(Slot& slot);
     bool Used(std::size_t i) const { return (used_ >> i & 1) != 0; }
+    /// Closes the stretch of slot `i` and frees it for another array.
     void Free(std::size_t i);
 
     FoldedReader reader_;
