@@ -529,6 +529,28 @@ TEST(TimeGuess, AQuoteAnywhereInALineEndsTheFoldedStretch)
         }
 }
 
+/// What a stretch of records [from, to) comes to, folded the plain way: each record after another.
+TimeStretch FoldedPlainly(const TestedRecords& records, std::size_t from, std::size_t to)
+{
+    TimeStretch stretch;
+    stretch.count = static_cast<std::int64_t>(to - from);
+    for (std::size_t i = from; i < to; ++i) {
+        const TestedRecord record = records.At(i);
+        stretch.fails |= record.fails;
+        for (int n = 1; n <= 4; ++n) {
+            if (i == from)
+                stretch.first[n] = record.rounded[n - 1];
+            else
+                stretch.changes[n] += std::abs(record.rounded[n - 1] - stretch.last[n]);
+            stretch.last[n] = record.rounded[n - 1];
+        }
+        for (std::size_t pair = 0; pair < ComparedFields.size(); ++pair)
+            stretch.peaks[pair] = std::max(stretch.peaks[pair], stretch.changes[ComparedFields[pair][0]] -
+                                                                    10 * stretch.changes[ComparedFields[pair][1]]);
+    }
+    return stretch;
+}
+
 TEST(TimeGuess, TheFoldingOfASegmentGivesUpWhereNoStretchCanComeOfItAndTakesUpALongArrayAgain)
 {
     // One segment of usual lines, fed in blocks of 64 KiB as the index's threads feed theirs. `arrays(i)`: the array
@@ -773,6 +795,14 @@ TEST(TimeGuess, PassingFoldedStretchesComesToWhatThePlainRulesComeTo)
                             ASSERT_LE(to, mine.size());
                             EXPECT_EQ(stretch.lastStart, mine[to - 1]->start);
                             EXPECT_EQ(stretch.lastEnd, lineEnd(mine[to - 1]));
+                            // What the check is told of the stretch is what its records come to: a summary that
+                            // says more than they do would pass over less, which no outcome shows.
+                            const TimeStretch plainly = FoldedPlainly(tested, at, to);
+                            EXPECT_EQ(stretch.fails, plainly.fails);
+                            EXPECT_EQ(stretch.first, plainly.first);
+                            EXPECT_EQ(stretch.last, plainly.last);
+                            EXPECT_EQ(stretch.changes, plainly.changes);
+                            EXPECT_EQ(stretch.peaks, plainly.peaks);
                             if (info.PassStretch(stretch)) {
                                 passed += stretch.count;
                                 at = to;
