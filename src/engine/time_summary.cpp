@@ -13,6 +13,9 @@
 #if defined(__x86_64__) && defined(__GNUC__)
 #include <immintrin.h>
 #endif
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace engine {
 
@@ -482,6 +485,18 @@ bool FoldedReader::Read(std::string_view line, TestedRecord& record, bool quoteF
     return ReadOtherLine(line, record, quoteFree, fails_, year_);
 }
 
+namespace {
+
+/// The bytes of a line as the folding finds them: `known` is false where they were too many to keep.
+struct LineBytes {
+    std::string_view bytes;
+    bool known;
+    /// They are known to hold no quote.
+    bool quoteFree;
+};
+
+} // namespace
+
 struct StretchBuilder::Guess {
     /// The records that the first segment holds of an array, that are tested at most.
     static constexpr std::size_t MostRecords = 2048;
@@ -498,11 +513,14 @@ StretchBuilder::~StretchBuilder() = default;
 
 void StretchBuilder::Begin(bool first)
 {
-    first_ = first && shared_;
-    for (Slot& slot : slots_) {
-        slot.used = false;
+    guessing_ = first && shared_;
+    folding_ = true;
+    end_ = -1;
+    misses_ = 0;
+    freeings_ = 0;
+    for (Slot& slot : slots_)
         slot.guess.reset();
-    }
+    used_ = 0;
     lastSlot_ = 0;
     pending_.reset();
     carry_.clear();
@@ -512,11 +530,25 @@ void StretchBuilder::Begin(bool first)
     done_.clear();
 }
 
+void StretchBuilder::SetEnd(std::int64_t end)
+{
+    end_ = end;
+}
+
 void StretchBuilder::Add(std::string_view block, std::int64_t blockStart, std::span<const ScannedLine> lines)
 {
+    if (!folding_) {
+        if (!Resumes(lines))
+            return;
+        // A long run of one array or a few after the many: they are folded again from this block.
+        folding_ = true;
+        misses_ = 0;
+        freeings_ = 0;
+        carryLost_ = true;
+    }
     const std::int64_t blockEnd = blockStart + static_cast<std::int64_t>(block.size());
     // The bytes [from, to) of the file, from this block or from what was kept of those before it.
-    const auto bytesOf = [&](std::int64_t from, std::int64_t to) -> std::optional<std::string_view> {
+    const auto carried = [&](std::int64_t from, std::int64_t to) -> std::optional<std::string_view> {
         if (from >= blockStart)
             return block.substr(static_cast<std::size_t>(from - blockStart), static_cast<std::size_t>(to - from));
         if (carryLost_ || from < carryFrom_)
@@ -531,17 +563,47 @@ void StretchBuilder::Add(std::string_view block, std::int64_t blockStart, std::s
         return std::string_view(carry_).substr(static_cast<std::size_t>(from - carryFrom_),
                                                static_cast<std::size_t>(to - from));
     };
-    // One search of the block for a quote, in place of one a line: the usual file holds none.
-    const bool quoteFree = std::memchr(block.data(), '"', block.size()) == nullptr;
-    for (const ScannedLine& line : lines) {
-        if (pending_) {
-            const auto bytes = bytesOf(pending_->start, line.start);
-            // A line begun in a block before holds bytes that were not searched.
-            Fold(*pending_, bytes ? &*bytes : nullptr, quoteFree && pending_->start >= blockStart);
-        }
-        pending_ = line;
+    const std::size_t size = lines.size();
+    std::size_t i = 0;
+    if (!pending_ && size > 0)
+        pending_ = lines[i++];
+    // Lines begun in a block before hold bytes that were carried, and that were not searched for a quote.
+    while (folding_ && pending_ && pending_->start < blockStart && i < size) {
+        Take(&*pending_, 1, lines[i].start, [&](std::int64_t from, std::int64_t to) {
+            const std::optional<std::string_view> bytes = carried(from, to);
+            return LineBytes{bytes.value_or(std::string_view()), bytes.has_value(), false};
+        });
+        // A stop leaves no line pending: the one it came at is not taken up with the folding.
+        if (!folding_)
+            break;
+        pending_ = lines[i++];
     }
-    if (!pending_)
+    if (folding_ && i < size) {
+        // From here on every line lies in the block, which is searched for a quote once, in place of each line: the
+        // usual file holds none. The lines are taken a run of one array at a time.
+        const bool quoteFree = std::memchr(block.data(), '"', block.size()) == nullptr;
+        const auto inBlock = [&](std::int64_t from, std::int64_t to) {
+            return LineBytes{
+                block.substr(static_cast<std::size_t>(from - blockStart), static_cast<std::size_t>(to - from)), true,
+                quoteFree};
+        };
+        Take(&*pending_, 1, lines[i].start, inBlock);
+        const ScannedLine* const last = lines.data() + size - 1;
+        for (const ScannedLine* run = lines.data() + i; folding_ && run < last;) {
+            const ScannedLine* to = run + 1;
+            while (to < last && to->arrayId == run->arrayId)
+                ++to;
+            Take(run, static_cast<std::size_t>(to - run), to->start, inBlock);
+            run = to;
+        }
+        if (folding_)
+            pending_ = *last;
+    }
+    if (!folding_)
+        return;
+    if (end_ >= 0)
+        LookOver(blockEnd);
+    if (!folding_ || !pending_)
         return;
     // What the last line holds of this block and those before it, kept for when its end is known.
     const std::int64_t from = pending_->start;
@@ -566,89 +628,231 @@ void StretchBuilder::Add(std::string_view block, std::int64_t blockStart, std::s
 
 std::vector<TimeStretch> StretchBuilder::Finish()
 {
-    if (pending_) {
-        const std::string_view bytes = carry_;
-        Fold(*pending_, carryLost_ || carryFrom_ != pending_->start ? nullptr : &bytes, false);
-        pending_.reset();
+    if (folding_ && pending_) {
+        const ScannedLine line = *pending_;
+        const bool kept = !carryLost_ && carryFrom_ == line.start;
+        Take(&line, 1, line.start + static_cast<std::int64_t>(carry_.size()),
+             [&](std::int64_t, std::int64_t) { return LineBytes{carry_, kept, false}; });
     }
-    for (Slot& slot : slots_)
-        if (slot.used)
-            Close(slot);
+    pending_.reset();
+    for (std::size_t i = 0; i < Slots; ++i)
+        if (Used(i))
+            Close(slots_[i]);
     std::sort(done_.begin(), done_.end(),
               [](const TimeStretch& a, const TimeStretch& b) { return a.firstStart < b.firstStart; });
     return std::move(done_);
 }
 
-void StretchBuilder::Fold(const ScannedLine& line, const std::string_view* bytes, bool quoteFree)
+StretchBuilder::Slot* StretchBuilder::SlotOf(const ScannedLine& line)
 {
-    Slot* slot = nullptr;
-    if (slots_[lastSlot_].used && slots_[lastSlot_].stretch.arrayId == line.arrayId) {
-        slot = &slots_[lastSlot_];
-    } else {
-        for (std::size_t i = 0; i < Slots && !slot; ++i) {
-            if (slots_[i].used && slots_[i].stretch.arrayId != line.arrayId)
-                continue;
-            slot = &slots_[i];
-            lastSlot_ = i;
-            if (!slot->used) {
-                slot->used = true;
-                slot->stretch = TimeStretch{};
-                slot->stretch.arrayId = line.arrayId;
-                slot->stretch.year = reader_.Year();
-                slot->settled = shared_ && shared_->Settled(line.arrayId);
-                if (first_ && !slot->settled)
-                    slot->guess = std::make_unique<Guess>(line.arrayId);
-            }
-        }
-        // The arrays of a segment beyond the first few are left to the check.
-        if (!slot)
-            return;
+    if (Used(lastSlot_) && ids_[lastSlot_] == line.arrayId)
+        return &slots_[lastSlot_];
+    // All the IDs at once, where a line that finds none costs no more than one that does.
+    unsigned same = 0;
+#ifdef __SSE2__
+    static_assert(Slots == 8);
+    const __m128i id = _mm_set1_epi32(line.arrayId);
+    __m128i low;
+    __m128i high;
+    std::memcpy(&low, ids_.data(), sizeof low);
+    std::memcpy(&high, ids_.data() + 4, sizeof high);
+    same = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(low, id)))) |
+           static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(high, id)))) << 4;
+#else
+    for (std::size_t i = 0; i < Slots; ++i)
+        same |= static_cast<unsigned>(ids_[i] == line.arrayId) << i;
+#endif
+    same &= used_;
+    if (same != 0) {
+        lastSlot_ = static_cast<std::size_t>(std::countr_zero(same));
+        return &slots_[lastSlot_];
     }
-    // Most arrays settle on their 101st record, and the check reads no stretch of them: what they cost here is a
-    // look-up.
-    if (slot->settled)
+    const unsigned free = ~used_ & ((1u << Slots) - 1);
+    if (free == 0)
+        return nullptr;
+    lastSlot_ = static_cast<std::size_t>(std::countr_zero(free));
+    used_ |= 1u << lastSlot_;
+    ids_[lastSlot_] = line.arrayId;
+    Slot& slot = slots_[lastSlot_];
+    slot.stretch = TimeStretch{};
+    slot.stretch.arrayId = line.arrayId;
+    slot.stretch.year = reader_.Year();
+    slot.settled = shared_ && shared_->Settled(line.arrayId);
+    slot.idle = false;
+    slot.failures = 0;
+    slot.seen = 0;
+    slot.since = line.start;
+    slot.guess.reset();
+    if (guessing_ && !slot.settled)
+        slot.guess = std::make_unique<Guess>(line.arrayId);
+    return &slot;
+}
+
+template <typename BytesOf>
+void StretchBuilder::Take(const ScannedLine* run, std::size_t count, std::int64_t end, BytesOf bytesOf)
+{
+    Slot* const found = SlotOf(*run);
+    if (!found) {
+        Missed(count);
         return;
-    TestedRecord read;
-    const TestedRecord* record = bytes && reader_.Read(*bytes, read, quoteFree) ? &read : nullptr;
-    if (slot->guess) {
-        Guessed(*slot, record);
-        if (slot->settled)
-            return;
     }
+    misses_ = 0;
+    Slot& slot = *found;
+    slot.seen += static_cast<std::int64_t>(count);
+    // Most arrays settle on their 101st record, and the check reads no stretch of them: what they cost here is a
+    // look-up a run.
+    if (slot.settled || slot.idle)
+        return;
     // |value| < Widest, in one comparison.
     const auto narrow = [](std::int64_t value) {
         return static_cast<std::uint64_t>(value) + (Widest - 1) < static_cast<std::uint64_t>(2 * Widest - 1);
     };
-    if (!record || record->counted != 0xF ||
-        !(narrow(record->rounded[0]) & narrow(record->rounded[1]) & narrow(record->rounded[2]) &
-          narrow(record->rounded[3]))) {
-        Close(*slot);
+    TimeStretch& stretch = slot.stretch;
+    for (std::size_t k = 0; k < count; ++k) {
+        const ScannedLine& line = run[k];
+        const std::int64_t next = k + 1 < count ? run[k + 1].start : end;
+        const LineBytes bytes = bytesOf(line.start, next);
+        TestedRecord read;
+        const TestedRecord* record = bytes.known && reader_.Read(bytes.bytes, read, bytes.quoteFree) ? &read : nullptr;
+        if (slot.guess) {
+            Guessed(slot, record);
+            if (slot.settled)
+                return;
+        }
+        if (!record || record->counted != 0xF ||
+            !(narrow(record->rounded[0]) & narrow(record->rounded[1]) & narrow(record->rounded[2]) &
+              narrow(record->rounded[3]))) {
+            Close(slot);
+            // An array whose lines keep failing is left to the check for the rest of the segment.
+            if (++slot.failures >= FailuresInARow && !slot.guess) {
+                slot.idle = true;
+                return;
+            }
+            continue;
+        }
+        slot.failures = 0;
+        if (stretch.count == 0) {
+            stretch.firstStart = line.start;
+            stretch.fails = 0;
+            stretch.changes.fill(0);
+            stretch.peaks.fill(0);
+            for (int n = 1; n <= 4; ++n)
+                stretch.first[n] = record->rounded[n - 1];
+        } else {
+            for (int n = 1; n <= 4; ++n)
+                stretch.changes[n] += std::abs(record->rounded[n - 1] - stretch.last[n]);
+            // Each pair written out, with its fields known. A pair with field 0, which never changes, peaks where
+            // the stretch ends, as the changes only grow: it is written when the stretch is closed.
+            const auto peak = [&]<std::size_t P>() {
+                constexpr int m = ComparedFields[P][0];
+                constexpr int n = ComparedFields[P][1];
+                if constexpr (n != 0)
+                    stretch.peaks[P] = std::max(stretch.peaks[P], stretch.changes[m] - 10 * stretch.changes[n]);
+            };
+            [&]<std::size_t... P>(std::index_sequence<P...>) {
+                (peak.template operator()<P>(), ...);
+            }(std::make_index_sequence<ComparedFields.size()>{});
+        }
+        for (int n = 1; n <= 4; ++n)
+            stretch.last[n] = record->rounded[n - 1];
+        stretch.lastStart = line.start;
+        stretch.lastEnd = next;
+        stretch.fails |= record->fails;
+        ++stretch.count;
+    }
+}
+
+void StretchBuilder::Missed(std::size_t count)
+{
+    // The slots are all taken: an array that takes one from now on may have had lines before, and its guess would
+    // not begin at its first record.
+    guessing_ = false;
+    misses_ += static_cast<std::int64_t>(count);
+    if (misses_ < MissesInARow)
+        return;
+    // None of the arrays followed has come for many lines: the slots go to those that come now, a few times.
+    misses_ = 0;
+    if (++freeings_ > MostFreeings) {
+        Stop();
         return;
     }
-    TimeStretch& stretch = slot->stretch;
-    if (stretch.count == 0) {
-        stretch.firstStart = line.start;
-        stretch.fails = 0;
-        stretch.changes.fill(0);
-        stretch.peaks.fill(0);
-        for (int n = 1; n <= 4; ++n)
-            stretch.first[n] = record->rounded[n - 1];
-    } else {
-        for (int n = 1; n <= 4; ++n)
-            stretch.changes[n] += std::abs(record->rounded[n - 1] - stretch.last[n]);
-        // Each pair written out, with its fields known.
-        [&]<std::size_t... P>(std::index_sequence<P...>) {
-            ((stretch.peaks[P] = std::max(stretch.peaks[P], stretch.changes[ComparedFields[P][0]] -
-                                                                10 * stretch.changes[ComparedFields[P][1]])),
-             ...);
-        }(std::make_index_sequence<ComparedFields.size()>{});
+    for (std::size_t i = 0; i < Slots; ++i)
+        Free(i);
+}
+
+void StretchBuilder::LookOver(std::int64_t at)
+{
+    if (at >= end_)
+        return;
+    bool hopeful = false;
+    bool full = true;
+    for (std::size_t i = 0; i < Slots; ++i) {
+        Slot& slot = slots_[i];
+        if (!Used(i)) {
+            full = false;
+            continue;
+        }
+        if (slot.settled || slot.idle)
+            continue;
+        // The guess of an array goes on however seldom it comes.
+        if (slot.guess) {
+            hopeful = true;
+            continue;
+        }
+        const std::int64_t wanted = ShortestStretch - slot.stretch.count;
+        // As many lines again as the array had of the bytes since it took the slot, for each as many bytes to come.
+        const double coming =
+            double(slot.seen) * double(end_ - at) / double(std::max<std::int64_t>(1, at - slot.since));
+        if (wanted <= 0 || coming >= double(wanted)) {
+            hopeful = true;
+            continue;
+        }
+        Close(slot);
+        slot.idle = true;
     }
-    for (int n = 1; n <= 4; ++n)
-        stretch.last[n] = record->rounded[n - 1];
-    stretch.lastStart = line.start;
-    stretch.lastEnd = line.start + static_cast<std::int64_t>(bytes->size());
-    stretch.fails |= record->fails;
-    ++stretch.count;
+    // No array followed can make a stretch, and none other can take a slot.
+    if (full && !hopeful)
+        Stop();
+}
+
+bool StretchBuilder::Resumes(std::span<const ScannedLine> lines)
+{
+    // The first lines of the block tell: where most of them are of the array of one of the two lines before, a
+    // stretch may come of them. A line of an array of its own costs this look at a few lines a block.
+    const std::size_t looked = std::min<std::size_t>(lines.size(), 64);
+    if (looked < 2)
+        return false;
+    int last = lines[0].arrayId;
+    int before = last;
+    std::size_t again = 0;
+    for (std::size_t i = 1; i < looked; ++i) {
+        const int id = lines[i].arrayId;
+        again += id == last || id == before ? 1 : 0;
+        if (id != last) {
+            before = last;
+            last = id;
+        }
+    }
+    return 2 * again >= looked;
+}
+
+void StretchBuilder::Stop()
+{
+    for (std::size_t i = 0; i < Slots; ++i)
+        Free(i);
+    folding_ = false;
+    pending_.reset();
+    carry_.clear();
+    carryLost_ = true;
+}
+
+void StretchBuilder::Free(std::size_t i)
+{
+    if (!Used(i))
+        return;
+    Close(slots_[i]);
+    used_ &= ~(1u << i);
+    slots_[i].guess.reset();
 }
 
 void StretchBuilder::Guessed(Slot& slot, const TestedRecord* record)
@@ -671,8 +875,12 @@ void StretchBuilder::Guessed(Slot& slot, const TestedRecord* record)
 
 void StretchBuilder::Close(Slot& slot)
 {
-    if (slot.stretch.count >= ShortestStretch)
+    if (slot.stretch.count >= ShortestStretch) {
+        for (std::size_t p = 0; p < ComparedFields.size(); ++p)
+            if (ComparedFields[p][1] == 0)
+                slot.stretch.peaks[p] = slot.stretch.changes[ComparedFields[p][0]];
         done_.push_back(slot.stretch);
+    }
     slot.stretch.count = 0;
 }
 

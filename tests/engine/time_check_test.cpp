@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <functional>
 #include <map>
 #include <numeric>
 #include <random>
@@ -669,6 +670,99 @@ TimeStretch FoldedPlainly(const TestedRecords& records, std::size_t from, std::s
     return stretch;
 }
 
+TEST(TimeGuess, TheFoldingOfASegmentGivesUpWhereNoStretchCanComeOfItAndTakesUpALongArrayAgain)
+{
+    // One segment of usual lines, fed in blocks of 64 KiB as the index's threads feed theirs. `arrays(i)`: the array
+    // of line i.
+    struct Case {
+        const char* what;
+        int lines;
+        std::function<int(int)> arrays;
+        /// Whether the folding has stopped after the first block.
+        bool stoppedEarly;
+        /// The arrays of the stretches, which hold all of their lines from the first that they hold.
+        std::vector<int> stretches;
+    };
+    const Case cases[] = {
+        {"every line its own array", 60'000, [](int i) { return i + 1; }, true, {}},
+        {"a hundred arrays in turn", 60'000, [](int i) { return 101 + i % 100; }, true, {}},
+        {"twenty arrays in turn",
+         25'000 * 20,
+         [](int i) { return 101 + i % 20; },
+         false,
+         {101, 102, 103, 104, 105, 106, 107, 108}},
+        {"lines of arrays of their own, then one long array",
+         30'000,
+         [](int i) { return i < 10'000 ? 1'000'000 + i : 7; },
+         true,
+         {7}},
+        {"one long array, then lines of arrays of their own",
+         30'000,
+         [](int i) { return i < 10'000 ? 7 : 1'000'000 + i; },
+         false,
+         {7}},
+        // Ten lines of array 7 after each 600 of their own, six times, then the array alone: the folding stops
+        // with a stretch of array 7 open, misses its next lines, and takes it up again later.
+        {"an array now and then among many, then long",
+         10'000,
+         [](int i) { return i >= 6 * 610 || i % 610 >= 600 ? 7 : 1'000'000 + i; },
+         true,
+         {7}},
+    };
+    for (const Case& c : cases) {
+        std::string text;
+        std::vector<ScannedLine> lines;
+        for (int i = 0; i < c.lines; ++i) {
+            lines.push_back({static_cast<std::int64_t>(text.size()), c.arrays(i), true});
+            text += std::to_string(c.arrays(i)) + "," + std::to_string(i % 28 + 1) + "," +
+                    std::to_string(i / 7 % 2400) + ",7,1.5\n";
+        }
+        StretchBuilder builder(ThisYear());
+        builder.Begin();
+        builder.SetEnd(static_cast<std::int64_t>(text.size()));
+        const std::size_t block = std::size_t{64} << 10;
+        std::size_t next = 0;
+        for (std::size_t at = 0; at < text.size(); at += block) {
+            const std::size_t size = std::min(block, text.size() - at);
+            std::vector<ScannedLine> ended;
+            while (next < lines.size() && static_cast<std::size_t>(lines[next].start) < at + size)
+                ended.push_back(lines[next++]);
+            builder.Add(std::string_view(text).substr(at, size), static_cast<std::int64_t>(at), ended);
+            if (at == 0) {
+                EXPECT_EQ(!builder.Folding(), c.stoppedEarly) << c.what;
+            }
+        }
+        const std::vector<TimeStretch> stretches = builder.Finish();
+        std::vector<int> arrays;
+        for (const TimeStretch& stretch : stretches) {
+            arrays.push_back(stretch.arrayId);
+            // The stretch holds every line of its array from its first to the last of the segment.
+            const auto first = std::find_if(lines.begin(), lines.end(),
+                                            [&](const ScannedLine& line) { return line.start == stretch.firstStart; });
+            ASSERT_NE(first, lines.end()) << c.what;
+            const auto count = std::count_if(first, lines.end(),
+                                             [&](const ScannedLine& line) { return line.arrayId == stretch.arrayId; });
+            EXPECT_EQ(stretch.count, count) << c.what << ", array " << stretch.arrayId;
+            const auto last = std::find_if(lines.rbegin(), lines.rend(),
+                                           [&](const ScannedLine& line) { return line.arrayId == stretch.arrayId; });
+            EXPECT_EQ(stretch.lastStart, last->start) << c.what;
+        }
+        std::sort(arrays.begin(), arrays.end());
+        EXPECT_EQ(arrays, c.stretches) << c.what;
+    }
+}
+
+/// How the arrays of a file folded by the index take turns.
+enum class Turns {
+    /// In runs of one to a few hundred lines.
+    Runs,
+    /// The same, with bursts of lines that are each an array of their own between them, a few of the others among
+    /// them, and now and then a run of thousands: many arrays give way to a long one inside a segment.
+    Counter,
+    /// Twenty arrays, a line each in turn.
+    RoundRobin,
+};
+
 TEST(TimeGuess, PassingFoldedStretchesComesToWhatThePlainRulesComeTo)
 {
     // Arrays of every kind interleaved in one file, folded as the index's threads fold them: in blocks of any size
@@ -677,143 +771,186 @@ TEST(TimeGuess, PassingFoldedStretchesComesToWhatThePlainRulesComeTo)
     const int year = ThisYear();
     const char* const ends[] = {"\r\n", "\n", "\r"};
     std::int64_t passedWhileCompared = 0;
-    for (std::uint32_t seed = 0; seed < 8; ++seed)
-        for (const bool following : {false, true}) {
-            std::mt19937 random(seed);
-            const auto draw = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
-            struct Line {
-                int array;
-                std::int64_t start;
-                std::array<Field, 4> fields;
-            };
-            std::vector<Line> lines;
-            std::string text;
-            const int kinds = 7;
-            std::array<int, kinds> counts{};
-            for (int kind = 0; kind < kinds; ++kind)
-                counts[kind] =
-                    kind == 4 ? draw(1, 100) : draw(kind == 1 || kind == 3 || kind == 5 ? 8000 : 3000, 12000);
-            std::array<int, kinds> made{};
-            const char* const end = ends[seed % 3];
-            // The arrays take turns, in runs of one to a few hundred lines.
-            for (int left = std::accumulate(counts.begin(), counts.end(), 0); left > 0;) {
-                const int kind = draw(0, kinds - 1);
-                for (int run = draw(1, draw(0, 3) ? 400 : 3); run > 0 && made[kind] < counts[kind]; --run, --left) {
-                    Line line{101 + kind, static_cast<std::int64_t>(text.size()),
-                              FieldsOfKind(kind, made[kind]++, counts[kind], random)};
+    for (const Turns turns : {Turns::Runs, Turns::Counter, Turns::RoundRobin})
+        for (std::uint32_t seed = 0; seed < (turns == Turns::Runs ? 8u : 2u); ++seed)
+            for (const bool following : {false, true}) {
+                std::mt19937 random(seed);
+                const auto draw = [&](int low, int high) {
+                    return std::uniform_int_distribution<int>(low, high)(random);
+                };
+                struct Line {
+                    int array;
+                    std::int64_t start;
+                    std::array<Field, 4> fields;
+                };
+                std::vector<Line> lines;
+                std::string text;
+                // Kinds 0 to 6 are arrays 101 to 107; in a round robin, 108 to 120 are more of kind 1.
+                const int kinds = turns == Turns::RoundRobin ? 20 : 7;
+                std::vector<int> counts(kinds);
+                for (int kind = 0; kind < kinds; ++kind)
+                    counts[kind] =
+                        kind == 4 ? draw(1, 100) : draw(kind == 1 || kind == 3 || kind == 5 ? 8000 : 3000, 12000);
+                std::vector<int> made(kinds);
+                const char* const end = ends[seed % 3];
+                const auto add = [&](int array, int kind, int i, int count) {
+                    Line line{array, static_cast<std::int64_t>(text.size()), FieldsOfKind(kind, i, count, random)};
                     text += std::to_string(line.array);
                     for (const Field& field : line.fields)
                         text += "," + field.text;
                     text += std::string(",") + std::to_string(draw(0, 99999)) + end;
                     lines.push_back(line);
-                }
-            }
-            // The scan: segments at random line starts, each fed in blocks of random sizes.
-            std::vector<ScannedLine> scanned;
-            for (const Line& line : lines)
-                scanned.push_back({line.start, line.array, true});
-            TimeSummaries summaries;
-            StretchBuilder builder(year);
-            for (std::size_t first = 0; first < scanned.size();) {
-                const std::size_t last = std::min(scanned.size(), first + static_cast<std::size_t>(draw(1, 20000)));
-                const std::int64_t from = scanned[first].start;
-                const std::int64_t to = last < scanned.size() ? scanned[last].start : std::int64_t(text.size());
-                builder.Begin();
-                std::size_t next = first;
-                for (std::int64_t at = from; at < to;) {
-                    const std::int64_t size =
-                        std::min<std::int64_t>(to - at, draw(1, 3) == 1 ? draw(1, 40) : draw(1, 70000));
-                    // The lines that end in the block: those whose next line starts in it, or the segment's last.
-                    std::vector<ScannedLine> ended;
-                    while (next < last && (next + 1 < last ? scanned[next + 1].start : to) <= at + size)
-                        ended.push_back(scanned[next++]);
-                    builder.Add(
-                        std::string_view(text).substr(static_cast<std::size_t>(at), static_cast<std::size_t>(size)), at,
-                        ended);
-                    at += size;
-                }
-                summaries.Add(builder.Finish());
-                first = last;
-            }
-
-            for (int kind = 0; kind < kinds; ++kind) {
-                const int id = 101 + kind;
-                std::vector<const Line*> mine;
-                for (const Line& line : lines)
-                    if (line.array == id)
-                        mine.push_back(&line);
-                const auto lineEnd = [&](const Line* line) {
-                    const auto at = static_cast<std::size_t>(line - lines.data()) + 1;
-                    return at < lines.size() ? lines[at].start : std::int64_t(text.size());
                 };
-                PlainGuess plain;
-                for (const Line* line : mine)
-                    plain.Update(
-                        {line->fields[0].value, line->fields[1].value, line->fields[2].value, line->fields[3].value},
-                        following);
-                plain.final = true;
-                plain.Resolve(false);
-
-                IndexLock lock;
-                ArrayInfo info(lock, id);
-                bool followed = following;
-                info.IsFollowing = [&] { return followed; };
-                info.ValueOf = [&](std::int64_t line, int item) {
-                    return mine[static_cast<std::size_t>(line)]->fields[item - 1].value;
+                const auto addOfKind = [&](int kind) {
+                    add(101 + kind, kind < 7 ? kind : 1, made[kind], counts[kind]);
+                    ++made[kind];
                 };
-                std::vector<std::pair<int, std::int64_t>> told;
-                info.OnChange = [&](int flags) { told.emplace_back(flags, info.Tested()); };
-                TestedRecords tested;
-                for (const Line* line : mine) {
-                    const auto bytes = std::string_view(text).substr(
-                        static_cast<std::size_t>(line->start), static_cast<std::size_t>(lineEnd(line) - line->start));
-                    tested.Add(*ReadTestedRecord(bytes, year));
-                }
-                std::int64_t passed = 0;
-                for (std::size_t at = 0; at < mine.size() && !info.Resolved();) {
-                    const TimeSummaries::Found found = summaries.Find(id, mine[at]->start);
-                    std::size_t to = mine.size();
-                    if (found.stretch) {
-                        const TimeStretch& stretch = *found.stretch;
-                        to = at + static_cast<std::size_t>(stretch.count);
-                        ASSERT_LE(to, mine.size());
-                        EXPECT_EQ(stretch.lastStart, mine[to - 1]->start);
-                        EXPECT_EQ(stretch.lastEnd, lineEnd(mine[to - 1]));
-                        // What the check is told of the stretch is what its records come to: a summary that says
-                        // more than they do would pass over less, which no outcome shows.
-                        const TimeStretch plainly = FoldedPlainly(tested, at, to);
-                        EXPECT_EQ(stretch.fails, plainly.fails);
-                        EXPECT_EQ(stretch.first, plainly.first);
-                        EXPECT_EQ(stretch.last, plainly.last);
-                        EXPECT_EQ(stretch.changes, plainly.changes);
-                        EXPECT_EQ(stretch.peaks, plainly.peaks);
-                        if (info.PassStretch(stretch)) {
-                            passed += stretch.count;
-                            at = to;
-                            continue;
-                        }
-                    } else if (found.next >= 0) {
-                        while (to > at + 1 && mine[to - 1]->start >= found.next)
-                            --to;
+                int counted = 0;
+                for (int left = std::accumulate(counts.begin(), counts.end(), 0); left > 0;) {
+                    if (turns == Turns::RoundRobin) {
+                        for (int kind = 0; kind < kinds; ++kind)
+                            if (made[kind] < counts[kind]) {
+                                addOfKind(kind);
+                                --left;
+                            }
+                        continue;
                     }
-                    info.UpdateCandidates(tested, at, to);
-                    at = to;
+                    if (turns == Turns::Counter && draw(0, 2) == 0)
+                        for (int run = draw(1, 3000); run > 0; --run) {
+                            // Now and then a line of the others among them.
+                            const int among = draw(0, 199) == 0 ? draw(0, kinds - 1) : kinds;
+                            if (among < kinds && made[among] < counts[among]) {
+                                addOfKind(among);
+                                --left;
+                            } else {
+                                add(1'000'000 + counted++, 0, 0, 1);
+                            }
+                        }
+                    const int kind = draw(0, kinds - 1);
+                    const int most = turns == Turns::Counter && draw(0, 4) == 0 ? 3000 : draw(0, 3) ? 400 : 3;
+                    for (int run = draw(1, most); run > 0 && made[kind] < counts[kind]; --run, --left)
+                        addOfKind(kind);
                 }
-                followed = false;
-                info.SetFinal(true);
-                info.ResolveCandidates();
-                const std::string what = "seed " + std::to_string(seed) + (following ? ", followed" : "") + ", array " +
-                                         std::to_string(id) + ", passed " + std::to_string(passed);
-                EXPECT_EQ(OutcomeOf(info), OutcomeOf(plain)) << what;
-                EXPECT_EQ(told, plain.told) << what;
-                // The arrays that never settle are passed over, beyond their first stretch.
-                if (kind == 1) {
-                    EXPECT_GT(passed, 0) << what;
+                // The scan: segments at random line starts, each fed in blocks of random sizes; most are told
+                // where they end, as the index's threads tell them.
+                std::vector<ScannedLine> scanned;
+                std::int64_t passedNeverSettling = 0;
+                for (const Line& line : lines)
+                    scanned.push_back({line.start, line.array, true});
+                TimeSummaries summaries;
+                StretchBuilder builder(year);
+                const int longest = turns == Turns::RoundRobin ? 60000 : 20000;
+                for (std::size_t first = 0; first < scanned.size();) {
+                    const std::size_t last =
+                        std::min(scanned.size(), first + static_cast<std::size_t>(draw(1, longest)));
+                    const std::int64_t from = scanned[first].start;
+                    const std::int64_t to = last < scanned.size() ? scanned[last].start : std::int64_t(text.size());
+                    builder.Begin();
+                    if (draw(0, 3) > 0)
+                        builder.SetEnd(to);
+                    std::size_t next = first;
+                    for (std::int64_t at = from; at < to;) {
+                        const std::int64_t size =
+                            std::min<std::int64_t>(to - at, draw(1, 3) == 1 ? draw(1, 40) : draw(1, 70000));
+                        // The lines that end in the block: those whose next line starts in it, or the segment's last.
+                        std::vector<ScannedLine> ended;
+                        while (next < last && (next + 1 < last ? scanned[next + 1].start : to) <= at + size)
+                            ended.push_back(scanned[next++]);
+                        builder.Add(
+                            std::string_view(text).substr(static_cast<std::size_t>(at), static_cast<std::size_t>(size)),
+                            at, ended);
+                        at += size;
+                    }
+                    summaries.Add(builder.Finish());
+                    first = last;
                 }
-                if (kind == 3)
-                    passedWhileCompared += passed;
+
+                // The lines that are each an array of their own make no stretch.
+                for (const Line& line : lines)
+                    if (line.array >= 1'000'000) {
+                        EXPECT_FALSE(summaries.Find(line.array, line.start).stretch) << line.array;
+                    }
+                for (int kind = 0; kind < kinds; ++kind) {
+                    const int id = 101 + kind;
+                    std::vector<const Line*> mine;
+                    for (const Line& line : lines)
+                        if (line.array == id)
+                            mine.push_back(&line);
+                    const auto lineEnd = [&](const Line* line) {
+                        const auto at = static_cast<std::size_t>(line - lines.data()) + 1;
+                        return at < lines.size() ? lines[at].start : std::int64_t(text.size());
+                    };
+                    PlainGuess plain;
+                    for (const Line* line : mine)
+                        plain.Update({line->fields[0].value, line->fields[1].value, line->fields[2].value,
+                                      line->fields[3].value},
+                                     following);
+                    plain.final = true;
+                    plain.Resolve(false);
+
+                    IndexLock lock;
+                    ArrayInfo info(lock, id);
+                    bool followed = following;
+                    info.IsFollowing = [&] { return followed; };
+                    info.ValueOf = [&](std::int64_t line, int item) {
+                        return mine[static_cast<std::size_t>(line)]->fields[item - 1].value;
+                    };
+                    std::vector<std::pair<int, std::int64_t>> told;
+                    info.OnChange = [&](int flags) { told.emplace_back(flags, info.Tested()); };
+                    TestedRecords tested;
+                    for (const Line* line : mine) {
+                        const auto bytes =
+                            std::string_view(text).substr(static_cast<std::size_t>(line->start),
+                                                          static_cast<std::size_t>(lineEnd(line) - line->start));
+                        tested.Add(*ReadTestedRecord(bytes, year));
+                    }
+                    std::int64_t passed = 0;
+                    for (std::size_t at = 0; at < mine.size() && !info.Resolved();) {
+                        const TimeSummaries::Found found = summaries.Find(id, mine[at]->start);
+                        std::size_t to = mine.size();
+                        if (found.stretch) {
+                            const TimeStretch& stretch = *found.stretch;
+                            to = at + static_cast<std::size_t>(stretch.count);
+                            ASSERT_LE(to, mine.size());
+                            EXPECT_EQ(stretch.lastStart, mine[to - 1]->start);
+                            EXPECT_EQ(stretch.lastEnd, lineEnd(mine[to - 1]));
+                            // What the check is told of the stretch is what its records come to: a summary that
+                            // says more than they do would pass over less, which no outcome shows.
+                            const TimeStretch plainly = FoldedPlainly(tested, at, to);
+                            EXPECT_EQ(stretch.fails, plainly.fails);
+                            EXPECT_EQ(stretch.first, plainly.first);
+                            EXPECT_EQ(stretch.last, plainly.last);
+                            EXPECT_EQ(stretch.changes, plainly.changes);
+                            EXPECT_EQ(stretch.peaks, plainly.peaks);
+                            if (info.PassStretch(stretch)) {
+                                passed += stretch.count;
+                                at = to;
+                                continue;
+                            }
+                        } else if (found.next >= 0) {
+                            while (to > at + 1 && mine[to - 1]->start >= found.next)
+                                --to;
+                        }
+                        info.UpdateCandidates(tested, at, to);
+                        at = to;
+                    }
+                    followed = false;
+                    info.SetFinal(true);
+                    info.ResolveCandidates();
+                    const std::string what = "turns " + std::to_string(static_cast<int>(turns)) + ", seed " +
+                                             std::to_string(seed) + (following ? ", followed" : "") + ", array " +
+                                             std::to_string(id) + ", passed " + std::to_string(passed);
+                    EXPECT_EQ(OutcomeOf(info), OutcomeOf(plain)) << what;
+                    EXPECT_EQ(told, plain.told) << what;
+                    if (kind == 1 || kind > 6)
+                        passedNeverSettling += passed;
+                    if (kind == 3)
+                        passedWhileCompared += passed;
+                }
+                // The arrays that never settle are passed over, beyond their first stretch, where they were
+                // followed.
+                EXPECT_GT(passedNeverSettling, 0) << static_cast<int>(turns) << ", seed " << seed;
             }
-        }
     // Stretches are passed where a comparison of the changes might turn true, and does not.
     EXPECT_GT(passedWhileCompared, 0);
 }
