@@ -1324,19 +1324,23 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
             }
             madeLight += count;
         };
-        // The later runs of each array in the segment, all at once, those that begin before line `before` of it.
+        // The later runs of each array in the segment, all at once, those that begin before line `before` of it
+        // and are not in yet.
         std::span<const SegmentPack::LaterRuns> later;
         if (packedRuns)
             later = pack->later;
+        std::vector<std::uint32_t> laterIn(later.size());
         const auto addLater = [&](std::uint32_t before) {
-            for (const SegmentPack::LaterRuns& runsOf : later) {
-                const SegmentPack::Piece* pieces = pack->pieces.data() + runsOf.from;
+            for (std::size_t j = 0; j < later.size(); ++j) {
+                const SegmentPack::LaterRuns& runsOf = later[j];
+                const SegmentPack::Piece* pieces = pack->pieces.data() + runsOf.from + laterIn[j];
                 const auto count = static_cast<std::size_t>(
-                    std::lower_bound(pieces, pieces + runsOf.count, before,
+                    std::lower_bound(pieces, pieces + (runsOf.count - laterIn[j]), before,
                                      [](const SegmentPack::Piece& piece, std::uint32_t at) { return piece.at < at; }) -
                     pieces);
                 if (count == 0)
                     continue;
+                laterIn[j] += static_cast<std::uint32_t>(count);
                 // Its second run gave it an index, if it had none.
                 ArrayIndex* array = recentOf(runsOf.arrayId);
                 if (!array) {
@@ -1349,7 +1353,27 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
                     return std::pair{first.value + pieces[k].at, std::int64_t{pieces[k].count}};
                 });
             }
-            later = {};
+        };
+        // `count` lines of one array from file line `line` on.
+        const auto addRun = [&](int id, std::int64_t line, std::size_t count, bool readable) {
+            ArrayIndex* array = recentOf(id);
+            const std::uint32_t position = array ? 0 : arrays_.Find(id);
+            if (!array && position == 0 && light && count == 1 && line <= ArrayTable::LastLightLine) {
+                // A new array, which is told as any other.
+                madeLights(id, static_cast<int>(arrays_.Size()), 1);
+                arrays_.PushLight(id, line, readable);
+                return;
+            }
+            // A second line gives an array its index; the time check tests both lines in turn.
+            if (!array) {
+                array = position == 0 ? FindOrMakeLocked(id, generation) : IndexOf(position, false);
+                recent[1] = recent[0];
+                recent[0] = {id, array};
+            }
+            grew(*array);
+            if (readable && !(array->Flags() & SeenInData))
+                array->AddFlags(SeenInData);
+            array->AddRun(FileLine{line}, count);
         };
         std::size_t reached = 0;
         for (std::size_t r = 0;; ++r) {
@@ -1392,32 +1416,21 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
                     reached += run.count - 1;
                     continue;
                 }
-                // Else the first line goes in by itself, and the lines after it are cut again from there, once the
-                // later runs before it are in.
+                // Else, where the runs were cut on the scan's threads, each line goes to its own array, once the
+                // later runs before them are in, and the runs go on as they were cut: arrays taking turns whose IDs
+                // follow each other, such as 101 to 120 a line each, meet one of these at the start of every segment.
+                if (!cutting) {
+                    addLater(run.at);
+                    for (std::uint32_t k = 0; k < run.count; ++k)
+                        addRun(static_cast<int>(std::int64_t{id} + k), line + k, 1, run.readable);
+                    reached += run.count - 1;
+                    continue;
+                }
+                // Where they are cut here, the first line goes in by itself, and the lines after it are cut again.
                 count = 1;
-                addLater(run.at);
-                cutting = true;
                 cutFrom = run.at + 1;
             }
-            const bool readable = run.readable;
-            ArrayIndex* array = recentOf(id);
-            const std::uint32_t position = array ? 0 : arrays_.Find(id);
-            if (!array && position == 0 && light && count == 1 && line <= ArrayTable::LastLightLine) {
-                // A new array, which is told as any other.
-                madeLights(id, static_cast<int>(arrays_.Size()), 1);
-                arrays_.PushLight(id, line, readable);
-                continue;
-            }
-            // A second line gives an array its index; the time check tests both lines in turn.
-            if (!array) {
-                array = position == 0 ? FindOrMakeLocked(id, generation) : IndexOf(position, false);
-                recent[1] = recent[0];
-                recent[0] = {id, array};
-            }
-            grew(*array);
-            if (readable && !(array->Flags() & SeenInData))
-                array->AddFlags(SeenInData);
-            array->AddRun(FileLine{line}, count);
+            addRun(id, line, count, run.readable);
         }
         addLater(std::numeric_limits<std::uint32_t>::max());
         tellLight();

@@ -10,6 +10,7 @@
 #include <deque>
 #include <exception>
 #include <functional>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -532,8 +533,38 @@ void LineRunCutter::Close(std::vector<LineRun>& runs)
 
 namespace {
 
-void GroupLaterRuns(std::span<const LineRun> runs, SegmentPack& pack)
+void GroupLaterRuns(std::span<const LineRun> cut, SegmentPack& pack)
 {
+    // A run whose IDs count up and all lie among those of such runs before it in the segment is of arrays that are
+    // known by then, as where arrays 101 to 120 take turns a line each: its lines are runs of their own arrays, and
+    // from the third on they go in with the other later runs.
+    thread_local std::vector<LineRun> split;
+    bool splitting = false;
+    std::int64_t low = std::numeric_limits<std::int64_t>::max();
+    std::int64_t high = std::numeric_limits<std::int64_t>::min();
+    for (std::size_t i = 0; i < cut.size(); ++i) {
+        const LineRun& run = cut[i];
+        const std::int64_t first = run.arrayId;
+        const std::int64_t end = first + run.count;
+        const bool known = run.counting && first >= low && end <= high;
+        if (run.counting && !known) {
+            low = std::min(low, first);
+            high = std::max(high, end);
+        }
+        if (known && !splitting) {
+            split.assign(cut.begin(), cut.begin() + static_cast<std::ptrdiff_t>(i));
+            splitting = true;
+        }
+        if (!splitting)
+            continue;
+        if (!known) {
+            split.push_back(run);
+            continue;
+        }
+        for (std::uint32_t k = 0; k < run.count; ++k)
+            split.push_back({static_cast<int>(first + k), run.at + k, 1, run.readable, false});
+    }
+    const std::span<const LineRun> runs = splitting ? std::span<const LineRun>(split) : cut;
     // The runs met of each ID, in a small table that grows as IDs come.
     struct Slot {
         int id;

@@ -65,6 +65,26 @@ Tricky MakeTricky(const std::string& end, int repeat = 1)
         file.Line(100'500 + i * 9, ",2026,159,1000,2" + end);
     for (int i = 0; i < 200; ++i)
         file.Line(200'000 + i, ",-3,7000,12.5" + end);
+    // Twenty arrays whose IDs follow each other, taking turns a line each as the outputs of one logger do, now and
+    // then one left out: each turn counts up, and from the second on its arrays are known. Among them, now and then
+    // a counter ID seen before.
+    for (int i = 0; i < 4000 * repeat; ++i) {
+        if (i % 333 == 5)
+            continue;
+        file.Line(300 + i % 20, ",2026,160," + std::to_string(1000 + i / 20 % 60) + "," + std::to_string(i % 60) + end);
+        if (i % 1999 == 0)
+            file.Line(1000 + i % 50, ",2026,161,1100,5" + end);
+    }
+    // An array of three runs, then a run that counts up through it: the array's lines stay in order.
+    for (int i = 0; i < 40 * repeat; ++i) {
+        const int id = 400 + 3 * i;
+        for (int turn = 0; turn < 3; ++turn) {
+            file.Line(id, ",2026,162,1200,1" + end);
+            file.Line(7, ",2026,162,1200,2" + end);
+        }
+        for (int k = -1; k <= 1; ++k)
+            file.Line(id + k, ",2026,162,1200,3" + end);
+    }
     return file;
 }
 
