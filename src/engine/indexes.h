@@ -205,10 +205,31 @@ private:
             tailIds_, [this](std::size_t bytes, std::size_t slack) { return idBytes_.Take(bytes, slack); },
             recentTwoIds_));
     }
-    /// The last few blocks of two IDs made, which the blocks after them may share; null where none is yet.
+    /// The bytes of the last few blocks of several IDs made, which the blocks after them may share: arrays that take
+    /// turns in a fixed order give blocks of a few patterns.
     struct RecentPatterns {
-        std::array<const std::uint8_t*, 8> known{};
+        struct Known {
+            const std::uint8_t* bytes = nullptr;
+            std::size_t size = 0;
+            std::size_t slack = 0;
+        };
+        std::array<Known, 8> known{};
         std::size_t next = 0;
+
+        /// Bytes equal to the `size` of `packed`, with `slack` more that may be read: those of a block before, or
+        /// new ones from `take`.
+        template <typename TakeBytes>
+        std::uint8_t* Share(const std::uint8_t* packed, std::size_t size, std::size_t slack, TakeBytes& take)
+        {
+            for (const Known& pattern : known)
+                if (pattern.bytes && pattern.size == size && pattern.slack >= slack &&
+                    std::memcmp(pattern.bytes, packed, size) == 0)
+                    return const_cast<std::uint8_t*>(pattern.bytes);
+            std::uint8_t* bytes = take(size, slack);
+            std::memcpy(bytes, packed, size);
+            known[next++ % known.size()] = {bytes, size, slack};
+            return bytes;
+        }
     };
     /// The entry of a block of IDs, its bytes from `take(bytes, slack)`, zeroed, with `slack` more that may be read.
     template <typename TakeBytes>
@@ -270,15 +291,7 @@ private:
                 for (std::size_t byte = 0; byte < 8; ++byte)
                     packed[sizeof least + word * 8 + byte] = static_cast<std::uint8_t>(bits >> (8 * byte));
             }
-            // Arrays that take turns in a fixed order give blocks of a few patterns, which share their bytes.
-            for (const std::uint8_t* known : recent.known)
-                if (known && std::memcmp(known, packed.data(), TwoIdBytes) == 0)
-                    mixed.data = const_cast<std::uint8_t*>(known);
-            if (!mixed.data) {
-                mixed.data = take(TwoIdBytes, sizeof(std::uint32_t));
-                std::memcpy(mixed.data, packed.data(), TwoIdBytes);
-                recent.known[recent.next++ % recent.known.size()] = mixed.data;
-            }
+            mixed.data = recent.Share(packed.data(), TwoIdBytes, sizeof(std::uint32_t), take);
             return mixed.Packed();
         }
         // More than 16 IDs take a byte a line and their own bytes: the IDs are not counted further once offsets are
@@ -309,13 +322,14 @@ private:
         mixed.bits = distinct <= 2 ? 1 : distinct <= 4 ? 2 : distinct <= 16 ? 4 : 8;
         const std::size_t paletteBytes = distinct * sizeof(std::int32_t);
         const std::size_t codeBytes = PackedList::BlockSize * mixed.bits / 8;
+        // Made here, and shared with a block before where one holds the same bytes.
+        std::array<std::uint8_t, sizeof lineIds> made{};
         if (offsetBytes < paletteBytes + codeBytes && offsetBytes < sizeof lineIds) {
             mixed.bits = width;
-            mixed.data = take(offsetBytes, sizeof(std::uint32_t));
             const std::int32_t base = least;
-            std::memcpy(mixed.data, &base, sizeof base);
+            std::memcpy(made.data(), &base, sizeof base);
             // Whole bytes at a time: words that overlap the one just written would wait for it.
-            std::uint8_t* packed = mixed.data + sizeof base;
+            std::uint8_t* packed = made.data() + sizeof base;
             std::uint64_t pending = 0;
             std::uint32_t filled = 0;
             for (const std::int32_t id : lineIds) {
@@ -327,19 +341,20 @@ private:
             }
             if (filled > 0)
                 *packed = static_cast<std::uint8_t>(pending);
+            mixed.data = recent.Share(made.data(), offsetBytes, sizeof(std::uint32_t), take);
         } else if (paletteBytes + codeBytes >= sizeof lineIds) {
             mixed.bits = 32;
             mixed.data = take(sizeof lineIds, 0);
             std::memcpy(mixed.data, lineIds.data(), sizeof lineIds);
         } else {
             mixed.palette = static_cast<std::uint32_t>(distinct);
-            mixed.data = take(paletteBytes + codeBytes, 0);
-            std::memcpy(mixed.data, palette.data(), paletteBytes);
-            std::uint8_t* packed = mixed.data + paletteBytes;
+            std::memcpy(made.data(), palette.data(), paletteBytes);
+            std::uint8_t* packed = made.data() + paletteBytes;
             for (std::size_t line = 0; line < codes.size(); ++line) {
                 const std::size_t bit = line * mixed.bits;
                 packed[bit / 8] = static_cast<std::uint8_t>(packed[bit / 8] | codes[line] << (bit % 8));
             }
+            mixed.data = recent.Share(made.data(), paletteBytes + codeBytes, 0, take);
         }
         return mixed.Packed();
     }
