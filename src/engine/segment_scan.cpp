@@ -46,10 +46,12 @@ constexpr int AheadBeyondThreads = 2;
 constexpr unsigned MostThreads = 10;
 
 /// The scan's threads on `processors` (0 where that is not known): the window's thread and the time check's keep one
-/// each.
+/// each, but two scan wherever two processors can.
 unsigned ScanThreads(unsigned processors)
 {
-    return std::clamp(processors > 2 ? processors - 2 : 1u, 1u, MostThreads);
+    if (processors <= 2)
+        return std::max(processors, 1u);
+    return std::clamp(processors - 2, 2u, MostThreads);
 }
 
 /// Pages of memory of its own, outside the allocator: those not written to take no memory, growing copies nothing,
