@@ -54,8 +54,8 @@ unsigned ScanThreads(unsigned processors)
     return std::clamp(processors - 2, 2u, MostThreads);
 }
 
-/// Pages of memory of its own, outside the allocator: those not written to take no memory, growing copies nothing,
-/// and what it holds goes back to the system when it goes. The lines of the segments in hand are most of the scan's
+/// Pages of memory of its own, outside the allocator: those not written to take no memory, and what it holds goes
+/// back to the system when it goes. The lines of the segments in hand are most of the scan's
 /// passing memory; in the allocator, what one thread had given back stayed with that thread's arena, which a file
 /// of short lines paid for on each thread.
 class Pages {
@@ -74,20 +74,24 @@ public:
         return *this;
     }
 
-    /// At least `bytes`, keeping what it holds.
-    void Grow(std::size_t bytes)
+    /// At least `bytes`, keeping the first `kept` that it holds. The lines of a segment reach their room in a few
+    /// doublings, and the room goes from segment to segment: copying them is seldom, and keeps the mapping one that
+    /// the thread sanitizer follows.
+    void Grow(std::size_t bytes, std::size_t kept)
     {
         static const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
         bytes = (bytes + page - 1) / page * page;
         if (bytes <= size_)
             return;
-        void* const grown = data_ == nullptr
-                                ? mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
-                                : mremap(data_, size_, bytes, MREMAP_MAYMOVE);
+        void* const grown = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (grown == MAP_FAILED)
             throw std::bad_alloc();
-        data_ = grown;
-        size_ = bytes;
+        Pages bigger;
+        bigger.data_ = grown;
+        bigger.size_ = bytes;
+        if (kept > 0)
+            std::memcpy(grown, data_, kept);
+        *this = std::move(bigger);
     }
 
     void* Data() const { return data_; }
@@ -112,7 +116,7 @@ public:
         if (lines.empty())
             return; // nothing to copy, perhaps into no memory yet
         if ((size_ + lines.size()) * sizeof(Slot) > pages_.Size())
-            pages_.Grow(std::max((size_ + lines.size()) * sizeof(Slot), 2 * pages_.Size()));
+            pages_.Grow(std::max((size_ + lines.size()) * sizeof(Slot), 2 * pages_.Size()), size_ * sizeof(Slot));
         Slot* to = Slots() + size_;
         if (cached) {
             std::memcpy(to, lines.data(), lines.size() * sizeof(Slot));
