@@ -180,12 +180,23 @@ QRect ClampToScreen(const QRect& rect)
     return placed;
 }
 
+std::optional<QMargins> KnownFrame(const QWidget& window)
+{
+    // Not the widget's frame geometry: that is a copy, renewed only when the window is moved or resized, and one taken
+    // while the window manager is still building the frame is nonsense (an empty frame) that can stay for good.
+    const QWindow* handle = window.windowHandle();
+    const QMargins frame = handle ? handle->frameMargins() : QMargins();
+    if (frame.isNull() || frame.left() < 0 || frame.top() < 0 || frame.right() < 0 || frame.bottom() < 0)
+        return std::nullopt;
+    return frame;
+}
+
 void CentreOnOwner(QWidget& window)
 {
     QWidget* owner = window.parentWidget() ? window.parentWidget()->window() : MainForm();
     if (owner == &window || (owner && !owner->isVisible()))
         owner = nullptr;
-    QRect around = owner ? owner->frameGeometry() : QRect();
+    QRect around = owner ? owner->geometry().marginsAdded(KnownFrame(*owner).value_or(QMargins())) : QRect();
     if (around.isEmpty()) {
         const QScreen* screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
         if (!screen)
@@ -391,20 +402,20 @@ void TFormPlacement::RestorePlacement()
     if (!placedOnce_ && form_->isWindow() && !form_->testAttribute(Qt::WA_Moved))
         CentreOnOwner(*form_);
     placedOnce_ = true;
-    clampFramed_ = form_->isWindow() && form_->frameGeometry() == form_->geometry();
+    clampFramed_ = form_->isWindow() && !KnownFrame(*form_);
 }
 
 void TFormPlacement::ClampFramed()
 {
-    const QRect inner = form_->geometry();
-    const QRect outer = form_->frameGeometry();
-    if (outer == inner || form_->isMaximized() || form_->isFullScreen())
+    if (form_->isMaximized() || form_->isFullScreen())
+        return;
+    const std::optional<QMargins> frame = KnownFrame(*form_);
+    if (!frame)
         return;
     clampFramed_ = false;
-    const QMargins frame(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-                         outer.bottom() - inner.bottom());
+    const QRect outer = form_->geometry().marginsAdded(*frame);
     if (const QRect clamped = ClampToScreen(outer); clamped.isValid() && clamped != outer)
-        form_->setGeometry(clamped.marginsRemoved(frame));
+        form_->setGeometry(clamped.marginsRemoved(*frame));
 }
 
 void TFormPlacement::RestorePlacementKeys()

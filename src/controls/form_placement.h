@@ -6,6 +6,7 @@
 
 #include "platform/profile.h"
 
+#include <QMargins>
 #include <QMetaProperty>
 #include <QObject>
 #include <QPointer>
@@ -15,6 +16,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -55,6 +57,10 @@ enum class TPlacementRegRoot { prCurrentUser, prLocalMachine, prCurrentConfig, p
 /// moved wholly onto it, so that a place stored at another scale or on a bigger screen neither opens off the screen
 /// nor larger than it. A rectangle without width or height gives an empty one: there is nothing to restore.
 QRect ClampToScreen(const QRect& rect);
+
+/// The frame that the window manager has put around the window, as its native window knows it now: none while the
+/// window is not yet framed, or when it is framed without borders.
+std::optional<QMargins> KnownFrame(const QWidget& window);
 
 /// Moves a window that is about to be shown for the first time to the middle of its owner: the window of its parent,
 /// else the program's main window when that is shown; a window without either goes to the middle of its screen. The

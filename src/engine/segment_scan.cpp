@@ -222,6 +222,8 @@ void FeedStreamed(const platform::File& file, LineScanner& scanner, std::int64_t
                   std::optional<LineRunCutter>& cutter, std::vector<LineRun>& runs, StretchBuilder* stretches,
                   const std::stop_token& stop)
 {
+    if (stretches)
+        stretches->SetEnd(to);
     ReadPieces(file, from, to, buffer, stop, [&](std::string_view piece, std::int64_t at) {
         local.clear();
         scanner.Feed(piece, local);

@@ -4,9 +4,18 @@
 #include "engine/line_fields.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <utility>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace engine {
 
@@ -39,6 +48,15 @@ constexpr std::uint64_t Bytes(std::uint8_t byte)
     return 0x0101010101010101u * byte;
 }
 
+/// The value of the eight bytes of `word`, each a digit's value, the first most significant: added up in pairs,
+/// fours and eights.
+[[gnu::always_inline]] inline std::uint64_t DigitsValue(std::uint64_t word)
+{
+    std::uint64_t value = (word * 10 + (word >> 8)) & 0x00FF00FF00FF00FFu;
+    value = (value * 100 + (value >> 16)) & 0x0000FFFF0000FFFFu;
+    return (value * 10000 + (value >> 32)) & 0xFFFFFFFFu;
+}
+
 /// How many of the eight bytes of `word` are digits before the first that is not, and their value.
 struct Digits {
     int count;
@@ -54,12 +72,8 @@ struct Digits {
     const int count = other == 0 ? 8 : __builtin_ctzll(other) / 8;
     if (count == 0)
         return {0, 0};
-    // The digits moved to the end, the first most significant, and added up in pairs, fours and eights.
-    std::uint64_t value = ((word - Bytes('0')) << (8 * (8 - count)));
-    value = (value * 10 + (value >> 8)) & 0x00FF00FF00FF00FFu;
-    value = (value * 100 + (value >> 16)) & 0x0000FFFF0000FFFFu;
-    value = (value * 10000 + (value >> 32)) & 0xFFFFFFFFu;
-    return {count, value};
+    // The digits moved to the end, after zeros.
+    return {count, DigitsValue((word - Bytes('0')) << (8 * (8 - count)))};
 }
 
 bool HasQuote(const char* pos, const char* end)
@@ -84,45 +98,30 @@ bool HasQuote(const char* pos, const char* end)
     return quoted(Word(end - 8));
 }
 
-} // namespace
-
-FoldedReader::FoldedReader(int year) : year_(year)
+/// 1 where `whole` and the fraction of `count` digits `fraction` round up to the next whole number: halves to even,
+/// as the value reader's double of these digits rounds. Without a branch: the fractions come in no order.
+[[gnu::always_inline]] inline std::int64_t RoundsUp(std::uint64_t fraction, unsigned count, std::int64_t whole)
 {
-    for (std::size_t v = 0; v < fails_.size(); ++v) {
-        TestedRecord record;
-        TestField(record, 1, static_cast<std::int64_t>(v), true, year);
-        // Bit 8 x part + 1 of the record, bit part of the table.
-        std::uint8_t parts = 0;
-        for (int part = 0; part < 4; ++part)
-            parts |= static_cast<std::uint8_t>((record.fails >> (8 * part + 1) & 1) << part);
-        fails_[v] = parts;
-    }
+    const auto power = static_cast<std::uint64_t>(Powers[count]);
+    const std::uint64_t twice = 2 * fraction;
+    return static_cast<std::int64_t>((twice > power) | ((twice == power) & (whole & 1)));
 }
 
-std::optional<TestedRecord> FoldedReader::Read(std::string_view line) const
+/// FoldedReader's table of the parts that each whole number fails.
+using FailsTable = std::span<const std::uint8_t, 4097>;
+
+/// The parts that a number of this value fails, one bit each; `exact`: it is whole.
+[[gnu::always_inline]] inline std::uint32_t PartsFailed(FailsTable table, std::int64_t value, bool exact)
 {
-    TestedRecord record;
-    if (Read(line, record))
-        return record;
-    return std::nullopt;
+    // A number that is negative, not whole or beyond the table fails every part.
+    const auto u = static_cast<std::uint64_t>(value);
+    return exact && u < table.size() ? table[u] : 0xF;
 }
 
-bool FoldedReader::Read(std::string_view line, TestedRecord& record, bool quoteFree) const
-{
-    if (quoteFree ? ReadUsual<true>(line, record) : ReadUsual<false>(line, record))
-        return true;
-    const std::optional<TestedRecord> read = ReadTestedRecord(line, year_);
-    if (read)
-        record = *read;
-    return read.has_value();
-}
-
-/// Fields 1 to 4 of the usual line: an array ID, then four numbers of digits, a sign and at most one decimal point,
-/// with no quote anywhere. False, with `record` of no use, for any other line. A field is read eight bytes at a time,
-/// where the line holds them: every line of a big file comes through here. `QuoteFree`: the line is known to hold
-/// none.
+/// Fields 1 to 4 of the usual line, as ReadUsualLine has them, a field read eight bytes at a time where the line holds
+/// them: for a line whose numbers reach past its first bytes, and on a processor without AVX2.
 template <bool QuoteFree>
-bool FoldedReader::ReadUsual(std::string_view line, TestedRecord& record) const
+bool ReadLongerLine(std::string_view line, TestedRecord& record, FailsTable table)
 {
     const auto separator = [](char c) { return Separators[static_cast<unsigned char>(c)]; };
     const char* pos = line.data();
@@ -134,6 +133,7 @@ bool FoldedReader::ReadUsual(std::string_view line, TestedRecord& record) const
             return false;
         ++pos;
     }
+    std::uint32_t fails = 0;
     for (int field = 1; field <= 4; ++field) {
         while (pos < end && separator(*pos))
             ++pos;
@@ -157,25 +157,345 @@ bool FoldedReader::ReadUsual(std::string_view line, TestedRecord& record) const
             if (fraction.count == 0 || fraction.count == 8 || whole.count + fraction.count > 15)
                 return false;
             pos += fraction.count;
-            // Halves to even, as the value reader's double of these digits rounds.
-            const auto power = static_cast<std::uint64_t>(Powers[fraction.count]);
-            const std::uint64_t twice = 2 * fraction.value;
-            // Without a branch: the fractions come in no order.
-            rounded += static_cast<std::int64_t>((twice > power) | ((twice == power) & (rounded & 1)));
+            rounded += RoundsUp(fraction.value, static_cast<unsigned>(fraction.count), rounded);
             exact = fraction.value == 0;
         }
         if (pos < end && !separator(*pos))
             return false;
         const std::int64_t value = negative ? -rounded : rounded;
         record.rounded[field - 1] = value;
-        // A number that is negative, not whole or beyond the table fails every part.
-        const auto u = static_cast<std::uint64_t>(value);
-        const std::uint32_t failed = exact && u < fails_.size() ? fails_[u] : 0xF;
-        record.fails |= PartBytes[failed] << field;
+        fails |= PartBytes[PartsFailed(table, value, exact)] << field;
     }
+    record.fails = fails;
     record.counted = 0xF;
     return QuoteFree || !HasQuote(pos, end);
 }
+
+/// Any line that the usual line's way does not take.
+[[gnu::noinline]] bool ReadOtherLine(std::string_view line, TestedRecord& record, bool quoteFree, FailsTable table,
+                                     int year)
+{
+    if (quoteFree ? ReadLongerLine<true>(line, record, table) : ReadLongerLine<false>(line, record, table))
+        return true;
+    const std::optional<TestedRecord> read = ReadTestedRecord(line, year);
+    if (read)
+        record = *read;
+    return read.has_value();
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+
+/// The bytes at the start of a line in which the usual line's four numbers are looked for.
+constexpr std::size_t UsualLineBytes = 32;
+
+/// The kinds of the first UsualLineBytes bytes of a line, bit i for byte i.
+struct ByteKinds {
+    std::uint64_t separators;
+    std::uint64_t digits;
+    std::uint64_t points;
+    std::uint64_t minus;
+    std::uint64_t quotes;
+};
+
+[[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline std::uint64_t Bits(__m256i set)
+{
+    return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(set))};
+}
+
+/// The kinds of byte that the usual line is read by, one bit each. The separators come in two, so that each kind is
+/// one set of low halves of a byte with one set of high halves.
+enum ByteKind : std::uint8_t { ControlSeparator = 1, Digit = 2, Point = 4, Minus = 8, Quote = 16, Separator = 32 };
+
+constexpr std::uint8_t KindOf(unsigned char c)
+{
+    if (c == '\t' || c == '\n' || c == '\r')
+        return ControlSeparator;
+    if (c == ' ' || c == ',')
+        return Separator;
+    if (c >= '0' && c <= '9')
+        return Digit;
+    return c == '.' ? Point : c == '-' ? Minus : c == '"' ? Quote : 0;
+}
+
+/// The kinds that a byte's low half and its high half may be, each table twice, once for each half of a vector: a
+/// byte is of the kinds both halves allow.
+struct HalfKinds {
+    alignas(32) std::array<std::uint8_t, 32> low{};
+    alignas(32) std::array<std::uint8_t, 32> high{};
+};
+
+constexpr HalfKinds HalfKindTables = [] {
+    HalfKinds tables;
+    for (unsigned c = 0; c < 256; ++c)
+        for (const unsigned half : {0u, 16u}) {
+            tables.low[(c & 15) + half] |= KindOf(static_cast<unsigned char>(c));
+            tables.high[(c >> 4) + half] |= KindOf(static_cast<unsigned char>(c));
+        }
+    return tables;
+}();
+
+static_assert([] {
+    for (unsigned c = 0; c < 256; ++c)
+        if ((HalfKindTables.low[c & 15] & HalfKindTables.high[c >> 4]) != KindOf(static_cast<unsigned char>(c)))
+            return false;
+    return true;
+}());
+
+template <bool Quotes>
+[[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline ByteKinds KindsOf(__m256i bytes)
+{
+    const __m256i halves = _mm256_set1_epi8(15);
+    const __m256i kinds = _mm256_and_si256(
+        _mm256_shuffle_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(HalfKindTables.low.data())),
+                            _mm256_and_si256(bytes, halves)),
+        _mm256_shuffle_epi8(_mm256_load_si256(reinterpret_cast<const __m256i*>(HalfKindTables.high.data())),
+                            _mm256_and_si256(_mm256_srli_epi16(bytes, 4), halves)));
+    // Each kind's bit moved to the top of its byte; no bit of the byte below reaches that far.
+    return {Bits(_mm256_slli_epi16(kinds, 7)) | Bits(_mm256_slli_epi16(kinds, 2)), Bits(_mm256_slli_epi16(kinds, 6)),
+            Bits(_mm256_slli_epi16(kinds, 5)), Bits(_mm256_slli_epi16(kinds, 4)),
+            Quotes ? Bits(_mm256_slli_epi16(kinds, 3)) : 0};
+}
+
+[[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline __m256i Splat(char byte)
+{
+    return _mm256_set1_epi8(byte);
+}
+
+/// 0xFF for each byte that, with '0' taken away, is no digit.
+[[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline __m256i NotDigits(__m256i values)
+{
+    return _mm256_xor_si256(_mm256_cmpeq_epi8(_mm256_min_epu8(values, Splat(9)), values), Splat(-1));
+}
+
+/// The eight bytes at each of four places, as one vector.
+[[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline __m256i Quads(const char* a, const char* b, const char* c,
+                                                                          const char* d)
+{
+    const __m128i low =
+        _mm_insert_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a)), static_cast<long long>(Word(b)), 1);
+    const __m128i high =
+        _mm_insert_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(c)), static_cast<long long>(Word(d)), 1);
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+}
+
+/// The first UsualLineBytes bytes of a line of 16 bytes or more, zeros past its end; nothing is read past its last
+/// byte.
+[[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline __m256i FirstBytes(const char* data, std::size_t size)
+{
+    if (size >= 32)
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data));
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data));
+    const __m128i last = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + size - 16));
+    // Byte 16 + k of the line is byte k + 32 - size of the last sixteen; an index of 16 or more, moved to 0x80 or more,
+    // gives a zero.
+    const __m128i at = _mm_add_epi8(_mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15),
+                                    _mm_set1_epi8(static_cast<char>(32 - size)));
+    const __m128i high = _mm_shuffle_epi8(last, _mm_adds_epu8(at, _mm_set1_epi8(0x70)));
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+}
+
+/// Fields 1 to 4 of the usual line, found in its first UsualLineBytes bytes: an array ID, then four numbers of digits,
+/// a sign and at most one decimal point, with no quote anywhere. False, with `record` of no use, for any other line.
+/// Every line of a big file comes through here, so its bytes are sorted into separators, digits, points and signs all
+/// at once, the fields are found and checked in those bits, all four together, and the digits of all four numbers
+/// are added up together in one vector. `QuoteFree`: the line is known to hold none.
+template <bool QuoteFree>
+[[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline bool ReadUsualBytes(std::string_view line, __m256i bytes,
+                                                                                TestedRecord& record, FailsTable table)
+{
+    static_assert(UsualLineBytes == 32);
+    const std::size_t size = line.size();
+    const auto seen = static_cast<unsigned>(std::min<std::size_t>(size, UsualLineBytes));
+    // The bytes seen, between eight zeros before and eight after: a number's eight bytes are read from there.
+    char held[8 + UsualLineBytes + 8];
+    std::memset(held, 0, 8);
+    std::memset(held + 8 + UsualLineBytes, 0, 8);
+    const char* const seenBytes = held + 8;
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(held + 8), bytes);
+    const ByteKinds kinds = KindsOf<!QuoteFree>(bytes);
+
+    // Where the bytes seen end, a field ends too.
+    const std::uint64_t separators = kinds.separators | ~std::uint64_t{0} << seen;
+    const std::uint64_t starts = ~separators & (separators << 1 | 1);
+    // The first separator after each field.
+    std::uint64_t ends = separators & ~separators << 1;
+    // Field 0 is the array ID, whatever its bytes.
+    const std::uint64_t next = starts & (starts - 1);
+    ends &= ends - 1;
+    std::uint64_t fourth = ends & (ends - 1);
+    fourth &= fourth - 1;
+    fourth &= fourth - 1;
+    const auto last = static_cast<unsigned>(std::countr_zero(fourth));
+    // Field 4 must end in the bytes seen, before the first byte not seen: a line with fewer fields has none.
+    if (last > seen || (last == seen && seen < size))
+        return false;
+    // From the start of field 1 to the end of field 4.
+    const std::uint64_t fields = (std::uint64_t{1} << last) - (next & -next);
+    const std::uint64_t digits = kinds.digits;
+    const std::uint64_t points = kinds.points & fields;
+    const std::uint64_t minus = kinds.minus & fields;
+    // Bit i: bytes i to i + 7 are digits.
+    std::uint64_t eight = digits & digits >> 1;
+    eight &= eight >> 2;
+    eight &= eight >> 4;
+    // Only digits, a sign that starts a field and is followed by a digit, and points between two digits; no more than
+    // eight digits in a row, seven after a sign or a point, so that the eight bytes that end each group of digits
+    // hold the byte before it; no second point: the carry that runs through the digits after a point comes out at the
+    // next byte that is not a digit.
+    std::uint64_t other = (fields & ~(separators | digits | points | minus)) | (minus & ~starts) |
+                          (minus & ~(digits >> 1)) | (points & ~(digits << 1)) | (points & ~(digits >> 1)) |
+                          (fields & eight & digits >> 8) | ((points | minus) & eight >> 1) |
+                          ((digits + (points << 1)) & points);
+    if (!QuoteFree)
+        other |= kinds.quotes;
+    if (other != 0)
+        return false;
+    if (!QuoteFree && size > seen && HasQuote(line.data() + seen, line.data() + size))
+        return false;
+
+    // Each number as two groups of digits: the eight bytes that end at its whole part's end, the digits at their end,
+    // and the eight from its point, or from its end where it has none, the fraction's digits after the point; so the
+    // fraction reads as seven decimals. The whole part ends at the field's point, or at its end where no carry
+    // through the digits after a point comes out.
+    const std::uint64_t fieldEnds = ends & ((std::uint64_t{2} << last) - 1);
+    std::uint64_t wholeEnds = points | (fieldEnds & ~(digits + (points << 1)));
+    std::array<const char*, 4> wholes{};
+    std::array<const char*, 4> fractions{};
+#pragma GCC unroll 4
+    for (std::size_t field = 0; field < 4; ++field) {
+        const auto wholeEnd = static_cast<unsigned>(std::countr_zero(wholeEnds));
+        wholeEnds &= wholeEnds - 1;
+        wholes[field] = seenBytes + wholeEnd - 8;
+        fractions[field] = seenBytes + wholeEnd;
+    }
+    const __m256i wholeBytes = _mm256_sub_epi8(Quads(wholes[0], wholes[1], wholes[2], wholes[3]), Splat('0'));
+    const __m256i fractionBytes =
+        _mm256_sub_epi8(Quads(fractions[0], fractions[1], fractions[2], fractions[3]), Splat('0'));
+    // The digits of each group are those that no other byte comes between them and its end, or its point.
+    const __m256i firstByte = _mm256_set1_epi64x(0xFF);
+    __m256i cut = NotDigits(wholeBytes);
+    cut = _mm256_or_si256(cut, _mm256_srli_epi64(cut, 8));
+    cut = _mm256_or_si256(cut, _mm256_srli_epi64(cut, 16));
+    cut = _mm256_or_si256(cut, _mm256_srli_epi64(cut, 32));
+    const __m256i wholeDigits = _mm256_andnot_si256(cut, wholeBytes);
+    // A number is negative where the byte before its digits is its sign.
+    const __m256i signs = _mm256_cmpeq_epi64(_mm256_and_si256(_mm256_andnot_si256(_mm256_srli_epi64(cut, 8), cut),
+                                                              _mm256_cmpeq_epi8(wholeBytes, Splat('-' - '0'))),
+                                             _mm256_setzero_si256());
+    const __m128i positive =
+        _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(signs, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6)));
+    cut = _mm256_andnot_si256(_mm256_and_si256(_mm256_cmpeq_epi8(fractionBytes, Splat('.' - '0')), firstByte),
+                              NotDigits(fractionBytes));
+    cut = _mm256_or_si256(cut, _mm256_slli_epi64(cut, 8));
+    cut = _mm256_or_si256(cut, _mm256_slli_epi64(cut, 16));
+    cut = _mm256_or_si256(cut, _mm256_slli_epi64(cut, 32));
+    const __m256i fractionDigits = _mm256_andnot_si256(_mm256_or_si256(cut, firstByte), fractionBytes);
+    // Digits to pairs, pairs to fours, fours to eights: [whole 0, 1, fraction 0, 1 | whole 2, 3, fraction 2, 3].
+    const __m256i pairs = _mm256_set1_epi16(0x010A);
+    const __m256i fours = _mm256_set1_epi32(0x00010064);
+    const __m256i eights = _mm256_set1_epi32(0x00012710);
+    const __m256i sums =
+        _mm256_madd_epi16(_mm256_packus_epi32(_mm256_madd_epi16(_mm256_maddubs_epi16(wholeDigits, pairs), fours),
+                                              _mm256_madd_epi16(_mm256_maddubs_epi16(fractionDigits, pairs), fours)),
+                          eights);
+    const __m128i low = _mm256_castsi256_si128(sums);
+    const __m128i high = _mm256_extracti128_si256(sums, 1);
+    const __m128i whole = _mm_unpacklo_epi64(low, high);
+    const __m128i fraction = _mm_unpackhi_epi64(low, high);
+    // Halves to even, as the value reader's double of these digits rounds.
+    const __m128i half = _mm_set1_epi32(5'000'000);
+    const __m128i one = _mm_set1_epi32(1);
+    const __m128i up =
+        _mm_or_si128(_mm_cmpgt_epi32(fraction, half),
+                     _mm_and_si128(_mm_cmpeq_epi32(fraction, half), _mm_cmpeq_epi32(_mm_and_si128(whole, one), one)));
+    const __m128i sign = _mm_xor_si128(positive, _mm_set1_epi32(-1));
+    const __m128i values = _mm_sub_epi32(_mm_xor_si128(_mm_sub_epi32(whole, up), sign), sign);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(record.rounded.data()), _mm256_cvtepi32_epi64(values));
+    // A number that is negative, not whole or beyond the table looks up the entry past it, which fails every part.
+    const __m128i beyond = _mm_set1_epi32(static_cast<int>(table.size() - 1));
+    const __m128i looked =
+        _mm_blendv_epi8(beyond, _mm_min_epu32(values, beyond), _mm_cmpeq_epi32(fraction, _mm_setzero_si128()));
+    const std::uint32_t fails = PartBytes[table[static_cast<std::uint32_t>(_mm_cvtsi128_si32(looked))]] << 1 |
+                                PartBytes[table[static_cast<std::uint32_t>(_mm_extract_epi32(looked, 1))]] << 2 |
+                                PartBytes[table[static_cast<std::uint32_t>(_mm_extract_epi32(looked, 2))]] << 3 |
+                                PartBytes[table[static_cast<std::uint32_t>(_mm_extract_epi32(looked, 3))]] << 4;
+    record.fails = fails;
+    record.counted = 0xF;
+    return true;
+}
+
+/// A line shorter than 16 bytes, from a copy.
+template <bool QuoteFree>
+[[gnu::target("avx2,bmi,bmi2"), gnu::noinline]] bool ReadShortLine(std::string_view line, TestedRecord& record,
+                                                                   FailsTable table)
+{
+    alignas(32) char copy[32] = {};
+    std::memcpy(copy, line.data(), line.size());
+    return ReadUsualBytes<QuoteFree>(line, _mm256_load_si256(reinterpret_cast<const __m256i*>(copy)), record, table);
+}
+
+template <bool QuoteFree>
+[[gnu::target("avx2,bmi,bmi2")]] bool ReadUsualLine(std::string_view line, TestedRecord& record, FailsTable table,
+                                                    int year)
+{
+    if (line.size() >= 16 ? ReadUsualBytes<QuoteFree>(line, FirstBytes(line.data(), line.size()), record, table)
+                          : !line.empty() && ReadShortLine<QuoteFree>(line, record, table))
+        return true;
+    return ReadOtherLine(line, record, QuoteFree, table, year);
+}
+#endif
+
+} // namespace
+
+FoldedReader::FoldedReader(int year, bool wide) : year_(year)
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    wide_ = wide && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2");
+#else
+    (void)wide;
+#endif
+    for (std::size_t v = 0; v < fails_.size(); ++v) {
+        TestedRecord record;
+        TestField(record, 1, static_cast<std::int64_t>(v), true, year);
+        // Bit 8 x part + 1 of the record, bit part of the table.
+        std::uint8_t parts = 0;
+        for (int part = 0; part < 4; ++part)
+            parts |= static_cast<std::uint8_t>((record.fails >> (8 * part + 1) & 1) << part);
+        fails_[v] = parts;
+    }
+    // The entry past the whole numbers the tests may pass, which the usual line's way looks up for any other.
+    fails_.back() = 0xF;
+}
+
+std::optional<TestedRecord> FoldedReader::Read(std::string_view line) const
+{
+    TestedRecord record;
+    if (Read(line, record))
+        return record;
+    return std::nullopt;
+}
+
+bool FoldedReader::Read(std::string_view line, TestedRecord& record, bool quoteFree) const
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (wide_)
+        return quoteFree ? ReadUsualLine<true>(line, record, fails_, year_)
+                         : ReadUsualLine<false>(line, record, fails_, year_);
+#endif
+    return ReadOtherLine(line, record, quoteFree, fails_, year_);
+}
+
+namespace {
+
+/// The bytes of a line as the folding finds them: `known` is false where they were too many to keep.
+struct LineBytes {
+    std::string_view bytes;
+    bool known;
+    /// They are known to hold no quote.
+    bool quoteFree;
+};
+
+} // namespace
 
 struct StretchBuilder::Guess {
     /// The records that the first segment holds of an array, that are tested at most.
@@ -193,11 +513,14 @@ StretchBuilder::~StretchBuilder() = default;
 
 void StretchBuilder::Begin(bool first)
 {
-    first_ = first && shared_;
-    for (Slot& slot : slots_) {
-        slot.used = false;
+    guessing_ = first && shared_;
+    folding_ = true;
+    end_ = -1;
+    misses_ = 0;
+    freeings_ = 0;
+    for (Slot& slot : slots_)
         slot.guess.reset();
-    }
+    used_ = 0;
     lastSlot_ = 0;
     pending_.reset();
     carry_.clear();
@@ -207,11 +530,25 @@ void StretchBuilder::Begin(bool first)
     done_.clear();
 }
 
+void StretchBuilder::SetEnd(std::int64_t end)
+{
+    end_ = end;
+}
+
 void StretchBuilder::Add(std::string_view block, std::int64_t blockStart, std::span<const ScannedLine> lines)
 {
+    if (!folding_) {
+        if (!Resumes(lines))
+            return;
+        // A long run of one array or a few after the many: they are folded again from this block.
+        folding_ = true;
+        misses_ = 0;
+        freeings_ = 0;
+        carryLost_ = true;
+    }
     const std::int64_t blockEnd = blockStart + static_cast<std::int64_t>(block.size());
     // The bytes [from, to) of the file, from this block or from what was kept of those before it.
-    const auto bytesOf = [&](std::int64_t from, std::int64_t to) -> std::optional<std::string_view> {
+    const auto carried = [&](std::int64_t from, std::int64_t to) -> std::optional<std::string_view> {
         if (from >= blockStart)
             return block.substr(static_cast<std::size_t>(from - blockStart), static_cast<std::size_t>(to - from));
         if (carryLost_ || from < carryFrom_)
@@ -226,17 +563,47 @@ void StretchBuilder::Add(std::string_view block, std::int64_t blockStart, std::s
         return std::string_view(carry_).substr(static_cast<std::size_t>(from - carryFrom_),
                                                static_cast<std::size_t>(to - from));
     };
-    // One search of the block for a quote, in place of one a line: the usual file holds none.
-    const bool quoteFree = std::memchr(block.data(), '"', block.size()) == nullptr;
-    for (const ScannedLine& line : lines) {
-        if (pending_) {
-            const auto bytes = bytesOf(pending_->start, line.start);
-            // A line begun in a block before holds bytes that were not searched.
-            Fold(*pending_, bytes ? &*bytes : nullptr, quoteFree && pending_->start >= blockStart);
-        }
-        pending_ = line;
+    const std::size_t size = lines.size();
+    std::size_t i = 0;
+    if (!pending_ && size > 0)
+        pending_ = lines[i++];
+    // Lines begun in a block before hold bytes that were carried, and that were not searched for a quote.
+    while (folding_ && pending_ && pending_->start < blockStart && i < size) {
+        Take(&*pending_, 1, lines[i].start, [&](std::int64_t from, std::int64_t to) {
+            const std::optional<std::string_view> bytes = carried(from, to);
+            return LineBytes{bytes.value_or(std::string_view()), bytes.has_value(), false};
+        });
+        // A stop leaves no line pending: the one it came at is not taken up with the folding.
+        if (!folding_)
+            break;
+        pending_ = lines[i++];
     }
-    if (!pending_)
+    if (folding_ && i < size) {
+        // From here on every line lies in the block, which is searched for a quote once, in place of each line: the
+        // usual file holds none. The lines are taken a run of one array at a time.
+        const bool quoteFree = std::memchr(block.data(), '"', block.size()) == nullptr;
+        const auto inBlock = [&](std::int64_t from, std::int64_t to) {
+            return LineBytes{
+                block.substr(static_cast<std::size_t>(from - blockStart), static_cast<std::size_t>(to - from)), true,
+                quoteFree};
+        };
+        Take(&*pending_, 1, lines[i].start, inBlock);
+        const ScannedLine* const last = lines.data() + size - 1;
+        for (const ScannedLine* run = lines.data() + i; folding_ && run < last;) {
+            const ScannedLine* to = run + 1;
+            while (to < last && to->arrayId == run->arrayId)
+                ++to;
+            Take(run, static_cast<std::size_t>(to - run), to->start, inBlock);
+            run = to;
+        }
+        if (folding_)
+            pending_ = *last;
+    }
+    if (!folding_)
+        return;
+    if (end_ >= 0)
+        LookOver(blockEnd);
+    if (!folding_ || !pending_)
         return;
     // What the last line holds of this block and those before it, kept for when its end is known.
     const std::int64_t from = pending_->start;
@@ -261,89 +628,231 @@ void StretchBuilder::Add(std::string_view block, std::int64_t blockStart, std::s
 
 std::vector<TimeStretch> StretchBuilder::Finish()
 {
-    if (pending_) {
-        const std::string_view bytes = carry_;
-        Fold(*pending_, carryLost_ || carryFrom_ != pending_->start ? nullptr : &bytes, false);
-        pending_.reset();
+    if (folding_ && pending_) {
+        const ScannedLine line = *pending_;
+        const bool kept = !carryLost_ && carryFrom_ == line.start;
+        Take(&line, 1, line.start + static_cast<std::int64_t>(carry_.size()),
+             [&](std::int64_t, std::int64_t) { return LineBytes{carry_, kept, false}; });
     }
-    for (Slot& slot : slots_)
-        if (slot.used)
-            Close(slot);
+    pending_.reset();
+    for (std::size_t i = 0; i < Slots; ++i)
+        if (Used(i))
+            Close(slots_[i]);
     std::sort(done_.begin(), done_.end(),
               [](const TimeStretch& a, const TimeStretch& b) { return a.firstStart < b.firstStart; });
     return std::move(done_);
 }
 
-void StretchBuilder::Fold(const ScannedLine& line, const std::string_view* bytes, bool quoteFree)
+StretchBuilder::Slot* StretchBuilder::SlotOf(const ScannedLine& line)
 {
-    Slot* slot = nullptr;
-    if (slots_[lastSlot_].used && slots_[lastSlot_].stretch.arrayId == line.arrayId) {
-        slot = &slots_[lastSlot_];
-    } else {
-        for (std::size_t i = 0; i < Slots && !slot; ++i) {
-            if (slots_[i].used && slots_[i].stretch.arrayId != line.arrayId)
-                continue;
-            slot = &slots_[i];
-            lastSlot_ = i;
-            if (!slot->used) {
-                slot->used = true;
-                slot->stretch = TimeStretch{};
-                slot->stretch.arrayId = line.arrayId;
-                slot->stretch.year = reader_.Year();
-                slot->settled = shared_ && shared_->Settled(line.arrayId);
-                if (first_ && !slot->settled)
-                    slot->guess = std::make_unique<Guess>(line.arrayId);
-            }
-        }
-        // The arrays of a segment beyond the first few are left to the check.
-        if (!slot)
-            return;
+    if (Used(lastSlot_) && ids_[lastSlot_] == line.arrayId)
+        return &slots_[lastSlot_];
+    // All the IDs at once, where a line that finds none costs no more than one that does.
+    unsigned same = 0;
+#ifdef __SSE2__
+    static_assert(Slots == 8);
+    const __m128i id = _mm_set1_epi32(line.arrayId);
+    __m128i low;
+    __m128i high;
+    std::memcpy(&low, ids_.data(), sizeof low);
+    std::memcpy(&high, ids_.data() + 4, sizeof high);
+    same = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(low, id)))) |
+           static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(high, id)))) << 4;
+#else
+    for (std::size_t i = 0; i < Slots; ++i)
+        same |= static_cast<unsigned>(ids_[i] == line.arrayId) << i;
+#endif
+    same &= used_;
+    if (same != 0) {
+        lastSlot_ = static_cast<std::size_t>(std::countr_zero(same));
+        return &slots_[lastSlot_];
     }
-    // Most arrays settle on their 101st record, and the check reads no stretch of them: what they cost here is a
-    // look-up.
-    if (slot->settled)
+    const unsigned free = ~used_ & ((1u << Slots) - 1);
+    if (free == 0)
+        return nullptr;
+    lastSlot_ = static_cast<std::size_t>(std::countr_zero(free));
+    used_ |= 1u << lastSlot_;
+    ids_[lastSlot_] = line.arrayId;
+    Slot& slot = slots_[lastSlot_];
+    slot.stretch = TimeStretch{};
+    slot.stretch.arrayId = line.arrayId;
+    slot.stretch.year = reader_.Year();
+    slot.settled = shared_ && shared_->Settled(line.arrayId);
+    slot.idle = false;
+    slot.failures = 0;
+    slot.seen = 0;
+    slot.since = line.start;
+    slot.guess.reset();
+    if (guessing_ && !slot.settled)
+        slot.guess = std::make_unique<Guess>(line.arrayId);
+    return &slot;
+}
+
+template <typename BytesOf>
+void StretchBuilder::Take(const ScannedLine* run, std::size_t count, std::int64_t end, BytesOf bytesOf)
+{
+    Slot* const found = SlotOf(*run);
+    if (!found) {
+        Missed(count);
         return;
-    TestedRecord read;
-    const TestedRecord* record = bytes && reader_.Read(*bytes, read, quoteFree) ? &read : nullptr;
-    if (slot->guess) {
-        Guessed(*slot, record);
-        if (slot->settled)
-            return;
     }
+    misses_ = 0;
+    Slot& slot = *found;
+    slot.seen += static_cast<std::int64_t>(count);
+    // Most arrays settle on their 101st record, and the check reads no stretch of them: what they cost here is a
+    // look-up a run.
+    if (slot.settled || slot.idle)
+        return;
     // |value| < Widest, in one comparison.
     const auto narrow = [](std::int64_t value) {
         return static_cast<std::uint64_t>(value) + (Widest - 1) < static_cast<std::uint64_t>(2 * Widest - 1);
     };
-    if (!record || record->counted != 0xF ||
-        !(narrow(record->rounded[0]) & narrow(record->rounded[1]) & narrow(record->rounded[2]) &
-          narrow(record->rounded[3]))) {
-        Close(*slot);
+    TimeStretch& stretch = slot.stretch;
+    for (std::size_t k = 0; k < count; ++k) {
+        const ScannedLine& line = run[k];
+        const std::int64_t next = k + 1 < count ? run[k + 1].start : end;
+        const LineBytes bytes = bytesOf(line.start, next);
+        TestedRecord read;
+        const TestedRecord* record = bytes.known && reader_.Read(bytes.bytes, read, bytes.quoteFree) ? &read : nullptr;
+        if (slot.guess) {
+            Guessed(slot, record);
+            if (slot.settled)
+                return;
+        }
+        if (!record || record->counted != 0xF ||
+            !(narrow(record->rounded[0]) & narrow(record->rounded[1]) & narrow(record->rounded[2]) &
+              narrow(record->rounded[3]))) {
+            Close(slot);
+            // An array whose lines keep failing is left to the check for the rest of the segment.
+            if (++slot.failures >= FailuresInARow && !slot.guess) {
+                slot.idle = true;
+                return;
+            }
+            continue;
+        }
+        slot.failures = 0;
+        if (stretch.count == 0) {
+            stretch.firstStart = line.start;
+            stretch.fails = 0;
+            stretch.changes.fill(0);
+            stretch.peaks.fill(0);
+            for (int n = 1; n <= 4; ++n)
+                stretch.first[n] = record->rounded[n - 1];
+        } else {
+            for (int n = 1; n <= 4; ++n)
+                stretch.changes[n] += std::abs(record->rounded[n - 1] - stretch.last[n]);
+            // Each pair written out, with its fields known. A pair with field 0, which never changes, peaks where
+            // the stretch ends, as the changes only grow: it is written when the stretch is closed.
+            const auto peak = [&]<std::size_t P>() {
+                constexpr int m = ComparedFields[P][0];
+                constexpr int n = ComparedFields[P][1];
+                if constexpr (n != 0)
+                    stretch.peaks[P] = std::max(stretch.peaks[P], stretch.changes[m] - 10 * stretch.changes[n]);
+            };
+            [&]<std::size_t... P>(std::index_sequence<P...>) {
+                (peak.template operator()<P>(), ...);
+            }(std::make_index_sequence<ComparedFields.size()>{});
+        }
+        for (int n = 1; n <= 4; ++n)
+            stretch.last[n] = record->rounded[n - 1];
+        stretch.lastStart = line.start;
+        stretch.lastEnd = next;
+        stretch.fails |= record->fails;
+        ++stretch.count;
+    }
+}
+
+void StretchBuilder::Missed(std::size_t count)
+{
+    // The slots are all taken: an array that takes one from now on may have had lines before, and its guess would
+    // not begin at its first record.
+    guessing_ = false;
+    misses_ += static_cast<std::int64_t>(count);
+    if (misses_ < MissesInARow)
+        return;
+    // None of the arrays followed has come for many lines: the slots go to those that come now, a few times.
+    misses_ = 0;
+    if (++freeings_ > MostFreeings) {
+        Stop();
         return;
     }
-    TimeStretch& stretch = slot->stretch;
-    if (stretch.count == 0) {
-        stretch.firstStart = line.start;
-        stretch.fails = 0;
-        stretch.changes.fill(0);
-        stretch.peaks.fill(0);
-        for (int n = 1; n <= 4; ++n)
-            stretch.first[n] = record->rounded[n - 1];
-    } else {
-        for (int n = 1; n <= 4; ++n)
-            stretch.changes[n] += std::abs(record->rounded[n - 1] - stretch.last[n]);
-        // Each pair written out, with its fields known.
-        [&]<std::size_t... P>(std::index_sequence<P...>) {
-            ((stretch.peaks[P] = std::max(stretch.peaks[P], stretch.changes[ComparedFields[P][0]] -
-                                                                10 * stretch.changes[ComparedFields[P][1]])),
-             ...);
-        }(std::make_index_sequence<ComparedFields.size()>{});
+    for (std::size_t i = 0; i < Slots; ++i)
+        Free(i);
+}
+
+void StretchBuilder::LookOver(std::int64_t at)
+{
+    if (at >= end_)
+        return;
+    bool hopeful = false;
+    bool full = true;
+    for (std::size_t i = 0; i < Slots; ++i) {
+        Slot& slot = slots_[i];
+        if (!Used(i)) {
+            full = false;
+            continue;
+        }
+        if (slot.settled || slot.idle)
+            continue;
+        // The guess of an array goes on however seldom it comes.
+        if (slot.guess) {
+            hopeful = true;
+            continue;
+        }
+        const std::int64_t wanted = ShortestStretch - slot.stretch.count;
+        // As many lines again as the array had of the bytes since it took the slot, for each as many bytes to come.
+        const double coming =
+            double(slot.seen) * double(end_ - at) / double(std::max<std::int64_t>(1, at - slot.since));
+        if (wanted <= 0 || coming >= double(wanted)) {
+            hopeful = true;
+            continue;
+        }
+        Close(slot);
+        slot.idle = true;
     }
-    for (int n = 1; n <= 4; ++n)
-        stretch.last[n] = record->rounded[n - 1];
-    stretch.lastStart = line.start;
-    stretch.lastEnd = line.start + static_cast<std::int64_t>(bytes->size());
-    stretch.fails |= record->fails;
-    ++stretch.count;
+    // No array followed can make a stretch, and none other can take a slot.
+    if (full && !hopeful)
+        Stop();
+}
+
+bool StretchBuilder::Resumes(std::span<const ScannedLine> lines)
+{
+    // The first lines of the block tell: where most of them are of the array of one of the two lines before, a
+    // stretch may come of them. A line of an array of its own costs this look at a few lines a block.
+    const std::size_t looked = std::min<std::size_t>(lines.size(), 64);
+    if (looked < 2)
+        return false;
+    int last = lines[0].arrayId;
+    int before = last;
+    std::size_t again = 0;
+    for (std::size_t i = 1; i < looked; ++i) {
+        const int id = lines[i].arrayId;
+        again += id == last || id == before ? 1 : 0;
+        if (id != last) {
+            before = last;
+            last = id;
+        }
+    }
+    return 2 * again >= looked;
+}
+
+void StretchBuilder::Stop()
+{
+    for (std::size_t i = 0; i < Slots; ++i)
+        Free(i);
+    folding_ = false;
+    pending_.reset();
+    carry_.clear();
+    carryLost_ = true;
+}
+
+void StretchBuilder::Free(std::size_t i)
+{
+    if (!Used(i))
+        return;
+    Close(slots_[i]);
+    used_ &= ~(1u << i);
+    slots_[i].guess.reset();
 }
 
 void StretchBuilder::Guessed(Slot& slot, const TestedRecord* record)
@@ -366,8 +875,12 @@ void StretchBuilder::Guessed(Slot& slot, const TestedRecord* record)
 
 void StretchBuilder::Close(Slot& slot)
 {
-    if (slot.stretch.count >= ShortestStretch)
+    if (slot.stretch.count >= ShortestStretch) {
+        for (std::size_t p = 0; p < ComparedFields.size(); ++p)
+            if (ComparedFields[p][1] == 0)
+                slot.stretch.peaks[p] = slot.stretch.changes[ComparedFields[p][0]];
         done_.push_back(slot.stretch);
+    }
     slot.stretch.count = 0;
 }
 

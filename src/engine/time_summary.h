@@ -38,7 +38,9 @@ constexpr int ComparedPair(int m, int n)
 /// 4096 against the parts are looked up.
 class FoldedReader {
 public:
-    explicit FoldedReader(int year);
+    /// `wide`: reads the usual line with AVX2 where the processor has it; else eight bytes at a time, as a processor
+    /// without it does.
+    explicit FoldedReader(int year, bool wide = true);
     int Year() const { return year_; }
     std::optional<TestedRecord> Read(std::string_view line) const;
     /// The same into `record`; false, with `record` of no use, where the line is none. `quoteFree`: the line is
@@ -46,12 +48,12 @@ public:
     bool Read(std::string_view line, TestedRecord& record, bool quoteFree = false) const;
 
 private:
-    template <bool QuoteFree>
-    bool ReadUsual(std::string_view line, TestedRecord& record) const;
-
     int year_;
-    /// The parts that a whole number fails, one bit each, as TestField has them.
-    std::array<std::uint8_t, 4096> fails_{};
+    /// The processor has AVX2 and BMI2.
+    bool wide_ = false;
+    /// The parts that a whole number fails, one bit each, as TestField has them; the last, one past the numbers that
+    /// may pass, stands for any that fails them all.
+    std::array<std::uint8_t, 4097> fails_{};
 };
 
 /// Consecutive lines of one array, all read as ReadTestedRecord reads them, with every field counted.
@@ -79,7 +81,9 @@ struct TimeStretch {
 class TimeSummaries;
 
 /// Folds the lines of one segment of the file, on the thread that scans it. Only a few arrays of a segment are
-/// followed, the first found: memory stays a few stretches a segment.
+/// followed, the first found: memory stays a few stretches a segment. Where no stretch can come of a segment's lines
+/// (they keep missing the slots, or come too seldom for any array to make one), they are not folded until a block
+/// of them is mostly of one array or two again: the check reads those records itself.
 class StretchBuilder {
 public:
     /// Stretches shorter than this are dropped: the check reads them as quickly as it would look them up.
@@ -93,36 +97,76 @@ public:
 
     /// Starts a segment; `first`: the one that holds the first records of the file.
     void Begin(bool first = false);
+    /// The file offset at which the bytes of the segment begun end, where it is known: an array whose lines come
+    /// too seldom to make a stretch before it is then given up early.
+    void SetEnd(std::int64_t end);
     /// The lines that ended in `block`, which begins at file offset `blockStart`, as the scanner gave them out.
     void Add(std::string_view block, std::int64_t blockStart, std::span<const ScannedLine> lines);
     /// At the end of the segment, where the bytes fed end: the stretches in the order of their first lines.
     std::vector<TimeStretch> Finish();
+    /// Whether the lines of the segment are folded as they come: not where no stretch could come of them.
+    bool Folding() const { return folding_; }
 
 private:
     static constexpr std::size_t Slots = 8;
     /// The longest line kept across blocks; a longer one ends its stretch.
     static constexpr std::size_t LongestCarried = 1 << 16;
+    /// Lines in a row that find no slot, after which the slots are freed for the arrays that come now.
+    static constexpr std::int64_t MissesInARow = 512;
+    /// How often the slots of a segment are freed so, before its folding stops.
+    static constexpr int MostFreeings = 3;
+    /// Lines of an array in a row that cannot be folded, after which the rest of the segment is not read for it.
+    static constexpr int FailuresInARow = 32;
     /// The guess as far as the first segment's records take it.
     struct Guess;
     struct Slot {
         TimeStretch stretch;
-        bool used = false;
         /// The array is settled by the first records already: its lines are not folded.
         bool settled = false;
+        /// Its lines are not read for the rest of the segment: they cannot be folded, or come too seldom.
+        bool idle = false;
+        /// Lines of its array in a row that could not be folded.
+        int failures = 0;
+        /// The lines of its array since it took the slot, and the file offset of the first.
+        std::int64_t seen = 0;
+        std::int64_t since = 0;
         std::unique_ptr<Guess> guess;
     };
     /// Takes a record of the first segment into the guess of its array; null for a line that is none.
     void Guessed(Slot& slot, const TestedRecord* record);
 
-    /// Line `line`, whose bytes (its line end included) are `bytes`; null when they were too many to keep.
-    /// `quoteFree`: they are known to hold no quote.
-    void Fold(const ScannedLine& line, const std::string_view* bytes, bool quoteFree);
+    /// The slot of `line`'s array, taken for it where it has none and one is free; else null.
+    Slot* SlotOf(const ScannedLine& line);
+    /// Folds `count` consecutive lines of one array, of which the one after the last begins at `end`; `bytesOf`
+    /// gives a line's bytes (its line end included) from its start and end, and whether they were kept at all.
+    template <typename BytesOf>
+    void Take(const ScannedLine* run, std::size_t count, std::int64_t end, BytesOf bytesOf);
+    /// `count` lines that found no slot.
+    void Missed(std::size_t count);
+    /// At `at`, past the last line taken: gives up the arrays that cannot make a stretch before the segment ends.
+    void LookOver(std::int64_t at);
+    /// The lines of the segment are not folded from here on, until a block of them shows a stretch may come of
+    /// them again; the stretches open are closed.
+    void Stop();
+    /// Whether the folding that stopped takes up again at a block of these lines.
+    static bool Resumes(std::span<const ScannedLine> lines);
     void Close(Slot& slot);
+    bool Used(std::size_t i) const { return (used_ >> i & 1) != 0; }
+    /// Closes the stretch of slot `i` and frees it for another array.
+    void Free(std::size_t i);
 
     FoldedReader reader_;
     TimeSummaries* shared_;
-    bool first_ = false;
+    /// New slots take a guess: no line of the first segment has been missed yet.
+    bool guessing_ = false;
+    bool folding_ = true;
+    std::int64_t end_ = -1;
+    std::int64_t misses_ = 0;
+    int freeings_ = 0;
     std::array<Slot, Slots> slots_;
+    /// The slots taken, a bit each, and the arrays that took them.
+    unsigned used_ = 0;
+    std::array<int, Slots> ids_{};
     std::size_t lastSlot_ = 0;
     /// The last line given out, whose end is not known yet, and its bytes so far.
     std::optional<ScannedLine> pending_;

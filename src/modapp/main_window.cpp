@@ -1,6 +1,7 @@
 #include "modapp/main_window.h"
 
 #include "cardsvc/kardeo.h"
+#include "controls/form_placement.h"
 #include "controls/large_ini_file.h"
 #include "modapp/ask_yes.h"
 #include "modapp/card_services_text.h"
@@ -1120,7 +1121,7 @@ bool MainWindow::event(QEvent* event)
     // may tell the frame without moving the window, so the first repaint after it looks as well.
     if (framePending_ &&
         (event->type() == QEvent::Move || event->type() == QEvent::Resize || event->type() == QEvent::UpdateRequest) &&
-        frameGeometry() != geometry()) {
+        controls::KnownFrame(*this)) {
         framePending_ = false;
         KeepWithinScreen(*this);
     }

@@ -81,12 +81,14 @@ void PlaceOpeningWindow(QWidget& window, int slot)
 
 void KeepWithinScreen(QWidget& window)
 {
-    const QRect frame = window.frameGeometry();
+    // By the frame that the native window knows: the widget's copy of it may still be the empty one taken while the
+    // window manager built it.
+    const QMargins margins = controls::KnownFrame(window).value_or(QMargins());
+    const QRect frame = window.geometry().marginsAdded(margins);
     const QRect placed = controls::ClampToScreen(frame);
     if (!placed.isValid() || placed == frame)
         return;
-    const QSize margins = frame.size() - window.size();
-    window.resize((placed.size() - margins).expandedTo(window.minimumSize()));
+    window.resize(placed.size().shrunkBy(margins).expandedTo(window.minimumSize()));
     window.move(placed.topLeft());
 }
 

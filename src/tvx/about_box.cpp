@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QWindow>
 
 namespace tvx {
 
@@ -51,7 +52,10 @@ void TTvxAboutBox::Prepare()
     switch (FormPosition) {
     case TFormPosition::fpMainFormCenter:
         if (main != nullptr && main != &form) {
-            area = main->frameGeometry();
+            // The frame as the native window knows it: the widget's copy may still be the empty one taken while the
+            // window manager built it.
+            const QWindow* handle = main->windowHandle();
+            area = main->geometry().marginsAdded(handle ? handle->frameMargins() : QMargins());
             break;
         }
         [[fallthrough]];

@@ -12,6 +12,11 @@
 
 #include <gmock/gmock.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <functional>
 #include <map>
 #include <numeric>
 #include <random>
@@ -202,6 +207,18 @@ const std::vector<std::string> TrickyLines = {
     "101,5,6,7,8,\"x\",1234567\r\n",
     "101,5,6,7,8,12345678901234567890123456789,\"x\"\r\n",
     "101,1,2,3,4.123456,5,6,7,8,9,10,11,12,13,14,15\r\n",
+    // The ID in Windows-1252 bytes, and such bytes in a number.
+    "R\xE9"
+    "c\xB0,13,2343,55,11.23,-12.9\r\n",
+    "101,13,23\xB0"
+    "43,55,11.23\r\n",
+    "101,1,2,3,4\n",
+    "1,2,3,4,5\r",
+    "101 \t ,13\t\t2343  55 ,, 11.23\r\n",
+    "101,12345678,87654321.5,12345678.1234567,1.12345678\r\n",
+    "101,123456789,12345678.12345678,-12345678.5,99999999\r\n",
+    "101,9007199254740993,4294967297,2147483647.5,-2147483648.5\r\n",
+    "101,13,2343,55,11.23,-12.9,34,3.0,13,2343,55,11.23,-12.9,34,\"3.0\"\r\n",
     "\t101,3,4",
 };
 
@@ -257,6 +274,109 @@ TEST_F(TimeCheckTest, ReadsTheFieldsAsTheValueReaderDoes)
         EXPECT_EQ(folded->fails, tested->fails) << lines[i];
         EXPECT_EQ(folded->counted, tested->counted) << lines[i];
         EXPECT_EQ(folded->rounded, tested->rounded) << lines[i];
+    }
+}
+
+/// `text` as the last bytes before a page that may not be read: a byte read past the line's end faults.
+class GuardedLine {
+public:
+    GuardedLine()
+    {
+        const long page = sysconf(_SC_PAGESIZE);
+        page_ = static_cast<std::size_t>(page);
+        void* const pages = mmap(nullptr, 2 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (pages == MAP_FAILED)
+            throw std::runtime_error("no pages");
+        pages_ = static_cast<char*>(pages);
+        mprotect(pages_ + page_, page_, PROT_NONE);
+    }
+    ~GuardedLine() { munmap(pages_, 2 * page_); }
+    GuardedLine(const GuardedLine&) = delete;
+    GuardedLine& operator=(const GuardedLine&) = delete;
+
+    std::string_view Put(const std::string& text)
+    {
+        char* const at = pages_ + page_ - text.size();
+        std::memcpy(at, text.data(), text.size());
+        return {at, text.size()};
+    }
+
+private:
+    std::size_t page_ = 0;
+    char* pages_ = nullptr;
+};
+
+/// Each shape of line the shorter ways read, or turn down, at the very end of the bytes it is given.
+std::vector<std::string> LineShapes()
+{
+    std::vector<std::string> numbers = {"0", "-0", "-0.0", "0.5", "1.5", "2.5", "-2.5", ".5", "5.", "-", "--1", "+1",
+                                        "1..2", "1.2.3", "-.5", "1-2", "1e3", "0x10", "12\xB0", "9999.5", "4095",
+                                        "4096", "4095.5", "-4095", "2400", "59.5", "366", "2147483648",
+                                        "9007199254740993", "0.0000001", "12345678.12345678", "12345678.1234567",
+                                        // Only the eighth decimal tells these from whole numbers and halves.
+                                        "4.00000001", "6.50000001", "6.5000001", "6.50000000"};
+    for (int length = 1; length <= 16; ++length) {
+        std::string digits;
+        for (int i = 0; i < length; ++i)
+            digits += static_cast<char>('1' + (i * 7 + length) % 9);
+        numbers.push_back(digits);
+        numbers.push_back("-" + digits);
+        numbers.push_back("7." + digits);
+        numbers.push_back(digits + ".5");
+        numbers.push_back(digits.substr(0, (length + 1) / 2) + "." + digits.substr((length + 1) / 2));
+    }
+    const std::string separators[] = {",", " ", "\t", ",,", " \t ", ", "};
+    const std::string ends[] = {"", "\n", "\r", "\r\n"};
+    const std::string tails[] = {"", ",34,3.0", ",12345678901234567890123"};
+    std::vector<std::string> lines;
+    for (const std::string& number : numbers)
+        for (int field = 0; field < 4; ++field)
+            for (std::size_t kind = 0; kind < std::size(separators); ++kind) {
+                std::array<std::string, 4> fields = {"13", "2343", "55", "11.23"};
+                fields[static_cast<std::size_t>(field)] = number;
+                const std::string& separator = separators[kind];
+                std::string line = kind % 2 ? "R\xE9"
+                                              "c\xB0"
+                                            : "101";
+                for (const std::string& text : fields)
+                    line += separator + text;
+                lines.push_back(line + tails[kind % 3] + ends[(kind + static_cast<std::size_t>(field)) % 4]);
+            }
+    // A single separator of each kind after the ID: with one kind missed, the numbers would be read one field on.
+    for (const char* const separator : {",", " ", "\t", "\r", "\n"})
+        lines.push_back(std::string("101") + separator + "13,2343,55,11.23,-12.9,34\r\n");
+    // Every length of a few lines, with every end, and a quote at every place in them.
+    for (const std::string& base : {std::string("101,13,2343,55,11.23,-12.9,34,3.0"), std::string("1,2,3,4,5"),
+                                    std::string("101,1234567,-7654321,12345678.5,1.25,0")})
+        for (std::size_t length = 1; length <= base.size(); ++length) {
+            for (const std::string& end : ends)
+                lines.push_back(base.substr(0, length) + end);
+            lines.push_back(base.substr(0, length - 1) + "\"" + base.substr(length) + "\r\n");
+        }
+    return lines;
+}
+
+TEST(FoldedReader, ReadsEveryShapeOfLineAsTheExactWayDoes)
+{
+    // With the processor's vectors and without, as one that has none reads.
+    const FoldedReader readers[] = {FoldedReader(ThisYear()), FoldedReader(ThisYear(), false)};
+    GuardedLine guarded;
+    for (const std::string& text : LineShapes()) {
+        const std::string_view line = guarded.Put(text);
+        const auto exact = ReadTestedRecord(line, ThisYear());
+        const bool quoted = text.find('"') != std::string::npos;
+        for (const FoldedReader& reader : readers)
+            for (const bool quoteFree : {false, true}) {
+                if (quoteFree && quoted)
+                    continue;
+                TestedRecord folded;
+                ASSERT_EQ(reader.Read(line, folded, quoteFree), exact.has_value()) << text;
+                if (!exact)
+                    continue;
+                EXPECT_EQ(folded.fails, exact->fails) << text;
+                EXPECT_EQ(folded.counted, exact->counted) << text;
+                EXPECT_EQ(folded.rounded, exact->rounded) << text;
+            }
     }
 }
 
@@ -550,6 +670,99 @@ TimeStretch FoldedPlainly(const TestedRecords& records, std::size_t from, std::s
     return stretch;
 }
 
+TEST(TimeGuess, TheFoldingOfASegmentGivesUpWhereNoStretchCanComeOfItAndTakesUpALongArrayAgain)
+{
+    // One segment of usual lines, fed in blocks of 64 KiB as the index's threads feed theirs. `arrays(i)`: the array
+    // of line i.
+    struct Case {
+        const char* what;
+        int lines;
+        std::function<int(int)> arrays;
+        /// Whether the folding has stopped after the first block.
+        bool stoppedEarly;
+        /// The arrays of the stretches, which hold all of their lines from the first that they hold.
+        std::vector<int> stretches;
+    };
+    const Case cases[] = {
+        {"every line its own array", 60'000, [](int i) { return i + 1; }, true, {}},
+        {"a hundred arrays in turn", 60'000, [](int i) { return 101 + i % 100; }, true, {}},
+        {"twenty arrays in turn",
+         25'000 * 20,
+         [](int i) { return 101 + i % 20; },
+         false,
+         {101, 102, 103, 104, 105, 106, 107, 108}},
+        {"lines of arrays of their own, then one long array",
+         30'000,
+         [](int i) { return i < 10'000 ? 1'000'000 + i : 7; },
+         true,
+         {7}},
+        {"one long array, then lines of arrays of their own",
+         30'000,
+         [](int i) { return i < 10'000 ? 7 : 1'000'000 + i; },
+         false,
+         {7}},
+        // Ten lines of array 7 after each 600 of their own, six times, then the array alone: the folding stops
+        // with a stretch of array 7 open, misses its next lines, and takes it up again later.
+        {"an array now and then among many, then long",
+         10'000,
+         [](int i) { return i >= 6 * 610 || i % 610 >= 600 ? 7 : 1'000'000 + i; },
+         true,
+         {7}},
+    };
+    for (const Case& c : cases) {
+        std::string text;
+        std::vector<ScannedLine> lines;
+        for (int i = 0; i < c.lines; ++i) {
+            lines.push_back({static_cast<std::int64_t>(text.size()), c.arrays(i), true});
+            text += std::to_string(c.arrays(i)) + "," + std::to_string(i % 28 + 1) + "," +
+                    std::to_string(i / 7 % 2400) + ",7,1.5\n";
+        }
+        StretchBuilder builder(ThisYear());
+        builder.Begin();
+        builder.SetEnd(static_cast<std::int64_t>(text.size()));
+        const std::size_t block = std::size_t{64} << 10;
+        std::size_t next = 0;
+        for (std::size_t at = 0; at < text.size(); at += block) {
+            const std::size_t size = std::min(block, text.size() - at);
+            std::vector<ScannedLine> ended;
+            while (next < lines.size() && static_cast<std::size_t>(lines[next].start) < at + size)
+                ended.push_back(lines[next++]);
+            builder.Add(std::string_view(text).substr(at, size), static_cast<std::int64_t>(at), ended);
+            if (at == 0) {
+                EXPECT_EQ(!builder.Folding(), c.stoppedEarly) << c.what;
+            }
+        }
+        const std::vector<TimeStretch> stretches = builder.Finish();
+        std::vector<int> arrays;
+        for (const TimeStretch& stretch : stretches) {
+            arrays.push_back(stretch.arrayId);
+            // The stretch holds every line of its array from its first to the last of the segment.
+            const auto first = std::find_if(lines.begin(), lines.end(),
+                                            [&](const ScannedLine& line) { return line.start == stretch.firstStart; });
+            ASSERT_NE(first, lines.end()) << c.what;
+            const auto count = std::count_if(first, lines.end(),
+                                             [&](const ScannedLine& line) { return line.arrayId == stretch.arrayId; });
+            EXPECT_EQ(stretch.count, count) << c.what << ", array " << stretch.arrayId;
+            const auto last = std::find_if(lines.rbegin(), lines.rend(),
+                                           [&](const ScannedLine& line) { return line.arrayId == stretch.arrayId; });
+            EXPECT_EQ(stretch.lastStart, last->start) << c.what;
+        }
+        std::sort(arrays.begin(), arrays.end());
+        EXPECT_EQ(arrays, c.stretches) << c.what;
+    }
+}
+
+/// How the arrays of a file folded by the index take turns.
+enum class Turns {
+    /// In runs of one to a few hundred lines.
+    Runs,
+    /// The same, with bursts of lines that are each an array of their own between them, a few of the others among
+    /// them, and now and then a run of thousands: many arrays give way to a long one inside a segment.
+    Counter,
+    /// Twenty arrays, a line each in turn.
+    RoundRobin,
+};
+
 TEST(TimeGuess, PassingFoldedStretchesComesToWhatThePlainRulesComeTo)
 {
     // Arrays of every kind interleaved in one file, folded as the index's threads fold them: in blocks of any size
@@ -558,143 +771,186 @@ TEST(TimeGuess, PassingFoldedStretchesComesToWhatThePlainRulesComeTo)
     const int year = ThisYear();
     const char* const ends[] = {"\r\n", "\n", "\r"};
     std::int64_t passedWhileCompared = 0;
-    for (std::uint32_t seed = 0; seed < 8; ++seed)
-        for (const bool following : {false, true}) {
-            std::mt19937 random(seed);
-            const auto draw = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
-            struct Line {
-                int array;
-                std::int64_t start;
-                std::array<Field, 4> fields;
-            };
-            std::vector<Line> lines;
-            std::string text;
-            const int kinds = 7;
-            std::array<int, kinds> counts{};
-            for (int kind = 0; kind < kinds; ++kind)
-                counts[kind] =
-                    kind == 4 ? draw(1, 100) : draw(kind == 1 || kind == 3 || kind == 5 ? 8000 : 3000, 12000);
-            std::array<int, kinds> made{};
-            const char* const end = ends[seed % 3];
-            // The arrays take turns, in runs of one to a few hundred lines.
-            for (int left = std::accumulate(counts.begin(), counts.end(), 0); left > 0;) {
-                const int kind = draw(0, kinds - 1);
-                for (int run = draw(1, draw(0, 3) ? 400 : 3); run > 0 && made[kind] < counts[kind]; --run, --left) {
-                    Line line{101 + kind, static_cast<std::int64_t>(text.size()),
-                              FieldsOfKind(kind, made[kind]++, counts[kind], random)};
+    for (const Turns turns : {Turns::Runs, Turns::Counter, Turns::RoundRobin})
+        for (std::uint32_t seed = 0; seed < (turns == Turns::Runs ? 8u : 2u); ++seed)
+            for (const bool following : {false, true}) {
+                std::mt19937 random(seed);
+                const auto draw = [&](int low, int high) {
+                    return std::uniform_int_distribution<int>(low, high)(random);
+                };
+                struct Line {
+                    int array;
+                    std::int64_t start;
+                    std::array<Field, 4> fields;
+                };
+                std::vector<Line> lines;
+                std::string text;
+                // Kinds 0 to 6 are arrays 101 to 107; in a round robin, 108 to 120 are more of kind 1.
+                const int kinds = turns == Turns::RoundRobin ? 20 : 7;
+                std::vector<int> counts(kinds);
+                for (int kind = 0; kind < kinds; ++kind)
+                    counts[kind] =
+                        kind == 4 ? draw(1, 100) : draw(kind == 1 || kind == 3 || kind == 5 ? 8000 : 3000, 12000);
+                std::vector<int> made(kinds);
+                const char* const end = ends[seed % 3];
+                const auto add = [&](int array, int kind, int i, int count) {
+                    Line line{array, static_cast<std::int64_t>(text.size()), FieldsOfKind(kind, i, count, random)};
                     text += std::to_string(line.array);
                     for (const Field& field : line.fields)
                         text += "," + field.text;
                     text += std::string(",") + std::to_string(draw(0, 99999)) + end;
                     lines.push_back(line);
-                }
-            }
-            // The scan: segments at random line starts, each fed in blocks of random sizes.
-            std::vector<ScannedLine> scanned;
-            for (const Line& line : lines)
-                scanned.push_back({line.start, line.array, true});
-            TimeSummaries summaries;
-            StretchBuilder builder(year);
-            for (std::size_t first = 0; first < scanned.size();) {
-                const std::size_t last = std::min(scanned.size(), first + static_cast<std::size_t>(draw(1, 20000)));
-                const std::int64_t from = scanned[first].start;
-                const std::int64_t to = last < scanned.size() ? scanned[last].start : std::int64_t(text.size());
-                builder.Begin();
-                std::size_t next = first;
-                for (std::int64_t at = from; at < to;) {
-                    const std::int64_t size =
-                        std::min<std::int64_t>(to - at, draw(1, 3) == 1 ? draw(1, 40) : draw(1, 70000));
-                    // The lines that end in the block: those whose next line starts in it, or the segment's last.
-                    std::vector<ScannedLine> ended;
-                    while (next < last && (next + 1 < last ? scanned[next + 1].start : to) <= at + size)
-                        ended.push_back(scanned[next++]);
-                    builder.Add(
-                        std::string_view(text).substr(static_cast<std::size_t>(at), static_cast<std::size_t>(size)), at,
-                        ended);
-                    at += size;
-                }
-                summaries.Add(builder.Finish());
-                first = last;
-            }
-
-            for (int kind = 0; kind < kinds; ++kind) {
-                const int id = 101 + kind;
-                std::vector<const Line*> mine;
-                for (const Line& line : lines)
-                    if (line.array == id)
-                        mine.push_back(&line);
-                const auto lineEnd = [&](const Line* line) {
-                    const auto at = static_cast<std::size_t>(line - lines.data()) + 1;
-                    return at < lines.size() ? lines[at].start : std::int64_t(text.size());
                 };
-                PlainGuess plain;
-                for (const Line* line : mine)
-                    plain.Update(
-                        {line->fields[0].value, line->fields[1].value, line->fields[2].value, line->fields[3].value},
-                        following);
-                plain.final = true;
-                plain.Resolve(false);
-
-                IndexLock lock;
-                ArrayInfo info(lock, id);
-                bool followed = following;
-                info.IsFollowing = [&] { return followed; };
-                info.ValueOf = [&](std::int64_t line, int item) {
-                    return mine[static_cast<std::size_t>(line)]->fields[item - 1].value;
+                const auto addOfKind = [&](int kind) {
+                    add(101 + kind, kind < 7 ? kind : 1, made[kind], counts[kind]);
+                    ++made[kind];
                 };
-                std::vector<std::pair<int, std::int64_t>> told;
-                info.OnChange = [&](int flags) { told.emplace_back(flags, info.Tested()); };
-                TestedRecords tested;
-                for (const Line* line : mine) {
-                    const auto bytes = std::string_view(text).substr(
-                        static_cast<std::size_t>(line->start), static_cast<std::size_t>(lineEnd(line) - line->start));
-                    tested.Add(*ReadTestedRecord(bytes, year));
-                }
-                std::int64_t passed = 0;
-                for (std::size_t at = 0; at < mine.size() && !info.Resolved();) {
-                    const TimeSummaries::Found found = summaries.Find(id, mine[at]->start);
-                    std::size_t to = mine.size();
-                    if (found.stretch) {
-                        const TimeStretch& stretch = *found.stretch;
-                        to = at + static_cast<std::size_t>(stretch.count);
-                        ASSERT_LE(to, mine.size());
-                        EXPECT_EQ(stretch.lastStart, mine[to - 1]->start);
-                        EXPECT_EQ(stretch.lastEnd, lineEnd(mine[to - 1]));
-                        // What the check is told of the stretch is what its records come to: a summary that says
-                        // more than they do would pass over less, which no outcome shows.
-                        const TimeStretch plainly = FoldedPlainly(tested, at, to);
-                        EXPECT_EQ(stretch.fails, plainly.fails);
-                        EXPECT_EQ(stretch.first, plainly.first);
-                        EXPECT_EQ(stretch.last, plainly.last);
-                        EXPECT_EQ(stretch.changes, plainly.changes);
-                        EXPECT_EQ(stretch.peaks, plainly.peaks);
-                        if (info.PassStretch(stretch)) {
-                            passed += stretch.count;
-                            at = to;
-                            continue;
-                        }
-                    } else if (found.next >= 0) {
-                        while (to > at + 1 && mine[to - 1]->start >= found.next)
-                            --to;
+                int counted = 0;
+                for (int left = std::accumulate(counts.begin(), counts.end(), 0); left > 0;) {
+                    if (turns == Turns::RoundRobin) {
+                        for (int kind = 0; kind < kinds; ++kind)
+                            if (made[kind] < counts[kind]) {
+                                addOfKind(kind);
+                                --left;
+                            }
+                        continue;
                     }
-                    info.UpdateCandidates(tested, at, to);
-                    at = to;
+                    if (turns == Turns::Counter && draw(0, 2) == 0)
+                        for (int run = draw(1, 3000); run > 0; --run) {
+                            // Now and then a line of the others among them.
+                            const int among = draw(0, 199) == 0 ? draw(0, kinds - 1) : kinds;
+                            if (among < kinds && made[among] < counts[among]) {
+                                addOfKind(among);
+                                --left;
+                            } else {
+                                add(1'000'000 + counted++, 0, 0, 1);
+                            }
+                        }
+                    const int kind = draw(0, kinds - 1);
+                    const int most = turns == Turns::Counter && draw(0, 4) == 0 ? 3000 : draw(0, 3) ? 400 : 3;
+                    for (int run = draw(1, most); run > 0 && made[kind] < counts[kind]; --run, --left)
+                        addOfKind(kind);
                 }
-                followed = false;
-                info.SetFinal(true);
-                info.ResolveCandidates();
-                const std::string what = "seed " + std::to_string(seed) + (following ? ", followed" : "") + ", array " +
-                                         std::to_string(id) + ", passed " + std::to_string(passed);
-                EXPECT_EQ(OutcomeOf(info), OutcomeOf(plain)) << what;
-                EXPECT_EQ(told, plain.told) << what;
-                // The arrays that never settle are passed over, beyond their first stretch.
-                if (kind == 1) {
-                    EXPECT_GT(passed, 0) << what;
+                // The scan: segments at random line starts, each fed in blocks of random sizes; most are told
+                // where they end, as the index's threads tell them.
+                std::vector<ScannedLine> scanned;
+                std::int64_t passedNeverSettling = 0;
+                for (const Line& line : lines)
+                    scanned.push_back({line.start, line.array, true});
+                TimeSummaries summaries;
+                StretchBuilder builder(year);
+                const int longest = turns == Turns::RoundRobin ? 60000 : 20000;
+                for (std::size_t first = 0; first < scanned.size();) {
+                    const std::size_t last =
+                        std::min(scanned.size(), first + static_cast<std::size_t>(draw(1, longest)));
+                    const std::int64_t from = scanned[first].start;
+                    const std::int64_t to = last < scanned.size() ? scanned[last].start : std::int64_t(text.size());
+                    builder.Begin();
+                    if (draw(0, 3) > 0)
+                        builder.SetEnd(to);
+                    std::size_t next = first;
+                    for (std::int64_t at = from; at < to;) {
+                        const std::int64_t size =
+                            std::min<std::int64_t>(to - at, draw(1, 3) == 1 ? draw(1, 40) : draw(1, 70000));
+                        // The lines that end in the block: those whose next line starts in it, or the segment's last.
+                        std::vector<ScannedLine> ended;
+                        while (next < last && (next + 1 < last ? scanned[next + 1].start : to) <= at + size)
+                            ended.push_back(scanned[next++]);
+                        builder.Add(
+                            std::string_view(text).substr(static_cast<std::size_t>(at), static_cast<std::size_t>(size)),
+                            at, ended);
+                        at += size;
+                    }
+                    summaries.Add(builder.Finish());
+                    first = last;
                 }
-                if (kind == 3)
-                    passedWhileCompared += passed;
+
+                // The lines that are each an array of their own make no stretch.
+                for (const Line& line : lines)
+                    if (line.array >= 1'000'000) {
+                        EXPECT_FALSE(summaries.Find(line.array, line.start).stretch) << line.array;
+                    }
+                for (int kind = 0; kind < kinds; ++kind) {
+                    const int id = 101 + kind;
+                    std::vector<const Line*> mine;
+                    for (const Line& line : lines)
+                        if (line.array == id)
+                            mine.push_back(&line);
+                    const auto lineEnd = [&](const Line* line) {
+                        const auto at = static_cast<std::size_t>(line - lines.data()) + 1;
+                        return at < lines.size() ? lines[at].start : std::int64_t(text.size());
+                    };
+                    PlainGuess plain;
+                    for (const Line* line : mine)
+                        plain.Update({line->fields[0].value, line->fields[1].value, line->fields[2].value,
+                                      line->fields[3].value},
+                                     following);
+                    plain.final = true;
+                    plain.Resolve(false);
+
+                    IndexLock lock;
+                    ArrayInfo info(lock, id);
+                    bool followed = following;
+                    info.IsFollowing = [&] { return followed; };
+                    info.ValueOf = [&](std::int64_t line, int item) {
+                        return mine[static_cast<std::size_t>(line)]->fields[item - 1].value;
+                    };
+                    std::vector<std::pair<int, std::int64_t>> told;
+                    info.OnChange = [&](int flags) { told.emplace_back(flags, info.Tested()); };
+                    TestedRecords tested;
+                    for (const Line* line : mine) {
+                        const auto bytes =
+                            std::string_view(text).substr(static_cast<std::size_t>(line->start),
+                                                          static_cast<std::size_t>(lineEnd(line) - line->start));
+                        tested.Add(*ReadTestedRecord(bytes, year));
+                    }
+                    std::int64_t passed = 0;
+                    for (std::size_t at = 0; at < mine.size() && !info.Resolved();) {
+                        const TimeSummaries::Found found = summaries.Find(id, mine[at]->start);
+                        std::size_t to = mine.size();
+                        if (found.stretch) {
+                            const TimeStretch& stretch = *found.stretch;
+                            to = at + static_cast<std::size_t>(stretch.count);
+                            ASSERT_LE(to, mine.size());
+                            EXPECT_EQ(stretch.lastStart, mine[to - 1]->start);
+                            EXPECT_EQ(stretch.lastEnd, lineEnd(mine[to - 1]));
+                            // What the check is told of the stretch is what its records come to: a summary that
+                            // says more than they do would pass over less, which no outcome shows.
+                            const TimeStretch plainly = FoldedPlainly(tested, at, to);
+                            EXPECT_EQ(stretch.fails, plainly.fails);
+                            EXPECT_EQ(stretch.first, plainly.first);
+                            EXPECT_EQ(stretch.last, plainly.last);
+                            EXPECT_EQ(stretch.changes, plainly.changes);
+                            EXPECT_EQ(stretch.peaks, plainly.peaks);
+                            if (info.PassStretch(stretch)) {
+                                passed += stretch.count;
+                                at = to;
+                                continue;
+                            }
+                        } else if (found.next >= 0) {
+                            while (to > at + 1 && mine[to - 1]->start >= found.next)
+                                --to;
+                        }
+                        info.UpdateCandidates(tested, at, to);
+                        at = to;
+                    }
+                    followed = false;
+                    info.SetFinal(true);
+                    info.ResolveCandidates();
+                    const std::string what = "turns " + std::to_string(static_cast<int>(turns)) + ", seed " +
+                                             std::to_string(seed) + (following ? ", followed" : "") + ", array " +
+                                             std::to_string(id) + ", passed " + std::to_string(passed);
+                    EXPECT_EQ(OutcomeOf(info), OutcomeOf(plain)) << what;
+                    EXPECT_EQ(told, plain.told) << what;
+                    if (kind == 1 || kind > 6)
+                        passedNeverSettling += passed;
+                    if (kind == 3)
+                        passedWhileCompared += passed;
+                }
+                // The arrays that never settle are passed over, beyond their first stretch, where they were
+                // followed.
+                EXPECT_GT(passedNeverSettling, 0) << static_cast<int>(turns) << ", seed " << seed;
             }
-        }
     // Stretches are passed where a comparison of the changes might turn true, and does not.
     EXPECT_GT(passedWhileCompared, 0);
 }
