@@ -55,9 +55,9 @@ unsigned ScanThreads(unsigned processors)
 }
 
 /// Pages of memory of its own, outside the allocator: those not written to take no memory, and what it holds goes
-/// back to the system when it goes. The lines of the segments in hand are most of the scan's
-/// passing memory; in the allocator, what one thread had given back stayed with that thread's arena, which a file
-/// of short lines paid for on each thread.
+/// back to the system when it goes. The lines of the segments in hand are most of the scan's passing memory; in the
+/// allocator, what one thread had given back stayed in that thread's arena, which a file of short lines paid for on
+/// each thread.
 class Pages {
 public:
     Pages() = default;
