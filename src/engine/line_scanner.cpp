@@ -80,12 +80,7 @@ bool SameField(std::string_view field, std::uint64_t key, const std::string& kno
 } // namespace
 
 LineScanner::LineScanner(IndexStyle style, bool ascii, bool headerValid, std::int64_t start)
-    : position_(start),
-      indexedEnd_(start),
-      ownMasks_(std::make_unique<BlockMasks>()),
-      style_(style),
-      ascii_(ascii),
-      headerValid_(headerValid)
+    : position_(start), indexedEnd_(start), style_(style), ascii_(ascii), headerValid_(headerValid)
 {}
 
 LineScanner::~LineScanner() = default;
@@ -100,6 +95,8 @@ void LineScanner::Feed(std::string_view block, const BlockMasks* masks, std::vec
     if (block.empty())
         return;
     if (!masks && ascii_) {
+        if (!ownMasks_)
+            ownMasks_ = std::make_unique<BlockMasks>();
         ownMasks_->Build(block);
         masks = ownMasks_.get();
     }
@@ -109,6 +106,11 @@ void LineScanner::Feed(std::string_view block, const BlockMasks* masks, std::vec
     else
         FeedRecords(block, lines);
     position_ += static_cast<std::int64_t>(block.size());
+}
+
+void LineScanner::ReleaseMasks()
+{
+    ownMasks_.reset();
 }
 
 void LineScanner::Finish(std::vector<ScannedLine>& lines)

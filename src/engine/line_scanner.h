@@ -37,6 +37,9 @@ public:
     void Feed(std::string_view block, const BlockMasks* masks, std::vector<ScannedLine>& lines);
     /// At the end of the file: the last line, when it holds a data byte but no line end.
     void Finish(std::vector<ScannedLine>& lines);
+    /// Gives back the masks it builds of each block, which a scanner that only waits to go on does not need: the next
+    /// Feed builds them again.
+    void ReleaseMasks();
 
     /// The file offset after the last byte fed.
     std::int64_t Position() const { return position_; }

@@ -13,10 +13,15 @@
 #include <limits>
 #include <map>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <span>
 #include <thread>
 #include <type_traits>
+#include <utility>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -30,11 +35,73 @@ namespace {
 void GroupLaterRuns(std::span<const LineRun> runs, SegmentPack& pack);
 
 constexpr std::int64_t SegmentSize = std::int64_t{1} << 20;
-constexpr std::size_t ReadSize = std::size_t{128} << 10;
+/// A read of a segment: its lines, the masks of its bytes and the bytes themselves are a thread's own while it scans,
+/// and a smaller read costs no more time.
+constexpr std::size_t ReadSize = std::size_t{32} << 10;
 /// Segments scanned ahead of the one being handed on, besides one for each thread: what they hold is all the memory
 /// they take.
 constexpr int AheadBeyondThreads = 2;
-constexpr unsigned MostThreads = 6;
+/// Each thread costs the lines of the segment that it scans and what it keeps to scan one: about 350 KB where lines
+/// are of 20 to 300 bytes, whose index takes 1.5 bytes a line, so that more than ten would take such a file past
+/// two bytes a line.
+constexpr unsigned MostThreads = 10;
+
+/// The scan's threads on `processors` (0 where that is not known): the window's thread and the time check's keep one
+/// each, but two scan wherever two processors can.
+unsigned ScanThreads(unsigned processors)
+{
+    if (processors <= 2)
+        return std::max(processors, 1u);
+    return std::clamp(processors - 2, 2u, MostThreads);
+}
+
+/// Pages of memory of its own, outside the allocator: those not written to take no memory, and what it holds goes
+/// back to the system when it goes. The lines of the segments in hand are most of the scan's passing memory; in the
+/// allocator, what one thread had given back stayed in that thread's arena, which a file of short lines paid for on
+/// each thread.
+class Pages {
+public:
+    Pages() = default;
+    ~Pages()
+    {
+        if (data_ != nullptr)
+            munmap(data_, size_);
+    }
+    Pages(Pages&& other) noexcept : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)) {}
+    Pages& operator=(Pages&& other) noexcept
+    {
+        std::swap(data_, other.data_);
+        std::swap(size_, other.size_);
+        return *this;
+    }
+
+    /// At least `bytes`, keeping the first `kept` that it holds. The lines of a segment reach their room in a few
+    /// doublings, and the room goes from segment to segment: copying them is seldom, and keeps the mapping one that
+    /// the thread sanitizer follows.
+    void Grow(std::size_t bytes, std::size_t kept)
+    {
+        static const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+        bytes = (bytes + page - 1) / page * page;
+        if (bytes <= size_)
+            return;
+        void* const grown = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (grown == MAP_FAILED)
+            throw std::bad_alloc();
+        Pages bigger;
+        bigger.data_ = grown;
+        bigger.size_ = bytes;
+        if (kept > 0)
+            std::memcpy(grown, data_, kept);
+        *this = std::move(bigger);
+    }
+
+    void* Data() const { return data_; }
+    std::size_t Size() const { return size_; }
+
+private:
+    void* data_ = nullptr;
+    std::size_t size_ = 0;
+};
 
 /// The lines of a segment as they wait to be handed on. They are written past the cache: the thread that hands them
 /// on reads them from memory as a stream, and a segment that takes the memory again after it need not first win its
@@ -49,15 +116,9 @@ public:
         static_assert(sizeof(ScannedLine) == 16 && std::is_trivially_copyable_v<ScannedLine>);
         if (lines.empty())
             return; // nothing to copy, perhaps into no memory yet
-        if (size_ + lines.size() > capacity_) {
-            const std::size_t capacity = std::max(size_ + lines.size(), 2 * capacity_);
-            auto grown = std::make_unique_for_overwrite<Slot[]>(capacity);
-            if (size_ > 0)
-                std::memcpy(grown.get(), lines_.get(), size_ * sizeof(Slot));
-            lines_ = std::move(grown);
-            capacity_ = capacity;
-        }
-        Slot* to = lines_.get() + size_;
+        if ((size_ + lines.size()) * sizeof(Slot) > pages_.Size())
+            pages_.Grow(std::max((size_ + lines.size()) * sizeof(Slot), 2 * pages_.Size()), size_ * sizeof(Slot));
+        Slot* to = Slots() + size_;
         if (cached) {
             std::memcpy(to, lines.data(), lines.size() * sizeof(Slot));
             size_ += lines.size();
@@ -82,15 +143,16 @@ public:
 #endif
     }
 
-    std::span<const ScannedLine> Lines() const { return {reinterpret_cast<const ScannedLine*>(lines_.get()), size_}; }
+    std::span<const ScannedLine> Lines() const { return {reinterpret_cast<const ScannedLine*>(Slots()), size_}; }
 
 private:
     struct alignas(16) Slot {
         char bytes[16];
     };
-    std::unique_ptr<Slot[]> lines_;
+    Slot* Slots() const { return static_cast<Slot*>(pages_.Data()); }
+
+    Pages pages_;
     std::size_t size_ = 0;
-    std::size_t capacity_ = 0;
 };
 
 /// Where a line may begin in [nominal, to): just past an LF or a CR that no other line end follows, so that a file
@@ -228,7 +290,7 @@ public:
         } else {
             chainBroken_ = true;
         }
-        const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, MostThreads);
+        const unsigned threads = ScanThreads(std::thread::hardware_concurrency());
         ahead_ = static_cast<std::int64_t>(threads) + AheadBeyondThreads;
         for (unsigned i = 0; i < threads; ++i)
             threads_.emplace_back([this] { Work(); });
@@ -343,6 +405,9 @@ private:
                 FeedStreamed(file_, *segment->scanner, segment->from, segment->to, buffer, local, segment->lines,
                              cutter, runs, stretches ? &*stretches : nullptr, Token());
                 segment->lines.Publish();
+                // The scanner waits with the lines, to go on from where it stopped if it must, and builds its masks
+                // again then: a segment in hand keeps no more than it hands on.
+                segment->scanner->ReleaseMasks();
                 if (packing_)
                     GroupLaterRuns(runs, segment->pack);
                 if (stretches)

@@ -109,6 +109,25 @@ TEST(SegmentScan, ScansAStretchWithoutLineEnds)
     EXPECT_TRUE(InSegments(path, static_cast<std::int64_t>(text.size())) == OneScan(text));
 }
 
+TEST(SegmentScan, FindsTheLinesOfSegmentsDenseAndSparseInAnyOrder)
+{
+    // More segments than are in hand at once, each of lines of a few bytes or of hundreds: the memory that the lines
+    // of one segment leave goes to another, which holds many more lines or far fewer.
+    std::mt19937 random(7);
+    std::string text;
+    for (int region = 0; region < 40; ++region) {
+        const bool dense = random() % 3 != 0;
+        const std::size_t end = text.size() + (std::size_t{1} << 20);
+        while (text.size() < end)
+            text += dense ? std::to_string(random() % 4) + ",1\n"
+                          : std::to_string(101 + random() % 2) + "," + std::string(100 + random() % 200, '5') + "\r\n";
+    }
+    const std::string path = support::MakeFile("densities.dat", text);
+    const Found expected = OneScan(text);
+    ASSERT_GT(expected.starts.size(), 5'000'000u);
+    EXPECT_TRUE(InSegments(path, static_cast<std::int64_t>(text.size())) == expected);
+}
+
 /// The runs of `lines` as the index took them line by line: where the next ID is one more, the lines whose IDs go on
 /// counting with the first one's readability, else the lines of one array.
 std::vector<LineRun> RunsOneByOne(const std::vector<ScannedLine>& lines, bool counting)
