@@ -300,6 +300,15 @@ FIGURES(IndexingShapes)
         platform::DeleteFile(cr);
         platform::DeleteFile(lf);
     }
+    {
+        // Twenty arrays taking turns a line each, their IDs counting up along each turn.
+        const std::string path = MakeShapeFile("rounds.dat", {.shape = makedata::Shape::Rounds, .size = size});
+        CompareIndexing("Indexing " + gib + " of twenty arrays taking turns a line each, Lumo's style", path, 1.5,
+                        IndexStyle::DataTime);
+        bench::Report({"Index memory per line, twenty arrays taking turns", MemoryPerLine(path, true),
+                       "2 bytes a line and 16 an array", 2 + 16.0 * 20 / double(IndexPeak(path, true).lines), "B", 1});
+        platform::DeleteFile(path);
+    }
 }
 
 double ScreenSeconds(DataFile& file, std::int64_t firstLine)

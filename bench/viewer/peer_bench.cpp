@@ -160,6 +160,11 @@ FIGURES(AgainstThePeer)
         CompareWithThePeer(gib + " of two arrays taking turns 4:1", path);
         platform::DeleteFile(path);
     }
+    {
+        const std::string path = MakeShapeFile("peer_rounds.dat", {.shape = makedata::Shape::Rounds, .size = size});
+        CompareWithThePeer(gib + " of twenty arrays taking turns a line each", path);
+        platform::DeleteFile(path);
+    }
 }
 
 } // namespace

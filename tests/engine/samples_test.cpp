@@ -28,10 +28,10 @@ TEST(Samples, EncodeValuesThatDecodeBack)
 TEST(Samples, ShapesAreWhatTheirFiguresSayTheyAre)
 {
     // A counter gives each line its own array; turns give 101 four lines in five and 102 the fifth, of mixed lengths;
-    // every line ends in the line end asked for, and in no other byte.
+    // rounds give 101 to 120 a line each in turn; every line ends in the line end asked for, and in no other byte.
     const std::pair<makedata::LineEnd, std::string> ends[] = {
         {makedata::LineEnd::CrLf, "\r\n"}, {makedata::LineEnd::Lf, "\n"}, {makedata::LineEnd::Cr, "\r"}};
-    for (const auto shape : {makedata::Shape::Counter, makedata::Shape::Turns}) {
+    for (const auto shape : {makedata::Shape::Counter, makedata::Shape::Turns, makedata::Shape::Rounds}) {
         for (const auto& [end, text] : ends) {
             std::string bytes;
             makedata::GenerateShape({.shape = shape, .size = 300'000, .end = end},
@@ -46,9 +46,10 @@ TEST(Samples, ShapesAreWhatTheirFiguresSayTheyAre)
                 const std::string_view body(bytes.data() + at, stop - at);
                 ASSERT_EQ(body.find_first_of("\r\n"), std::string_view::npos) << line;
                 const std::string_view first = body.substr(0, body.find(','));
-                const std::string expected = shape == makedata::Shape::Counter ? std::to_string(line + 1)
-                                             : line % 5 == 4                   ? "102"
-                                                                               : "101";
+                const std::string expected = shape == makedata::Shape::Counter  ? std::to_string(line + 1)
+                                             : shape == makedata::Shape::Rounds ? std::to_string(101 + line % 20)
+                                             : line % 5 == 4                    ? "102"
+                                                                                : "101";
                 ASSERT_EQ(first, expected) << line;
                 shortest = std::min(shortest, body.size());
                 longest = std::max(longest, body.size());
@@ -56,6 +57,9 @@ TEST(Samples, ShapesAreWhatTheirFiguresSayTheyAre)
             }
             if (shape == makedata::Shape::Counter) {
                 EXPECT_LE(longest, 30u);
+            } else if (shape == makedata::Shape::Rounds) {
+                EXPECT_LT(shortest, 40u);
+                EXPECT_GT(longest, 45u);
             } else {
                 EXPECT_LT(shortest, 30u);
                 EXPECT_GT(longest, 250u);

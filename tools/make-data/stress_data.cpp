@@ -93,12 +93,30 @@ void AppendTurnsLine(std::string& out, std::int64_t line, Random& random, std::s
     out += end;
 }
 
+/// Arrays 101 to 120 a line each in turn, each of a year, a day, an hour and minute and 2 to 6 readings: a station
+/// that logs twenty arrays every minute, whose IDs count up along each turn.
+void AppendRoundsLine(std::string& out, std::int64_t line, Random& random, std::string_view end)
+{
+    const std::int64_t array = line % 20;
+    const std::int64_t minute = line / 20;
+    AppendNumber(out, 101 + array);
+    out += ",2026,";
+    AppendNumber(out, 152 + minute / 1440 % 200);
+    out += ',';
+    AppendNumber(out, minute / 60 % 24 * 100 + minute % 60);
+    for (std::int64_t i = 0; i < 2 + array % 5; ++i) {
+        out += ',';
+        AppendReading(out, random);
+    }
+    out += end;
+}
+
 } // namespace
 
 bool ParseShape(std::string_view word, Shape& shape)
 {
-    static constexpr std::pair<std::string_view, Shape> Words[] = {{"counter", Shape::Counter},
-                                                                   {"turns", Shape::Turns}};
+    static constexpr std::pair<std::string_view, Shape> Words[] = {
+        {"counter", Shape::Counter}, {"turns", Shape::Turns}, {"rounds", Shape::Rounds}};
     for (const auto& [name, value] : Words) {
         if (word == name) {
             shape = value;
@@ -116,10 +134,11 @@ void GenerateShape(const ShapeOptions& options, const std::function<void(std::st
     out.reserve(Piece + 1024);
     std::int64_t written = 0;
     for (std::int64_t line = 0; written + static_cast<std::int64_t>(out.size()) < options.size; ++line) {
-        if (options.shape == Shape::Counter)
-            AppendCounterLine(out, line, random, end);
-        else
-            AppendTurnsLine(out, line, random, end);
+        switch (options.shape) {
+        case Shape::Counter: AppendCounterLine(out, line, random, end); break;
+        case Shape::Turns: AppendTurnsLine(out, line, random, end); break;
+        case Shape::Rounds: AppendRoundsLine(out, line, random, end); break;
+        }
         if (out.size() >= Piece) {
             written += static_cast<std::int64_t>(out.size());
             write(out);

@@ -1,5 +1,6 @@
 // Array files of the shapes that cost an index most, unlike the weather station's even records: a counter as the
-// first field (every line its own array), and two arrays taking turns four lines to one with lines of mixed lengths.
+// first field (every line its own array), two arrays taking turns four lines to one with lines of mixed lengths, and
+// twenty arrays taking turns a line each.
 // Either may end its lines in CR LF, LF or CR alone. The same seed gives the same bytes.
 #pragma once
 
@@ -10,11 +11,11 @@
 
 namespace makedata {
 
-enum class Shape { Counter, Turns };
+enum class Shape { Counter, Turns, Rounds };
 
 enum class LineEnd { CrLf, Lf, Cr };
 
-/// "counter" or "turns"; false for another word.
+/// "counter", "turns" or "rounds"; false for another word.
 bool ParseShape(std::string_view word, Shape& shape);
 
 struct ShapeOptions {
