@@ -598,38 +598,33 @@ void LineRunCutter::Close(std::vector<LineRun>& runs)
 
 namespace {
 
-void GroupLaterRuns(std::span<const LineRun> cut, SegmentPack& pack)
+/// Calls `each` with the runs of `cut` as the index takes them. A run whose IDs count up and all lie among those of
+/// such runs before it in the segment is of arrays that are known by then, as where arrays 101 to 120 take turns a
+/// line each: its lines are runs of their own arrays, and from the third on they go in with the other later runs.
+/// They are handed out one by one rather than kept, as there are as many as the segment has lines.
+template <typename Each>
+void ForEachRunTaken(std::span<const LineRun> cut, Each&& each)
 {
-    // A run whose IDs count up and all lie among those of such runs before it in the segment is of arrays that are
-    // known by then, as where arrays 101 to 120 take turns a line each: its lines are runs of their own arrays, and
-    // from the third on they go in with the other later runs.
-    thread_local std::vector<LineRun> split;
-    bool splitting = false;
     std::int64_t low = std::numeric_limits<std::int64_t>::max();
     std::int64_t high = std::numeric_limits<std::int64_t>::min();
-    for (std::size_t i = 0; i < cut.size(); ++i) {
-        const LineRun& run = cut[i];
+    for (const LineRun& run : cut) {
         const std::int64_t first = run.arrayId;
         const std::int64_t end = first + run.count;
-        const bool known = run.counting && first >= low && end <= high;
-        if (run.counting && !known) {
-            low = std::min(low, first);
-            high = std::max(high, end);
-        }
-        if (known && !splitting) {
-            split.assign(cut.begin(), cut.begin() + static_cast<std::ptrdiff_t>(i));
-            splitting = true;
-        }
-        if (!splitting)
-            continue;
-        if (!known) {
-            split.push_back(run);
+        if (!run.counting || first < low || end > high) {
+            if (run.counting) {
+                low = std::min(low, first);
+                high = std::max(high, end);
+            }
+            each(run);
             continue;
         }
         for (std::uint32_t k = 0; k < run.count; ++k)
-            split.push_back({static_cast<int>(first + k), run.at + k, 1, run.readable, false});
+            each(LineRun{static_cast<int>(first + k), run.at + k, 1, run.readable, false});
     }
-    const std::span<const LineRun> runs = splitting ? std::span<const LineRun>(split) : cut;
+}
+
+void GroupLaterRuns(std::span<const LineRun> cut, SegmentPack& pack)
+{
     // The runs met of each ID, in a small table that grows as IDs come.
     struct Slot {
         int id;
@@ -664,16 +659,15 @@ void GroupLaterRuns(std::span<const LineRun> cut, SegmentPack& pack)
     // The place in pack.later of each run that goes there, else -1; its pieces are counted first and then put in
     // their places, so that they take as much memory as they need.
     thread_local std::vector<std::int32_t> laterOf;
-    laterOf.resize(runs.size());
+    laterOf.clear();
     pack.runs.clear();
     pack.later.clear();
     // The slots of the last two IDs: arrays taking turns meet the same few again and again. Only a look-up grows
     // the table, and it forgets them.
     std::array<std::pair<int, Slot*>, 2> recent{};
     std::size_t kept = 0;
-    for (std::size_t i = 0; i < runs.size(); ++i) {
-        const LineRun& run = runs[i];
-        laterOf[i] = -1;
+    ForEachRunTaken(cut, [&](const LineRun& run) {
+        laterOf.push_back(-1);
         if (!run.counting) {
             Slot* slot = recent[0].second && recent[0].first == run.arrayId   ? recent[0].second
                          : recent[1].second && recent[1].first == run.arrayId ? recent[1].second
@@ -694,12 +688,12 @@ void GroupLaterRuns(std::span<const LineRun> cut, SegmentPack& pack)
                 SegmentPack::LaterRuns& later = pack.later[static_cast<std::size_t>(slot->later)];
                 later.readable = later.readable || run.readable;
                 ++later.count;
-                laterOf[i] = slot->later;
-                continue;
+                laterOf.back() = slot->later;
+                return;
             }
         }
         ++kept;
-    }
+    });
     pack.runs.reserve(kept);
     std::uint32_t from = 0;
     for (SegmentPack::LaterRuns& later : pack.later) {
@@ -708,14 +702,16 @@ void GroupLaterRuns(std::span<const LineRun> cut, SegmentPack& pack)
         later.count = 0;
     }
     pack.pieces.resize(from);
-    for (std::size_t i = 0; i < runs.size(); ++i) {
-        if (laterOf[i] < 0) {
-            pack.runs.push_back(runs[i]);
-            continue;
+    std::size_t i = 0;
+    ForEachRunTaken(cut, [&](const LineRun& run) {
+        const std::int32_t at = laterOf[i++];
+        if (at < 0) {
+            pack.runs.push_back(run);
+            return;
         }
-        SegmentPack::LaterRuns& later = pack.later[static_cast<std::size_t>(laterOf[i])];
-        pack.pieces[later.from + later.count++] = {runs[i].at, runs[i].count};
-    }
+        SegmentPack::LaterRuns& later = pack.later[static_cast<std::size_t>(at)];
+        pack.pieces[later.from + later.count++] = {run.at, run.count};
+    });
 }
 
 std::unique_ptr<LineScanner> Scan(const platform::File& file, std::unique_ptr<LineScanner> scanner, std::int64_t to,
