@@ -662,23 +662,22 @@ void GroupLaterRuns(std::span<const LineRun> cut, SegmentPack& pack)
     laterOf.clear();
     pack.runs.clear();
     pack.later.clear();
-    // The slots of the last two IDs: arrays taking turns meet the same few again and again. Only a look-up grows
-    // the table, and it forgets them.
-    std::array<std::pair<int, Slot*>, 2> recent{};
+    // The slots of the IDs met, each in the place of its last bits: arrays taking turns meet the same few again and
+    // again, and twenty that take turns a line each are twenty places. Only a look-up grows the table, and it
+    // forgets them.
+    std::array<std::pair<int, Slot*>, 64> recent{};
     std::size_t kept = 0;
     ForEachRunTaken(cut, [&](const LineRun& run) {
         laterOf.push_back(-1);
         if (!run.counting) {
-            Slot* slot = recent[0].second && recent[0].first == run.arrayId   ? recent[0].second
-                         : recent[1].second && recent[1].first == run.arrayId ? recent[1].second
-                                                                              : nullptr;
+            std::pair<int, Slot*>& seen = recent[static_cast<std::uint32_t>(run.arrayId) % recent.size()];
+            Slot* slot = seen.second && seen.first == run.arrayId ? seen.second : nullptr;
             if (!slot) {
                 const std::size_t size = table.size();
                 slot = &find(run.arrayId);
                 if (table.size() != size)
                     recent = {};
-                recent[1] = recent[0];
-                recent[0] = {run.arrayId, slot};
+                recent[static_cast<std::uint32_t>(run.arrayId) % recent.size()] = {run.arrayId, slot};
             }
             if (++slot->runs > 2) {
                 if (slot->later < 0) {
