@@ -631,6 +631,7 @@ void GroupLaterRuns(std::span<const LineRun> cut, SegmentPack& pack)
         std::uint32_t runs;
         std::int32_t later; ///< Its place in pack.later, -1 while it has none.
         bool used;
+        std::uint32_t placed; ///< Its runs put in their places.
     };
     std::vector<Slot> table(64);
     std::size_t filled = 0;
@@ -651,34 +652,34 @@ void GroupLaterRuns(std::span<const LineRun> cut, SegmentPack& pack)
         while (table[at].used && table[at].id != id)
             at = (at + 1) & (table.size() - 1);
         if (!table[at].used) {
-            table[at] = {id, 0, -1, true};
+            table[at] = {id, 0, -1, true, 0};
             ++filled;
         }
         return table[at];
     };
-    // The place in pack.later of each run that goes there, else -1; its pieces are counted first and then put in
-    // their places, so that they take as much memory as they need.
-    thread_local std::vector<std::int32_t> laterOf;
-    laterOf.clear();
-    pack.runs.clear();
-    pack.later.clear();
     // The slots of the IDs met, each in the place of its last bits: arrays taking turns meet the same few again and
     // again, and twenty that take turns a line each are twenty places. Only a look-up grows the table, and it
     // forgets them.
     std::array<std::pair<int, Slot*>, 64> recent{};
+    const auto slotOf = [&](int id) {
+        std::pair<int, Slot*>& seen = recent[static_cast<std::uint32_t>(id) % recent.size()];
+        if (seen.second && seen.first == id)
+            return seen.second;
+        const std::size_t size = table.size();
+        Slot* const slot = &find(id);
+        if (table.size() != size)
+            recent = {};
+        recent[static_cast<std::uint32_t>(id) % recent.size()] = {id, slot};
+        return slot;
+    };
+    // The later runs of each array are counted first and then put in their places, so that they take as much memory
+    // as they need.
+    pack.runs.clear();
+    pack.later.clear();
     std::size_t kept = 0;
     ForEachRunTaken(cut, [&](const LineRun& run) {
-        laterOf.push_back(-1);
         if (!run.counting) {
-            std::pair<int, Slot*>& seen = recent[static_cast<std::uint32_t>(run.arrayId) % recent.size()];
-            Slot* slot = seen.second && seen.first == run.arrayId ? seen.second : nullptr;
-            if (!slot) {
-                const std::size_t size = table.size();
-                slot = &find(run.arrayId);
-                if (table.size() != size)
-                    recent = {};
-                recent[static_cast<std::uint32_t>(run.arrayId) % recent.size()] = {run.arrayId, slot};
-            }
+            Slot* const slot = slotOf(run.arrayId);
             if (++slot->runs > 2) {
                 if (slot->later < 0) {
                     slot->later = static_cast<std::int32_t>(pack.later.size());
@@ -687,7 +688,6 @@ void GroupLaterRuns(std::span<const LineRun> cut, SegmentPack& pack)
                 SegmentPack::LaterRuns& later = pack.later[static_cast<std::size_t>(slot->later)];
                 later.readable = later.readable || run.readable;
                 ++later.count;
-                laterOf.back() = slot->later;
                 return;
             }
         }
@@ -701,14 +701,14 @@ void GroupLaterRuns(std::span<const LineRun> cut, SegmentPack& pack)
         later.count = 0;
     }
     pack.pieces.resize(from);
-    std::size_t i = 0;
+    // Every ID has its slot by now: the table does not grow again.
     ForEachRunTaken(cut, [&](const LineRun& run) {
-        const std::int32_t at = laterOf[i++];
-        if (at < 0) {
+        Slot* const slot = run.counting ? nullptr : slotOf(run.arrayId);
+        if (!slot || ++slot->placed <= 2) {
             pack.runs.push_back(run);
             return;
         }
-        SegmentPack::LaterRuns& later = pack.later[static_cast<std::size_t>(at)];
+        SegmentPack::LaterRuns& later = pack.later[static_cast<std::size_t>(slot->later)];
         pack.pieces[later.from + later.count++] = {run.at, run.count};
     });
 }
