@@ -1253,7 +1253,8 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
         const bool light = !header_.valid;
         // A file of many arrays grows one for nearly every line: one allocation, not one for each doubling. One of
         // a few arrays grows no more than it has, and a block of lines need not take memory for each.
-        grown.reserve(std::min<std::size_t>(lines.size(), static_cast<std::size_t>(arrays_.Size()) + 1) + 1);
+        const std::size_t lineCount = lines.size() + (pack ? static_cast<std::size_t>(pack->lines.Size()) : 0);
+        grown.reserve(std::min<std::size_t>(lineCount, static_cast<std::size_t>(arrays_.Size()) + 1) + 1);
         // In a file of many arrays each line meets an array that is not in the cache: the array of a line further
         // on is asked for ahead (its place in the table of IDs before that), and nearer on the end of its list, once
         // the array itself has come.
@@ -1275,12 +1276,16 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
         };
         // The whole blocks of the file index that the scan's threads packed go in at once, the lines around them
         // one by one.
+        // The lines of a packed block are not among those handed on: they go in where the scan's threads packed
+        // them, which the order of the segments settles.
         FileLine first;
-        if (pack && pack->lines.Size() > 0 && pack->firstLine == fileIndex_->Count()) {
+        const bool packedLines = pack && pack->lines.Size() > 0;
+        if (packedLines) {
+            if (pack->firstLine != fileIndex_->Count() || pack->counting != light)
+                throw std::logic_error("Lines packed apart came out of their place");
             first = fileIndex_->AddLines(lines.data(), pack->head);
-            const std::size_t packed = pack->head + static_cast<std::size_t>(pack->lines.Size());
             fileIndex_->Splice(std::move(pack->lines));
-            fileIndex_->AddLines(lines.data() + packed, lines.size() - packed);
+            fileIndex_->AddLines(lines.data() + pack->head, lines.size() - pack->head);
         } else {
             first = fileIndex_->AddLines(lines.data(), lines.size());
         }
@@ -1438,7 +1443,7 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
         if (newest >= 0 && newest + 1 == static_cast<int>(arrays_.Size()))
             Announce(newest, generation);
         fileIndex_->SetIndexedEnd(indexedEnd);
-        if (!lines.empty())
+        if (!lines.empty() || packedLines)
             grew(*fileIndex_);
         if (!grown.empty())
             countBatch_ = batch;

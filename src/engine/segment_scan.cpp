@@ -244,6 +244,14 @@ struct Segment {
     std::unique_ptr<LineScanner> scanner;
     StreamedLines lines;
     SegmentPack pack;
+    /// Once its lines are packed: those before and after the packed ones, which alone it still hands on. The room of
+    /// all its lines goes to the next segment to be scanned, so that a segment that waits for the index to take it
+    /// keeps what it hands on and no more: sixteen bytes a line were most of what the scan held.
+    std::vector<ScannedLine> unpacked;
+    bool slim = false;
+
+    /// The lines that it hands on.
+    std::span<const ScannedLine> Lines() const { return slim ? std::span<const ScannedLine>(unpacked) : lines.Lines(); }
     /// What the time check may pass over, when it is asked for.
     std::vector<TimeStretch> stretches;
     std::exception_ptr error;
@@ -367,6 +375,10 @@ private:
                     lock.unlock();
                     Pack(*segment);
                     lock.lock();
+                    if (segment->slim) {
+                        segment->lines.Clear();
+                        spare_.push_back(std::move(segment->lines));
+                    }
                     segment->packed = true;
                     lock.unlock();
                     changed_.notify_all();
@@ -477,6 +489,13 @@ private:
         pack.head = std::min(lines.size(), within == 0 ? 0 : PackedList::BlockSize - within);
         const std::size_t whole = (lines.size() - pack.head) / PackedList::BlockSize * PackedList::BlockSize;
         pack.lines = FileIndex::PackApart(lines.data() + pack.head, whole);
+        if (whole == 0)
+            return;
+        segment.unpacked.reserve(lines.size() - whole);
+        segment.unpacked.assign(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(pack.head));
+        segment.unpacked.insert(segment.unpacked.end(), lines.begin() + static_cast<std::ptrdiff_t>(pack.head + whole),
+                                lines.end());
+        segment.slim = true;
     }
 
     /// Stops the reads of a segment when everything stops.
@@ -739,10 +758,10 @@ std::unique_ptr<LineScanner> Scan(const platform::File& file, std::unique_ptr<Li
             // first, so that the check finds them with the lines.
             if (summaries)
                 summaries->Add(std::move(segment->stretches));
-            take(segment->lines.Lines(), packing ? &segment->pack : nullptr, segment->scanner->IndexedEnd(),
-                 segment->to);
+            take(segment->Lines(), packing ? &segment->pack : nullptr, segment->scanner->IndexedEnd(), segment->to);
             scanner = std::move(segment->scanner);
-            segments.GiveBack(std::move(segment->lines));
+            if (!segment->slim)
+                segments.GiveBack(std::move(segment->lines));
             continue;
         }
         // The scan before ran on past the cut inside a line: this segment is its to go on with.

@@ -64,7 +64,8 @@ struct SegmentPack {
     /// again.
     std::int64_t firstLine = -1;
     /// The lines before the first whole block of the file index, which go in one by one; then `lines`, packed;
-    /// then the rest, one by one.
+    /// then the rest, one by one. Where `lines` holds any, the lines handed on with the pack are only the others:
+    /// the first `head` of them, then the rest.
     std::size_t head = 0;
     FileIndex::PackedLines lines;
     /// Its runs in order, but for the third and later of one array, which are in `later`: the index takes them
