@@ -326,13 +326,15 @@ public:
     std::unique_ptr<Segment> Take(std::int64_t k)
     {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return stop_ || (slots_.contains(k) && slots_[k]->done && slots_[k]->packed); });
+        ready_.wait(lock, [&] { return stop_ || (slots_.contains(k) && slots_[k]->done && slots_[k]->packed); });
         if (stop_)
             return nullptr;
         auto segment = std::move(slots_[k]);
         slots_.erase(k);
         handed_ = k + 1;
-        changed_.notify_all();
+        // Room for one more segment, for one thread to scan.
+        if (next_ < count_)
+            work_.notify_one();
         return segment;
     }
 
@@ -344,7 +346,8 @@ private:
             const std::lock_guard lock(mutex_);
             stop_ = true;
         }
-        changed_.notify_all();
+        work_.notify_all();
+        ready_.notify_all();
     }
 
     std::int64_t Nominal(std::int64_t k) const { return std::min(to_, from_ + k * SegmentSize); }
@@ -363,8 +366,8 @@ private:
             Segment* segment = nullptr;
             {
                 std::unique_lock lock(mutex_);
-                changed_.wait(lock,
-                              [&] { return stop_ || !toPack_.empty() || next_ >= count_ || next_ < handed_ + ahead_; });
+                work_.wait(lock,
+                           [&] { return stop_ || !toPack_.empty() || next_ >= count_ || next_ < handed_ + ahead_; });
                 if (stop_)
                     return;
                 // Packing first: the segment that waits for it is handed on sooner.
@@ -381,7 +384,7 @@ private:
                     }
                     segment->packed = true;
                     lock.unlock();
-                    changed_.notify_all();
+                    ready_.notify_one();
                     continue;
                 }
                 if (next_ >= count_)
@@ -437,9 +440,12 @@ private:
                                segment->cut,
                                segment->scanner && segment->scanner->AtCleanLineStart(),
                                segment->error != nullptr};
+                const std::size_t waiting = toPack_.size();
                 Chain();
+                for (std::size_t more = toPack_.size() - waiting; more > 0; --more)
+                    work_.notify_one();
             }
-            changed_.notify_all();
+            ready_.notify_one();
         }
     }
 
@@ -513,7 +519,11 @@ private:
     std::optional<SegmentPacking> packing_;
 
     std::mutex mutex_;
-    std::condition_variable changed_;
+    /// Each time the segment that is handed on next may be ready: only the calling thread waits for it.
+    std::condition_variable ready_;
+    /// Each time there is one more segment to scan or to pack, for one of the threads: waking them all for each
+    /// segment handed on cost the handing thread more than the segment's lines did, where segments are small.
+    std::condition_variable work_;
     std::map<std::int64_t, std::unique_ptr<Segment>> slots_;
     std::vector<StreamedLines> spare_;
     std::int64_t next_ = 0;
