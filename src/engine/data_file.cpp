@@ -1260,19 +1260,32 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
         // the array itself has come.
         constexpr std::size_t Far = 16;
         constexpr std::size_t Near = 6;
-        // The last two arrays with an index that were met: lines of a few arrays take turns.
+        // The arrays with an index that were met: the last two whatever their IDs, as lines of a few arrays take
+        // turns, and the others by the low bits of their IDs. Twenty arrays taking turns a line each were looked
+        // for in the table several times for each of their first runs in every segment.
         std::array<std::pair<int, ArrayIndex*>, 2> recent{};
-        const auto recentOf = [&recent](int id) -> ArrayIndex* {
-            for (const auto& [known, array] : recent)
-                if (array && known == id)
-                    return array;
-            return nullptr;
+        constexpr std::size_t KnownSlots = 64;
+        std::array<std::pair<int, ArrayIndex*>, KnownSlots> known{};
+        const auto met = [&recent, &known](int id, ArrayIndex* array) {
+            recent[1] = recent[0];
+            recent[0] = {id, array};
+            known[static_cast<std::uint32_t>(id) % KnownSlots] = {id, array};
         };
-        const auto indexed = [this, &recentOf](int id) -> ArrayIndex* {
-            if (ArrayIndex* known = recentOf(id))
-                return known;
+        const auto recentOf = [&recent, &known](int id) -> ArrayIndex* {
+            for (const auto& [knownId, array] : recent)
+                if (array && knownId == id)
+                    return array;
+            const auto& [knownId, array] = known[static_cast<std::uint32_t>(id) % KnownSlots];
+            return array && knownId == id ? array : nullptr;
+        };
+        const auto indexed = [this, &known, &recentOf](int id) -> ArrayIndex* {
+            if (ArrayIndex* found = recentOf(id))
+                return found;
             const std::uint32_t position = arrays_.Find(id);
-            return position == 0 ? nullptr : static_cast<ArrayIndex*>(arrays_.At(position).index);
+            auto* const array = position == 0 ? nullptr : static_cast<ArrayIndex*>(arrays_.At(position).index);
+            if (array)
+                known[static_cast<std::uint32_t>(id) % KnownSlots] = {id, array};
+            return array;
         };
         // The whole blocks of the file index that the scan's threads packed go in at once, the lines around them
         // one by one.
@@ -1372,8 +1385,7 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
             // A second line gives an array its index; the time check tests both lines in turn.
             if (!array) {
                 array = position == 0 ? FindOrMakeLocked(id, generation) : IndexOf(position, false);
-                recent[1] = recent[0];
-                recent[0] = {id, array};
+                met(id, array);
             }
             grew(*array);
             if (readable && !(array->Flags() & SeenInData))
