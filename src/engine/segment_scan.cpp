@@ -31,8 +31,9 @@ namespace engine {
 
 namespace {
 
-/// The runs of `pack` from `runs`, cut from its lines, and the third and later of each array as its later ones.
-void GroupLaterRuns(std::span<const LineRun> runs, SegmentPack& pack);
+/// The runs of `pack`, cut from its `lines` as `counting` says, and the third and later of each array as its later
+/// ones.
+void GroupLaterRuns(std::span<const ScannedLine> lines, bool counting, SegmentPack& pack);
 
 constexpr std::int64_t SegmentSize = std::int64_t{1} << 20;
 /// A read of a segment: its lines, the masks of its bytes and the bytes themselves are a thread's own while it scans,
@@ -216,26 +217,21 @@ void Feed(const platform::File& file, LineScanner& scanner, std::int64_t from, s
 }
 
 /// The same on a worker: the lines of each read go through `local`, which stays in the thread's cache, into `lines`,
-/// are cut into runs there where `cutter` is given, and go through `stretches`, if any, while their bytes are in the
-/// cache too.
+/// into the cache as well where `cached` (they are read again soon), and go through `stretches`, if any, while their
+/// bytes are in the cache too.
 void FeedStreamed(const platform::File& file, LineScanner& scanner, std::int64_t from, std::int64_t to,
-                  std::vector<char>& buffer, std::vector<ScannedLine>& local, StreamedLines& lines,
-                  std::optional<LineRunCutter>& cutter, std::vector<LineRun>& runs, StretchBuilder* stretches,
-                  const std::stop_token& stop)
+                  std::vector<char>& buffer, std::vector<ScannedLine>& local, StreamedLines& lines, bool cached,
+                  StretchBuilder* stretches, const std::stop_token& stop)
 {
     if (stretches)
         stretches->SetEnd(to);
     ReadPieces(file, from, to, buffer, stop, [&](std::string_view piece, std::int64_t at) {
         local.clear();
         scanner.Feed(piece, local);
-        lines.Append(local, cutter.has_value());
-        if (cutter)
-            cutter->Add(local, runs);
+        lines.Append(local, cached);
         if (stretches)
             stretches->Add(piece, at, local);
     });
-    if (cutter)
-        cutter->Finish(runs);
 }
 
 struct Segment {
@@ -356,8 +352,6 @@ private:
     {
         std::vector<char> buffer;
         std::vector<ScannedLine> local;
-        // The runs of a segment as they are cut, before the later ones of each array are taken out.
-        std::vector<LineRun> runs;
         std::optional<StretchBuilder> stretches;
         if (summaries_)
             stretches.emplace(year_, summaries_);
@@ -409,22 +403,20 @@ private:
                 segment->to =
                     k + 1 == count_ ? to_ : FindCut(file_, Nominal(k + 1), Nominal(k + 2)).value_or(Nominal(k + 2));
                 segment->scanner = std::make_unique<LineScanner>(style_, true, headerValid_, segment->from);
-                std::optional<LineRunCutter> cutter;
-                if (packing_) {
-                    cutter.emplace(packing_->counting);
+                if (packing_)
                     segment->pack.counting = packing_->counting;
-                }
-                runs.clear();
                 if (stretches)
                     stretches->Begin(k == 0);
                 FeedStreamed(file_, *segment->scanner, segment->from, segment->to, buffer, local, segment->lines,
-                             cutter, runs, stretches ? &*stretches : nullptr, Token());
+                             packing_.has_value(), stretches ? &*stretches : nullptr, Token());
                 segment->lines.Publish();
                 // The scanner waits with the lines, to go on from where it stopped if it must, and builds its masks
                 // again then: a segment in hand keeps no more than it hands on.
                 segment->scanner->ReleaseMasks();
+                // The runs are cut from the lines where they lie, rather than kept as they are cut: a file of short
+                // lines of a few arrays taking turns has nearly as many runs as lines, which each thread kept.
                 if (packing_)
-                    GroupLaterRuns(runs, segment->pack);
+                    GroupLaterRuns(segment->lines.Lines(), packing_->counting, segment->pack);
                 if (stretches)
                     segment->stretches = stretches->Finish();
             } catch (...) {
@@ -627,16 +619,19 @@ void LineRunCutter::Close(std::vector<LineRun>& runs)
 
 namespace {
 
-/// Calls `each` with the runs of `cut` as the index takes them. A run whose IDs count up and all lie among those of
-/// such runs before it in the segment is of arrays that are known by then, as where arrays 101 to 120 take turns a
-/// line each: its lines are runs of their own arrays, and from the third on they go in with the other later runs.
-/// They are handed out one by one rather than kept, as there are as many as the segment has lines.
+/// Calls `each` with the runs of `lines`, cut as `counting` says, as the index takes them. A run whose IDs count up
+/// and all lie among those of such runs before it in the segment is of arrays that are known by then, as where
+/// arrays 101 to 120 take turns a line each: its lines are runs of their own arrays, and from the third on they go in
+/// with the other later runs. They are handed out one by one rather than kept, as there are as many as the segment
+/// has lines.
 template <typename Each>
-void ForEachRunTaken(std::span<const LineRun> cut, Each&& each)
+void ForEachRunTaken(std::span<const ScannedLine> lines, bool counting, Each&& each)
 {
     std::int64_t low = std::numeric_limits<std::int64_t>::max();
     std::int64_t high = std::numeric_limits<std::int64_t>::min();
-    for (const LineRun& run : cut) {
+    for (std::size_t at = 0; at < lines.size();) {
+        const LineRun run = NextLineRun(lines, at, counting);
+        at += run.count;
         const std::int64_t first = run.arrayId;
         const std::int64_t end = first + run.count;
         if (!run.counting || first < low || end > high) {
@@ -652,7 +647,7 @@ void ForEachRunTaken(std::span<const LineRun> cut, Each&& each)
     }
 }
 
-void GroupLaterRuns(std::span<const LineRun> cut, SegmentPack& pack)
+void GroupLaterRuns(std::span<const ScannedLine> lines, bool counting, SegmentPack& pack)
 {
     // The runs met of each ID, in a small table that grows as IDs come.
     struct Slot {
@@ -695,7 +690,7 @@ void GroupLaterRuns(std::span<const LineRun> cut, SegmentPack& pack)
     // the table, and it forgets them.
     std::array<std::pair<int, Slot*>, 2> recent{};
     std::size_t kept = 0;
-    ForEachRunTaken(cut, [&](const LineRun& run) {
+    ForEachRunTaken(lines, counting, [&](const LineRun& run) {
         laterOf.push_back(-1);
         if (!run.counting) {
             Slot* slot = recent[0].second && recent[0].first == run.arrayId   ? recent[0].second
@@ -732,7 +727,7 @@ void GroupLaterRuns(std::span<const LineRun> cut, SegmentPack& pack)
     }
     pack.pieces.resize(from);
     std::size_t i = 0;
-    ForEachRunTaken(cut, [&](const LineRun& run) {
+    ForEachRunTaken(lines, counting, [&](const LineRun& run) {
         const std::int32_t at = laterOf[i++];
         if (at < 0) {
             pack.runs.push_back(run);
