@@ -1253,7 +1253,8 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
         const bool light = !header_.valid;
         // A file of many arrays grows one for nearly every line: one allocation, not one for each doubling. One of
         // a few arrays grows no more than it has, and a block of lines need not take memory for each.
-        const std::size_t lineCount = lines.size() + (pack ? static_cast<std::size_t>(pack->lines.Size()) : 0);
+        const std::size_t packedCount = pack ? pack->PackedCount() : 0;
+        const std::size_t lineCount = lines.size() + packedCount;
         grown.reserve(std::min<std::size_t>(lineCount, static_cast<std::size_t>(arrays_.Size()) + 1) + 1);
         // In a file of many arrays each line meets an array that is not in the cache: the array of a line further
         // on is asked for ahead (its place in the table of IDs before that), and nearer on the end of its list, once
@@ -1292,12 +1293,13 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
         // The lines of a packed block are not among those handed on: they go in where the scan's threads packed
         // them, which the order of the segments settles.
         FileLine first;
-        const bool packedLines = pack && pack->lines.Size() > 0;
+        const bool packedLines = packedCount > 0;
         if (packedLines) {
             if (pack->firstLine != fileIndex_->Count() || pack->counting != light)
                 throw std::logic_error("Lines packed apart came out of their place");
             first = fileIndex_->AddLines(lines.data(), pack->head);
-            fileIndex_->Splice(std::move(pack->lines));
+            for (FileIndex::PackedLines& packed : pack->lines)
+                fileIndex_->Splice(std::move(packed));
             fileIndex_->AddLines(lines.data() + pack->head, lines.size() - pack->head);
         } else {
             first = fileIndex_->AddLines(lines.data(), lines.size());

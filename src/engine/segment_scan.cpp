@@ -16,16 +16,12 @@
 #include <new>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <thread>
-#include <type_traits>
 #include <utility>
 
 #include <sys/mman.h>
 #include <unistd.h>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace engine {
 
@@ -33,7 +29,8 @@ namespace {
 
 /// The runs of `pack`, cut from its `lines` as `counting` says, and the third and later of each array as its later
 /// ones.
-void GroupLaterRuns(std::span<const ScannedLine> lines, bool counting, SegmentPack& pack);
+class StreamedLines;
+void GroupLaterRuns(const StreamedLines& lines, bool counting, SegmentPack& pack);
 
 constexpr std::int64_t SegmentSize = std::int64_t{1} << 20;
 /// A read of a segment: its lines, the masks of its bytes and the bytes themselves are a thread's own while it scans,
@@ -104,56 +101,56 @@ private:
     std::size_t size_ = 0;
 };
 
-/// The lines of a segment as they wait to be handed on. They are written past the cache: the thread that hands them
-/// on reads them from memory as a stream, and a segment that takes the memory again after it need not first win its
-/// lines back from the cache of that thread, which made sixteen bytes a line the scan's time.
+/// The lines of a segment while it is scanned and until they are packed, in eight bytes each: the start from that of
+/// the segment, with whether the ID was read in its lowest bit, and the ID. They were a thread's sixteen bytes a line,
+/// most of what each thread cost.
 class StreamedLines {
 public:
-    void Clear() { size_ = 0; }
-
-    /// `cached`: the lines are written into the cache, for the thread that writes them reads them again soon.
-    void Append(const std::vector<ScannedLine>& lines, bool cached = false)
+    /// `base`: the file offset that the starts of the lines to come are kept from.
+    void Clear(std::int64_t base = 0)
     {
-        static_assert(sizeof(ScannedLine) == 16 && std::is_trivially_copyable_v<ScannedLine>);
+        size_ = 0;
+        base_ = base;
+    }
+
+    void Append(const std::vector<ScannedLine>& lines)
+    {
         if (lines.empty())
             return; // nothing to copy, perhaps into no memory yet
-        if ((size_ + lines.size()) * sizeof(Slot) > pages_.Size())
-            pages_.Grow(std::max((size_ + lines.size()) * sizeof(Slot), 2 * pages_.Size()), size_ * sizeof(Slot));
-        Slot* to = Slots() + size_;
-        if (cached) {
-            std::memcpy(to, lines.data(), lines.size() * sizeof(Slot));
-            size_ += lines.size();
-            return;
-        }
-#ifdef __SSE2__
+        if ((size_ + lines.size()) * sizeof(Kept) > pages_.Size())
+            pages_.Grow(std::max((size_ + lines.size()) * sizeof(Kept), 2 * pages_.Size()), size_ * sizeof(Kept));
+        Kept* to = Slots() + size_;
         for (const ScannedLine& line : lines) {
-            __m128i bytes;
-            std::memcpy(&bytes, &line, sizeof bytes);
-            _mm_stream_si128(reinterpret_cast<__m128i*>(to++), bytes);
+            const auto offset = static_cast<std::uint64_t>(line.start - base_);
+            if (offset > MostOffset)
+                throw std::length_error("A segment is too long for the starts of its lines");
+            *to++ = {static_cast<std::uint32_t>(offset << 1 | (line.readable ? 1u : 0u)), line.arrayId};
         }
-#else
-        std::memcpy(to, lines.data(), lines.size() * sizeof(Slot));
-#endif
         size_ += lines.size();
     }
-    /// After the last Append, before another thread reads the lines.
-    void Publish() const
+
+    std::size_t Size() const { return size_; }
+    int IdAt(std::size_t i) const { return Slots()[i].arrayId; }
+    bool ReadableAt(std::size_t i) const { return (Slots()[i].bits & 1) != 0; }
+    /// Lines `from` to `from + count` as they were appended.
+    void Expand(std::size_t from, std::size_t count, ScannedLine* to) const
     {
-#ifdef __SSE2__
-        _mm_sfence();
-#endif
+        const Kept* kept = Slots() + from;
+        for (std::size_t k = 0; k < count; ++k)
+            to[k] = {base_ + static_cast<std::int64_t>(kept[k].bits >> 1), kept[k].arrayId, (kept[k].bits & 1) != 0};
     }
 
-    std::span<const ScannedLine> Lines() const { return {reinterpret_cast<const ScannedLine*>(Slots()), size_}; }
-
 private:
-    struct alignas(16) Slot {
-        char bytes[16];
+    struct Kept {
+        std::uint32_t bits;
+        std::int32_t arrayId;
     };
-    Slot* Slots() const { return static_cast<Slot*>(pages_.Data()); }
+    static constexpr std::uint64_t MostOffset = (std::uint64_t{1} << 31) - 1;
+    Kept* Slots() const { return static_cast<Kept*>(pages_.Data()); }
 
     Pages pages_;
     std::size_t size_ = 0;
+    std::int64_t base_ = 0;
 };
 
 /// Where a line may begin in [nominal, to): just past an LF or a CR that no other line end follows, so that a file
@@ -217,10 +214,9 @@ void Feed(const platform::File& file, LineScanner& scanner, std::int64_t from, s
 }
 
 /// The same on a worker: the lines of each read go through `local`, which stays in the thread's cache, into `lines`,
-/// into the cache as well where `cached` (they are read again soon), and go through `stretches`, if any, while their
-/// bytes are in the cache too.
+/// and go through `stretches`, if any, while their bytes are in the cache too.
 void FeedStreamed(const platform::File& file, LineScanner& scanner, std::int64_t from, std::int64_t to,
-                  std::vector<char>& buffer, std::vector<ScannedLine>& local, StreamedLines& lines, bool cached,
+                  std::vector<char>& buffer, std::vector<ScannedLine>& local, StreamedLines& lines,
                   StretchBuilder* stretches, const std::stop_token& stop)
 {
     if (stretches)
@@ -228,7 +224,7 @@ void FeedStreamed(const platform::File& file, LineScanner& scanner, std::int64_t
     ReadPieces(file, from, to, buffer, stop, [&](std::string_view piece, std::int64_t at) {
         local.clear();
         scanner.Feed(piece, local);
-        lines.Append(local, cached);
+        lines.Append(local);
         if (stretches)
             stretches->Add(piece, at, local);
     });
@@ -246,8 +242,6 @@ struct Segment {
     std::vector<ScannedLine> unpacked;
     bool slim = false;
 
-    /// The lines that it hands on.
-    std::span<const ScannedLine> Lines() const { return slim ? std::span<const ScannedLine>(unpacked) : lines.Lines(); }
     /// What the time check may pass over, when it is asked for.
     std::vector<TimeStretch> stretches;
     std::exception_ptr error;
@@ -407,16 +401,16 @@ private:
                     segment->pack.counting = packing_->counting;
                 if (stretches)
                     stretches->Begin(k == 0);
+                segment->lines.Clear(segment->from);
                 FeedStreamed(file_, *segment->scanner, segment->from, segment->to, buffer, local, segment->lines,
-                             packing_.has_value(), stretches ? &*stretches : nullptr, Token());
-                segment->lines.Publish();
+                             stretches ? &*stretches : nullptr, Token());
                 // The scanner waits with the lines, to go on from where it stopped if it must, and builds its masks
                 // again then: a segment in hand keeps no more than it hands on.
                 segment->scanner->ReleaseMasks();
                 // The runs are cut from the lines where they lie, rather than kept as they are cut: a file of short
                 // lines of a few arrays taking turns has nearly as many runs as lines, which each thread kept.
                 if (packing_)
-                    GroupLaterRuns(segment->lines.Lines(), packing_->counting, segment->pack);
+                    GroupLaterRuns(segment->lines, packing_->counting, segment->pack);
                 if (stretches)
                     segment->stretches = stretches->Finish();
             } catch (...) {
@@ -428,7 +422,7 @@ private:
                 scanned_[k] = {segment->from,
                                segment->to,
                                segment->scanner ? segment->scanner->Position() : -1,
-                               static_cast<std::int64_t>(segment->lines.Lines().size()),
+                               static_cast<std::int64_t>(segment->lines.Size()),
                                segment->cut,
                                segment->scanner && segment->scanner->AtCleanLineStart(),
                                segment->error != nullptr};
@@ -478,21 +472,30 @@ private:
         scanned_.clear();
     }
 
-    /// The whole blocks of the file index in a segment's lines, by the file line of its first.
+    /// The whole blocks of the file index in a segment's lines, by the file line of its first, a few blocks at a
+    /// time: only those are ever a thread's sixteen bytes a line.
     static void Pack(Segment& segment)
     {
-        const std::span<const ScannedLine> lines = segment.lines.Lines();
+        const StreamedLines& lines = segment.lines;
+        const std::size_t size = lines.Size();
         SegmentPack& pack = segment.pack;
         const auto within = static_cast<std::size_t>(pack.firstLine % PackedList::BlockSize);
-        pack.head = std::min(lines.size(), within == 0 ? 0 : PackedList::BlockSize - within);
-        const std::size_t whole = (lines.size() - pack.head) / PackedList::BlockSize * PackedList::BlockSize;
-        pack.lines = FileIndex::PackApart(lines.data() + pack.head, whole);
+        pack.head = std::min(size, within == 0 ? 0 : PackedList::BlockSize - within);
+        const std::size_t whole = (size - pack.head) / PackedList::BlockSize * PackedList::BlockSize;
+        pack.lines.clear();
         if (whole == 0)
             return;
-        segment.unpacked.reserve(lines.size() - whole);
-        segment.unpacked.assign(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(pack.head));
-        segment.unpacked.insert(segment.unpacked.end(), lines.begin() + static_cast<std::ptrdiff_t>(pack.head + whole),
-                                lines.end());
+        constexpr std::size_t Window = 32 * PackedList::BlockSize;
+        thread_local std::vector<ScannedLine> window(Window);
+        pack.lines.reserve((whole + Window - 1) / Window);
+        for (std::size_t at = 0; at < whole; at += Window) {
+            const std::size_t count = std::min(Window, whole - at);
+            lines.Expand(pack.head + at, count, window.data());
+            pack.lines.push_back(FileIndex::PackApart(window.data(), count));
+        }
+        segment.unpacked.resize(size - whole);
+        lines.Expand(0, pack.head, segment.unpacked.data());
+        lines.Expand(pack.head + whole, size - pack.head - whole, segment.unpacked.data() + pack.head);
         segment.slim = true;
     }
 
@@ -589,20 +592,13 @@ void LineRunCutter::Add(std::span<const ScannedLine> lines, std::vector<LineRun>
 
 LineRun NextLineRun(std::span<const ScannedLine> lines, std::size_t at, bool counting)
 {
-    const int id = lines[at].arrayId;
-    LineRun run{id, static_cast<std::uint32_t>(at), 1, lines[at].readable, false};
-    std::size_t to = at + 1;
-    if (counting && to < lines.size() && lines[to].arrayId == std::int64_t{id} + 1) {
-        run.counting = true;
-        while (to < lines.size() && lines[to].arrayId == std::int64_t{id} + static_cast<std::int64_t>(to - at) &&
-               lines[to].readable == run.readable)
-            ++to;
-    } else {
-        for (; to < lines.size() && lines[to].arrayId == id; ++to)
-            run.readable = run.readable || lines[to].readable;
-    }
-    run.count = static_cast<std::uint32_t>(to - at);
-    return run;
+    struct Of {
+        std::span<const ScannedLine> lines;
+        std::size_t Size() const { return lines.size(); }
+        int IdAt(std::size_t i) const { return lines[i].arrayId; }
+        bool ReadableAt(std::size_t i) const { return lines[i].readable; }
+    };
+    return NextLineRunIn(Of{lines}, at, counting);
 }
 
 void LineRunCutter::Finish(std::vector<LineRun>& runs)
@@ -625,12 +621,12 @@ namespace {
 /// with the other later runs. They are handed out one by one rather than kept, as there are as many as the segment
 /// has lines.
 template <typename Each>
-void ForEachRunTaken(std::span<const ScannedLine> lines, bool counting, Each&& each)
+void ForEachRunTaken(const StreamedLines& lines, bool counting, Each&& each)
 {
     std::int64_t low = std::numeric_limits<std::int64_t>::max();
     std::int64_t high = std::numeric_limits<std::int64_t>::min();
-    for (std::size_t at = 0; at < lines.size();) {
-        const LineRun run = NextLineRun(lines, at, counting);
+    for (std::size_t at = 0; at < lines.Size();) {
+        const LineRun run = NextLineRunIn(lines, at, counting);
         at += run.count;
         const std::int64_t first = run.arrayId;
         const std::int64_t end = first + run.count;
@@ -647,7 +643,7 @@ void ForEachRunTaken(std::span<const ScannedLine> lines, bool counting, Each&& e
     }
 }
 
-void GroupLaterRuns(std::span<const ScannedLine> lines, bool counting, SegmentPack& pack)
+void GroupLaterRuns(const StreamedLines& lines, bool counting, SegmentPack& pack)
 {
     // The runs met of each ID, in a small table that grows as IDs come.
     struct Slot {
@@ -763,7 +759,12 @@ std::unique_ptr<LineScanner> Scan(const platform::File& file, std::unique_ptr<Li
             // first, so that the check finds them with the lines.
             if (summaries)
                 summaries->Add(std::move(segment->stretches));
-            take(segment->Lines(), packing ? &segment->pack : nullptr, segment->scanner->IndexedEnd(), segment->to);
+            if (!segment->slim) {
+                lines.resize(segment->lines.Size());
+                segment->lines.Expand(0, lines.size(), lines.data());
+            }
+            take(segment->slim ? std::span<const ScannedLine>(segment->unpacked) : std::span<const ScannedLine>(lines),
+                 packing ? &segment->pack : nullptr, segment->scanner->IndexedEnd(), segment->to);
             scanner = std::move(segment->scanner);
             if (!segment->slim)
                 segments.GiveBack(std::move(segment->lines));
