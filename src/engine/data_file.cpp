@@ -1253,34 +1253,54 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
         const bool light = !header_.valid;
         // A file of many arrays grows one for nearly every line: one allocation, not one for each doubling. One of
         // a few arrays grows no more than it has, and a block of lines need not take memory for each.
-        grown.reserve(std::min<std::size_t>(lines.size(), static_cast<std::size_t>(arrays_.Size()) + 1) + 1);
+        const std::size_t packedCount = pack ? pack->PackedCount() : 0;
+        const std::size_t lineCount = lines.size() + packedCount;
+        grown.reserve(std::min<std::size_t>(lineCount, static_cast<std::size_t>(arrays_.Size()) + 1) + 1);
         // In a file of many arrays each line meets an array that is not in the cache: the array of a line further
         // on is asked for ahead (its place in the table of IDs before that), and nearer on the end of its list, once
         // the array itself has come.
         constexpr std::size_t Far = 16;
         constexpr std::size_t Near = 6;
-        // The last two arrays with an index that were met: lines of a few arrays take turns.
+        // The arrays with an index that were met: the last two whatever their IDs, as lines of a few arrays take
+        // turns, and the others by the low bits of their IDs. Twenty arrays taking turns a line each were looked
+        // for in the table several times for each of their first runs in every segment.
         std::array<std::pair<int, ArrayIndex*>, 2> recent{};
-        const auto recentOf = [&recent](int id) -> ArrayIndex* {
-            for (const auto& [known, array] : recent)
-                if (array && known == id)
-                    return array;
-            return nullptr;
+        constexpr std::size_t KnownSlots = 64;
+        std::array<std::pair<int, ArrayIndex*>, KnownSlots> known{};
+        const auto met = [&recent, &known](int id, ArrayIndex* array) {
+            recent[1] = recent[0];
+            recent[0] = {id, array};
+            known[static_cast<std::uint32_t>(id) % KnownSlots] = {id, array};
         };
-        const auto indexed = [this, &recentOf](int id) -> ArrayIndex* {
-            if (ArrayIndex* known = recentOf(id))
-                return known;
+        const auto recentOf = [&recent, &known](int id) -> ArrayIndex* {
+            for (const auto& [knownId, array] : recent)
+                if (array && knownId == id)
+                    return array;
+            const auto& [knownId, array] = known[static_cast<std::uint32_t>(id) % KnownSlots];
+            return array && knownId == id ? array : nullptr;
+        };
+        const auto indexed = [this, &known, &recentOf](int id) -> ArrayIndex* {
+            if (ArrayIndex* found = recentOf(id))
+                return found;
             const std::uint32_t position = arrays_.Find(id);
-            return position == 0 ? nullptr : static_cast<ArrayIndex*>(arrays_.At(position).index);
+            auto* const array = position == 0 ? nullptr : static_cast<ArrayIndex*>(arrays_.At(position).index);
+            if (array)
+                known[static_cast<std::uint32_t>(id) % KnownSlots] = {id, array};
+            return array;
         };
         // The whole blocks of the file index that the scan's threads packed go in at once, the lines around them
         // one by one.
+        // The lines of a packed block are not among those handed on: they go in where the scan's threads packed
+        // them, which the order of the segments settles.
         FileLine first;
-        if (pack && pack->lines.Size() > 0 && pack->firstLine == fileIndex_->Count()) {
+        const bool packedLines = packedCount > 0;
+        if (packedLines) {
+            if (pack->firstLine != fileIndex_->Count() || pack->counting != light)
+                throw std::logic_error("Lines packed apart came out of their place");
             first = fileIndex_->AddLines(lines.data(), pack->head);
-            const std::size_t packed = pack->head + static_cast<std::size_t>(pack->lines.Size());
-            fileIndex_->Splice(std::move(pack->lines));
-            fileIndex_->AddLines(lines.data() + packed, lines.size() - packed);
+            for (FileIndex::PackedLines& packed : pack->lines)
+                fileIndex_->Splice(std::move(packed));
+            fileIndex_->AddLines(lines.data() + pack->head, lines.size() - pack->head);
         } else {
             first = fileIndex_->AddLines(lines.data(), lines.size());
         }
@@ -1367,8 +1387,7 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
             // A second line gives an array its index; the time check tests both lines in turn.
             if (!array) {
                 array = position == 0 ? FindOrMakeLocked(id, generation) : IndexOf(position, false);
-                recent[1] = recent[0];
-                recent[0] = {id, array};
+                met(id, array);
             }
             grew(*array);
             if (readable && !(array->Flags() & SeenInData))
@@ -1438,7 +1457,7 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
         if (newest >= 0 && newest + 1 == static_cast<int>(arrays_.Size()))
             Announce(newest, generation);
         fileIndex_->SetIndexedEnd(indexedEnd);
-        if (!lines.empty())
+        if (!lines.empty() || packedLines)
             grew(*fileIndex_);
         if (!grown.empty())
             countBatch_ = batch;

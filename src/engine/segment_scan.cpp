@@ -16,23 +16,21 @@
 #include <new>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <thread>
-#include <type_traits>
 #include <utility>
 
 #include <sys/mman.h>
 #include <unistd.h>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 namespace engine {
 
 namespace {
 
-/// The runs of `pack` from `runs`, cut from its lines, and the third and later of each array as its later ones.
-void GroupLaterRuns(std::span<const LineRun> runs, SegmentPack& pack);
+/// The runs of `pack`, cut from its `lines` as `counting` says, and the third and later of each array as its later
+/// ones.
+class StreamedLines;
+void GroupLaterRuns(const StreamedLines& lines, bool counting, SegmentPack& pack);
 
 constexpr std::int64_t SegmentSize = std::int64_t{1} << 20;
 /// A read of a segment: its lines, the masks of its bytes and the bytes themselves are a thread's own while it scans,
@@ -103,56 +101,56 @@ private:
     std::size_t size_ = 0;
 };
 
-/// The lines of a segment as they wait to be handed on. They are written past the cache: the thread that hands them
-/// on reads them from memory as a stream, and a segment that takes the memory again after it need not first win its
-/// lines back from the cache of that thread, which made sixteen bytes a line the scan's time.
+/// The lines of a segment while it is scanned and until they are packed, in eight bytes each: the start from that of
+/// the segment, with whether the ID was read in its lowest bit, and the ID. They were a thread's sixteen bytes a line,
+/// most of what each thread cost.
 class StreamedLines {
 public:
-    void Clear() { size_ = 0; }
-
-    /// `cached`: the lines are written into the cache, for the thread that writes them reads them again soon.
-    void Append(const std::vector<ScannedLine>& lines, bool cached = false)
+    /// `base`: the file offset that the starts of the lines to come are kept from.
+    void Clear(std::int64_t base = 0)
     {
-        static_assert(sizeof(ScannedLine) == 16 && std::is_trivially_copyable_v<ScannedLine>);
+        size_ = 0;
+        base_ = base;
+    }
+
+    void Append(const std::vector<ScannedLine>& lines)
+    {
         if (lines.empty())
             return; // nothing to copy, perhaps into no memory yet
-        if ((size_ + lines.size()) * sizeof(Slot) > pages_.Size())
-            pages_.Grow(std::max((size_ + lines.size()) * sizeof(Slot), 2 * pages_.Size()), size_ * sizeof(Slot));
-        Slot* to = Slots() + size_;
-        if (cached) {
-            std::memcpy(to, lines.data(), lines.size() * sizeof(Slot));
-            size_ += lines.size();
-            return;
-        }
-#ifdef __SSE2__
+        if ((size_ + lines.size()) * sizeof(Kept) > pages_.Size())
+            pages_.Grow(std::max((size_ + lines.size()) * sizeof(Kept), 2 * pages_.Size()), size_ * sizeof(Kept));
+        Kept* to = Slots() + size_;
         for (const ScannedLine& line : lines) {
-            __m128i bytes;
-            std::memcpy(&bytes, &line, sizeof bytes);
-            _mm_stream_si128(reinterpret_cast<__m128i*>(to++), bytes);
+            const auto offset = static_cast<std::uint64_t>(line.start - base_);
+            if (offset > MostOffset)
+                throw std::length_error("A segment is too long for the starts of its lines");
+            *to++ = {static_cast<std::uint32_t>(offset << 1 | (line.readable ? 1u : 0u)), line.arrayId};
         }
-#else
-        std::memcpy(to, lines.data(), lines.size() * sizeof(Slot));
-#endif
         size_ += lines.size();
     }
-    /// After the last Append, before another thread reads the lines.
-    void Publish() const
+
+    std::size_t Size() const { return size_; }
+    int IdAt(std::size_t i) const { return Slots()[i].arrayId; }
+    bool ReadableAt(std::size_t i) const { return (Slots()[i].bits & 1) != 0; }
+    /// Lines `from` to `from + count` as they were appended.
+    void Expand(std::size_t from, std::size_t count, ScannedLine* to) const
     {
-#ifdef __SSE2__
-        _mm_sfence();
-#endif
+        const Kept* kept = Slots() + from;
+        for (std::size_t k = 0; k < count; ++k)
+            to[k] = {base_ + static_cast<std::int64_t>(kept[k].bits >> 1), kept[k].arrayId, (kept[k].bits & 1) != 0};
     }
 
-    std::span<const ScannedLine> Lines() const { return {reinterpret_cast<const ScannedLine*>(Slots()), size_}; }
-
 private:
-    struct alignas(16) Slot {
-        char bytes[16];
+    struct Kept {
+        std::uint32_t bits;
+        std::int32_t arrayId;
     };
-    Slot* Slots() const { return static_cast<Slot*>(pages_.Data()); }
+    static constexpr std::uint64_t MostOffset = (std::uint64_t{1} << 31) - 1;
+    Kept* Slots() const { return static_cast<Kept*>(pages_.Data()); }
 
     Pages pages_;
     std::size_t size_ = 0;
+    std::int64_t base_ = 0;
 };
 
 /// Where a line may begin in [nominal, to): just past an LF or a CR that no other line end follows, so that a file
@@ -216,26 +214,20 @@ void Feed(const platform::File& file, LineScanner& scanner, std::int64_t from, s
 }
 
 /// The same on a worker: the lines of each read go through `local`, which stays in the thread's cache, into `lines`,
-/// are cut into runs there where `cutter` is given, and go through `stretches`, if any, while their bytes are in the
-/// cache too.
+/// and go through `stretches`, if any, while their bytes are in the cache too.
 void FeedStreamed(const platform::File& file, LineScanner& scanner, std::int64_t from, std::int64_t to,
                   std::vector<char>& buffer, std::vector<ScannedLine>& local, StreamedLines& lines,
-                  std::optional<LineRunCutter>& cutter, std::vector<LineRun>& runs, StretchBuilder* stretches,
-                  const std::stop_token& stop)
+                  StretchBuilder* stretches, const std::stop_token& stop)
 {
     if (stretches)
         stretches->SetEnd(to);
     ReadPieces(file, from, to, buffer, stop, [&](std::string_view piece, std::int64_t at) {
         local.clear();
         scanner.Feed(piece, local);
-        lines.Append(local, cutter.has_value());
-        if (cutter)
-            cutter->Add(local, runs);
+        lines.Append(local);
         if (stretches)
             stretches->Add(piece, at, local);
     });
-    if (cutter)
-        cutter->Finish(runs);
 }
 
 struct Segment {
@@ -244,6 +236,12 @@ struct Segment {
     std::unique_ptr<LineScanner> scanner;
     StreamedLines lines;
     SegmentPack pack;
+    /// Once its lines are packed: those before and after the packed ones, which alone it still hands on. The room of
+    /// all its lines goes to the next segment to be scanned, so that a segment that waits for the index to take it
+    /// keeps what it hands on and no more: sixteen bytes a line were most of what the scan held.
+    std::vector<ScannedLine> unpacked;
+    bool slim = false;
+
     /// What the time check may pass over, when it is asked for.
     std::vector<TimeStretch> stretches;
     std::exception_ptr error;
@@ -318,13 +316,15 @@ public:
     std::unique_ptr<Segment> Take(std::int64_t k)
     {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return stop_ || (slots_.contains(k) && slots_[k]->done && slots_[k]->packed); });
+        ready_.wait(lock, [&] { return stop_ || (slots_.contains(k) && slots_[k]->done && slots_[k]->packed); });
         if (stop_)
             return nullptr;
         auto segment = std::move(slots_[k]);
         slots_.erase(k);
         handed_ = k + 1;
-        changed_.notify_all();
+        // Room for one more segment, for one thread to scan.
+        if (next_ < count_)
+            work_.notify_one();
         return segment;
     }
 
@@ -336,7 +336,8 @@ private:
             const std::lock_guard lock(mutex_);
             stop_ = true;
         }
-        changed_.notify_all();
+        work_.notify_all();
+        ready_.notify_all();
     }
 
     std::int64_t Nominal(std::int64_t k) const { return std::min(to_, from_ + k * SegmentSize); }
@@ -345,8 +346,6 @@ private:
     {
         std::vector<char> buffer;
         std::vector<ScannedLine> local;
-        // The runs of a segment as they are cut, before the later ones of each array are taken out.
-        std::vector<LineRun> runs;
         std::optional<StretchBuilder> stretches;
         if (summaries_)
             stretches.emplace(year_, summaries_);
@@ -355,8 +354,8 @@ private:
             Segment* segment = nullptr;
             {
                 std::unique_lock lock(mutex_);
-                changed_.wait(lock,
-                              [&] { return stop_ || !toPack_.empty() || next_ >= count_ || next_ < handed_ + ahead_; });
+                work_.wait(lock,
+                           [&] { return stop_ || !toPack_.empty() || next_ >= count_ || next_ < handed_ + ahead_; });
                 if (stop_)
                     return;
                 // Packing first: the segment that waits for it is handed on sooner.
@@ -367,9 +366,13 @@ private:
                     lock.unlock();
                     Pack(*segment);
                     lock.lock();
+                    if (segment->slim) {
+                        segment->lines.Clear();
+                        spare_.push_back(std::move(segment->lines));
+                    }
                     segment->packed = true;
                     lock.unlock();
-                    changed_.notify_all();
+                    ready_.notify_one();
                     continue;
                 }
                 if (next_ >= count_)
@@ -394,22 +397,20 @@ private:
                 segment->to =
                     k + 1 == count_ ? to_ : FindCut(file_, Nominal(k + 1), Nominal(k + 2)).value_or(Nominal(k + 2));
                 segment->scanner = std::make_unique<LineScanner>(style_, true, headerValid_, segment->from);
-                std::optional<LineRunCutter> cutter;
-                if (packing_) {
-                    cutter.emplace(packing_->counting);
+                if (packing_)
                     segment->pack.counting = packing_->counting;
-                }
-                runs.clear();
                 if (stretches)
                     stretches->Begin(k == 0);
+                segment->lines.Clear(segment->from);
                 FeedStreamed(file_, *segment->scanner, segment->from, segment->to, buffer, local, segment->lines,
-                             cutter, runs, stretches ? &*stretches : nullptr, Token());
-                segment->lines.Publish();
+                             stretches ? &*stretches : nullptr, Token());
                 // The scanner waits with the lines, to go on from where it stopped if it must, and builds its masks
                 // again then: a segment in hand keeps no more than it hands on.
                 segment->scanner->ReleaseMasks();
+                // The runs are cut from the lines where they lie, rather than kept as they are cut: a file of short
+                // lines of a few arrays taking turns has nearly as many runs as lines, which each thread kept.
                 if (packing_)
-                    GroupLaterRuns(runs, segment->pack);
+                    GroupLaterRuns(segment->lines, packing_->counting, segment->pack);
                 if (stretches)
                     segment->stretches = stretches->Finish();
             } catch (...) {
@@ -421,13 +422,16 @@ private:
                 scanned_[k] = {segment->from,
                                segment->to,
                                segment->scanner ? segment->scanner->Position() : -1,
-                               static_cast<std::int64_t>(segment->lines.Lines().size()),
+                               static_cast<std::int64_t>(segment->lines.Size()),
                                segment->cut,
                                segment->scanner && segment->scanner->AtCleanLineStart(),
                                segment->error != nullptr};
+                const std::size_t waiting = toPack_.size();
                 Chain();
+                for (std::size_t more = toPack_.size() - waiting; more > 0; --more)
+                    work_.notify_one();
             }
-            changed_.notify_all();
+            ready_.notify_one();
         }
     }
 
@@ -468,15 +472,31 @@ private:
         scanned_.clear();
     }
 
-    /// The whole blocks of the file index in a segment's lines, by the file line of its first.
+    /// The whole blocks of the file index in a segment's lines, by the file line of its first, a few blocks at a
+    /// time: only those are ever a thread's sixteen bytes a line.
     static void Pack(Segment& segment)
     {
-        const std::span<const ScannedLine> lines = segment.lines.Lines();
+        const StreamedLines& lines = segment.lines;
+        const std::size_t size = lines.Size();
         SegmentPack& pack = segment.pack;
         const auto within = static_cast<std::size_t>(pack.firstLine % PackedList::BlockSize);
-        pack.head = std::min(lines.size(), within == 0 ? 0 : PackedList::BlockSize - within);
-        const std::size_t whole = (lines.size() - pack.head) / PackedList::BlockSize * PackedList::BlockSize;
-        pack.lines = FileIndex::PackApart(lines.data() + pack.head, whole);
+        pack.head = std::min(size, within == 0 ? 0 : PackedList::BlockSize - within);
+        const std::size_t whole = (size - pack.head) / PackedList::BlockSize * PackedList::BlockSize;
+        pack.lines.clear();
+        if (whole == 0)
+            return;
+        constexpr std::size_t Window = 32 * PackedList::BlockSize;
+        thread_local std::vector<ScannedLine> window(Window);
+        pack.lines.reserve((whole + Window - 1) / Window);
+        for (std::size_t at = 0; at < whole; at += Window) {
+            const std::size_t count = std::min(Window, whole - at);
+            lines.Expand(pack.head + at, count, window.data());
+            pack.lines.push_back(FileIndex::PackApart(window.data(), count));
+        }
+        segment.unpacked.resize(size - whole);
+        lines.Expand(0, pack.head, segment.unpacked.data());
+        lines.Expand(pack.head + whole, size - pack.head - whole, segment.unpacked.data() + pack.head);
+        segment.slim = true;
     }
 
     /// Stops the reads of a segment when everything stops.
@@ -494,7 +514,11 @@ private:
     std::optional<SegmentPacking> packing_;
 
     std::mutex mutex_;
-    std::condition_variable changed_;
+    /// Each time the segment that is handed on next may be ready: only the calling thread waits for it.
+    std::condition_variable ready_;
+    /// Each time there is one more segment to scan or to pack, for one of the threads: waking them all for each
+    /// segment handed on cost the handing thread more than the segment's lines did, where segments are small.
+    std::condition_variable work_;
     std::map<std::int64_t, std::unique_ptr<Segment>> slots_;
     std::vector<StreamedLines> spare_;
     std::int64_t next_ = 0;
@@ -568,20 +592,13 @@ void LineRunCutter::Add(std::span<const ScannedLine> lines, std::vector<LineRun>
 
 LineRun NextLineRun(std::span<const ScannedLine> lines, std::size_t at, bool counting)
 {
-    const int id = lines[at].arrayId;
-    LineRun run{id, static_cast<std::uint32_t>(at), 1, lines[at].readable, false};
-    std::size_t to = at + 1;
-    if (counting && to < lines.size() && lines[to].arrayId == std::int64_t{id} + 1) {
-        run.counting = true;
-        while (to < lines.size() && lines[to].arrayId == std::int64_t{id} + static_cast<std::int64_t>(to - at) &&
-               lines[to].readable == run.readable)
-            ++to;
-    } else {
-        for (; to < lines.size() && lines[to].arrayId == id; ++to)
-            run.readable = run.readable || lines[to].readable;
-    }
-    run.count = static_cast<std::uint32_t>(to - at);
-    return run;
+    struct Of {
+        std::span<const ScannedLine> lines;
+        std::size_t Size() const { return lines.size(); }
+        int IdAt(std::size_t i) const { return lines[i].arrayId; }
+        bool ReadableAt(std::size_t i) const { return lines[i].readable; }
+    };
+    return NextLineRunIn(Of{lines}, at, counting);
 }
 
 void LineRunCutter::Finish(std::vector<LineRun>& runs)
@@ -598,16 +615,19 @@ void LineRunCutter::Close(std::vector<LineRun>& runs)
 
 namespace {
 
-/// Calls `each` with the runs of `cut` as the index takes them. A run whose IDs count up and all lie among those of
-/// such runs before it in the segment is of arrays that are known by then, as where arrays 101 to 120 take turns a
-/// line each: its lines are runs of their own arrays, and from the third on they go in with the other later runs.
-/// They are handed out one by one rather than kept, as there are as many as the segment has lines.
+/// Calls `each` with the runs of `lines`, cut as `counting` says, as the index takes them. A run whose IDs count up
+/// and all lie among those of such runs before it in the segment is of arrays that are known by then, as where
+/// arrays 101 to 120 take turns a line each: its lines are runs of their own arrays, and from the third on they go in
+/// with the other later runs. They are handed out one by one rather than kept, as there are as many as the segment
+/// has lines.
 template <typename Each>
-void ForEachRunTaken(std::span<const LineRun> cut, Each&& each)
+void ForEachRunTaken(const StreamedLines& lines, bool counting, Each&& each)
 {
     std::int64_t low = std::numeric_limits<std::int64_t>::max();
     std::int64_t high = std::numeric_limits<std::int64_t>::min();
-    for (const LineRun& run : cut) {
+    for (std::size_t at = 0; at < lines.Size();) {
+        const LineRun run = NextLineRunIn(lines, at, counting);
+        at += run.count;
         const std::int64_t first = run.arrayId;
         const std::int64_t end = first + run.count;
         if (!run.counting || first < low || end > high) {
@@ -623,7 +643,7 @@ void ForEachRunTaken(std::span<const LineRun> cut, Each&& each)
     }
 }
 
-void GroupLaterRuns(std::span<const LineRun> cut, SegmentPack& pack)
+void GroupLaterRuns(const StreamedLines& lines, bool counting, SegmentPack& pack)
 {
     // The runs met of each ID, in a small table that grows as IDs come.
     struct Slot {
@@ -677,7 +697,7 @@ void GroupLaterRuns(std::span<const LineRun> cut, SegmentPack& pack)
     pack.runs.clear();
     pack.later.clear();
     std::size_t kept = 0;
-    ForEachRunTaken(cut, [&](const LineRun& run) {
+    ForEachRunTaken(lines, counting, [&](const LineRun& run) {
         if (!run.counting) {
             Slot* const slot = slotOf(run.arrayId);
             if (++slot->runs > 2) {
@@ -702,7 +722,7 @@ void GroupLaterRuns(std::span<const LineRun> cut, SegmentPack& pack)
     }
     pack.pieces.resize(from);
     // Every ID has its slot by now: the table does not grow again.
-    ForEachRunTaken(cut, [&](const LineRun& run) {
+    ForEachRunTaken(lines, counting, [&](const LineRun& run) {
         Slot* const slot = run.counting ? nullptr : slotOf(run.arrayId);
         if (!slot || ++slot->placed <= 2) {
             pack.runs.push_back(run);
@@ -738,10 +758,15 @@ std::unique_ptr<LineScanner> Scan(const platform::File& file, std::unique_ptr<Li
             // first, so that the check finds them with the lines.
             if (summaries)
                 summaries->Add(std::move(segment->stretches));
-            take(segment->lines.Lines(), packing ? &segment->pack : nullptr, segment->scanner->IndexedEnd(),
-                 segment->to);
+            if (!segment->slim) {
+                lines.resize(segment->lines.Size());
+                segment->lines.Expand(0, lines.size(), lines.data());
+            }
+            take(segment->slim ? std::span<const ScannedLine>(segment->unpacked) : std::span<const ScannedLine>(lines),
+                 packing ? &segment->pack : nullptr, segment->scanner->IndexedEnd(), segment->to);
             scanner = std::move(segment->scanner);
-            segments.GiveBack(std::move(segment->lines));
+            if (!segment->slim)
+                segments.GiveBack(std::move(segment->lines));
             continue;
         }
         // The scan before ran on past the cut inside a line: this segment is its to go on with.

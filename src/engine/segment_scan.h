@@ -57,16 +57,46 @@ private:
 /// The run that begins at line `at` of `lines`, as LineRunCutter cuts it where one begins there.
 LineRun NextLineRun(std::span<const ScannedLine> lines, std::size_t at, bool counting);
 
+/// The same of lines kept in another form, which tell their number by `Size()` and the ID of each and whether it was
+/// read by `IdAt(i)` and `ReadableAt(i)`.
+template <typename Lines>
+LineRun NextLineRunIn(const Lines& lines, std::size_t at, bool counting)
+{
+    const std::size_t size = lines.Size();
+    const int id = lines.IdAt(at);
+    LineRun run{id, static_cast<std::uint32_t>(at), 1, lines.ReadableAt(at), false};
+    std::size_t to = at + 1;
+    if (counting && to < size && lines.IdAt(to) == std::int64_t{id} + 1) {
+        run.counting = true;
+        while (to < size && lines.IdAt(to) == std::int64_t{id} + static_cast<std::int64_t>(to - at) &&
+               lines.ReadableAt(to) == run.readable)
+            ++to;
+    } else {
+        for (; to < size && lines.IdAt(to) == id; ++to)
+            run.readable = run.readable || lines.ReadableAt(to);
+    }
+    run.count = static_cast<std::uint32_t>(to - at);
+    return run;
+}
+
 /// What the scan's threads make of a segment's lines besides the lines themselves, so that the index takes them
 /// in a few steps.
 struct SegmentPack {
     /// The file line of its first line; -1 where its lines were not packed, as after a segment that was scanned
     /// again.
     std::int64_t firstLine = -1;
-    /// The lines before the first whole block of the file index, which go in one by one; then `lines`, packed;
-    /// then the rest, one by one.
+    /// The lines before the first whole block of the file index, which go in one by one; then `lines`, packed a
+    /// few blocks each, in order; then the rest, one by one. Where `lines` holds any, the lines handed on with the
+    /// pack are only the others: the first `head` of them, then the rest.
     std::size_t head = 0;
-    FileIndex::PackedLines lines;
+    std::vector<FileIndex::PackedLines> lines;
+    std::size_t PackedCount() const
+    {
+        std::size_t count = 0;
+        for (const FileIndex::PackedLines& packed : lines)
+            count += static_cast<std::size_t>(packed.Size());
+        return count;
+    }
     /// Its runs in order, but for the third and later of one array, which are in `later`: the index takes them
     /// after the others, each array's at once. By then the array has an index of its own, as its second run gives it
     /// one.

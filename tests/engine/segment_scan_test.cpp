@@ -21,6 +21,7 @@ namespace {
 struct Found {
     std::vector<std::int64_t> starts;
     std::vector<int> ids;
+    std::vector<bool> readable;
     std::int64_t indexedEnd = 0;
     bool operator==(const Found&) const = default;
 };
@@ -35,6 +36,7 @@ Found OneScan(std::string_view bytes)
     for (const auto& line : lines) {
         found.starts.push_back(line.start);
         found.ids.push_back(line.arrayId);
+        found.readable.push_back(line.readable);
     }
     found.indexedEnd = scanner.IndexedEnd();
     return found;
@@ -53,6 +55,7 @@ Found InSegments(const std::string& path, std::int64_t size)
                                       for (const auto& line : lines) {
                                           found.starts.push_back(line.start);
                                           found.ids.push_back(line.arrayId);
+                                          found.readable.push_back(line.readable);
                                       }
                                       found.indexedEnd = end;
                                   });
@@ -62,6 +65,7 @@ Found InSegments(const std::string& path, std::int64_t size)
     for (const auto& line : last) {
         found.starts.push_back(line.start);
         found.ids.push_back(line.arrayId);
+        found.readable.push_back(line.readable);
     }
     found.indexedEnd = scanner->IndexedEnd();
     return found;
