@@ -520,8 +520,7 @@ template <bool QuoteFree>
         const std::int64_t next = k + 1 < size ? run[k + 1].start : end;
         if (start < lowest || start > highest)
             break;
-        const std::string_view line =
-            block.substr(static_cast<std::size_t>(start - blockStart), static_cast<std::size_t>(next - start));
+        const std::string_view line(block.data() + (start - blockStart), static_cast<std::size_t>(next - start));
         UsualNumbers numbers;
         if (ReadUsualNumbers<true, true>(line, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(line.data())),
                                          numbers, table) != UsualRead::Read)
