@@ -490,81 +490,140 @@ template <bool QuoteFree>
     return _mm256_blendv_epi8(b, a, _mm256_cmpgt_epi64(a, b));
 }
 
-/// Folds lines as FoldedReader::FoldUsual says.
-[[gnu::target("avx2,bmi,bmi2")]] std::size_t FoldUsualLines(std::span<const ScannedLine> run, std::size_t from,
-                                                            std::int64_t end, std::string_view block,
-                                                            std::int64_t blockStart, TimeStretch& stretch,
-                                                            FailsTable table)
+/// What FoldUsualRuns keeps of the stretch it folds, between its lines.
+struct UsualFold {
+    /// Fields 1 to 4 of the last record and their changes; the peaks of pairs 0 to 3, and of pairs 3 to 6, as they
+    /// were and as they are.
+    __m256i last;
+    __m256i changes;
+    __m256i lowPeaksBefore;
+    __m256i highPeaksBefore;
+    __m256i lowPeaks;
+    __m256i highPeaks;
+    /// The parts failed, four bits for each field, the first lowest.
+    std::uint32_t parts;
+    std::int64_t count;
+    std::int64_t lastStart;
+    std::int64_t lastEnd;
+};
+
+[[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline __m256i* Lanes(std::int64_t* values)
+{
+    return reinterpret_cast<__m256i*>(values);
+}
+
+[[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline void LoadFold(UsualFold& fold, TimeStretch& stretch)
+{
+    fold.last = _mm256_loadu_si256(Lanes(&stretch.last[1]));
+    fold.changes = _mm256_loadu_si256(Lanes(&stretch.changes[1]));
+    fold.lowPeaksBefore = _mm256_loadu_si256(Lanes(&stretch.peaks[0]));
+    fold.highPeaksBefore = _mm256_loadu_si256(Lanes(&stretch.peaks[3]));
+    fold.lowPeaks = fold.lowPeaksBefore;
+    fold.highPeaks = fold.highPeaksBefore;
+    fold.parts = 0;
+    fold.count = stretch.count;
+    fold.lastStart = stretch.lastStart;
+    fold.lastEnd = stretch.lastEnd;
+}
+
+[[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline void StoreFold(const UsualFold& fold, TimeStretch& stretch)
+{
+    _mm256_storeu_si256(Lanes(&stretch.last[1]), fold.last);
+    _mm256_storeu_si256(Lanes(&stretch.changes[1]), fold.changes);
+    // Only the pairs followed here are written, the high ones first: pair 3 is in both.
+    _mm256_storeu_si256(Lanes(&stretch.peaks[3]), _mm256_blend_epi32(fold.highPeaksBefore, fold.highPeaks, 0xF0));
+    _mm256_storeu_si256(Lanes(&stretch.peaks[0]), _mm256_blend_epi32(fold.lowPeaksBefore, fold.lowPeaks, 0xFC));
+    stretch.count = fold.count;
+    stretch.lastStart = fold.lastStart;
+    stretch.lastEnd = fold.lastEnd;
+    for (int field = 1; field <= 4; ++field)
+        stretch.fails |= PartBytes[fold.parts >> (4 * (field - 1)) & 0xF] << field;
+}
+
+/// Folds the lines from `line` on, up to `last`, after which the next line begins at `end`, as long as each is a
+/// usual line that lies in `block`, which begins at file offset `blockStart` and holds no quote, far enough from its
+/// ends to be read in place; returns the first line not folded. `arrays` gives the stretch of a line's array as a
+/// new array's line comes, with `Enter(line)`, or null where it is not to be folded here, and is told with
+/// `Leave(count)` how many lines were folded of it.
+template <typename Arrays>
+[[gnu::target("avx2,bmi,bmi2")]] const ScannedLine*
+FoldUsualRuns(const ScannedLine* line, const ScannedLine* last, std::int64_t end, std::string_view block,
+              std::int64_t blockStart, FailsTable table, Arrays& arrays)
 {
     // The lines with eight bytes before them in the block, and UsualLineBytes + 8 from their start.
     const std::int64_t lowest = blockStart + 8;
     const std::int64_t highest =
         blockStart + static_cast<std::int64_t>(block.size()) - static_cast<std::int64_t>(UsualLineBytes + 8);
-    const auto at = [](std::int64_t* values) { return reinterpret_cast<__m256i*>(values); };
-    // Fields 1 to 4 of the last record and their changes; the peaks of pairs 0 to 3, and of pairs 3 to 6.
-    __m256i last = _mm256_loadu_si256(at(&stretch.last[1]));
-    __m256i changes = _mm256_loadu_si256(at(&stretch.changes[1]));
-    const __m256i lowPeaksBefore = _mm256_loadu_si256(at(&stretch.peaks[0]));
-    const __m256i highPeaksBefore = _mm256_loadu_si256(at(&stretch.peaks[3]));
-    __m256i lowPeaks = lowPeaksBefore;
-    __m256i highPeaks = highPeaksBefore;
-    // The parts failed, four bits for each field, the first lowest.
-    std::uint32_t parts = 0;
-    std::int64_t count = stretch.count;
-    std::int64_t lastStart = stretch.lastStart;
-    std::int64_t lastEnd = stretch.lastEnd;
-    const std::size_t size = run.size();
-    std::size_t k = from;
-    for (; k < size; ++k) {
-        const std::int64_t start = run[k].start;
-        const std::int64_t next = k + 1 < size ? run[k + 1].start : end;
+    TimeStretch* stretch = nullptr;
+    int arrayId = 0;
+    UsualFold fold;
+    std::int64_t entered = 0;
+    for (; line < last; ++line) {
+        if (!stretch || line->arrayId != arrayId) {
+            if (stretch) {
+                StoreFold(fold, *stretch);
+                arrays.Leave(fold.count - entered);
+            }
+            stretch = arrays.Enter(*line);
+            if (!stretch)
+                return line;
+            arrayId = line->arrayId;
+            LoadFold(fold, *stretch);
+            entered = fold.count;
+        }
+        const std::int64_t start = line->start;
+        const std::int64_t next = line + 1 < last ? line[1].start : end;
         if (start < lowest || start > highest)
             break;
-        const std::string_view line(block.data() + (start - blockStart), static_cast<std::size_t>(next - start));
+        const char* const bytes = block.data() + (start - blockStart);
         UsualNumbers numbers;
-        if (ReadUsualNumbers<true, true>(line, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(line.data())),
-                                         numbers, table) != UsualRead::Read)
+        if (ReadUsualNumbers<true, true>(std::string_view(bytes, static_cast<std::size_t>(next - start)),
+                                         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes)), numbers,
+                                         table) != UsualRead::Read)
             break;
         // Below the table's size, each fits in 16 bits.
         const auto looked =
             static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_packus_epi32(numbers.looked, numbers.looked)));
-        parts |= std::uint32_t{table[looked & 0xFFFF]} | std::uint32_t{table[looked >> 16 & 0xFFFF]} << 4 |
-                 std::uint32_t{table[looked >> 32 & 0xFFFF]} << 8 | std::uint32_t{table[looked >> 48]} << 12;
+        fold.parts |= std::uint32_t{table[looked & 0xFFFF]} | std::uint32_t{table[looked >> 16 & 0xFFFF]} << 4 |
+                      std::uint32_t{table[looked >> 32 & 0xFFFF]} << 8 | std::uint32_t{table[looked >> 48]} << 12;
         const __m256i values = _mm256_cvtepi32_epi64(numbers.values);
-        if (count == 0) {
-            stretch.firstStart = start;
-            stretch.fails = 0;
-            _mm256_storeu_si256(at(&stretch.first[1]), values);
-            changes = _mm256_setzero_si256();
-            lowPeaks = _mm256_setzero_si256();
-            highPeaks = _mm256_setzero_si256();
+        if (fold.count == 0) {
+            stretch->firstStart = start;
+            stretch->fails = 0;
+            _mm256_storeu_si256(Lanes(&stretch->first[1]), values);
+            fold.changes = _mm256_setzero_si256();
+            fold.lowPeaks = _mm256_setzero_si256();
+            fold.highPeaks = _mm256_setzero_si256();
         } else {
-            const __m256i change = _mm256_sub_epi64(values, last);
+            const __m256i change = _mm256_sub_epi64(values, fold.last);
             const __m256i negative = _mm256_cmpgt_epi64(_mm256_setzero_si256(), change);
-            changes = _mm256_add_epi64(changes, _mm256_sub_epi64(_mm256_xor_si256(change, negative), negative));
+            const __m256i changes =
+                _mm256_add_epi64(fold.changes, _mm256_sub_epi64(_mm256_xor_si256(change, negative), negative));
+            fold.changes = changes;
             // Lanes 1 to 3: pairs (2, 1), (3, 2) and (4, 3); lanes 2 and 3: pairs (3, 1) and (4, 2).
-            lowPeaks = Max64(lowPeaks, _mm256_sub_epi64(changes, Tenfold(_mm256_permute4x64_epi64(changes, 0x90))));
-            highPeaks = Max64(highPeaks, _mm256_sub_epi64(changes, Tenfold(_mm256_permute4x64_epi64(changes, 0x40))));
+            fold.lowPeaks =
+                Max64(fold.lowPeaks, _mm256_sub_epi64(changes, Tenfold(_mm256_permute4x64_epi64(changes, 0x90))));
+            fold.highPeaks =
+                Max64(fold.highPeaks, _mm256_sub_epi64(changes, Tenfold(_mm256_permute4x64_epi64(changes, 0x40))));
         }
-        last = values;
-        lastStart = start;
-        lastEnd = next;
-        ++count;
+        fold.last = values;
+        fold.lastStart = start;
+        fold.lastEnd = next;
+        ++fold.count;
     }
-    if (k == from)
-        return k;
-    _mm256_storeu_si256(at(&stretch.last[1]), last);
-    _mm256_storeu_si256(at(&stretch.changes[1]), changes);
-    // Only the pairs followed here are written, the high ones first: pair 3 is in both.
-    _mm256_storeu_si256(at(&stretch.peaks[3]), _mm256_blend_epi32(highPeaksBefore, highPeaks, 0xF0));
-    _mm256_storeu_si256(at(&stretch.peaks[0]), _mm256_blend_epi32(lowPeaksBefore, lowPeaks, 0xFC));
-    stretch.count = count;
-    stretch.lastStart = lastStart;
-    stretch.lastEnd = lastEnd;
-    for (int field = 1; field <= 4; ++field)
-        stretch.fails |= PartBytes[parts >> (4 * (field - 1)) & 0xF] << field;
-    return k;
+    if (stretch) {
+        StoreFold(fold, *stretch);
+        arrays.Leave(fold.count - entered);
+    }
+    return line;
 }
+
+/// The one stretch that FoldedReader::FoldUsual folds into.
+struct OneStretch {
+    TimeStretch* Enter(const ScannedLine&) { return &stretch; }
+    void Leave(std::int64_t) {}
+    TimeStretch& stretch;
+};
 
 /// The same for a line known to hold no quote, with eight bytes before it and UsualLineBytes + 8 from its start
 /// that may be read: they are read where they lie, rather than from a copy.
@@ -625,8 +684,12 @@ std::size_t FoldedReader::FoldUsual(std::span<const ScannedLine> run, std::size_
                                     std::string_view block, std::int64_t blockStart, TimeStretch& stretch) const
 {
 #if defined(__x86_64__) && defined(__GNUC__)
-    if (wide_)
-        return FoldUsualLines(run, from, end, block, blockStart, stretch, fails_);
+    if (wide_) {
+        OneStretch one{stretch};
+        return static_cast<std::size_t>(
+            FoldUsualRuns(run.data() + from, run.data() + run.size(), end, block, blockStart, fails_, one) -
+            run.data());
+    }
 #endif
     (void)run;
     (void)end;
@@ -757,7 +820,39 @@ void StretchBuilder::Add(std::string_view block, std::int64_t blockStart, std::s
         const QuoteFreeBlock* const free = quoteFree ? &bytes : nullptr;
         Take(&*pending_, 1, lines[i].start, inBlock, free);
         const ScannedLine* const last = lines.data() + size - 1;
+#if defined(__x86_64__) && defined(__GNUC__)
+        // The usual lines of the arrays being folded go at once, whichever array each is of; a run of another array,
+        // and a line of another shape, go the way of each run.
+        struct Followed {
+            StretchBuilder& builder;
+            Slot* slot = nullptr;
+            TimeStretch* Enter(const ScannedLine& line)
+            {
+                Slot* const found = builder.SlotOf(line);
+                if (!found || found->settled || found->idle || found->guess)
+                    return nullptr;
+                builder.misses_ = 0;
+                slot = found;
+                return &found->stretch;
+            }
+            void Leave(std::int64_t count)
+            {
+                slot->seen += count;
+                if (count > 0)
+                    slot->failures = 0;
+            }
+        };
+        Followed followed{*this};
+        const bool together = quoteFree && reader_.wide_;
+#endif
         for (const ScannedLine* run = lines.data() + i; folding_ && run < last;) {
+#if defined(__x86_64__) && defined(__GNUC__)
+            if (together) {
+                run = FoldUsualRuns(run, last, last->start, block, blockStart, reader_.fails_, followed);
+                if (run == last)
+                    break;
+            }
+#endif
             const ScannedLine* to = run + 1;
             while (to < last && to->arrayId == run->arrayId)
                 ++to;

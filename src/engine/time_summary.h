@@ -59,6 +59,8 @@ public:
                           std::int64_t blockStart, TimeStretch& stretch) const;
 
 private:
+    /// It folds the runs of several arrays at once with the reader's own ways.
+    friend class StretchBuilder;
     int year_;
     /// The processor has AVX2 and BMI2.
     bool wide_ = false;
