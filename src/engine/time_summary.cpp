@@ -490,6 +490,16 @@ template <bool QuoteFree>
     return _mm256_blendv_epi8(b, a, _mm256_cmpgt_epi64(a, b));
 }
 
+/// The parts failed by two fields, four bits each, the first lowest, as TestedRecord::fails has them: fields 1 and 2
+/// in the first table, 3 and 4 in the second.
+constexpr auto SpreadParts = [] {
+    std::array<std::array<std::uint32_t, 256>, 2> tables{};
+    for (std::size_t half = 0; half < 2; ++half)
+        for (std::uint32_t parts = 0; parts < 256; ++parts)
+            tables[half][parts] = PartBytes[parts & 0xF] << (2 * half + 1) | PartBytes[parts >> 4] << (2 * half + 2);
+    return tables;
+}();
+
 /// What FoldUsualRuns keeps of the stretch it folds, between its lines.
 struct UsualFold {
     /// Fields 1 to 4 of the last record and their changes; the peaks of pairs 0 to 3, and of pairs 3 to 6, as they
@@ -536,8 +546,7 @@ struct UsualFold {
     stretch.count = fold.count;
     stretch.lastStart = fold.lastStart;
     stretch.lastEnd = fold.lastEnd;
-    for (int field = 1; field <= 4; ++field)
-        stretch.fails |= PartBytes[fold.parts >> (4 * (field - 1)) & 0xF] << field;
+    stretch.fails |= SpreadParts[0][fold.parts & 0xFF] | SpreadParts[1][fold.parts >> 8];
 }
 
 /// Folds the lines from `line` on, up to `last`, after which the next line begins at `end`, as long as each is a
