@@ -552,12 +552,14 @@ struct UsualFold {
 /// Folds the lines from `line` on, up to `last`, after which the next line begins at `end`, as long as each is a
 /// usual line that lies in `block`, which begins at file offset `blockStart` and holds no quote, far enough from its
 /// ends to be read in place; returns the first line not folded. `arrays` gives the stretch of a line's array as a
-/// new array's line comes, with `Enter(line)`, or null where it is not to be folded here, and is told with
-/// `Leave(count)` how many lines were folded of it.
+/// new array's line comes, with `Enter(line)`, or null where it is not to be folded here; `Passes(line)` says whether
+/// the lines of that array that come now are passed over then; and it is told with `Leave(count)` how many lines were
+/// folded of an array. `other`, if given, is set where the line it stops at is
+/// one that the usual line's way does not take.
 template <typename Arrays>
 [[gnu::target("avx2,bmi,bmi2")]] const ScannedLine*
 FoldUsualRuns(const ScannedLine* line, const ScannedLine* last, std::int64_t end, std::string_view block,
-              std::int64_t blockStart, FailsTable table, Arrays& arrays)
+              std::int64_t blockStart, FailsTable table, Arrays& arrays, bool* other = nullptr)
 {
     // The lines with eight bytes before them in the block, and UsualLineBytes + 8 from their start.
     const std::int64_t lowest = blockStart + 8;
@@ -565,7 +567,7 @@ FoldUsualRuns(const ScannedLine* line, const ScannedLine* last, std::int64_t end
         blockStart + static_cast<std::int64_t>(block.size()) - static_cast<std::int64_t>(UsualLineBytes + 8);
     TimeStretch* stretch = nullptr;
     int arrayId = 0;
-    UsualFold fold;
+    UsualFold fold{};
     std::int64_t entered = 0;
     for (; line < last; ++line) {
         if (!stretch || line->arrayId != arrayId) {
@@ -574,8 +576,15 @@ FoldUsualRuns(const ScannedLine* line, const ScannedLine* last, std::int64_t end
                 arrays.Leave(fold.count - entered);
             }
             stretch = arrays.Enter(*line);
-            if (!stretch)
-                return line;
+            if (!stretch) {
+                if (!arrays.Passes(*line))
+                    return line;
+                const ScannedLine* to = line + 1;
+                while (to < last && to->arrayId == line->arrayId)
+                    ++to;
+                line = to - 1;
+                continue;
+            }
             arrayId = line->arrayId;
             LoadFold(fold, *stretch);
             entered = fold.count;
@@ -586,10 +595,14 @@ FoldUsualRuns(const ScannedLine* line, const ScannedLine* last, std::int64_t end
             break;
         const char* const bytes = block.data() + (start - blockStart);
         UsualNumbers numbers;
-        if (ReadUsualNumbers<true, true>(std::string_view(bytes, static_cast<std::size_t>(next - start)),
-                                         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes)), numbers,
-                                         table) != UsualRead::Read)
+        const UsualRead read =
+            ReadUsualNumbers<true, true>(std::string_view(bytes, static_cast<std::size_t>(next - start)),
+                                         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes)), numbers, table);
+        if (read != UsualRead::Read) {
+            if (other)
+                *other = read == UsualRead::Other;
             break;
+        }
         // Below the table's size, each fits in 16 bits.
         const auto looked =
             static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_packus_epi32(numbers.looked, numbers.looked)));
@@ -630,6 +643,7 @@ FoldUsualRuns(const ScannedLine* line, const ScannedLine* last, std::int64_t end
 /// The one stretch that FoldedReader::FoldUsual folds into.
 struct OneStretch {
     TimeStretch* Enter(const ScannedLine&) { return &stretch; }
+    bool Passes(const ScannedLine&) { return false; }
     void Leave(std::int64_t) {}
     TimeStretch& stretch;
 };
@@ -708,6 +722,11 @@ std::size_t FoldedReader::FoldUsual(std::span<const ScannedLine> run, std::size_
     return from;
 }
 
+bool FoldedReader::ReadUnusual(std::string_view line, TestedRecord& record, bool quoteFree) const
+{
+    return ReadOtherLine(line, record, quoteFree, fails_, year_);
+}
+
 bool FoldedReader::Read(std::string_view line, std::string_view around, TestedRecord& record, bool quoteFree) const
 {
 #if defined(__x86_64__) && defined(__GNUC__)
@@ -731,6 +750,8 @@ struct LineBytes {
     bool quoteFree;
     /// Bytes around them that may be read too, or none.
     std::string_view around = {};
+    /// They are known not to be the usual line.
+    bool unusual = false;
 };
 
 } // namespace
@@ -837,13 +858,15 @@ void StretchBuilder::Add(std::string_view block, std::int64_t blockStart, std::s
             Slot* slot = nullptr;
             TimeStretch* Enter(const ScannedLine& line)
             {
-                Slot* const found = builder.SlotOf(line);
-                if (!found || found->settled || found->idle || found->guess)
+                slot = builder.SlotOf(line);
+                if (!slot || slot->guess)
                     return nullptr;
                 builder.misses_ = 0;
-                slot = found;
-                return &found->stretch;
+                return slot->settled || slot->idle ? nullptr : &slot->stretch;
             }
+            // The lines of an array that is settled, or given up for the segment, are passed over: what they count
+            // to matters no more.
+            bool Passes(const ScannedLine&) const { return slot && !slot->guess && (slot->settled || slot->idle); }
             void Leave(std::int64_t count)
             {
                 slot->seen += count;
@@ -857,9 +880,20 @@ void StretchBuilder::Add(std::string_view block, std::int64_t blockStart, std::s
         for (const ScannedLine* run = lines.data() + i; folding_ && run < last;) {
 #if defined(__x86_64__) && defined(__GNUC__)
             if (together) {
-                run = FoldUsualRuns(run, last, last->start, block, blockStart, reader_.fails_, followed);
+                bool unusual = false;
+                run = FoldUsualRuns(run, last, last->start, block, blockStart, reader_.fails_, followed, &unusual);
                 if (run == last)
                     break;
+                // A line that the usual way has turned down goes on its own to the other ways, not to it again.
+                if (unusual) {
+                    Take(run, 1, run[1].start, [&](std::int64_t from, std::int64_t to) {
+                        LineBytes bytes = inBlock(from, to);
+                        bytes.unusual = true;
+                        return bytes;
+                    });
+                    ++run;
+                    continue;
+                }
             }
 #endif
             const ScannedLine* to = run + 1;
@@ -997,7 +1031,10 @@ void StretchBuilder::Take(const ScannedLine* run, std::size_t count, std::int64_
         const LineBytes bytes = bytesOf(line.start, next);
         TestedRecord read;
         const TestedRecord* record =
-            bytes.known && reader_.Read(bytes.bytes, bytes.around, read, bytes.quoteFree) ? &read : nullptr;
+            bytes.known && (bytes.unusual ? reader_.ReadUnusual(bytes.bytes, read, bytes.quoteFree)
+                                          : reader_.Read(bytes.bytes, bytes.around, read, bytes.quoteFree))
+                ? &read
+                : nullptr;
         if (slot.guess) {
             Guessed(slot, record);
             if (slot.settled)

@@ -51,6 +51,8 @@ public:
     /// The same for a line that lies inside `around`, all of whose bytes may be read: the usual line is then read
     /// from where it lies, with no copy.
     bool Read(std::string_view line, std::string_view around, TestedRecord& record, bool quoteFree) const;
+    /// The same for a line that the usual line's way has turned down already: only the other ways read it.
+    bool ReadUnusual(std::string_view line, TestedRecord& record, bool quoteFree) const;
     /// Folds into `stretch` the lines of `run` from `from` on, of which the one after the last begins at `end`, as
     /// long as each is a usual line that lies in `block`, which begins at file offset `blockStart` and holds no
     /// quote, and may be read from where it lies; the index of the first line not folded. The stretch comes to what
