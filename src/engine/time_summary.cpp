@@ -553,9 +553,9 @@ struct UsualFold {
 /// usual line that lies in `block`, which begins at file offset `blockStart` and holds no quote, far enough from its
 /// ends to be read in place; returns the first line not folded. `arrays` gives the stretch of a line's array as a
 /// new array's line comes, with `Enter(line)`, or null where it is not to be folded here; `Passes(line)` says whether
-/// the lines of that array that come now are passed over then; and it is told with `Leave(count)` how many lines were
-/// folded of an array. `other`, if given, is set where the line it stops at is
-/// one that the usual line's way does not take.
+/// the lines of that array that come now are passed over then, which it is told with `Passed(count)`, false where
+/// no more lines are to be folded; and it is told with `Leave(count)` how many lines were folded of an array. `other`,
+/// if given, is set where the line it stops at is one that the usual line's way does not take.
 template <typename Arrays>
 [[gnu::target("avx2,bmi,bmi2")]] const ScannedLine*
 FoldUsualRuns(const ScannedLine* line, const ScannedLine* last, std::int64_t end, std::string_view block,
@@ -582,6 +582,8 @@ FoldUsualRuns(const ScannedLine* line, const ScannedLine* last, std::int64_t end
                 const ScannedLine* to = line + 1;
                 while (to < last && to->arrayId == line->arrayId)
                     ++to;
+                if (!arrays.Passed(to - line))
+                    return to;
                 line = to - 1;
                 continue;
             }
@@ -644,6 +646,7 @@ FoldUsualRuns(const ScannedLine* line, const ScannedLine* last, std::int64_t end
 struct OneStretch {
     TimeStretch* Enter(const ScannedLine&) { return &stretch; }
     bool Passes(const ScannedLine&) { return false; }
+    bool Passed(std::int64_t) { return true; }
     void Leave(std::int64_t) {}
     TimeStretch& stretch;
 };
@@ -865,8 +868,14 @@ void StretchBuilder::Add(std::string_view block, std::int64_t blockStart, std::s
                 return slot->settled || slot->idle ? nullptr : &slot->stretch;
             }
             // The lines of an array that is settled, or given up for the segment, are passed over: what they count
-            // to matters no more.
-            bool Passes(const ScannedLine&) const { return slot && !slot->guess && (slot->settled || slot->idle); }
+            // to matters no more. Those of an array that finds no slot are missed, as in Take.
+            bool Passes(const ScannedLine&) const { return !slot || (!slot->guess && (slot->settled || slot->idle)); }
+            bool Passed(std::int64_t count)
+            {
+                if (!slot)
+                    builder.Missed(static_cast<std::size_t>(count));
+                return builder.folding_;
+            }
             void Leave(std::int64_t count)
             {
                 slot->seen += count;
@@ -882,7 +891,8 @@ void StretchBuilder::Add(std::string_view block, std::int64_t blockStart, std::s
             if (together) {
                 bool unusual = false;
                 run = FoldUsualRuns(run, last, last->start, block, blockStart, reader_.fails_, followed, &unusual);
-                if (run == last)
+                // A run missed may have stopped the folding of the segment.
+                if (!folding_ || run == last)
                     break;
                 // A line that the usual way has turned down goes on its own to the other ways, not to it again.
                 if (unusual) {

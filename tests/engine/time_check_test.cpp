@@ -889,6 +889,20 @@ TEST(TimeGuess, TheFoldingOfASegmentGivesUpWhereNoStretchCanComeOfItAndTakesUpAL
         std::sort(arrays.begin(), arrays.end());
         EXPECT_EQ(arrays, c.stretches) << c.what;
     }
+    // Where the segment's end is not known, only the lines that find no slot stop the folding: many arrays in a row.
+    for (const bool many : {true, false}) {
+        std::string text;
+        std::vector<ScannedLine> lines;
+        for (int i = 0; i < 4000; ++i) {
+            const int array = many ? 1000 + i : 101 + i % 20;
+            lines.push_back({static_cast<std::int64_t>(text.size()), array, true});
+            text += std::to_string(array) + "," + std::to_string(i % 28 + 1) + ",100,7,1.5\n";
+        }
+        StretchBuilder builder(ThisYear());
+        builder.Begin();
+        builder.Add(text, 0, lines);
+        EXPECT_EQ(builder.Folding(), !many);
+    }
 }
 
 /// How the arrays of a file folded by the index take turns.
