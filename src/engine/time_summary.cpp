@@ -500,6 +500,9 @@ constexpr auto SpreadParts = [] {
     return tables;
 }();
 
+/// What became of a line that the usual line's way does not take, given to the folding's other ways.
+enum class UsualTaken { Not, Taken, Stop };
+
 /// What FoldUsualRuns keeps of the stretch it folds, between its lines.
 struct UsualFold {
     /// Fields 1 to 4 of the last record and their changes; the peaks of pairs 0 to 3, and of pairs 3 to 6, as they
@@ -554,12 +557,12 @@ struct UsualFold {
 /// ends to be read in place; returns the first line not folded. `arrays` gives the stretch of a line's array as a
 /// new array's line comes, with `Enter(line)`, or null where it is not to be folded here; `Passes(line)` says whether
 /// the lines of that array that come now are passed over then, which it is told with `Passed(count)`, false where
-/// no more lines are to be folded; and it is told with `Leave(count)` how many lines were folded of an array. `other`,
-/// if given, is set where the line it stops at is one that the usual line's way does not take.
+/// no more lines are to be folded; and it is told with `Leave(count)` how many lines were folded of an array. A line
+/// that the usual line's way does not take goes to `Unusual(line, next)`, which may take it the other ways.
 template <typename Arrays>
 [[gnu::target("avx2,bmi,bmi2")]] const ScannedLine*
 FoldUsualRuns(const ScannedLine* line, const ScannedLine* last, std::int64_t end, std::string_view block,
-              std::int64_t blockStart, FailsTable table, Arrays& arrays, bool* other = nullptr)
+              std::int64_t blockStart, FailsTable table, Arrays& arrays)
 {
     // The lines with eight bytes before them in the block, and UsualLineBytes + 8 from their start.
     const std::int64_t lowest = blockStart + 8;
@@ -601,9 +604,19 @@ FoldUsualRuns(const ScannedLine* line, const ScannedLine* last, std::int64_t end
             ReadUsualNumbers<true, true>(std::string_view(bytes, static_cast<std::size_t>(next - start)),
                                          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes)), numbers, table);
         if (read != UsualRead::Read) {
-            if (other)
-                *other = read == UsualRead::Other;
-            break;
+            if (read != UsualRead::Other)
+                break;
+            // The stretch as it stands, for the other ways to end or go on with.
+            StoreFold(fold, *stretch);
+            arrays.Leave(fold.count - entered);
+            const UsualTaken taken = arrays.Unusual(*line, next);
+            // Stored already: nothing is left to store.
+            if (taken == UsualTaken::Not)
+                return line;
+            stretch = nullptr;
+            if (taken == UsualTaken::Stop)
+                return line + 1;
+            continue;
         }
         // Below the table's size, each fits in 16 bits.
         const auto looked =
@@ -647,6 +660,8 @@ struct OneStretch {
     TimeStretch* Enter(const ScannedLine&) { return &stretch; }
     bool Passes(const ScannedLine&) { return false; }
     bool Passed(std::int64_t) { return true; }
+    UsualTaken Unusual(const ScannedLine&, std::int64_t) { return UsualTaken::Not; }
+
     void Leave(std::int64_t) {}
     TimeStretch& stretch;
 };
@@ -858,6 +873,7 @@ void StretchBuilder::Add(std::string_view block, std::int64_t blockStart, std::s
         // and a line of another shape, go the way of each run.
         struct Followed {
             StretchBuilder& builder;
+            const decltype(inBlock)& bytesOf;
             Slot* slot = nullptr;
             TimeStretch* Enter(const ScannedLine& line)
             {
@@ -876,6 +892,16 @@ void StretchBuilder::Add(std::string_view block, std::int64_t blockStart, std::s
                     builder.Missed(static_cast<std::size_t>(count));
                 return builder.folding_;
             }
+            // A line that the usual way has turned down goes on its own to the other ways, not to it again.
+            UsualTaken Unusual(const ScannedLine& line, std::int64_t next)
+            {
+                builder.Take(&line, 1, next, [&](std::int64_t from, std::int64_t to) {
+                    LineBytes bytes = bytesOf(from, to);
+                    bytes.unusual = true;
+                    return bytes;
+                });
+                return builder.folding_ ? UsualTaken::Taken : UsualTaken::Stop;
+            }
             void Leave(std::int64_t count)
             {
                 slot->seen += count;
@@ -883,27 +909,16 @@ void StretchBuilder::Add(std::string_view block, std::int64_t blockStart, std::s
                     slot->failures = 0;
             }
         };
-        Followed followed{*this};
+        Followed followed{*this, inBlock};
         const bool together = quoteFree && reader_.wide_;
 #endif
         for (const ScannedLine* run = lines.data() + i; folding_ && run < last;) {
 #if defined(__x86_64__) && defined(__GNUC__)
             if (together) {
-                bool unusual = false;
-                run = FoldUsualRuns(run, last, last->start, block, blockStart, reader_.fails_, followed, &unusual);
-                // A run missed may have stopped the folding of the segment.
+                run = FoldUsualRuns(run, last, last->start, block, blockStart, reader_.fails_, followed);
+                // A run missed, or a line taken the other ways, may have stopped the folding of the segment.
                 if (!folding_ || run == last)
                     break;
-                // A line that the usual way has turned down goes on its own to the other ways, not to it again.
-                if (unusual) {
-                    Take(run, 1, run[1].start, [&](std::int64_t from, std::int64_t to) {
-                        LineBytes bytes = inBlock(from, to);
-                        bytes.unusual = true;
-                        return bytes;
-                    });
-                    ++run;
-                    continue;
-                }
             }
 #endif
             const ScannedLine* to = run + 1;
