@@ -299,19 +299,36 @@ template <bool Quotes>
 /// Every line of a big file comes through here, so its bytes are sorted into separators, digits, points and signs all
 /// at once, the fields are found and checked in those bits, all four together, and the digits of all four numbers
 /// are added up together in one vector. `QuoteFree`: the line is known to hold none.
-template <bool QuoteFree>
-[[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline bool ReadUsualBytes(std::string_view line, __m256i bytes,
-                                                                                TestedRecord& record, FailsTable table)
+/// What the usual line's way made of a line.
+enum class UsualRead { Read, Other, Declined };
+
+/// `InPlace`: `bytes` are the line's first UsualLineBytes bytes as they lie, whatever follows its end, and a number's
+/// eight bytes are read where they lie too, which needs eight bytes before the line and UsualLineBytes + 8 from its
+/// start; a line whose fourth number runs to its very end is declined, as the bytes after it might carry its digits
+/// on. Else `bytes` are zeros past the line's end, and they are read from a copy between zeros.
+/// The four numbers of a usual line, rounded, and for each the entry of FoldedReader's table that holds the parts it
+/// fails.
+struct UsualNumbers {
+    __m128i values;
+    __m128i looked;
+};
+
+template <bool QuoteFree, bool InPlace = false>
+[[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline UsualRead
+ReadUsualNumbers(std::string_view line, __m256i bytes, UsualNumbers& numbers, FailsTable table)
 {
     static_assert(UsualLineBytes == 32);
     const std::size_t size = line.size();
     const auto seen = static_cast<unsigned>(std::min<std::size_t>(size, UsualLineBytes));
     // The bytes seen, between eight zeros before and eight after: a number's eight bytes are read from there.
-    char held[8 + UsualLineBytes + 8];
-    std::memset(held, 0, 8);
-    std::memset(held + 8 + UsualLineBytes, 0, 8);
-    const char* const seenBytes = held + 8;
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(held + 8), bytes);
+    [[maybe_unused]] char held[InPlace ? 1 : 8 + UsualLineBytes + 8];
+    const char* seenBytes = line.data();
+    if constexpr (!InPlace) {
+        std::memset(held, 0, 8);
+        std::memset(held + 8 + UsualLineBytes, 0, 8);
+        seenBytes = held + 8;
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(held + 8), bytes);
+    }
     const ByteKinds kinds = KindsOf<!QuoteFree>(bytes);
 
     // Where the bytes seen end, a field ends too.
@@ -328,9 +345,12 @@ template <bool QuoteFree>
     const auto last = static_cast<unsigned>(std::countr_zero(fourth));
     // Field 4 must end in the bytes seen, before the first byte not seen: a line with fewer fields has none.
     if (last > seen || (last == seen && seen < size))
-        return false;
+        return UsualRead::Other;
+    if (InPlace && last == size)
+        return UsualRead::Declined;
     // From the start of field 1 to the end of field 4.
     const std::uint64_t fields = (std::uint64_t{1} << last) - (next & -next);
+    // In place, the bytes past the line's end are whatever follows it; none of them counts, as field 4 ends before.
     const std::uint64_t digits = kinds.digits;
     const std::uint64_t points = kinds.points & fields;
     const std::uint64_t minus = kinds.minus & fields;
@@ -349,9 +369,9 @@ template <bool QuoteFree>
     if (!QuoteFree)
         other |= kinds.quotes;
     if (other != 0)
-        return false;
+        return UsualRead::Other;
     if (!QuoteFree && size > seen && HasQuote(line.data() + seen, line.data() + size))
-        return false;
+        return UsualRead::Other;
 
     // Each number as two groups of digits: the eight bytes that end at its whole part's end, the digits at their end,
     // and the eight from its point, or from its end where it has none, the fraction's digits after the point; so the
@@ -410,18 +430,32 @@ template <bool QuoteFree>
                      _mm_and_si128(_mm_cmpeq_epi32(fraction, half), _mm_cmpeq_epi32(_mm_and_si128(whole, one), one)));
     const __m128i sign = _mm_xor_si128(positive, _mm_set1_epi32(-1));
     const __m128i values = _mm_sub_epi32(_mm_xor_si128(_mm_sub_epi32(whole, up), sign), sign);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(record.rounded.data()), _mm256_cvtepi32_epi64(values));
+    numbers.values = values;
     // A number that is negative, not whole or beyond the table looks up the entry past it, which fails every part.
     const __m128i beyond = _mm_set1_epi32(static_cast<int>(table.size() - 1));
-    const __m128i looked =
+    numbers.looked =
         _mm_blendv_epi8(beyond, _mm_min_epu32(values, beyond), _mm_cmpeq_epi32(fraction, _mm_setzero_si128()));
+    return UsualRead::Read;
+}
+
+/// The same into `record`.
+template <bool QuoteFree, bool InPlace = false>
+[[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline UsualRead
+ReadUsualBytes(std::string_view line, __m256i bytes, TestedRecord& record, FailsTable table)
+{
+    UsualNumbers numbers;
+    const UsualRead read = ReadUsualNumbers<QuoteFree, InPlace>(line, bytes, numbers, table);
+    if (read != UsualRead::Read)
+        return read;
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(record.rounded.data()), _mm256_cvtepi32_epi64(numbers.values));
+    const __m128i looked = numbers.looked;
     const std::uint32_t fails = PartBytes[table[static_cast<std::uint32_t>(_mm_cvtsi128_si32(looked))]] << 1 |
                                 PartBytes[table[static_cast<std::uint32_t>(_mm_extract_epi32(looked, 1))]] << 2 |
                                 PartBytes[table[static_cast<std::uint32_t>(_mm_extract_epi32(looked, 2))]] << 3 |
                                 PartBytes[table[static_cast<std::uint32_t>(_mm_extract_epi32(looked, 3))]] << 4;
     record.fails = fails;
     record.counted = 0xF;
-    return true;
+    return UsualRead::Read;
 }
 
 /// A line shorter than 16 bytes, from a copy.
@@ -431,17 +465,219 @@ template <bool QuoteFree>
 {
     alignas(32) char copy[32] = {};
     std::memcpy(copy, line.data(), line.size());
-    return ReadUsualBytes<QuoteFree>(line, _mm256_load_si256(reinterpret_cast<const __m256i*>(copy)), record, table);
+    return ReadUsualBytes<QuoteFree>(line, _mm256_load_si256(reinterpret_cast<const __m256i*>(copy)), record, table) ==
+           UsualRead::Read;
 }
 
 template <bool QuoteFree>
 [[gnu::target("avx2,bmi,bmi2")]] bool ReadUsualLine(std::string_view line, TestedRecord& record, FailsTable table,
                                                     int year)
 {
-    if (line.size() >= 16 ? ReadUsualBytes<QuoteFree>(line, FirstBytes(line.data(), line.size()), record, table)
-                          : !line.empty() && ReadShortLine<QuoteFree>(line, record, table))
+    if (line.size() >= 16
+            ? ReadUsualBytes<QuoteFree>(line, FirstBytes(line.data(), line.size()), record, table) == UsualRead::Read
+            : !line.empty() && ReadShortLine<QuoteFree>(line, record, table))
         return true;
     return ReadOtherLine(line, record, QuoteFree, table, year);
+}
+
+[[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline __m256i Tenfold(__m256i x)
+{
+    return _mm256_add_epi64(_mm256_slli_epi64(x, 3), _mm256_slli_epi64(x, 1));
+}
+
+[[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline __m256i Max64(__m256i a, __m256i b)
+{
+    return _mm256_blendv_epi8(b, a, _mm256_cmpgt_epi64(a, b));
+}
+
+/// The parts failed by two fields, four bits each, the first lowest, as TestedRecord::fails has them: fields 1 and 2
+/// in the first table, 3 and 4 in the second.
+constexpr auto SpreadParts = [] {
+    std::array<std::array<std::uint32_t, 256>, 2> tables{};
+    for (std::size_t half = 0; half < 2; ++half)
+        for (std::uint32_t parts = 0; parts < 256; ++parts)
+            tables[half][parts] = PartBytes[parts & 0xF] << (2 * half + 1) | PartBytes[parts >> 4] << (2 * half + 2);
+    return tables;
+}();
+
+/// What became of a line that the usual line's way does not take, given to the folding's other ways.
+enum class UsualTaken { Not, Taken, Stop };
+
+/// What FoldUsualRuns keeps of the stretch it folds, between its lines.
+struct UsualFold {
+    /// Fields 1 to 4 of the last record and their changes; the peaks of pairs 0 to 3, and of pairs 3 to 6, as they
+    /// were and as they are.
+    __m256i last;
+    __m256i changes;
+    __m256i lowPeaksBefore;
+    __m256i highPeaksBefore;
+    __m256i lowPeaks;
+    __m256i highPeaks;
+    /// The parts failed, four bits for each field, the first lowest.
+    std::uint32_t parts;
+    std::int64_t count;
+    std::int64_t lastStart;
+    std::int64_t lastEnd;
+};
+
+[[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline __m256i* Lanes(std::int64_t* values)
+{
+    return reinterpret_cast<__m256i*>(values);
+}
+
+[[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline void LoadFold(UsualFold& fold, TimeStretch& stretch)
+{
+    fold.last = _mm256_loadu_si256(Lanes(&stretch.last[1]));
+    fold.changes = _mm256_loadu_si256(Lanes(&stretch.changes[1]));
+    fold.lowPeaksBefore = _mm256_loadu_si256(Lanes(&stretch.peaks[0]));
+    fold.highPeaksBefore = _mm256_loadu_si256(Lanes(&stretch.peaks[3]));
+    fold.lowPeaks = fold.lowPeaksBefore;
+    fold.highPeaks = fold.highPeaksBefore;
+    fold.parts = 0;
+    fold.count = stretch.count;
+    fold.lastStart = stretch.lastStart;
+    fold.lastEnd = stretch.lastEnd;
+}
+
+[[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline void StoreFold(const UsualFold& fold, TimeStretch& stretch)
+{
+    _mm256_storeu_si256(Lanes(&stretch.last[1]), fold.last);
+    _mm256_storeu_si256(Lanes(&stretch.changes[1]), fold.changes);
+    // Only the pairs followed here are written, the high ones first: pair 3 is in both.
+    _mm256_storeu_si256(Lanes(&stretch.peaks[3]), _mm256_blend_epi32(fold.highPeaksBefore, fold.highPeaks, 0xF0));
+    _mm256_storeu_si256(Lanes(&stretch.peaks[0]), _mm256_blend_epi32(fold.lowPeaksBefore, fold.lowPeaks, 0xFC));
+    stretch.count = fold.count;
+    stretch.lastStart = fold.lastStart;
+    stretch.lastEnd = fold.lastEnd;
+    stretch.fails |= SpreadParts[0][fold.parts & 0xFF] | SpreadParts[1][fold.parts >> 8];
+}
+
+/// Folds the lines from `line` on, up to `last`, after which the next line begins at `end`, as long as each is a
+/// usual line that lies in `block`, which begins at file offset `blockStart` and holds no quote, far enough from its
+/// ends to be read in place; returns the first line not folded. `arrays` gives the stretch of a line's array as a
+/// new array's line comes, with `Enter(line)`, or null where it is not to be folded here; `Passes(line)` says whether
+/// the lines of that array that come now are passed over then, which it is told with `Passed(count)`, false where
+/// no more lines are to be folded; and it is told with `Leave(count)` how many lines were folded of an array. A line
+/// that the usual line's way does not take goes to `Unusual(line, next)`, which may take it the other ways.
+template <typename Arrays>
+[[gnu::target("avx2,bmi,bmi2")]] const ScannedLine*
+FoldUsualRuns(const ScannedLine* line, const ScannedLine* last, std::int64_t end, std::string_view block,
+              std::int64_t blockStart, FailsTable table, Arrays& arrays)
+{
+    // The lines with eight bytes before them in the block, and UsualLineBytes + 8 from their start.
+    const std::int64_t lowest = blockStart + 8;
+    const std::int64_t highest =
+        blockStart + static_cast<std::int64_t>(block.size()) - static_cast<std::int64_t>(UsualLineBytes + 8);
+    TimeStretch* stretch = nullptr;
+    int arrayId = 0;
+    UsualFold fold{};
+    std::int64_t entered = 0;
+    for (; line < last; ++line) {
+        if (!stretch || line->arrayId != arrayId) {
+            if (stretch) {
+                StoreFold(fold, *stretch);
+                arrays.Leave(fold.count - entered);
+            }
+            stretch = arrays.Enter(*line);
+            if (!stretch) {
+                if (!arrays.Passes(*line))
+                    return line;
+                const ScannedLine* to = line + 1;
+                while (to < last && to->arrayId == line->arrayId)
+                    ++to;
+                if (!arrays.Passed(to - line))
+                    return to;
+                line = to - 1;
+                continue;
+            }
+            arrayId = line->arrayId;
+            LoadFold(fold, *stretch);
+            entered = fold.count;
+        }
+        const std::int64_t start = line->start;
+        const std::int64_t next = line + 1 < last ? line[1].start : end;
+        if (start < lowest || start > highest)
+            break;
+        const char* const bytes = block.data() + (start - blockStart);
+        UsualNumbers numbers;
+        const UsualRead read =
+            ReadUsualNumbers<true, true>(std::string_view(bytes, static_cast<std::size_t>(next - start)),
+                                         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes)), numbers, table);
+        if (read != UsualRead::Read) {
+            if (read != UsualRead::Other)
+                break;
+            // The stretch as it stands, for the other ways to end or go on with.
+            StoreFold(fold, *stretch);
+            arrays.Leave(fold.count - entered);
+            const UsualTaken taken = arrays.Unusual(*line, next);
+            // Stored already: nothing is left to store.
+            if (taken == UsualTaken::Not)
+                return line;
+            stretch = nullptr;
+            if (taken == UsualTaken::Stop)
+                return line + 1;
+            continue;
+        }
+        // Below the table's size, each fits in 16 bits.
+        const auto looked =
+            static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_packus_epi32(numbers.looked, numbers.looked)));
+        fold.parts |= std::uint32_t{table[looked & 0xFFFF]} | std::uint32_t{table[looked >> 16 & 0xFFFF]} << 4 |
+                      std::uint32_t{table[looked >> 32 & 0xFFFF]} << 8 | std::uint32_t{table[looked >> 48]} << 12;
+        const __m256i values = _mm256_cvtepi32_epi64(numbers.values);
+        if (fold.count == 0) {
+            stretch->firstStart = start;
+            stretch->fails = 0;
+            _mm256_storeu_si256(Lanes(&stretch->first[1]), values);
+            fold.changes = _mm256_setzero_si256();
+            fold.lowPeaks = _mm256_setzero_si256();
+            fold.highPeaks = _mm256_setzero_si256();
+        } else {
+            const __m256i change = _mm256_sub_epi64(values, fold.last);
+            const __m256i negative = _mm256_cmpgt_epi64(_mm256_setzero_si256(), change);
+            const __m256i changes =
+                _mm256_add_epi64(fold.changes, _mm256_sub_epi64(_mm256_xor_si256(change, negative), negative));
+            fold.changes = changes;
+            // Lanes 1 to 3: pairs (2, 1), (3, 2) and (4, 3); lanes 2 and 3: pairs (3, 1) and (4, 2).
+            fold.lowPeaks =
+                Max64(fold.lowPeaks, _mm256_sub_epi64(changes, Tenfold(_mm256_permute4x64_epi64(changes, 0x90))));
+            fold.highPeaks =
+                Max64(fold.highPeaks, _mm256_sub_epi64(changes, Tenfold(_mm256_permute4x64_epi64(changes, 0x40))));
+        }
+        fold.last = values;
+        fold.lastStart = start;
+        fold.lastEnd = next;
+        ++fold.count;
+    }
+    if (stretch) {
+        StoreFold(fold, *stretch);
+        arrays.Leave(fold.count - entered);
+    }
+    return line;
+}
+
+/// The one stretch that FoldedReader::FoldUsual folds into.
+struct OneStretch {
+    TimeStretch* Enter(const ScannedLine&) { return &stretch; }
+    bool Passes(const ScannedLine&) { return false; }
+    bool Passed(std::int64_t) { return true; }
+    UsualTaken Unusual(const ScannedLine&, std::int64_t) { return UsualTaken::Not; }
+
+    void Leave(std::int64_t) {}
+    TimeStretch& stretch;
+};
+
+/// The same for a line known to hold no quote, with eight bytes before it and UsualLineBytes + 8 from its start
+/// that may be read: they are read where they lie, rather than from a copy.
+[[gnu::target("avx2,bmi,bmi2")]] bool ReadUsualLineInPlace(std::string_view line, TestedRecord& record,
+                                                           FailsTable table, int year)
+{
+    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(line.data()));
+    switch (ReadUsualBytes<true, true>(line, bytes, record, table)) {
+    case UsualRead::Read: return true;
+    case UsualRead::Other: return ReadOtherLine(line, record, true, table, year);
+    case UsualRead::Declined: break;
+    }
+    return ReadUsualLine<true>(line, record, table, year);
 }
 #endif
 
@@ -485,6 +721,43 @@ bool FoldedReader::Read(std::string_view line, TestedRecord& record, bool quoteF
     return ReadOtherLine(line, record, quoteFree, fails_, year_);
 }
 
+std::size_t FoldedReader::FoldUsual(std::span<const ScannedLine> run, std::size_t from, std::int64_t end,
+                                    std::string_view block, std::int64_t blockStart, TimeStretch& stretch) const
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (wide_) {
+        OneStretch one{stretch};
+        return static_cast<std::size_t>(
+            FoldUsualRuns(run.data() + from, run.data() + run.size(), end, block, blockStart, fails_, one) -
+            run.data());
+    }
+#endif
+    (void)run;
+    (void)end;
+    (void)block;
+    (void)blockStart;
+    (void)stretch;
+    return from;
+}
+
+bool FoldedReader::ReadUnusual(std::string_view line, TestedRecord& record, bool quoteFree) const
+{
+    return ReadOtherLine(line, record, quoteFree, fails_, year_);
+}
+
+bool FoldedReader::Read(std::string_view line, std::string_view around, TestedRecord& record, bool quoteFree) const
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    // Compared as addresses: `around` may be empty, with no bytes at all.
+    const auto at = reinterpret_cast<std::uintptr_t>(line.data());
+    const auto from = reinterpret_cast<std::uintptr_t>(around.data());
+    if (wide_ && quoteFree && at >= from + 8 && at + UsualLineBytes + 8 <= from + around.size())
+        return ReadUsualLineInPlace(line, record, fails_, year_);
+#endif
+    (void)around;
+    return Read(line, record, quoteFree);
+}
+
 namespace {
 
 /// The bytes of a line as the folding finds them: `known` is false where they were too many to keep.
@@ -493,6 +766,10 @@ struct LineBytes {
     bool known;
     /// They are known to hold no quote.
     bool quoteFree;
+    /// Bytes around them that may be read too, or none.
+    std::string_view around = {};
+    /// They are known not to be the usual line.
+    bool unusual = false;
 };
 
 } // namespace
@@ -585,15 +862,69 @@ void StretchBuilder::Add(std::string_view block, std::int64_t blockStart, std::s
         const auto inBlock = [&](std::int64_t from, std::int64_t to) {
             return LineBytes{
                 block.substr(static_cast<std::size_t>(from - blockStart), static_cast<std::size_t>(to - from)), true,
-                quoteFree};
+                quoteFree, block};
         };
-        Take(&*pending_, 1, lines[i].start, inBlock);
+        const QuoteFreeBlock bytes{block, blockStart};
+        const QuoteFreeBlock* const free = quoteFree ? &bytes : nullptr;
+        Take(&*pending_, 1, lines[i].start, inBlock, free);
         const ScannedLine* const last = lines.data() + size - 1;
+#if defined(__x86_64__) && defined(__GNUC__)
+        // The usual lines of the arrays being folded go at once, whichever array each is of; a run of another array,
+        // and a line of another shape, go the way of each run.
+        struct Followed {
+            StretchBuilder& builder;
+            const decltype(inBlock)& bytesOf;
+            Slot* slot = nullptr;
+            TimeStretch* Enter(const ScannedLine& line)
+            {
+                slot = builder.SlotOf(line);
+                if (!slot || slot->guess)
+                    return nullptr;
+                builder.misses_ = 0;
+                return slot->settled || slot->idle ? nullptr : &slot->stretch;
+            }
+            // The lines of an array that is settled, or given up for the segment, are passed over: what they count
+            // to matters no more. Those of an array that finds no slot are missed, as in Take.
+            bool Passes(const ScannedLine&) const { return !slot || (!slot->guess && (slot->settled || slot->idle)); }
+            bool Passed(std::int64_t count)
+            {
+                if (!slot)
+                    builder.Missed(static_cast<std::size_t>(count));
+                return builder.folding_;
+            }
+            // A line that the usual way has turned down goes on its own to the other ways, not to it again.
+            UsualTaken Unusual(const ScannedLine& line, std::int64_t next)
+            {
+                builder.Take(&line, 1, next, [&](std::int64_t from, std::int64_t to) {
+                    LineBytes bytes = bytesOf(from, to);
+                    bytes.unusual = true;
+                    return bytes;
+                });
+                return builder.folding_ ? UsualTaken::Taken : UsualTaken::Stop;
+            }
+            void Leave(std::int64_t count)
+            {
+                slot->seen += count;
+                if (count > 0)
+                    slot->failures = 0;
+            }
+        };
+        Followed followed{*this, inBlock};
+        const bool together = quoteFree && reader_.wide_;
+#endif
         for (const ScannedLine* run = lines.data() + i; folding_ && run < last;) {
+#if defined(__x86_64__) && defined(__GNUC__)
+            if (together) {
+                run = FoldUsualRuns(run, last, last->start, block, blockStart, reader_.fails_, followed);
+                // A run missed, or a line taken the other ways, may have stopped the folding of the segment.
+                if (!folding_ || run == last)
+                    break;
+            }
+#endif
             const ScannedLine* to = run + 1;
             while (to < last && to->arrayId == run->arrayId)
                 ++to;
-            Take(run, static_cast<std::size_t>(to - run), to->start, inBlock);
+            Take(run, static_cast<std::size_t>(to - run), to->start, inBlock, free);
             run = to;
         }
         if (folding_)
@@ -689,7 +1020,8 @@ StretchBuilder::Slot* StretchBuilder::SlotOf(const ScannedLine& line)
 }
 
 template <typename BytesOf>
-void StretchBuilder::Take(const ScannedLine* run, std::size_t count, std::int64_t end, BytesOf bytesOf)
+void StretchBuilder::Take(const ScannedLine* run, std::size_t count, std::int64_t end, BytesOf bytesOf,
+                          const QuoteFreeBlock* block)
 {
     Slot* const found = SlotOf(*run);
     if (!found) {
@@ -709,11 +1041,25 @@ void StretchBuilder::Take(const ScannedLine* run, std::size_t count, std::int64_
     };
     TimeStretch& stretch = slot.stretch;
     for (std::size_t k = 0; k < count; ++k) {
+        // The usual lines all at once, where no guess needs their records; the others one at a time.
+        if (block && !slot.guess) {
+            const std::size_t folded = reader_.FoldUsual({run, count}, k, end, block->bytes, block->start, stretch);
+            if (folded != k) {
+                slot.failures = 0;
+                k = folded;
+                if (k == count)
+                    break;
+            }
+        }
         const ScannedLine& line = run[k];
         const std::int64_t next = k + 1 < count ? run[k + 1].start : end;
         const LineBytes bytes = bytesOf(line.start, next);
         TestedRecord read;
-        const TestedRecord* record = bytes.known && reader_.Read(bytes.bytes, read, bytes.quoteFree) ? &read : nullptr;
+        const TestedRecord* record =
+            bytes.known && (bytes.unusual ? reader_.ReadUnusual(bytes.bytes, read, bytes.quoteFree)
+                                          : reader_.Read(bytes.bytes, bytes.around, read, bytes.quoteFree))
+                ? &read
+                : nullptr;
         if (slot.guess) {
             Guessed(slot, record);
             if (slot.settled)

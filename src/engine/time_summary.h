@@ -34,6 +34,8 @@ constexpr int ComparedPair(int m, int n)
     return -1;
 }
 
+struct TimeStretch;
+
 /// Reads what ReadTestedRecord finds in a line, the usual line on a shorter way: the tests of a whole number below
 /// 4096 against the parts are looked up.
 class FoldedReader {
@@ -46,8 +48,21 @@ public:
     /// The same into `record`; false, with `record` of no use, where the line is none. `quoteFree`: the line is
     /// known to hold no quote.
     bool Read(std::string_view line, TestedRecord& record, bool quoteFree = false) const;
+    /// The same for a line that lies inside `around`, all of whose bytes may be read: the usual line is then read
+    /// from where it lies, with no copy.
+    bool Read(std::string_view line, std::string_view around, TestedRecord& record, bool quoteFree) const;
+    /// The same for a line that the usual line's way has turned down already: only the other ways read it.
+    bool ReadUnusual(std::string_view line, TestedRecord& record, bool quoteFree) const;
+    /// Folds into `stretch` the lines of `run` from `from` on, of which the one after the last begins at `end`, as
+    /// long as each is a usual line that lies in `block`, which begins at file offset `blockStart` and holds no
+    /// quote, and may be read from where it lies; the index of the first line not folded. The stretch comes to what
+    /// reading each line and folding its record would make of it.
+    std::size_t FoldUsual(std::span<const ScannedLine> run, std::size_t from, std::int64_t end, std::string_view block,
+                          std::int64_t blockStart, TimeStretch& stretch) const;
 
 private:
+    /// It folds the runs of several arrays at once with the reader's own ways.
+    friend class StretchBuilder;
     int year_;
     /// The processor has AVX2 and BMI2.
     bool wide_ = false;
@@ -135,12 +150,20 @@ private:
     /// Takes a record of the first segment into the guess of its array; null for a line that is none.
     void Guessed(Slot& slot, const TestedRecord* record);
 
+    /// A block of the file known to hold no quote.
+    struct QuoteFreeBlock {
+        std::string_view bytes;
+        /// Its file offset.
+        std::int64_t start;
+    };
     /// The slot of `line`'s array, taken for it where it has none and one is free; else null.
     Slot* SlotOf(const ScannedLine& line);
     /// Folds `count` consecutive lines of one array, of which the one after the last begins at `end`; `bytesOf`
     /// gives a line's bytes (its line end included) from its start and end, and whether they were kept at all.
+    /// `block`: the lines lie in it, which holds no quote.
     template <typename BytesOf>
-    void Take(const ScannedLine* run, std::size_t count, std::int64_t end, BytesOf bytesOf);
+    void Take(const ScannedLine* run, std::size_t count, std::int64_t end, BytesOf bytesOf,
+              const QuoteFreeBlock* block = nullptr);
     /// `count` lines that found no slot.
     void Missed(std::size_t count);
     /// At `at`, past the last line taken: gives up the arrays that cannot make a stretch before the segment ends.

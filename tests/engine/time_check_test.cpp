@@ -670,6 +670,145 @@ TimeStretch FoldedPlainly(const TestedRecords& records, std::size_t from, std::s
     return stretch;
 }
 
+TEST(FoldedReader, ReadsALineWhereItLiesAsFromACopy)
+{
+    // Each shape amid bytes that would carry its numbers on, were they taken for its own: digits, signs and points
+    // right before it and right after it.
+    const std::string fillers[] = {"0123456789", "-.9-.9", "\n\n", "5", "12\n", ".5,", "0,"};
+    const FoldedReader readers[] = {FoldedReader(ThisYear()), FoldedReader(ThisYear(), false)};
+    std::size_t kind = 0;
+    for (const std::string& text : LineShapes())
+        for (const std::string& filler : fillers) {
+            if (text.find('"') != std::string::npos)
+                continue;
+            const auto exact = ReadTestedRecord(text, ThisYear());
+            ++kind;
+            std::string around;
+            const std::size_t before = 8 + kind % 9;
+            while (around.size() < before)
+                around += filler;
+            around.resize(before);
+            around += text;
+            for (std::size_t after = 0; after < 48; ++after)
+                around += filler[after % filler.size()];
+            const std::string_view line = std::string_view(around).substr(before, text.size());
+            for (const FoldedReader& reader : readers) {
+                TestedRecord folded;
+                ASSERT_EQ(reader.Read(line, around, folded, true), exact.has_value()) << text;
+                if (!exact)
+                    continue;
+                EXPECT_EQ(folded.fails, exact->fails) << text;
+                EXPECT_EQ(folded.counted, exact->counted) << text;
+                EXPECT_EQ(folded.rounded, exact->rounded) << text;
+            }
+        }
+}
+
+TEST(FoldedReader, FoldingUsualLinesAtOnceComesToFoldingEachRecord)
+{
+    // Usual lines of numbers of every sign, length and fraction, halves among them, with now and then a line that
+    // the usual way does not take; folded in runs of any length, as the index's threads hand them over.
+    std::mt19937 random(7);
+    const auto draw = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    const auto number = [&] {
+        std::string text = draw(0, 4) == 0 ? "-" : "";
+        const int length = draw(0, 3) == 0 ? draw(1, 8) : draw(1, 4);
+        for (int i = 0; i < length; ++i)
+            text += static_cast<char>('0' + draw(0, 9));
+        if (draw(0, 2) == 0) {
+            text += draw(0, 3) == 0 ? ".5" : "." + std::to_string(draw(0, 99));
+        }
+        return text;
+    };
+    // Lines of other shapes, and one that only looks odd: separators in a row are one.
+    const std::pair<const char*, bool> odd[] = {
+        {"101,1,2,3\n", false}, {"101,1e3,2,3,4\n", false}, {"101,1,2,3,123456789\n", false}, {"101,1,,2,3,4\n", true}};
+    std::string block;
+    std::vector<ScannedLine> lines;
+    // The lines that the usual way reads: their four numbers in their first 32 bytes, no sign before eight digits.
+    std::vector<bool> usual;
+    for (int i = 0; i < 4000; ++i) {
+        lines.push_back({static_cast<std::int64_t>(block.size()), 101, true});
+        if (draw(0, 60) == 0) {
+            const auto& [text, readable] = odd[draw(0, 3)];
+            block += text;
+            usual.push_back(readable);
+            continue;
+        }
+        std::string line = "101";
+        bool signedEight = false;
+        for (int field = 0; field < 4; ++field) {
+            const std::string text = number();
+            signedEight |= text[0] == '-' && std::min(text.find_first_not_of("0123456789", 1), text.size()) == 9;
+            line += (draw(0, 5) == 0 ? " " : ",") + text;
+        }
+        usual.push_back(line.size() < 32 && !signedEight);
+        block += line + (draw(0, 1) ? ",7\r\n" : "\n");
+    }
+    const auto lineAt = [&](std::size_t i) {
+        const std::int64_t end = i + 1 < lines.size() ? lines[i + 1].start : std::int64_t(block.size());
+        return std::string_view(block).substr(static_cast<std::size_t>(lines[i].start),
+                                              static_cast<std::size_t>(end - lines[i].start));
+    };
+    const FoldedReader reader(ThisYear());
+    TestedRecords records;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        records.Add(ReadTestedRecord(lineAt(i), ThisYear()).value_or(TestedRecord{}));
+    std::int64_t folded = 0;
+    // A stretch begun at `from` and folded up to `at`.
+    TimeStretch stretch;
+    std::size_t from = 0;
+    const auto compare = [&](std::size_t at) {
+        if (at == from)
+            return;
+        const TimeStretch plainly = FoldedPlainly(records, from, at);
+        ASSERT_EQ(stretch.count, plainly.count) << from;
+        EXPECT_EQ(stretch.firstStart, lines[from].start) << from;
+        EXPECT_EQ(stretch.lastStart, lines[at - 1].start) << from;
+        EXPECT_EQ(stretch.lastEnd, lines[at - 1].start + std::int64_t(lineAt(at - 1).size())) << from;
+        EXPECT_EQ(stretch.fails, plainly.fails) << from;
+        EXPECT_EQ(stretch.first, plainly.first) << from;
+        EXPECT_EQ(stretch.last, plainly.last) << from;
+        EXPECT_EQ(stretch.changes, plainly.changes) << from;
+        // The pairs with field 0 are the folding's to write as a stretch closes.
+        for (std::size_t pair = 0; pair < ComparedFields.size(); ++pair) {
+            if (ComparedFields[pair][1] != 0) {
+                EXPECT_EQ(stretch.peaks[pair], plainly.peaks[pair]) << from << ", pair " << pair;
+            }
+        }
+    };
+    for (std::size_t at = 0; at < lines.size();) {
+        // A run of up to a few lines, the rest of the file's lines beyond it.
+        const std::size_t runEnd = std::min(lines.size(), at + static_cast<std::size_t>(draw(1, 9)));
+        const std::int64_t end = runEnd < lines.size() ? lines[runEnd].start : std::int64_t(block.size());
+        const std::span<const ScannedLine> run(lines.data() + at, runEnd - at);
+        std::size_t k = 0;
+        while (k < run.size()) {
+            const std::size_t to = reader.FoldUsual(run, k, end, block, 0, stretch);
+            folded += static_cast<std::int64_t>(to - k);
+            k = to;
+            if (k == run.size())
+                break;
+            // A line not folded ends the stretch; only a line of another shape, or near the block's ends, is one.
+            const std::size_t line = at + k;
+            EXPECT_TRUE(!usual[line] || lines[line].start < 8 || lines[line].start + 40 > std::int64_t(block.size()))
+                << lineAt(line);
+            compare(line);
+            stretch.count = 0;
+            from = line + 1;
+            ++k;
+        }
+        at = runEnd;
+    }
+    compare(lines.size());
+    // And every usual line away from the block's ends is folded.
+    std::int64_t wanted = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        wanted += usual[i] && lines[i].start >= 8 && lines[i].start + 40 <= std::int64_t(block.size()) ? 1 : 0;
+    EXPECT_EQ(folded, wanted);
+    EXPECT_GT(wanted, 3000);
+}
+
 TEST(TimeGuess, TheFoldingOfASegmentGivesUpWhereNoStretchCanComeOfItAndTakesUpALongArrayAgain)
 {
     // One segment of usual lines, fed in blocks of 64 KiB as the index's threads feed theirs. `arrays(i)`: the array
@@ -749,6 +888,20 @@ TEST(TimeGuess, TheFoldingOfASegmentGivesUpWhereNoStretchCanComeOfItAndTakesUpAL
         }
         std::sort(arrays.begin(), arrays.end());
         EXPECT_EQ(arrays, c.stretches) << c.what;
+    }
+    // Where the segment's end is not known, only the lines that find no slot stop the folding: many arrays in a row.
+    for (const bool many : {true, false}) {
+        std::string text;
+        std::vector<ScannedLine> lines;
+        for (int i = 0; i < 4000; ++i) {
+            const int array = many ? 1000 + i : 101 + i % 20;
+            lines.push_back({static_cast<std::int64_t>(text.size()), array, true});
+            text += std::to_string(array) + "," + std::to_string(i % 28 + 1) + ",100,7,1.5\n";
+        }
+        StretchBuilder builder(ThisYear());
+        builder.Begin();
+        builder.Add(text, 0, lines);
+        EXPECT_EQ(builder.Folding(), !many);
     }
 }
 
