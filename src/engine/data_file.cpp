@@ -1349,18 +1349,31 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
         std::span<const SegmentPack::LaterRuns> later;
         if (packedRuns)
             later = pack->later;
+        // For each array, the words of its pieces that are in, and the runs in of the piece after them.
         std::vector<std::uint32_t> laterIn(later.size());
+        std::vector<std::uint32_t> laterRunsIn(later.size());
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> taken;
         const auto addLater = [&](std::uint32_t before) {
             for (std::size_t j = 0; j < later.size(); ++j) {
                 const SegmentPack::LaterRuns& runsOf = later[j];
-                const SegmentPack::Piece* pieces = pack->pieces.data() + runsOf.from + laterIn[j];
-                const auto count = static_cast<std::size_t>(
-                    std::lower_bound(pieces, pieces + (runsOf.count - laterIn[j]), before,
-                                     [](const SegmentPack::Piece& piece, std::uint32_t at) { return piece.at < at; }) -
-                    pieces);
+                const std::uint32_t* const words = pack->pieces.data() + runsOf.from;
+                taken.clear();
+                while (laterIn[j] < runsOf.count) {
+                    const std::uint32_t* const piece = words + laterIn[j];
+                    const bool repeated = (piece[0] & SegmentPack::Repeated) != 0;
+                    const std::uint32_t at = piece[0] & ~SegmentPack::Repeated;
+                    const std::uint32_t step = repeated ? piece[2] : 0;
+                    const std::uint32_t more = repeated ? piece[3] : 0;
+                    while (laterRunsIn[j] <= more && at + laterRunsIn[j] * step < before)
+                        taken.emplace_back(at + laterRunsIn[j]++ * step, piece[1]);
+                    if (laterRunsIn[j] <= more)
+                        break;
+                    laterIn[j] += repeated ? 4 : 2;
+                    laterRunsIn[j] = 0;
+                }
+                const std::size_t count = taken.size();
                 if (count == 0)
                     continue;
-                laterIn[j] += static_cast<std::uint32_t>(count);
                 // Its second run gave it an index, if it had none.
                 ArrayIndex* array = recentOf(runsOf.arrayId);
                 if (!array) {
@@ -1370,7 +1383,7 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
                 if (runsOf.readable && !(array->Flags() & SeenInData))
                     array->AddFlags(SeenInData);
                 array->AddRuns(count, [&](std::size_t k) {
-                    return std::pair{first.value + pieces[k].at, std::int64_t{pieces[k].count}};
+                    return std::pair{first.value + taken[k].first, std::int64_t{taken[k].second}};
                 });
             }
         };

@@ -39,10 +39,10 @@ constexpr std::size_t ReadSize = std::size_t{32} << 10;
 /// Segments scanned ahead of the one being handed on, besides one for each thread: what they hold is all the memory
 /// they take.
 constexpr int AheadBeyondThreads = 2;
-/// Each thread costs the lines of the segment that it scans and what it keeps to scan one: about 350 KB where lines
-/// are of 20 to 300 bytes, whose index takes 1.5 bytes a line, so that more than ten would take such a file past
-/// two bytes a line.
-constexpr unsigned MostThreads = 10;
+/// Each thread costs the lines of the segment that it scans and what it keeps to scan one: about 220 KB where lines
+/// are of 20 to 300 bytes, whose index takes 1.5 bytes a line (1 GiB of them 1.78 bytes a line on ten threads and
+/// 1.94 on sixteen), so that more than fourteen would take such a file near two bytes a line.
+constexpr unsigned MostThreads = 14;
 
 /// The scan's threads on `processors` (0 where that is not known): the window's thread and the time check's keep one
 /// each, but two scan wherever two processors can.
@@ -249,6 +249,29 @@ struct Segment {
     bool done = false;
     /// Its lines are packed, or will not be.
     bool packed = false;
+
+    /// As a segment newly made, but for the room its lists hold.
+    void Reset()
+    {
+        from = 0;
+        to = 0;
+        scanner.reset();
+        lines.Clear();
+        pack.firstLine = -1;
+        pack.head = 0;
+        pack.lines.clear();
+        pack.runs.clear();
+        pack.counting = false;
+        pack.later.clear();
+        pack.pieces.clear();
+        unpacked.clear();
+        slim = false;
+        stretches.clear();
+        error = nullptr;
+        cut = false;
+        done = false;
+        packed = false;
+    }
 };
 
 /// What the packing of the segments after one needs of it once it is scanned: where its scanner stopped and how,
@@ -310,6 +333,17 @@ public:
         lines.Clear();
         const std::lock_guard lock(mutex_);
         spare_.push_back(std::move(lines));
+    }
+
+    /// A segment handed on, for another to be made of: the lists of a segment are made on a scanning thread and let
+    /// go on the thread that hands it on, and so went back to the memory that the allocator keeps for the thread
+    /// that made them, on every thread.
+    void GiveBack(std::unique_ptr<Segment> segment)
+    {
+        segment->Reset();
+        const std::lock_guard lock(mutex_);
+        if (spareSegments_.size() < threads_.size() + static_cast<std::size_t>(ahead_))
+            spareSegments_.push_back(std::move(segment));
     }
 
     /// Segment `k` once it is scanned, and its slot free for another; null after a stop request.
@@ -378,7 +412,13 @@ private:
                 if (next_ >= count_)
                     return;
                 k = next_++;
-                auto made = std::make_unique<Segment>();
+                std::unique_ptr<Segment> made;
+                if (spareSegments_.empty()) {
+                    made = std::make_unique<Segment>();
+                } else {
+                    made = std::move(spareSegments_.back());
+                    spareSegments_.pop_back();
+                }
                 if (!spare_.empty()) {
                     made->lines = std::move(spare_.back());
                     spare_.pop_back();
@@ -521,6 +561,7 @@ private:
     std::condition_variable work_;
     std::map<std::int64_t, std::unique_ptr<Segment>> slots_;
     std::vector<StreamedLines> spare_;
+    std::vector<std::unique_ptr<Segment>> spareSegments_;
     std::int64_t next_ = 0;
     std::int64_t handed_ = 0;
     /// The segments scanned that the packing has not come to.
@@ -693,9 +734,36 @@ void GroupLaterRuns(const StreamedLines& lines, bool counting, SegmentPack& pack
         return slot;
     };
     // The later runs of each array are counted first and then put in their places, so that they take as much memory
-    // as they need.
+    // as they need. Runs of one count that follow each other at one step go as one piece: arrays that take turns
+    // in a fixed order give each array a piece or a few a segment.
     pack.runs.clear();
     pack.later.clear();
+    struct Open {
+        std::uint32_t at = 0;
+        std::uint32_t count = 0;
+        std::uint32_t step = 0;
+        std::uint32_t more = 0; ///< Runs after the first.
+        bool open = false;
+    };
+    std::vector<Open> open;
+    // Takes `run` into the piece that its array has open, or opens another, telling `close` of the one before.
+    const auto piece = [&open](std::size_t later, const LineRun& run, const auto& close) {
+        Open& current = open[later];
+        if (current.open && run.count == current.count &&
+            (current.more == 0 || run.at - (current.at + current.more * current.step) == current.step)) {
+            if (current.more == 0)
+                current.step = run.at - current.at;
+            ++current.more;
+            return;
+        }
+        if (current.open)
+            close(later, current);
+        current = {run.at, run.count, 0, 0, true};
+    };
+    const auto words = [](const Open& piece) { return piece.more > 0 ? 4u : 2u; };
+    const auto count = [&pack, &words](std::size_t later, const Open& piece) {
+        pack.later[later].count += words(piece);
+    };
     std::size_t kept = 0;
     ForEachRunTaken(lines, counting, [&](const LineRun& run) {
         if (!run.counting) {
@@ -704,10 +772,11 @@ void GroupLaterRuns(const StreamedLines& lines, bool counting, SegmentPack& pack
                 if (slot->later < 0) {
                     slot->later = static_cast<std::int32_t>(pack.later.size());
                     pack.later.push_back({run.arrayId, false, 0, 0});
+                    open.emplace_back();
                 }
                 SegmentPack::LaterRuns& later = pack.later[static_cast<std::size_t>(slot->later)];
                 later.readable = later.readable || run.readable;
-                ++later.count;
+                piece(static_cast<std::size_t>(slot->later), run, count);
                 return;
             }
         }
@@ -715,12 +784,25 @@ void GroupLaterRuns(const StreamedLines& lines, bool counting, SegmentPack& pack
     });
     pack.runs.reserve(kept);
     std::uint32_t from = 0;
-    for (SegmentPack::LaterRuns& later : pack.later) {
-        later.from = from;
-        from += later.count;
-        later.count = 0;
+    for (std::size_t later = 0; later < pack.later.size(); ++later) {
+        count(later, open[later]);
+        open[later] = {};
+        pack.later[later].from = from;
+        from += pack.later[later].count;
+        pack.later[later].count = 0;
     }
     pack.pieces.resize(from);
+    const auto write = [&pack, &words](std::size_t later, const Open& piece) {
+        SegmentPack::LaterRuns& runs = pack.later[later];
+        std::uint32_t* const at = pack.pieces.data() + runs.from + runs.count;
+        at[0] = piece.at | (piece.more > 0 ? SegmentPack::Repeated : 0);
+        at[1] = piece.count;
+        if (piece.more > 0) {
+            at[2] = piece.step;
+            at[3] = piece.more;
+        }
+        runs.count += words(piece);
+    };
     // Every ID has its slot by now: the table does not grow again.
     ForEachRunTaken(lines, counting, [&](const LineRun& run) {
         Slot* const slot = run.counting ? nullptr : slotOf(run.arrayId);
@@ -728,9 +810,10 @@ void GroupLaterRuns(const StreamedLines& lines, bool counting, SegmentPack& pack
             pack.runs.push_back(run);
             return;
         }
-        SegmentPack::LaterRuns& later = pack.later[static_cast<std::size_t>(slot->later)];
-        pack.pieces[later.from + later.count++] = {run.at, run.count};
+        piece(static_cast<std::size_t>(slot->later), run, write);
     });
+    for (std::size_t later = 0; later < pack.later.size(); ++later)
+        write(later, open[later]);
 }
 
 std::unique_ptr<LineScanner> Scan(const platform::File& file, std::unique_ptr<LineScanner> scanner, std::int64_t to,
@@ -750,8 +833,10 @@ std::unique_ptr<LineScanner> Scan(const platform::File& file, std::unique_ptr<Li
             break;
         if (segment->error)
             std::rethrow_exception(segment->error);
-        if (segment->from == segment->to)
+        if (segment->from == segment->to) {
+            segments.GiveBack(std::move(segment));
             continue;
+        }
         if (segment->cut && scanner->Position() == segment->from && scanner->AtCleanLineStart() &&
             segment->scanner->Position() == segment->to) {
             // The usual case: a line began at the cut, and the segment's lines are the file's. Their stretches come
@@ -767,12 +852,14 @@ std::unique_ptr<LineScanner> Scan(const platform::File& file, std::unique_ptr<Li
             scanner = std::move(segment->scanner);
             if (!segment->slim)
                 segments.GiveBack(std::move(segment->lines));
+            segments.GiveBack(std::move(segment));
             continue;
         }
         // The scan before ran on past the cut inside a line: this segment is its to go on with.
         lines.clear();
         Feed(file, *scanner, scanner->Position(), segment->to, buffer, lines, stop);
         take(lines, nullptr, scanner->IndexedEnd(), scanner->Position());
+        segments.GiveBack(std::move(segment));
     }
     return scanner;
 }

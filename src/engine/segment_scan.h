@@ -102,18 +102,18 @@ struct SegmentPack {
     /// one.
     std::vector<LineRun> runs;
     bool counting = false; ///< The runs were cut with counting ones.
-    struct Piece {
-        std::uint32_t at;
-        std::uint32_t count;
-    };
     struct LaterRuns {
         int arrayId;
-        bool readable;      ///< The ID of one of their lines was read from it.
-        std::uint32_t from; ///< In `pieces`.
-        std::uint32_t count;
+        bool readable;       ///< The ID of one of their lines was read from it.
+        std::uint32_t from;  ///< In `pieces`.
+        std::uint32_t count; ///< Of the words in `pieces`.
     };
     std::vector<LaterRuns> later;
-    std::vector<Piece> pieces;
+    /// The later runs of each array, in order, as pieces of words: the first line of a run and its count; or, where
+    /// runs of that count follow it each a step of lines after the one before, its first line | Repeated, its
+    /// count, the step and how many runs follow.
+    std::vector<std::uint32_t> pieces;
+    static constexpr std::uint32_t Repeated = std::uint32_t{1} << 31;
 };
 
 /// How the lines of the segments are packed: the file line of the first, and whether runs count up.
