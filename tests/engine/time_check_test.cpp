@@ -610,6 +610,23 @@ std::array<Field, 4> FieldsOfKind(int kind, int i, int count, std::mt19937& rand
     }
 }
 
+/// Hands `text` to `builder` in blocks of `blockSize`, each line given out with the block in which it begins, as the
+/// scanner finds its start; `afterBlock(at)` is called after the block at `at`.
+template <typename AfterBlock>
+void AddInBlocks(StretchBuilder& builder, std::string_view text, const std::vector<ScannedLine>& lines,
+                 std::size_t blockSize, AfterBlock afterBlock)
+{
+    std::size_t next = 0;
+    for (std::size_t at = 0; at < text.size(); at += blockSize) {
+        const std::size_t size = std::min(blockSize, text.size() - at);
+        std::vector<ScannedLine> ended;
+        while (next < lines.size() && static_cast<std::size_t>(lines[next].start) < at + size)
+            ended.push_back(lines[next++]);
+        builder.Add(text.substr(at, size), static_cast<std::int64_t>(at), ended);
+        afterBlock(at);
+    }
+}
+
 TEST(TimeGuess, AQuoteAnywhereInALineEndsTheFoldedStretch)
 {
     // 2000 usual lines, one that holds a quote, 2000 more: the quoted line is read by the check, so it ends the
@@ -629,15 +646,7 @@ TEST(TimeGuess, AQuoteAnywhereInALineEndsTheFoldedStretch)
             }
             StretchBuilder builder(ThisYear());
             builder.Begin();
-            std::size_t next = 0;
-            for (std::size_t at = 0; at < text.size(); at += blockSize) {
-                const std::size_t size = std::min(blockSize, text.size() - at);
-                // Each line given out as it begins, as the scanner finds its start.
-                std::vector<ScannedLine> ended;
-                while (next < lines.size() && static_cast<std::size_t>(lines[next].start) < at + size)
-                    ended.push_back(lines[next++]);
-                builder.Add(std::string_view(text).substr(at, size), static_cast<std::int64_t>(at), ended);
-            }
+            AddInBlocks(builder, text, lines, blockSize, [](std::size_t) {});
             const std::vector<TimeStretch> stretches = builder.Finish();
             const std::string what = odd + " in blocks of " + std::to_string(blockSize);
             ASSERT_EQ(stretches.size(), 2u) << what;
@@ -859,18 +868,11 @@ TEST(TimeGuess, TheFoldingOfASegmentGivesUpWhereNoStretchCanComeOfItAndTakesUpAL
         StretchBuilder builder(ThisYear());
         builder.Begin();
         builder.SetEnd(static_cast<std::int64_t>(text.size()));
-        const std::size_t block = std::size_t{64} << 10;
-        std::size_t next = 0;
-        for (std::size_t at = 0; at < text.size(); at += block) {
-            const std::size_t size = std::min(block, text.size() - at);
-            std::vector<ScannedLine> ended;
-            while (next < lines.size() && static_cast<std::size_t>(lines[next].start) < at + size)
-                ended.push_back(lines[next++]);
-            builder.Add(std::string_view(text).substr(at, size), static_cast<std::int64_t>(at), ended);
+        AddInBlocks(builder, text, lines, std::size_t{64} << 10, [&](std::size_t at) {
             if (at == 0) {
                 EXPECT_EQ(!builder.Folding(), c.stoppedEarly) << c.what;
             }
-        }
+        });
         const std::vector<TimeStretch> stretches = builder.Finish();
         std::vector<int> arrays;
         for (const TimeStretch& stretch : stretches) {
