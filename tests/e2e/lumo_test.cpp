@@ -18,6 +18,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -387,14 +388,23 @@ TEST(Lumo, KeepsTheGraphOrTheDataAboveTheOtherWindow)
     const QString graph = "^Lumo32 - Graph$";
     auto window = desktop.WaitForWindow(main);
     ASSERT_TRUE(window);
+    // Keys through the View menu until `shown` holds. On a loaded machine the menu may open after the keys that go
+    // through it went out, to the window below it; they are given again then, once the menu is closed.
+    const auto throughTheMenu = [&](const QStringList& keys, const std::function<bool()>& shown) {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            if (attempt > 0)
+                desktop.Key("Escape");
+            desktop.Activate(*window);
+            for (const QString& key : keys)
+                desktop.Key(key);
+            if (Eventually(shown, std::chrono::seconds(15)))
+                return true;
+        }
+        return false;
+    };
 
     // View > Keep Graph On Top: the graph comes up and stays above.
-    desktop.Activate(*window);
-    desktop.Key("alt+v");
-    desktop.Key("Down");
-    desktop.Key("Down");
-    desktop.Key("Return");
-    ASSERT_TRUE(desktop.WaitForWindow(graph));
+    ASSERT_TRUE(throughTheMenu({"alt+v", "Down", "Down", "Return"}, [&] { return desktop.HasWindow(graph); }));
     ASSERT_TRUE(Eventually([&] { return WindowState(desktop, graph).contains("_NET_WM_STATE_ABOVE"); }));
     EXPECT_FALSE(WindowState(desktop, main).contains("_NET_WM_STATE_ABOVE"));
     ASSERT_TRUE(desktop.Screenshot(WorkPath("graph-on-top.png")));
@@ -402,13 +412,8 @@ TEST(Lumo, KeepsTheGraphOrTheDataAboveTheOtherWindow)
     // View > Keep Data On Top turns it round.
     window = desktop.WaitForWindow(main);
     ASSERT_TRUE(window);
-    desktop.Activate(*window);
-    desktop.Key("alt+v");
-    desktop.Key("Down");
-    desktop.Key("Down");
-    desktop.Key("Down");
-    desktop.Key("Return");
-    ASSERT_TRUE(Eventually([&] { return WindowState(desktop, main).contains("_NET_WM_STATE_ABOVE"); }));
+    ASSERT_TRUE(throughTheMenu({"alt+v", "Down", "Down", "Down", "Return"},
+                               [&] { return WindowState(desktop, main).contains("_NET_WM_STATE_ABOVE"); }));
     EXPECT_FALSE(WindowState(desktop, graph).contains("_NET_WM_STATE_ABOVE"));
 
     window = desktop.WaitForWindow(main);
