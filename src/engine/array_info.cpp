@@ -541,9 +541,9 @@ bool ArrayInfo::PassStretch(const TimeStretch& stretch)
     const std::uint32_t candidates = CandidateBytes();
     if (stretch.fails & candidates)
         return false;
-    const bool enough = tested_ + 1 > 100 || final_;
+    const bool enough = tested_ + 1 > TestedOneByOne || final_;
     // The record that makes more than 100 may resolve.
-    if (!enough && tested_ + stretch.count > 100)
+    if (!enough && tested_ + stretch.count > TestedOneByOne)
         return false;
     const auto byte = [&](TimePart part) {
         return static_cast<DateCandidates>(candidates >> (8 * static_cast<int>(part)));

@@ -183,8 +183,10 @@ public:
     std::size_t UpdateCandidates(const TestedRecords& records, std::size_t from, std::size_t to);
     void ResolveCandidates();
     /// Takes the records of `stretch`, the next ones to test, in one step when they would add no more than their
-    /// count and their changes, record by record; false, having done nothing, when they might do more.
+    /// count and their changes, record by record; false, having done nothing, when they might do more: always
+    /// before the first `TestedOneByOne` records are tested, as the record after them may settle the array.
     bool PassStretch(const TimeStretch& stretch);
+    static constexpr std::int64_t TestedOneByOne = 100;
 
     bool Resolved() const;
     void SetResolved(bool resolved);

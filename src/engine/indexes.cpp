@@ -26,16 +26,15 @@ void FileIndex::Clear()
     indexedEnd_.store(0);
 }
 
-FileIndex::PackedLines FileIndex::PackApart(const ScannedLine* lines, std::size_t count)
+FileIndex::PackedLines FileIndex::PackApart(std::size_t blocks,
+                                            const std::function<const ScannedLine*(std::size_t)>& block)
 {
     PackedLines packed;
-    if (count == 0)
+    if (blocks == 0)
         return packed;
-    packed.lastStart_ = lines[count - 1].start;
     // Each block's lines are read once for their starts and their IDs. As the starts, the bytes of the IDs go first
     // into room for the widest, then into an allocation of their size.
     constexpr std::size_t Slack = sizeof(std::uint32_t);
-    const std::size_t blocks = count / PackedList::BlockSize;
     PackedList::Packer starts(blocks);
     thread_local std::unique_ptr<std::uint8_t[]> room;
     thread_local std::size_t roomSize = 0;
@@ -54,12 +53,13 @@ FileIndex::PackedLines FileIndex::PackApart(const ScannedLine* lines, std::size_
     std::array<std::int64_t, PackedList::BlockSize + 1> entries;
     std::array<std::int32_t, PackedList::BlockSize> ids;
     packed.blockIds_.reserve(blocks);
-    for (std::size_t block = 0; block < blocks; ++block) {
-        const ScannedLine* from = lines + block * PackedList::BlockSize;
-        for (std::size_t k = 0; k < ids.size(); ++k) {
-            entries[k] = from[k].start;
-            ids[k] = from[k].arrayId;
+    for (std::size_t k = 0; k < blocks; ++k) {
+        const ScannedLine* const from = block(k);
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            entries[i] = from[i].start;
+            ids[i] = from[i].arrayId;
         }
+        packed.lastStart_ = entries[PackedList::BlockSize - 1];
         entries[PackedList::BlockSize] = entries[PackedList::BlockSize - 1] + 1;
         starts.Add(entries.data());
         packed.blockIds_.push_back(PackIds(ids, take, recent));

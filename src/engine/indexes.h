@@ -143,8 +143,9 @@ public:
     /// Whole blocks of lines, starts and IDs, packed apart from any index: the scan's threads pack the lines of
     /// their stretches of the file, and the index takes them with Splice.
     class PackedLines;
-    /// Packs `count` lines, a multiple of PackedList::BlockSize, on any thread.
-    static PackedLines PackApart(const ScannedLine* lines, std::size_t count);
+    /// Packs `blocks` blocks of PackedList::BlockSize lines, on any thread: `block(k)` gives the lines of the k-th,
+    /// which it need keep only until it is asked for the next.
+    static PackedLines PackApart(std::size_t blocks, const std::function<const ScannedLine*(std::size_t)>& block);
     /// Under the write lock, at a whole block (Count() a multiple of PackedList::BlockSize): lines packed apart,
     /// which follow all that it holds. Returns the file line of the first.
     FileLine Splice(PackedLines&& packed);

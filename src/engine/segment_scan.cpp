@@ -35,7 +35,7 @@ void GroupLaterRuns(const StreamedLines& lines, bool counting, SegmentPack& pack
 constexpr std::int64_t SegmentSize = std::int64_t{1} << 20;
 /// A read of a segment: its lines, the masks of its bytes and the bytes themselves are a thread's own while it scans,
 /// and a smaller read costs no more time.
-constexpr std::size_t ReadSize = std::size_t{32} << 10;
+constexpr std::size_t ReadSize = std::size_t{16} << 10;
 /// Segments scanned ahead of the one being handed on, besides one for each thread: what they hold is all the memory
 /// they take.
 constexpr int AheadBeyondThreads = 2;
@@ -95,15 +95,41 @@ public:
 
     void* Data() const { return data_; }
     std::size_t Size() const { return size_; }
+    /// Gives the memory back to the system, keeping the room: the pages read as zeros when next written.
+    void Release()
+    {
+        if (data_ != nullptr)
+            madvise(data_, size_, MADV_DONTNEED);
+    }
 
 private:
     void* data_ = nullptr;
     std::size_t size_ = 0;
 };
 
-/// The lines of a segment while it is scanned and until they are packed, in eight bytes each: the start from that of
-/// the segment, with whether the ID was read in its lowest bit, and the ID. They were a thread's sixteen bytes a line,
-/// most of what each thread cost.
+/// Room for `T`s in pages of their own, kept as it grows.
+template <typename T>
+class PagedArray {
+public:
+    /// Room for `count`, keeping the first `kept`.
+    void Reserve(std::size_t count, std::size_t kept)
+    {
+        if (count * sizeof(T) > pages_.Size())
+            pages_.Grow(std::max(count * sizeof(T), 2 * pages_.Size()), kept * sizeof(T));
+    }
+    T* Data() const { return static_cast<T*>(pages_.Data()); }
+    void Release() { pages_.Release(); }
+
+private:
+    Pages pages_;
+};
+
+/// The lines of a segment while it is scanned and until they are packed. Most segments hold lines shorter than a few
+/// kilobytes of a few hundred arrays at most: a line then takes three bytes and an eighth, its start from that of its
+/// group of 32 lines in two and its ID and whether that was read as a place in the segment's table of those in one.
+/// Other segments go over to eight bytes a line, where they meet the first line that does not fit: the start from
+/// that of the segment, with whether the ID was read in its lowest bit, and the ID. They were a thread's sixteen
+/// bytes a line, then eight, most of what each thread cost.
 class StreamedLines {
 public:
     /// `base`: the file offset that the starts of the lines to come are kept from.
@@ -111,33 +137,84 @@ public:
     {
         size_ = 0;
         base_ = base;
+        wide_ = false;
+        kinds_ = 0;
+        kindSlots_.fill(0);
+    }
+
+    /// As Clear, and the memory goes back to the system.
+    void Release()
+    {
+        Clear();
+        offsets_.Release();
+        codes_.Release();
+        groups_.Release();
+        wideLines_.Release();
     }
 
     void Append(const std::vector<ScannedLine>& lines)
     {
         if (lines.empty())
             return; // nothing to copy, perhaps into no memory yet
-        if ((size_ + lines.size()) * sizeof(Kept) > pages_.Size())
-            pages_.Grow(std::max((size_ + lines.size()) * sizeof(Kept), 2 * pages_.Size()), size_ * sizeof(Kept));
-        Kept* to = Slots() + size_;
-        for (const ScannedLine& line : lines) {
-            const auto offset = static_cast<std::uint64_t>(line.start - base_);
-            if (offset > MostOffset)
-                throw std::length_error("A segment is too long for the starts of its lines");
-            *to++ = {static_cast<std::uint32_t>(offset << 1 | (line.readable ? 1u : 0u)), line.arrayId};
+        std::size_t k = 0;
+        if (!wide_) {
+            const std::size_t size = size_ + lines.size();
+            offsets_.Reserve(size, size_);
+            codes_.Reserve(size, size_);
+            groups_.Reserve(size / Group + 1, size_ == 0 ? 0 : (size_ - 1) / Group + 1);
+            std::uint16_t* const offsets = offsets_.Data();
+            std::uint8_t* const codes = codes_.Data();
+            std::uint32_t* const groups = groups_.Data();
+            for (; k < lines.size(); ++k) {
+                const ScannedLine& line = lines[k];
+                const std::uint32_t offset = OffsetOf(line);
+                if (size_ % Group == 0)
+                    groups[size_ / Group] = offset;
+                const std::uint32_t within = offset - groups[size_ / Group];
+                const int code = CodeOf(line);
+                if (within > std::numeric_limits<std::uint16_t>::max() || code < 0)
+                    break;
+                offsets[size_] = static_cast<std::uint16_t>(within);
+                codes[size_] = static_cast<std::uint8_t>(code);
+                ++size_;
+            }
+            if (k == lines.size())
+                return;
+            Widen(lines.size() - k);
         }
-        size_ += lines.size();
+        wideLines_.Reserve(size_ + lines.size() - k, size_);
+        Kept* to = wideLines_.Data() + size_;
+        for (; k < lines.size(); ++k) {
+            const ScannedLine& line = lines[k];
+            *to++ = {OffsetOf(line) << 1 | (line.readable ? 1u : 0u), line.arrayId};
+            ++size_;
+        }
     }
 
     std::size_t Size() const { return size_; }
-    int IdAt(std::size_t i) const { return Slots()[i].arrayId; }
-    bool ReadableAt(std::size_t i) const { return (Slots()[i].bits & 1) != 0; }
+    int IdAt(std::size_t i) const { return wide_ ? wideLines_.Data()[i].arrayId : kindTable_[codes_.Data()[i]].id; }
+    bool ReadableAt(std::size_t i) const
+    {
+        return wide_ ? (wideLines_.Data()[i].bits & 1) != 0 : kindTable_[codes_.Data()[i]].readable;
+    }
     /// Lines `from` to `from + count` as they were appended.
     void Expand(std::size_t from, std::size_t count, ScannedLine* to) const
     {
-        const Kept* kept = Slots() + from;
-        for (std::size_t k = 0; k < count; ++k)
-            to[k] = {base_ + static_cast<std::int64_t>(kept[k].bits >> 1), kept[k].arrayId, (kept[k].bits & 1) != 0};
+        if (wide_) {
+            const Kept* kept = wideLines_.Data() + from;
+            for (std::size_t k = 0; k < count; ++k)
+                to[k] = {base_ + static_cast<std::int64_t>(kept[k].bits >> 1), kept[k].arrayId,
+                         (kept[k].bits & 1) != 0};
+            return;
+        }
+        const std::uint16_t* const offsets = offsets_.Data();
+        const std::uint8_t* const codes = codes_.Data();
+        const std::uint32_t* const groups = groups_.Data();
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::size_t i = from + k;
+            const Kind& kind = kindTable_[codes[i]];
+            to[k] = {base_ + static_cast<std::int64_t>(groups[i / Group]) + offsets[i], kind.id, kind.readable};
+        }
     }
 
 private:
@@ -145,12 +222,81 @@ private:
         std::uint32_t bits;
         std::int32_t arrayId;
     };
+    struct Kind {
+        int id;
+        bool readable;
+    };
     static constexpr std::uint64_t MostOffset = (std::uint64_t{1} << 31) - 1;
-    Kept* Slots() const { return static_cast<Kept*>(pages_.Data()); }
+    static constexpr std::size_t Group = 32;
+    static constexpr int Kinds = 256;
 
-    Pages pages_;
+    std::uint32_t OffsetOf(const ScannedLine& line) const
+    {
+        const auto offset = static_cast<std::uint64_t>(line.start - base_);
+        if (offset > MostOffset)
+            throw std::length_error("A segment is too long for the starts of its lines");
+        return static_cast<std::uint32_t>(offset);
+    }
+
+    /// The place of the line's ID and readability in the table, taken for them where they have none; -1 where the
+    /// table is full.
+    int CodeOf(const ScannedLine& line)
+    {
+        const std::uint32_t key = static_cast<std::uint32_t>(line.arrayId) << 1 | (line.readable ? 1u : 0u);
+        if (kinds_ > 0 && key == lastKey_)
+            return lastCode_;
+        // Open addressing in twice as many slots as the table has places, each slot the place + 1.
+        std::size_t at = (key * 2654435761u) >> (32 - SlotBits);
+        while (kindSlots_[at] != 0) {
+            const int code = kindSlots_[at] - 1;
+            const Kind& kind = kindTable_[static_cast<std::size_t>(code)];
+            if (kind.id == line.arrayId && kind.readable == line.readable) {
+                lastKey_ = key;
+                lastCode_ = code;
+                return code;
+            }
+            at = (at + 1) & (kindSlots_.size() - 1);
+        }
+        if (kinds_ == Kinds)
+            return -1;
+        kindTable_[static_cast<std::size_t>(kinds_)] = {line.arrayId, line.readable};
+        kindSlots_[at] = static_cast<std::uint16_t>(kinds_ + 1);
+        lastKey_ = key;
+        lastCode_ = kinds_;
+        return kinds_++;
+    }
+
+    /// Goes over to eight bytes a line, with room for `more`.
+    void Widen(std::size_t more)
+    {
+        wideLines_.Reserve(size_ + more, 0);
+        Kept* const to = wideLines_.Data();
+        const std::uint16_t* const offsets = offsets_.Data();
+        const std::uint8_t* const codes = codes_.Data();
+        const std::uint32_t* const groups = groups_.Data();
+        for (std::size_t i = 0; i < size_; ++i) {
+            const Kind& kind = kindTable_[codes[i]];
+            to[i] = {(groups[i / Group] + offsets[i]) << 1 | (kind.readable ? 1u : 0u), kind.id};
+        }
+        wide_ = true;
+        offsets_.Release();
+        codes_.Release();
+        groups_.Release();
+    }
+
+    static constexpr int SlotBits = 9;
+    PagedArray<std::uint16_t> offsets_;
+    PagedArray<std::uint8_t> codes_;
+    PagedArray<std::uint32_t> groups_;
+    PagedArray<Kept> wideLines_;
+    std::array<Kind, Kinds> kindTable_{};
+    std::array<std::uint16_t, std::size_t{1} << SlotBits> kindSlots_{};
+    int kinds_ = 0;
+    std::uint32_t lastKey_ = 0;
+    int lastCode_ = 0;
     std::size_t size_ = 0;
     std::int64_t base_ = 0;
+    bool wide_ = false;
 };
 
 /// Where a line may begin in [nominal, to): just past an LF or a CR that no other line end follows, so that a file
@@ -330,7 +476,7 @@ public:
     /// The lines of a segment handed on, for another segment to fill: memory that is touched already.
     void GiveBack(StreamedLines&& lines)
     {
-        lines.Clear();
+        lines.Release();
         const std::lock_guard lock(mutex_);
         spare_.push_back(std::move(lines));
     }
@@ -401,7 +547,7 @@ private:
                     Pack(*segment);
                     lock.lock();
                     if (segment->slim) {
-                        segment->lines.Clear();
+                        segment->lines.Release();
                         spare_.push_back(std::move(segment->lines));
                     }
                     segment->packed = true;
@@ -512,8 +658,8 @@ private:
         scanned_.clear();
     }
 
-    /// The whole blocks of the file index in a segment's lines, by the file line of its first, a few blocks at a
-    /// time: only those are ever a thread's sixteen bytes a line.
+    /// The whole blocks of the file index in a segment's lines, by the file line of its first, a block at a time:
+    /// only those are ever a thread's sixteen bytes a line.
     static void Pack(Segment& segment)
     {
         const StreamedLines& lines = segment.lines;
@@ -525,14 +671,11 @@ private:
         pack.lines.clear();
         if (whole == 0)
             return;
-        constexpr std::size_t Window = 32 * PackedList::BlockSize;
-        thread_local std::vector<ScannedLine> window(Window);
-        pack.lines.reserve((whole + Window - 1) / Window);
-        for (std::size_t at = 0; at < whole; at += Window) {
-            const std::size_t count = std::min(Window, whole - at);
-            lines.Expand(pack.head + at, count, window.data());
-            pack.lines.push_back(FileIndex::PackApart(window.data(), count));
-        }
+        std::array<ScannedLine, PackedList::BlockSize> block;
+        pack.lines.push_back(FileIndex::PackApart(whole / PackedList::BlockSize, [&](std::size_t k) {
+            lines.Expand(pack.head + k * PackedList::BlockSize, PackedList::BlockSize, block.data());
+            return block.data();
+        }));
         segment.unpacked.resize(size - whole);
         lines.Expand(0, pack.head, segment.unpacked.data());
         lines.Expand(pack.head + whole, size - pack.head - whole, segment.unpacked.data() + pack.head);

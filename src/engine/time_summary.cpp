@@ -1064,6 +1064,10 @@ void StretchBuilder::Take(const ScannedLine* run, std::size_t count, std::int64_
             Guessed(slot, record);
             if (slot.settled)
                 return;
+            // The check tests an array's first records one by one whatever a stretch holds, and the one after them,
+            // which may settle it: its first stretch begins after those, and the check reads no more of the segment.
+            if (slot.guess && slot.guess->records.Size() <= static_cast<std::size_t>(ArrayInfo::TestedOneByOne + 1))
+                continue;
         }
         if (!record || record->counted != 0xF ||
             !(narrow(record->rounded[0]) & narrow(record->rounded[1]) & narrow(record->rounded[2]) &

@@ -116,19 +116,27 @@ TEST(SegmentScan, ScansAStretchWithoutLineEnds)
 TEST(SegmentScan, FindsTheLinesOfSegmentsDenseAndSparseInAnyOrder)
 {
     // More segments than are in hand at once, each of lines of a few bytes or of hundreds: the memory that the lines
-    // of one segment leave goes to another, which holds many more lines or far fewer.
+    // of one segment leave goes to another, which holds many more lines or far fewer. Some regions hold more arrays
+    // than a segment keeps in its short form, or lines too long for it, which a segment meets part of the way.
     std::mt19937 random(7);
     std::string text;
     for (int region = 0; region < 40; ++region) {
-        const bool dense = random() % 3 != 0;
-        const std::size_t end = text.size() + (std::size_t{1} << 20);
-        while (text.size() < end)
-            text += dense ? std::to_string(random() % 4) + ",1\n"
-                          : std::to_string(101 + random() % 2) + "," + std::string(100 + random() % 200, '5') + "\r\n";
+        const unsigned kind = random() % 6;
+        const std::size_t end = text.size() + (std::size_t{1} << 20) - 1000 + random() % 2000;
+        while (text.size() < end) {
+            if (kind == 4)
+                text += std::to_string(random() % 100'000) + (random() % 5 == 0 ? "x,1\n" : ",1\n");
+            else if (kind == 5)
+                text += "103," + std::string(2000 + random() % 2500, '7') + (random() % 7 == 0 ? "\n" : "\r\n");
+            else if (kind == 0 || kind == 1)
+                text += std::to_string(101 + random() % 2) + "," + std::string(100 + random() % 200, '5') + "\r\n";
+            else
+                text += std::to_string(random() % 4) + ",1\n";
+        }
     }
     const std::string path = support::MakeFile("densities.dat", text);
     const Found expected = OneScan(text);
-    ASSERT_GT(expected.starts.size(), 5'000'000u);
+    ASSERT_GT(expected.starts.size(), 2'000'000u);
     EXPECT_TRUE(InSegments(path, static_cast<std::int64_t>(text.size())) == expected);
 }
 

@@ -907,6 +907,64 @@ TEST(TimeGuess, TheFoldingOfASegmentGivesUpWhereNoStretchCanComeOfItAndTakesUpAL
     }
 }
 
+TEST(TimeGuess, TheFirstSegmentsStretchesBeginWhereTheCheckMayPassThem)
+{
+    // The check tests an array's first records one by one, and the one after them, whatever a stretch holds: the
+    // first segment's stretch of an array that never settles begins after those, so that the check passes the rest
+    // of the segment rather than reading it.
+    const int year = ThisYear();
+    std::mt19937 random(3);
+    const auto draw = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    std::string text;
+    std::vector<ScannedLine> lines;
+    for (int i = 0; i < 20'000; ++i) {
+        const int array = draw(0, 4) == 0 ? 102 : 101;
+        lines.push_back({static_cast<std::int64_t>(text.size()), array, true});
+        text += std::to_string(array) + "," + std::to_string(draw(1, 31)) + "," +
+                std::to_string(draw(0, 23) * 100 + draw(0, 59)) + "," + std::to_string(draw(0, 59)) + "," +
+                std::to_string(draw(0, 99)) + ".5\n";
+    }
+    TimeSummaries summaries;
+    StretchBuilder builder(year, &summaries);
+    builder.Begin(true);
+    builder.SetEnd(static_cast<std::int64_t>(text.size()));
+    AddInBlocks(builder, text, lines, std::size_t{64} << 10, [](std::size_t) {});
+    summaries.Add(builder.Finish());
+    for (const int id : {101, 102}) {
+        std::vector<std::int64_t> starts;
+        TestedRecords tested;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i].arrayId != id)
+                continue;
+            const std::int64_t end = i + 1 < lines.size() ? lines[i + 1].start : std::int64_t(text.size());
+            starts.push_back(lines[i].start);
+            tested.Add(*ReadTestedRecord(std::string_view(text).substr(static_cast<std::size_t>(lines[i].start),
+                                                                       static_cast<std::size_t>(end - lines[i].start)),
+                                         year));
+        }
+        const auto skipped = static_cast<std::size_t>(ArrayInfo::TestedOneByOne + 1);
+        const TimeSummaries::Found atFirst = summaries.Find(id, starts[0]);
+        EXPECT_FALSE(atFirst.stretch) << id;
+        EXPECT_EQ(atFirst.next, starts[skipped]) << id;
+
+        IndexLock lock;
+        ArrayInfo info(lock, id);
+        EXPECT_EQ(info.UpdateCandidates(tested, 0, skipped), skipped);
+        ASSERT_FALSE(info.Resolved()) << id;
+        const TimeSummaries::Found found = summaries.Find(id, starts[skipped]);
+        ASSERT_TRUE(found.stretch) << id;
+        EXPECT_EQ(found.stretch->count, static_cast<std::int64_t>(starts.size() - skipped)) << id;
+        EXPECT_TRUE(info.PassStretch(*found.stretch)) << id;
+        // Passing it comes to what testing its records one by one comes to.
+        ArrayInfo plain(lock, id);
+        plain.UpdateCandidates(tested, 0, tested.Size());
+        EXPECT_EQ(info.Tested(), plain.Tested()) << id;
+        for (int n = 1; n <= 4; ++n)
+            EXPECT_EQ(info.Diff(n), plain.Diff(n)) << id << ", field " << n;
+        EXPECT_FALSE(plain.Resolved()) << id;
+    }
+}
+
 /// How the arrays of a file folded by the index take turns.
 enum class Turns {
     /// In runs of one to a few hundred lines.

@@ -814,7 +814,6 @@ void MainWindow::FilenameChange(const std::string& fileName, const std::string& 
                 } catch (...) { // NOLINT(bugprone-empty-catch): dropping labels cannot fail in a way worth telling
                 }
             }
-            platform::ProcessMessages();
             pendingTemporary_ = false;
             countShown_ = false;
             keepAtEnd_ = false;
@@ -823,6 +822,8 @@ void MainWindow::FilenameChange(const std::string& fileName, const std::string& 
             } catch (const std::exception& error) {
                 gui::ShowError(platform::FromUtf8(error.what()));
             }
+            // The window shows itself cleared while the file is indexed.
+            platform::ProcessMessages();
             // The recent files are written to the disk while the file is indexed, not before.
             if (skipNextRecent_ || !addRecent)
                 skipNextRecent_ = false;
