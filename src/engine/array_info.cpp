@@ -71,6 +71,14 @@ void TestedRecords::Reserve(std::size_t count)
     climbs_.reserve(count);
 }
 
+void TestedRecords::Clear()
+{
+    fails_.clear();
+    counted_.clear();
+    rounded_.clear();
+    climbs_.clear();
+}
+
 void TestedRecords::Add(const TestedRecord& record)
 {
     std::array<std::int64_t, 4> climb{};

@@ -48,6 +48,8 @@ class TestedRecords {
 public:
     void Reserve(std::size_t count);
     void Add(const TestedRecord& record);
+    /// Holds none, keeping its room.
+    void Clear();
     std::size_t Size() const { return fails_.size(); }
     TestedRecord At(std::size_t i) const { return {rounded_[i], fails_[i], counted_[i]}; }
 

@@ -95,12 +95,6 @@ public:
 
     void* Data() const { return data_; }
     std::size_t Size() const { return size_; }
-    /// Gives the memory back to the system, keeping the room: the pages read as zeros when next written.
-    void Release()
-    {
-        if (data_ != nullptr)
-            madvise(data_, size_, MADV_DONTNEED);
-    }
 
 private:
     void* data_ = nullptr;
@@ -118,7 +112,6 @@ public:
             pages_.Grow(std::max(count * sizeof(T), 2 * pages_.Size()), kept * sizeof(T));
     }
     T* Data() const { return static_cast<T*>(pages_.Data()); }
-    void Release() { pages_.Release(); }
 
 private:
     Pages pages_;
@@ -140,16 +133,6 @@ public:
         wide_ = false;
         kinds_ = 0;
         kindSlots_.fill(0);
-    }
-
-    /// As Clear, and the memory goes back to the system.
-    void Release()
-    {
-        Clear();
-        offsets_.Release();
-        codes_.Release();
-        groups_.Release();
-        wideLines_.Release();
     }
 
     void Append(const std::vector<ScannedLine>& lines)
@@ -279,9 +262,6 @@ private:
             to[i] = {(groups[i / Group] + offsets[i]) << 1 | (kind.readable ? 1u : 0u), kind.id};
         }
         wide_ = true;
-        offsets_.Release();
-        codes_.Release();
-        groups_.Release();
     }
 
     static constexpr int SlotBits = 9;
@@ -476,7 +456,7 @@ public:
     /// The lines of a segment handed on, for another segment to fill: memory that is touched already.
     void GiveBack(StreamedLines&& lines)
     {
-        lines.Release();
+        lines.Clear();
         const std::lock_guard lock(mutex_);
         spare_.push_back(std::move(lines));
     }
@@ -547,7 +527,7 @@ private:
                     Pack(*segment);
                     lock.lock();
                     if (segment->slim) {
-                        segment->lines.Release();
+                        segment->lines.Clear();
                         spare_.push_back(std::move(segment->lines));
                     }
                     segment->packed = true;

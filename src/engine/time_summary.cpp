@@ -781,7 +781,9 @@ struct StretchBuilder::Guess {
     explicit Guess(int arrayId) : info(lock, arrayId) {}
     IndexLock lock;
     ArrayInfo info;
-    TestedRecords records;
+    /// The record being tested: the guess takes them one at a time, and keeps none.
+    TestedRecords record;
+    std::size_t tested = 0;
 };
 
 StretchBuilder::StretchBuilder(int year, TimeSummaries* shared) : reader_(year), shared_(shared) {}
@@ -1066,7 +1068,7 @@ void StretchBuilder::Take(const ScannedLine* run, std::size_t count, std::int64_
                 return;
             // The check tests an array's first records one by one whatever a stretch holds, and the one after them,
             // which may settle it: its first stretch begins after those, and the check reads no more of the segment.
-            if (slot.guess && slot.guess->records.Size() <= static_cast<std::size_t>(ArrayInfo::TestedOneByOne + 1))
+            if (slot.guess && slot.guess->tested <= static_cast<std::size_t>(ArrayInfo::TestedOneByOne + 1))
                 continue;
         }
         if (!record || record->counted != 0xF ||
@@ -1209,12 +1211,14 @@ void StretchBuilder::Guessed(Slot& slot, const TestedRecord* record)
 {
     Guess& guess = *slot.guess;
     // A line that the value reader must read ends the guess: it only says where folding is of no use.
-    if (!record || guess.records.Size() == Guess::MostRecords) {
+    if (!record || guess.tested == Guess::MostRecords) {
         slot.guess.reset();
         return;
     }
-    guess.records.Add(*record);
-    guess.info.UpdateCandidates(guess.records, guess.records.Size() - 1, guess.records.Size());
+    guess.record.Clear();
+    guess.record.Add(*record);
+    ++guess.tested;
+    guess.info.UpdateCandidates(guess.record, 0, 1);
     if (guess.info.Resolved()) {
         shared_->MarkSettled(slot.stretch.arrayId);
         slot.settled = true;
