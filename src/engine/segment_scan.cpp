@@ -105,11 +105,13 @@ private:
 template <typename T>
 class PagedArray {
 public:
-    /// Room for `count`, keeping the first `kept`.
+    /// Room for `count`, keeping the first `kept`. The first room is for as many as a segment of short lines has:
+    /// pages not written to take no memory, and each mapping let go of interrupts every thread of the scan.
     void Reserve(std::size_t count, std::size_t kept)
     {
+        constexpr std::size_t First = SegmentSize / 8;
         if (count * sizeof(T) > pages_.Size())
-            pages_.Grow(std::max(count * sizeof(T), 2 * pages_.Size()), kept * sizeof(T));
+            pages_.Grow(std::max({count * sizeof(T), 2 * pages_.Size(), First * sizeof(T)}), kept * sizeof(T));
     }
     T* Data() const { return static_cast<T*>(pages_.Data()); }
 
