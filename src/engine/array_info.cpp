@@ -68,7 +68,6 @@ void TestedRecords::Reserve(std::size_t count)
     fails_.reserve(count);
     counted_.reserve(count);
     rounded_.reserve(count);
-    climbs_.reserve(count);
 }
 
 void TestedRecords::Clear()
@@ -76,24 +75,13 @@ void TestedRecords::Clear()
     fails_.clear();
     counted_.clear();
     rounded_.clear();
-    climbs_.clear();
 }
 
 void TestedRecords::Add(const TestedRecord& record)
 {
-    std::array<std::int64_t, 4> climb{};
-    if (!climbs_.empty()) {
-        climb = climbs_.back();
-        if ((record.counted & counted_.back()) == 0xF) {
-            const std::array<std::int64_t, 4>& before = rounded_.back();
-            for (int n = 0; n < 4; ++n)
-                climb[n] += std::abs(record.rounded[n] - before[n]);
-        }
-    }
     fails_.push_back(record.fails);
     counted_.push_back(record.counted);
     rounded_.push_back(record.rounded);
-    climbs_.push_back(climb);
 }
 
 // ---- FieldInfo
@@ -513,7 +501,8 @@ std::size_t ArrayInfo::UpdateCandidates(const TestedRecords& records, std::size_
                 if (notify || at == end || records.counted_[at - 1] != 0xF)
                     continue;
                 // Then the records that remove nothing and leave the resolution as it is, until one that may: they
-                // only add to the changes and to the count, and their changes are added up already.
+                // only add to the changes and to the count, and are added up as they are passed. Each of them and
+                // the record before it count all four fields.
                 const std::uint32_t candidates = CandidateBytes();
                 const bool enough = tested_ + 1 > 100 || final_;
                 if (!Quiet(candidates, enough, following))
@@ -521,13 +510,19 @@ std::size_t ArrayInfo::UpdateCandidates(const TestedRecords& records, std::size_
                 // The record that makes more than 100 may resolve.
                 const std::size_t last =
                     enough ? end : std::min<std::size_t>(end, at + static_cast<std::size_t>(100 - tested_));
+                std::array<std::int64_t, 4> climbs{};
                 std::size_t quiet = at;
-                while (quiet < last && !(records.fails_[quiet] & candidates) && records.counted_[quiet] == 0xF)
-                    ++quiet;
+                for (; quiet < last && !(records.fails_[quiet] & candidates) && records.counted_[quiet] == 0xF;
+                     ++quiet) {
+                    const std::array<std::int64_t, 4>& record = records.rounded_[quiet];
+                    const std::array<std::int64_t, 4>& before = records.rounded_[quiet - 1];
+                    for (int n = 0; n < 4; ++n)
+                        climbs[n] += std::abs(record[n] - before[n]);
+                }
                 if (quiet == at)
                     continue;
                 for (int n = 1; n <= 4; ++n) {
-                    diff_[n] += records.climbs_[quiet - 1][n - 1] - records.climbs_[at - 1][n - 1];
+                    diff_[n] += climbs[n - 1];
                     prev_[n] = records.rounded_[quiet - 1][n - 1];
                 }
                 tested_ += static_cast<std::int64_t>(quiet - at);

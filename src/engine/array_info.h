@@ -58,9 +58,6 @@ private:
     std::vector<std::uint32_t> fails_;
     std::vector<std::uint8_t> counted_;
     std::vector<std::array<std::int64_t, 4>> rounded_;
-    /// For each field, the changes of its rounded value from one record to the next added up from the first record,
-    /// counted where all four fields of both records count.
-    std::vector<std::array<std::int64_t, 4>> climbs_;
 };
 
 /// The year that the Year part is tested against.

@@ -283,10 +283,12 @@ private:
 
 /// Where a line may begin in [nominal, to): just past an LF or a CR that no other line end follows, so that a file
 /// of CR line ends alone is cut as well. Empty when there is none.
-std::optional<std::int64_t> FindCut(const platform::File& file, std::int64_t nominal, std::int64_t to)
+std::optional<std::int64_t> FindCut(const platform::File& file, std::int64_t nominal, std::int64_t to,
+                                    std::vector<char>& window)
 {
-    // A cut usually lies a line on: the first look reads little, and each after it more.
-    std::vector<char> window(16384);
+    // A cut usually lies a line on: the first look reads little, and each after it more. The window is the
+    // thread's own room for its reads.
+    window.resize(ReadSize);
     std::size_t look = 1024;
     for (std::int64_t at = nominal; at < to; look = std::min(window.size(), 4 * look)) {
         const auto want = static_cast<std::size_t>(std::min<std::int64_t>(to - at, static_cast<std::int64_t>(look)));
@@ -559,11 +561,12 @@ private:
                 // The cuts are found alike by the two segments that share them. A stretch without one begins
                 // where the next starts; it can only be scanned on from the segment before.
                 const auto cut =
-                    k == 0 ? std::optional<std::int64_t>(from_) : FindCut(file_, Nominal(k), Nominal(k + 1));
+                    k == 0 ? std::optional<std::int64_t>(from_) : FindCut(file_, Nominal(k), Nominal(k + 1), buffer);
                 segment->cut = cut.has_value();
                 segment->from = cut.value_or(Nominal(k + 1));
-                segment->to =
-                    k + 1 == count_ ? to_ : FindCut(file_, Nominal(k + 1), Nominal(k + 2)).value_or(Nominal(k + 2));
+                segment->to = k + 1 == count_
+                                  ? to_
+                                  : FindCut(file_, Nominal(k + 1), Nominal(k + 2), buffer).value_or(Nominal(k + 2));
                 segment->scanner = std::make_unique<LineScanner>(style_, true, headerValid_, segment->from);
                 if (packing_)
                     segment->pack.counting = packing_->counting;
