@@ -135,9 +135,16 @@ bool ArrayTable::NoneBound(int firstId, std::uint32_t count) const
 
 Index* ArrayTable::ReplacedAt(std::int64_t position) const
 {
-    if (!replacedInOrder_.Empty() && position <= replacedInOrder_.Back().position) {
+    if (!replacedInOrder_.Empty() && position <= replacedInOrder_.Back().position &&
+        position >= replacedInOrder_[0].position) {
+        // Entries replaced one after another, as where a counter comes round again and every array gets its index in
+        // turn, lie as far into the list as their positions are from the first one's: that place is looked at first,
+        // and none lies further on.
+        const std::int64_t guess = position - replacedInOrder_[0].position;
+        if (guess < replacedInOrder_.Size() && replacedInOrder_[guess].position == position)
+            return replacedInOrder_[guess].index;
         std::int64_t low = 0;
-        std::int64_t high = replacedInOrder_.Size() - 1;
+        std::int64_t high = std::min(guess, replacedInOrder_.Size() - 1);
         while (low < high) {
             const std::int64_t middle = low + (high - low) / 2;
             if (replacedInOrder_[middle].position < position)
