@@ -1357,6 +1357,29 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
             for (std::size_t j = 0; j < later.size(); ++j) {
                 const SegmentPack::LaterRuns& runsOf = later[j];
                 const std::uint32_t* const words = pack->pieces.data() + runsOf.from;
+                ArrayIndex* array = nullptr;
+                const auto arrayOf = [&]() -> ArrayIndex& {
+                    if (!array) {
+                        // Its second run gave it an index, if it had none.
+                        array = recentOf(runsOf.arrayId);
+                        if (!array) {
+                            const std::uint32_t position = arrays_.Find(runsOf.arrayId);
+                            array =
+                                position == 0 ? FindOrMakeLocked(runsOf.arrayId, generation) : IndexOf(position, false);
+                        }
+                        if (runsOf.readable && !(array->Flags() & SeenInData))
+                            array->AddFlags(SeenInData);
+                    }
+                    return *array;
+                };
+                const auto addTaken = [&] {
+                    if (taken.empty())
+                        return;
+                    arrayOf().AddRuns(taken.size(), [&](std::size_t k) {
+                        return std::pair{first.value + taken[k].first, std::int64_t{taken[k].second}};
+                    });
+                    taken.clear();
+                };
                 taken.clear();
                 while (laterIn[j] < runsOf.count) {
                     const std::uint32_t* const piece = words + laterIn[j];
@@ -1364,27 +1387,24 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
                     const std::uint32_t at = piece[0] & ~SegmentPack::Repeated;
                     const std::uint32_t step = repeated ? piece[2] : 0;
                     const std::uint32_t more = repeated ? piece[3] : 0;
-                    while (laterRunsIn[j] <= more && at + laterRunsIn[j] * step < before)
-                        taken.emplace_back(at + laterRunsIn[j]++ * step, piece[1]);
-                    if (laterRunsIn[j] <= more)
+                    const std::uint32_t from = laterRunsIn[j];
+                    std::uint32_t to = from;
+                    while (to <= more && at + to * step < before)
+                        ++to;
+                    if (to - from > 1) {
+                        // Runs of one count at one step go in as such, after those before them.
+                        addTaken();
+                        arrayOf().AddRepeated(FileLine{first.value + at + from * step}, piece[1], step, to - from);
+                    } else if (to > from) {
+                        taken.emplace_back(at + from * step, piece[1]);
+                    }
+                    laterRunsIn[j] = to;
+                    if (to <= more)
                         break;
                     laterIn[j] += repeated ? 4 : 2;
                     laterRunsIn[j] = 0;
                 }
-                const std::size_t count = taken.size();
-                if (count == 0)
-                    continue;
-                // Its second run gave it an index, if it had none.
-                ArrayIndex* array = recentOf(runsOf.arrayId);
-                if (!array) {
-                    const std::uint32_t position = arrays_.Find(runsOf.arrayId);
-                    array = position == 0 ? FindOrMakeLocked(runsOf.arrayId, generation) : IndexOf(position, false);
-                }
-                if (runsOf.readable && !(array->Flags() & SeenInData))
-                    array->AddFlags(SeenInData);
-                array->AddRuns(count, [&](std::size_t k) {
-                    return std::pair{first.value + taken[k].first, std::int64_t{taken[k].second}};
-                });
+                addTaken();
             }
         };
         // `count` lines of one array from file line `line` on.

@@ -552,6 +552,25 @@ public:
         count_.store(runs_->Size(), std::memory_order_release);
     }
 
+    /// Adds `runs` runs of `count` lines each, the first from `first` on and each `step` lines after the one before
+    /// it, as AddRuns would.
+    void AddRepeated(FileLine first, std::size_t count, std::size_t step, std::size_t runs)
+    {
+        const auto run = [&](std::size_t k) {
+            return std::pair{first.value + static_cast<std::int64_t>(k * step), static_cast<std::int64_t>(count)};
+        };
+        if (!HasRuns()) {
+            AddRuns(runs, run);
+            return;
+        }
+        const auto [last, n] = run(runs - 1);
+        if (last + n - 1 > std::numeric_limits<std::uint32_t>::max())
+            TooMany();
+        runs_->AppendRepeated(first.value, static_cast<std::int64_t>(count), static_cast<std::int64_t>(step),
+                              static_cast<std::int64_t>(runs));
+        count_.store(runs_->Size(), std::memory_order_release);
+    }
+
     /// Asks for the members that AddRun and the scan use, from the count to the setup of the file's arrays.
     void PrefetchMembers() const
     {

@@ -113,6 +113,22 @@ public:
         }
     }
 
+    /// Appends `count` entries from `first` on, each `step` more than the one before it: whole blocks of them are
+    /// made as such, with no entry written.
+    void AppendSteps(std::int64_t count, std::int64_t first, std::int64_t step)
+    {
+        const auto entry = [first, step](std::int64_t k) { return first + k * step; };
+        std::int64_t i = std::min<std::int64_t>(count, (BlockSize - size_ % BlockSize) % BlockSize);
+        Append(i, entry);
+        for (; count - i >= BlockSize; i += BlockSize) {
+            Block block{static_cast<std::uint64_t>(entry(i)), {}};
+            block.step = static_cast<std::uint64_t>(step);
+            blocks_.PushBack(block);
+            size_ += BlockSize;
+        }
+        Append(count - i, [&entry, i](std::int64_t k) { return entry(i + k); });
+    }
+
     /// Whole blocks packed apart from any list, by a Packer: another thread packs the blocks that a list takes later
     /// with Splice.
     class Blocks;
@@ -552,6 +568,22 @@ public:
                                   [&positions](std::int64_t k) { return positions[static_cast<std::size_t>(k)]; });
         size_ = size;
         end_ = end;
+    }
+
+    /// Appends `runs` runs of `count` numbers each, the first from `first` on and each `step` after the one before
+    /// it, as AppendRuns would: arrays that take turns in a fixed order have many such in every segment.
+    void AppendRepeated(std::int64_t first, std::int64_t count, std::int64_t step, std::int64_t runs)
+    {
+        const auto run = [first, count, step](std::int64_t k) { return std::pair{first + k * step, count}; };
+        // Runs that join, a small list, and a list that a run packs go as AppendRuns takes them.
+        if (!packed_ || runs < 2 || count <= 0 || step <= count || first == end_) {
+            AppendRuns(runs, run);
+            return;
+        }
+        packed_->starts.AppendSteps(runs, first, step);
+        packed_->positions.AppendSteps(runs, size_, count);
+        size_ += runs * count;
+        end_ = first + (runs - 1) * step + count;
     }
 
     std::int64_t operator[](std::int64_t i) const

@@ -182,6 +182,62 @@ TEST(PackedList, RunsKeepEveryNumber)
     EXPECT_EQ(list.LowerBound(0), 0);
 }
 
+TEST(PackedList, RunsOfOneCountAtOneStepKeepWhatTheyWouldOneByOne)
+{
+    // Runs of one count at one step, in pieces that begin anywhere in a block and span none, one or several, after
+    // runs of other sizes: some join the run before them, some are too close to stay apart, and the first pieces
+    // meet a list not yet packed.
+    std::mt19937 random(11);
+    const auto draw = [&](std::int64_t low, std::int64_t high) {
+        return std::uniform_int_distribution<std::int64_t>(low, high)(random);
+    };
+    RunList repeated;
+    RunList oneByOne;
+    PackedList steps;
+    PackedList pushed;
+    std::vector<std::int64_t> values;
+    std::int64_t next = 3;
+    for (int piece = 0; piece < 400; ++piece) {
+        const std::int64_t count = draw(1, 4);
+        const std::int64_t step = piece % 7 == 0 ? count : count + draw(1, piece % 3 == 0 ? 3 : 40);
+        const std::int64_t runs = piece % 5 == 0 ? draw(0, 3) : draw(1, 700);
+        // Now and then the piece goes on from the run before it.
+        const std::int64_t first = piece % 11 == 0 && !values.empty() ? values.back() + 1 : next;
+        repeated.AppendRepeated(first, count, step, runs);
+        for (std::int64_t k = 0; k < runs; ++k) {
+            oneByOne.Append(first + k * step, count);
+            for (std::int64_t i = 0; i < count; ++i)
+                values.push_back(first + k * step + i);
+        }
+        steps.AppendSteps(runs, first, step);
+        for (std::int64_t k = 0; k < runs; ++k)
+            pushed.PushBack(first + k * step);
+        next = (values.empty() ? first : values.back() + 1) + draw(0, 500);
+        if (piece % 50 == 0) {
+            // A run of another count between them.
+            const std::int64_t length = draw(1, 30);
+            repeated.Append(next, length);
+            oneByOne.Append(next, length);
+            for (std::int64_t i = 0; i < length; ++i)
+                values.push_back(next + i);
+            next += length + draw(1, 9);
+        }
+    }
+    ASSERT_EQ(repeated.Size(), static_cast<std::int64_t>(values.size()));
+    ASSERT_EQ(oneByOne.Size(), repeated.Size());
+    for (std::size_t i = 0; i < values.size(); ++i)
+        ASSERT_EQ(repeated[static_cast<std::int64_t>(i)], values[i]) << i;
+    ExpectCopies(repeated, values);
+    EXPECT_EQ(repeated.BytesHeld(), oneByOne.BytesHeld());
+    for (int probe = 0; probe < 2000; ++probe) {
+        const std::int64_t value = draw(0, values.back() + 2);
+        ASSERT_EQ(repeated.LowerBound(value), oneByOne.LowerBound(value)) << value;
+    }
+    ASSERT_EQ(steps.Size(), pushed.Size());
+    for (std::int64_t i = 0; i < pushed.Size(); ++i)
+        ASSERT_EQ(steps[i], pushed[i]) << i;
+}
+
 TEST(PackedList, StepsOfAFewHundredCostAByteAndABit)
 {
     // The starts of lines of 20 to 300 bytes, and the lines of an array that has every fifth line.
