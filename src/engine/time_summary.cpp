@@ -983,14 +983,12 @@ StretchBuilder::Slot* StretchBuilder::SlotOf(const ScannedLine& line)
     // All the IDs at once, where a line that finds none costs no more than one that does.
     unsigned same = 0;
 #ifdef __SSE2__
-    static_assert(Slots == 8);
     const __m128i id = _mm_set1_epi32(line.arrayId);
-    __m128i low;
-    __m128i high;
-    std::memcpy(&low, ids_.data(), sizeof low);
-    std::memcpy(&high, ids_.data() + 4, sizeof high);
-    same = static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(low, id)))) |
-           static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(high, id)))) << 4;
+    for (std::size_t group = 0; group < Slots; group += 4) {
+        __m128i four;
+        std::memcpy(&four, ids_.data() + group, sizeof four);
+        same |= static_cast<unsigned>(_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(four, id)))) << group;
+    }
 #else
     for (std::size_t i = 0; i < Slots; ++i)
         same |= static_cast<unsigned>(ids_[i] == line.arrayId) << i;
@@ -1000,7 +998,7 @@ StretchBuilder::Slot* StretchBuilder::SlotOf(const ScannedLine& line)
         lastSlot_ = static_cast<std::size_t>(std::countr_zero(same));
         return &slots_[lastSlot_];
     }
-    const unsigned free = ~used_ & ((1u << Slots) - 1);
+    const unsigned free = ~used_ & AllSlots;
     if (free == 0)
         return nullptr;
     lastSlot_ = static_cast<std::size_t>(std::countr_zero(free));

@@ -95,14 +95,16 @@ struct TimeStretch {
 
 class TimeSummaries;
 
-/// Folds the lines of one segment of the file, on the thread that scans it. Only a few arrays of a segment are
-/// followed, the first found: memory stays a few stretches a segment. Where no stretch can come of a segment's lines
+/// Folds the lines of one segment of the file, on the thread that scans it. Only the first arrays found in a segment
+/// are followed, up to Slots: memory stays a few stretches a segment. Where no stretch can come of a segment's lines
 /// (they keep missing the slots, or come too seldom for any array to make one), they are not folded until a block
 /// of them is mostly of one array or two again: the check reads those records itself.
 class StretchBuilder {
 public:
-    /// Stretches shorter than this are dropped: the check reads them as quickly as it would look them up.
-    static constexpr std::int64_t ShortestStretch = 1024;
+    /// Stretches shorter than this are dropped: the check reads them as quickly as it would look them up, and
+    /// keeping them would cost more than their lines. Thirty arrays taking turns a line each have over 700 lines of
+    /// each in a segment.
+    static constexpr std::int64_t ShortestStretch = 512;
 
     /// With `shared`, the first segment tells it which arrays its records settle, and no segment folds those.
     explicit StretchBuilder(int year, TimeSummaries* shared = nullptr);
@@ -123,7 +125,10 @@ public:
     bool Folding() const { return folding_; }
 
 private:
-    static constexpr std::size_t Slots = 8;
+    /// Arrays followed at once: as many as a logger's outputs that take turns a line each, up to 32.
+    static constexpr std::size_t Slots = 32;
+    static constexpr unsigned AllSlots = ~0u;
+    static_assert(Slots == 32 && sizeof(unsigned) * 8 == Slots);
     /// The longest line kept across blocks; a longer one ends its stretch.
     static constexpr std::size_t LongestCarried = 1 << 16;
     /// Lines in a row that find no slot, after which the slots are freed for the arrays that come now.

@@ -818,6 +818,14 @@ TEST(FoldedReader, FoldingUsualLinesAtOnceComesToFoldingEachRecord)
     EXPECT_GT(wanted, 3000);
 }
 
+/// The IDs from `first` to `last`.
+std::vector<int> Ids(int first, int last)
+{
+    std::vector<int> ids(static_cast<std::size_t>(last - first + 1));
+    std::iota(ids.begin(), ids.end(), first);
+    return ids;
+}
+
 TEST(TimeGuess, TheFoldingOfASegmentGivesUpWhereNoStretchCanComeOfItAndTakesUpALongArrayAgain)
 {
     // One segment of usual lines, fed in blocks of 64 KiB as the index's threads feed theirs. `arrays(i)`: the array
@@ -833,12 +841,10 @@ TEST(TimeGuess, TheFoldingOfASegmentGivesUpWhereNoStretchCanComeOfItAndTakesUpAL
     };
     const Case cases[] = {
         {"every line its own array", 60'000, [](int i) { return i + 1; }, true, {}},
-        {"a hundred arrays in turn", 60'000, [](int i) { return 101 + i % 100; }, true, {}},
-        {"twenty arrays in turn",
-         25'000 * 20,
-         [](int i) { return 101 + i % 20; },
-         false,
-         {101, 102, 103, 104, 105, 106, 107, 108}},
+        {"two hundred arrays in turn", 60'000, [](int i) { return 101 + i % 200; }, true, {}},
+        {"twenty arrays in turn", 25'000 * 20, [](int i) { return 101 + i % 20; }, false, Ids(101, 120)},
+        // More than are followed at once: the first found are, each of its 600 lines.
+        {"a hundred arrays in turn", 60'000, [](int i) { return 101 + i % 100; }, false, Ids(101, 132)},
         {"lines of arrays of their own, then one long array",
          30'000,
          [](int i) { return i < 10'000 ? 1'000'000 + i : 7; },
