@@ -96,6 +96,7 @@ private:
     // Tier t holds eight chunks of 16 << t entries, so what is held beyond the entries is at most an eighth of them
     // and one small chunk. From 65,536 entries on every chunk has that size.
     static constexpr std::int64_t First = 16;
+    static_assert(std::has_single_bit(static_cast<std::uint64_t>(First)));
     static constexpr std::int64_t PerTier = 8;
     static constexpr int Tiers = 12;
     static constexpr std::int64_t Largest = First << Tiers;
@@ -118,8 +119,9 @@ private:
         const int width = std::bit_width(static_cast<std::uint64_t>(i / (PerTier * First) + 1));
         const auto tier = static_cast<std::int64_t>(width > 0 ? width - 1 : 0);
         const std::int64_t within = i - PerTier * First * ((std::int64_t{1} << tier) - 1);
-        const std::int64_t size = First << tier;
-        return {PerTier * tier + within / size, within % size};
+        // A chunk's size is a power of two: shifts, not a division, as every look-up of an entry comes here.
+        const int shift = std::countr_zero(static_cast<std::uint64_t>(First)) + static_cast<int>(tier);
+        return {PerTier * tier + (within >> shift), within & ((std::int64_t{1} << shift) - 1)};
     }
 
     std::vector<std::unique_ptr<T[]>> chunks_;

@@ -24,7 +24,7 @@ TEST(Indexes, ChunkedListsKeepEveryEntry)
         // What is held beyond the entries stays within an eighth of them and one small chunk.
         ASSERT_LE(list.Capacity(), list.Size() + list.Size() / 8 + 16 + 65536) << i;
     }
-    for (std::int64_t i = 0; i < Count; i += 997)
+    for (std::int64_t i = 0; i < Count; ++i)
         ASSERT_EQ(list[i], static_cast<std::uint32_t>(i * 7)) << i;
     EXPECT_EQ(list.Back(), static_cast<std::uint32_t>((Count - 1) * 7));
     list.Clear();
