@@ -227,26 +227,24 @@ private:
     /// table is full.
     int CodeOf(const ScannedLine& line)
     {
-        const std::uint32_t key = static_cast<std::uint32_t>(line.arrayId) << 1 | (line.readable ? 1u : 0u);
-        if (kinds_ > 0 && key == lastKey_)
+        const auto same = [&line](const Kind& kind) {
+            return kind.id == line.arrayId && kind.readable == line.readable;
+        };
+        if (kinds_ > 0 && same(kindTable_[static_cast<std::size_t>(lastCode_)]))
             return lastCode_;
         // Open addressing in twice as many slots as the table has places, each slot the place + 1.
+        const std::uint32_t key = static_cast<std::uint32_t>(line.arrayId) << 1 | (line.readable ? 1u : 0u);
         std::size_t at = (key * 2654435761u) >> (32 - SlotBits);
         while (kindSlots_[at] != 0) {
             const int code = kindSlots_[at] - 1;
-            const Kind& kind = kindTable_[static_cast<std::size_t>(code)];
-            if (kind.id == line.arrayId && kind.readable == line.readable) {
-                lastKey_ = key;
-                lastCode_ = code;
-                return code;
-            }
+            if (same(kindTable_[static_cast<std::size_t>(code)]))
+                return lastCode_ = code;
             at = (at + 1) & (kindSlots_.size() - 1);
         }
         if (kinds_ == Kinds)
             return -1;
         kindTable_[static_cast<std::size_t>(kinds_)] = {line.arrayId, line.readable};
         kindSlots_[at] = static_cast<std::uint16_t>(kinds_ + 1);
-        lastKey_ = key;
         lastCode_ = kinds_;
         return kinds_++;
     }
@@ -274,7 +272,6 @@ private:
     std::array<Kind, Kinds> kindTable_{};
     std::array<std::uint16_t, std::size_t{1} << SlotBits> kindSlots_{};
     int kinds_ = 0;
-    std::uint32_t lastKey_ = 0;
     int lastCode_ = 0;
     std::size_t size_ = 0;
     std::int64_t base_ = 0;

@@ -140,6 +140,20 @@ TEST(SegmentScan, FindsTheLinesOfSegmentsDenseAndSparseInAnyOrder)
     EXPECT_TRUE(InSegments(path, static_cast<std::int64_t>(text.size())) == expected);
 }
 
+TEST(SegmentScan, KeepsIdsApartThatDifferInTheirTopBitAlone)
+{
+    // -5 and 2147483643 differ in their top bit alone, and a segment's short form keeps each ID it meets: lines of
+    // the two taking turns keep their own.
+    std::string text;
+    while (text.size() < (std::size_t{3} << 20))
+        text += "-5,1\n2147483643,2\n2147483643,3\n-5,4\n";
+    const std::string path = support::MakeFile("top-bit.dat", text);
+    const Found expected = OneScan(text);
+    ASSERT_EQ(expected.ids[0], -5);
+    ASSERT_EQ(expected.ids[1], 2147483643);
+    EXPECT_TRUE(InSegments(path, static_cast<std::int64_t>(text.size())) == expected);
+}
+
 /// The runs of `lines` as the index took them line by line: where the next ID is one more, the lines whose IDs go on
 /// counting with the first one's readability, else the lines of one array.
 std::vector<LineRun> RunsOneByOne(const std::vector<ScannedLine>& lines, bool counting)
