@@ -77,6 +77,20 @@ void TestedRecords::Clear()
     rounded_.clear();
 }
 
+void TestedRecords::Resize(std::size_t count)
+{
+    fails_.resize(count);
+    counted_.resize(count);
+    rounded_.resize(count);
+}
+
+void TestedRecords::Set(std::size_t i, const TestedRecord& record)
+{
+    fails_[i] = record.fails;
+    counted_[i] = record.counted;
+    rounded_[i] = record.rounded;
+}
+
 void TestedRecords::Add(const TestedRecord& record)
 {
     fails_.push_back(record.fails);
@@ -494,45 +508,67 @@ std::size_t ArrayInfo::UpdateCandidates(const TestedRecords& records, std::size_
         int notify = 0;
         {
             const WriteLock guard(lock_);
-            for (const std::size_t end = std::min(to, at + Run); at < end && !notify;) {
-                if (resolved_)
-                    return at - from;
-                notify = TestLocked(records.At(at++), following);
-                if (notify || at == end || records.counted_[at - 1] != 0xF)
-                    continue;
-                // Then the records that remove nothing and leave the resolution as it is, until one that may: they
-                // only add to the changes and to the count, and are added up as they are passed. Each of them and
-                // the record before it count all four fields.
-                const std::uint32_t candidates = CandidateBytes();
-                const bool enough = tested_ + 1 > 100 || final_;
-                if (!Quiet(candidates, enough, following))
-                    continue;
-                // The record that makes more than 100 may resolve.
-                const std::size_t last =
-                    enough ? end : std::min<std::size_t>(end, at + static_cast<std::size_t>(100 - tested_));
-                std::array<std::int64_t, 4> climbs{};
-                std::size_t quiet = at;
-                for (; quiet < last && !(records.fails_[quiet] & candidates) && records.counted_[quiet] == 0xF;
-                     ++quiet) {
-                    const std::array<std::int64_t, 4>& record = records.rounded_[quiet];
-                    const std::array<std::int64_t, 4>& before = records.rounded_[quiet - 1];
-                    for (int n = 0; n < 4; ++n)
-                        climbs[n] += std::abs(record[n] - before[n]);
-                }
-                if (quiet == at)
-                    continue;
-                for (int n = 1; n <= 4; ++n) {
-                    diff_[n] += climbs[n - 1];
-                    prev_[n] = records.rounded_[quiet - 1][n - 1];
-                }
-                tested_ += static_cast<std::int64_t>(quiet - at);
-                at = quiet;
-            }
+            if (resolved_)
+                return at - from;
+            at = TestRunLocked(records, at, std::min(to, at + Run), following, notify);
+            if (resolved_ && !notify)
+                return at - from;
         }
         if (notify)
             NotifyChange(notify);
     }
     return at - from;
+}
+
+std::size_t ArrayInfo::UpdateCandidatesLocked(const TestedRecords& records, std::size_t from, std::size_t to,
+                                              bool following, int& notify)
+{
+    std::size_t at = from;
+    while (at < to && !resolved_) {
+        int flags = 0;
+        at = TestRunLocked(records, at, to, following, flags);
+        notify |= flags;
+    }
+    return at - from;
+}
+
+std::size_t ArrayInfo::TestRunLocked(const TestedRecords& records, std::size_t at, std::size_t end, bool following,
+                                     int& notify)
+{
+    while (at < end && !notify) {
+        if (resolved_)
+            return at;
+        notify = TestLocked(records.At(at++), following);
+        if (notify || at == end || records.counted_[at - 1] != 0xF)
+            continue;
+        // Then the records that remove nothing and leave the resolution as it is, until one that may: they only add
+        // to the changes and to the count, and are added up as they are passed. Each of them and the record before
+        // it count all four fields.
+        const std::uint32_t candidates = CandidateBytes();
+        const bool enough = tested_ + 1 > 100 || final_;
+        if (!Quiet(candidates, enough, following))
+            continue;
+        // The record that makes more than 100 may resolve.
+        const std::size_t last =
+            enough ? end : std::min<std::size_t>(end, at + static_cast<std::size_t>(100 - tested_));
+        std::array<std::int64_t, 4> climbs{};
+        std::size_t quiet = at;
+        for (; quiet < last && !(records.fails_[quiet] & candidates) && records.counted_[quiet] == 0xF; ++quiet) {
+            const std::array<std::int64_t, 4>& record = records.rounded_[quiet];
+            const std::array<std::int64_t, 4>& before = records.rounded_[quiet - 1];
+            for (int n = 0; n < 4; ++n)
+                climbs[n] += std::abs(record[n] - before[n]);
+        }
+        if (quiet == at)
+            continue;
+        for (int n = 1; n <= 4; ++n) {
+            diff_[n] += climbs[n - 1];
+            prev_[n] = records.rounded_[quiet - 1][n - 1];
+        }
+        tested_ += static_cast<std::int64_t>(quiet - at);
+        at = quiet;
+    }
+    return at;
 }
 
 bool ArrayInfo::PassStretch(const TimeStretch& stretch)

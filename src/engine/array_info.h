@@ -48,6 +48,9 @@ class TestedRecords {
 public:
     void Reserve(std::size_t count);
     void Add(const TestedRecord& record);
+    /// Holds `count`, those past the ones held before of no use until they are set.
+    void Resize(std::size_t count);
+    void Set(std::size_t i, const TestedRecord& record);
     /// Holds none, keeping its room.
     void Clear();
     std::size_t Size() const { return fails_.size(); }
@@ -180,6 +183,13 @@ public:
     /// Tests records `from` to `to` in turn as UpdateCandidates would, until the array is settled; returns how many
     /// it tested.
     std::size_t UpdateCandidates(const TestedRecords& records, std::size_t from, std::size_t to);
+    /// The same under the write side of the lock, which the caller holds, for the records of many arrays in one
+    /// hold; the flags that it is to notify of once it has let go of the lock, with Notify, are added to `notify`.
+    std::size_t UpdateCandidatesLocked(const TestedRecords& records, std::size_t from, std::size_t to, bool following,
+                                       int& notify);
+    void Notify(int flags) { NotifyChange(flags); }
+    /// Under either side of the lock.
+    bool ResolvedLocked() const { return resolved_; }
     void ResolveCandidates();
     /// Takes the records of `stretch`, the next ones to test, in one step when they would add no more than their
     /// count and their changes, record by record; false, having done nothing, when they might do more: always
@@ -207,6 +217,10 @@ private:
     void NotifyChange(int flags);
     /// One record against the candidates, and the resolution after it; notification flags. Under the write lock.
     int TestLocked(const TestedRecord& record, bool following);
+    /// Tests records from `at` on, up to `end`, until one that sets `notify` or the array is settled; under the write
+    /// lock. The first record not tested.
+    std::size_t TestRunLocked(const TestedRecords& records, std::size_t at, std::size_t end, bool following,
+                              int& notify);
     /// Would ResolveLocked do no more than count the record? `enough`: this record makes more than 100, or Final.
     bool Quiet(std::uint32_t candidates, bool enough, bool following) const;
     /// Resolution flags to notify; under the write lock.

@@ -51,6 +51,16 @@ constexpr std::int64_t CheckTurn = 1 << 22;
 constexpr unsigned MostCheckHelpers = 8;
 /// A block of the time check beyond this holds at least a quarter of lines of its array.
 constexpr std::int64_t CheckShare = 1 << 16;
+/// Whether a block of the time check that reaches `span` bytes, `held` of them in lines that it reads, is still read
+/// whole.
+constexpr bool JoinsBlock(std::int64_t span, std::int64_t held)
+{
+    return span <= CheckBlock && (span <= CheckShare || span <= 8 * held);
+}
+/// As many arrays as this or more whose records are read from the file are read in one pass over the file lines.
+constexpr std::size_t CheckedTogether = 3;
+/// The file lines of a window of that pass: 2 to this power.
+constexpr int TogetherShift = 14;
 constexpr std::string_view AllArrays = "All arrays";
 constexpr std::string_view BadLines = "Bad lines";
 /// The bytes at the start of a followed file that must stay as they were read for the index to hold.
@@ -571,16 +581,66 @@ ArrayIndex& DataFile::MakeArray(int arrayId)
             info.ValueOf = [this, raw](std::int64_t line, int item) { return GetValue(*raw, line, item); };
             info.IsFollowing = [this] { return update_.load(); };
             // Two pointers, which std::function holds without an allocation of its own; the array is alive when it
-            // tells. The array lives as long as the setup that holds it.
-            info.OnChange = [this, raw](int flags) {
-                Post(generation_, [this, raw, weak = raw->Setup().weak_from_this(), flags] {
-                    if (const auto setup = weak.lock(); setup && OnArrayInfoChange)
-                        OnArrayInfoChange(std::shared_ptr<ArrayIndex>(setup, raw), flags);
-                });
-            };
+            // tells.
+            info.OnChange = [this, raw](int flags) { TellInfoChange(raw, flags); };
         };
     }
     return arraySetup_->MakeArray(arrayId);
+}
+
+void DataFile::TellInfoChange(ArrayIndex* array, int flags)
+{
+    bool post = false;
+    {
+        const std::lock_guard guard(infoChanges_.mutex);
+        std::vector<InfoChanges::Change>& changes = infoChanges_.changes;
+        // An array's settling tells several changes in a row: they share an entry, each told in turn.
+        if (!changes.empty() && changes.back().array == array && changes.back().count < InfoChanges::PerEntry &&
+            flags >= 0 && flags < 16) {
+            InfoChanges::Change& last = changes.back();
+            last.flags |= static_cast<std::uint32_t>(flags) << (4 * last.count++);
+            return;
+        }
+        ArraySetup* setup = &array->Setup();
+        const std::uint64_t generation = generation_.load();
+        std::vector<InfoChanges::Holder>& holders = infoChanges_.holders;
+        if (holders.empty() || holders.back().raw != setup || holders.back().generation != generation)
+            holders.push_back({setup->weak_from_this(), setup, generation, changes.size()});
+        if (flags >= 0 && flags < 16)
+            changes.push_back({array, static_cast<std::uint32_t>(flags), 1});
+        else
+            changes.push_back({array, static_cast<std::uint32_t>(flags), 0});
+        post = !std::exchange(infoChanges_.posted, true);
+    }
+    if (post)
+        queue_.Post([this] { DeliverInfoChanges(); });
+}
+
+void DataFile::DeliverInfoChanges()
+{
+    std::vector<InfoChanges::Change> changes;
+    std::vector<InfoChanges::Holder> holders;
+    {
+        const std::lock_guard guard(infoChanges_.mutex);
+        changes.swap(infoChanges_.changes);
+        holders.swap(infoChanges_.holders);
+        infoChanges_.posted = false;
+    }
+    for (std::size_t h = 0; h < holders.size(); ++h) {
+        // The arrays live as long as the setup that holds them; those of an earlier file are told of no more.
+        const auto setup = holders[h].setup.lock();
+        if (!setup || holders[h].generation != generation_)
+            continue;
+        const std::size_t end = h + 1 < holders.size() ? holders[h + 1].first : changes.size();
+        for (std::size_t i = holders[h].first; i < end; ++i) {
+            const InfoChanges::Change& change = changes[i];
+            const std::shared_ptr<ArrayIndex> array(setup, change.array);
+            if (change.count == 0 && OnArrayInfoChange)
+                OnArrayInfoChange(array, static_cast<int>(change.flags));
+            for (std::uint32_t k = 0; k < change.count && OnArrayInfoChange; ++k)
+                OnArrayInfoChange(array, static_cast<int>((change.flags >> (4 * k)) & 0xF));
+        }
+    }
 }
 
 std::shared_ptr<ArrayIndex> DataFile::Shared(ArrayIndex* array)
@@ -1513,6 +1573,27 @@ struct CheckedStretch {
     std::vector<std::size_t> byValue;
 };
 
+/// The records of several arrays that lie among the file lines of one window, read in one pass over those lines.
+struct TogetherWindow {
+    struct Place {
+        std::int64_t start;
+        std::int64_t length;
+        /// Where its record goes in `records`.
+        std::size_t record;
+    };
+    /// The lines to read, in the order of the file.
+    std::vector<Place> places;
+    /// For each array that has lines in the window (a slot), in the order of their first lines: its place in the
+    /// pass's list of arrays, the array line of its first record here, and where its records begin in `records`
+    /// (one more at the end: where the last slot's end).
+    std::vector<std::uint32_t> members;
+    std::vector<std::int64_t> fromLine;
+    std::vector<std::size_t> offsets;
+    TestedRecords records;
+    /// For each record: 1 where the line is to be read through the value reader instead.
+    std::vector<std::uint8_t> byValue;
+};
+
 void DataFile::CheckTimesBody(const std::stop_token& stop, std::uint64_t generation)
 {
     // The arrays of one line that have no index yet are tested when they get one.
@@ -1535,7 +1616,9 @@ void DataFile::CheckTimesBody(const std::stop_token& stop, std::uint64_t generat
     TaskPool helpers(std::clamp(std::thread::hardware_concurrency(), 2u, MostCheckHelpers + 1) - 1);
     try {
         while (!stop.stop_requested() && WaitForWork(stop)) {
-            for (const auto& array : snapshot()) {
+            const auto arrays = snapshot();
+            CheckTogether(arrays, helpers, stop);
+            for (const auto& array : arrays) {
                 if (stop.stop_requested())
                     break;
                 if (array->Info().TimeFromFsl())
@@ -1588,6 +1671,12 @@ void DataFile::ReadStretch(const ArrayIndex& array, CheckedStretch& stretch, int
         stretch.records.Add({});
     };
     stretch.records.Reserve(static_cast<std::size_t>(stretch.to - stretch.from));
+    // The array's file lines and the file's line starts are walked a stretch at a time, where the lines lie close
+    // together: walking the starts costs a step a file line, looking one up tens of steps.
+    constexpr std::int64_t Stretch = 4096;
+    const std::int64_t walk = std::min(Stretch, stretch.to - stretch.from);
+    std::vector<std::int64_t> fileLines(static_cast<std::size_t>(walk));
+    std::vector<std::int64_t> starts(static_cast<std::size_t>(walk + 1));
     std::int64_t line = stretch.from; // the first array line not read yet
     while (line < stretch.to && !stop.stop_requested() && !cancel.load(std::memory_order_relaxed)) {
         places.clear();
@@ -1606,24 +1695,19 @@ void DataFile::ReadStretch(const ArrayIndex& array, CheckedStretch& stretch, int
             std::int64_t held = 0;
             const auto add = [&](const Place& place) {
                 const std::int64_t span = places.empty() ? 0 : place.start + place.length - places.front().start;
-                if (!places.empty() && (span > CheckBlock || (span > CheckShare && span > 8 * (held + place.length))))
+                if (!places.empty() && !JoinsBlock(span, held + place.length))
                     return false;
                 places.push_back(place);
                 held += place.length;
                 return true;
             };
-            // The array's file lines and the file's line starts are walked a stretch at a time, where the lines lie
-            // close together: walking the starts costs a step a file line, looking one up tens of steps.
-            constexpr std::int64_t Stretch = 4096;
-            std::vector<std::int64_t> fileLines(static_cast<std::size_t>(Stretch));
-            std::vector<std::int64_t> starts(static_cast<std::size_t>(Stretch + 1));
             std::int64_t windowFirst = 0;
             std::int64_t windowCount = 0;
             std::int64_t previous = -1;
             const std::int64_t fileCount = fileIndex_->Count();
             bool full = false;
             for (std::int64_t walked = line; walked < stretch.to && !full;) {
-                const std::int64_t n = std::min(Stretch, stretch.to - walked);
+                const std::int64_t n = std::min(walk, stretch.to - walked);
                 array.FileLinesOf(walked, n, fileLines.data());
                 walked += n;
                 for (std::int64_t k = 0; k < n && !full; ++k) {
@@ -1633,7 +1717,7 @@ void DataFile::ReadStretch(const ArrayIndex& array, CheckedStretch& stretch, int
                     if ((fileLine < windowFirst || needed > windowFirst + windowCount) && previous >= 0 &&
                         fileLine - previous <= 32) {
                         windowFirst = fileLine;
-                        windowCount = std::min(Stretch + 1, fileCount - fileLine);
+                        windowCount = std::min(walk + 1, fileCount - fileLine);
                         fileIndex_->GetLineStarts(FileLine{windowFirst}, windowCount, starts.data());
                     }
                     previous = fileLine;
@@ -1684,13 +1768,20 @@ void DataFile::ReadStretch(const ArrayIndex& array, CheckedStretch& stretch, int
 
 bool DataFile::TestStretch(ArrayIndex& array, const CheckedStretch& stretch, const std::stop_token& stop)
 {
+    return TestRecords(array, stretch.records, 0, stretch.records.Size(), stretch.byValue, stretch.from, stop) &&
+           stretch.from + static_cast<std::int64_t>(stretch.records.Size()) == stretch.to;
+}
+
+bool DataFile::TestRecords(ArrayIndex& array, const TestedRecords& records, std::size_t begin, std::size_t end,
+                           std::span<const std::size_t> byValue, std::int64_t from, const std::stop_token& stop)
+{
     ArrayInfo& info = array.Info();
-    std::int64_t next = stretch.from; // the first line not tested yet
-    std::size_t at = 0;
+    std::int64_t next = from; // the first line not tested yet
+    std::size_t at = begin;
     for (std::size_t k = 0;; ++k) {
-        const std::size_t upTo = k < stretch.byValue.size() ? stretch.byValue[k] : stretch.records.Size();
+        const std::size_t upTo = k < byValue.size() ? byValue[k] : end;
         if (upTo > at) {
-            const std::size_t tested = info.UpdateCandidates(stretch.records, at, upTo);
+            const std::size_t tested = info.UpdateCandidates(records, at, upTo);
             next += static_cast<std::int64_t>(tested);
             array.SetChecked(next);
             if (tested < upTo - at)
@@ -1699,17 +1790,341 @@ bool DataFile::TestStretch(ArrayIndex& array, const CheckedStretch& stretch, con
         }
         if (info.Resolved() || stop.stop_requested())
             return false;
-        if (k == stretch.byValue.size())
+        if (k == byValue.size())
             break;
         array.CheckRecord(ArrayLine{next});
         array.SetChecked(++next);
         ++at;
     }
-    return next == stretch.to;
+    return true;
+}
+
+void DataFile::CheckTogether(std::span<const std::shared_ptr<ArrayIndex>> arrays, TaskPool& helpers,
+                             const std::stop_token& stop)
+{
+    if (!isAscii_ || arrays.size() < CheckedTogether)
+        return;
+    struct Member {
+        ArrayIndex* array;
+        ArrayInfo* info;
+        /// The first array line not taken into a window yet, and the line up to which the pass reads.
+        std::int64_t next = 0;
+        std::int64_t end = 0;
+        /// Where the next stretch that the index folded of its lines begins, or `end`: it is passed over, not read.
+        std::int64_t stretchAt = 0;
+        /// How many of its lines the last window held: as many are looked up at once for the next.
+        std::int64_t perWindow = 1;
+        /// Its records are tested as they come: not once it is settled.
+        bool active = true;
+    };
+    std::vector<Member> members;
+    for (const auto& array : arrays) {
+        ArrayInfo& info = array->Info();
+        if (!info.TimeFromFsl() && !info.Resolved() && array->Checked() < array->Count())
+            members.push_back({array.get(), &info});
+    }
+    if (members.size() < CheckedTogether)
+        return;
+    const int year = CurrentYear();
+    const bool following = update_.load();
+
+    // Under the read lock: the array line of the first line of the next stretch of the member's from `next` on, that
+    // of `next` itself where one begins there.
+    const auto findStretch = [&](Member& member) {
+        member.stretchAt = member.end;
+        if (summaries_.Empty() || member.next >= member.end)
+            return;
+        const TimeSummaries::Found found =
+            summaries_.Find(member.array->ArrayId(), fileIndex_->GetLineStart(member.array->FileLineOf(member.next)));
+        if (found.stretch) {
+            if (found.stretch->year == year)
+                member.stretchAt = member.next;
+            return;
+        }
+        if (found.next < 0)
+            return;
+        std::int64_t low = 0;
+        std::int64_t high = fileIndex_->Count();
+        while (low < high) {
+            const std::int64_t middle = low + (high - low) / 2;
+            if (fileIndex_->GetLineStart(FileLine{middle}) < found.next)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        if (low < fileIndex_->Count())
+            if (const std::int64_t line = member.array->GetArrayLineOf(FileLine{low}).value; line > member.next)
+                member.stretchAt = std::min(line, member.end);
+    };
+    // Under the read lock, with the member at the start of a stretch: past it, where the lines to read go on.
+    const auto passStretch = [&](Member& member) {
+        const TimeSummaries::Found found =
+            summaries_.Find(member.array->ArrayId(), fileIndex_->GetLineStart(member.array->FileLineOf(member.next)));
+        member.next = found.stretch ? std::min(member.end, member.next + found.stretch->count) : member.end;
+        findStretch(member);
+    };
+
+    // Each array is put in the bucket of the window that holds its next line to read.
+    std::vector<std::vector<std::uint32_t>> buckets;
+    const auto putInBucket = [&](std::uint32_t m, std::int64_t fileLine) {
+        const auto bucket = static_cast<std::size_t>(fileLine >> TogetherShift);
+        if (bucket >= buckets.size())
+            buckets.resize(bucket + 1);
+        buckets[bucket].push_back(m);
+    };
+    {
+        const ReadLock guard(lock_);
+        buckets.resize(static_cast<std::size_t>(fileIndex_->Count() >> TogetherShift) + 1);
+        for (std::uint32_t m = 0; m < members.size(); ++m) {
+            Member& member = members[m];
+            member.next = member.array->Checked();
+            member.end = member.array->Count();
+            findStretch(member);
+            while (member.next == member.stretchAt && member.next < member.end)
+                passStretch(member);
+            if (member.next < member.end)
+                putInBucket(m, member.array->FileLineOf(member.next).value);
+        }
+    }
+    std::size_t active = members.size();
+
+    // The lines of each array in window `w`, looked up under the lock on this thread, which then knows where the
+    // next window of each begins. The lines of an array that follow a stretch passed over go to a slot of their own.
+    std::vector<std::int32_t> owner(std::size_t{1} << TogetherShift, -1);
+    std::vector<std::int64_t> starts((std::size_t{1} << TogetherShift) + 1);
+    std::vector<std::int64_t> fileLines;
+    std::vector<std::size_t> counts;
+    const auto collect = [&](std::size_t w) {
+        auto window = std::make_unique<TogetherWindow>();
+        std::vector<std::uint32_t> list;
+        list.swap(buckets[w]);
+        const std::int64_t first = static_cast<std::int64_t>(w) << TogetherShift;
+        const ReadLock guard(lock_);
+        const std::int64_t fileCount = fileIndex_->Count();
+        const std::int64_t count = std::min(first + (std::int64_t{1} << TogetherShift), fileCount) - first;
+        counts.clear();
+        for (const std::uint32_t m : list) {
+            Member& member = members[m];
+            if (!member.active)
+                continue;
+            std::int64_t nextLine = -1; // the file line of `next`, past the window
+            std::int64_t held = 0;
+            while (member.next < member.end && nextLine < 0) {
+                const auto slot = static_cast<std::int32_t>(window->members.size());
+                window->members.push_back(m);
+                window->fromLine.push_back(member.next);
+                std::int64_t inSlot = 0;
+                for (std::int64_t ask = member.perWindow; member.next < member.stretchAt && nextLine < 0; ask *= 2) {
+                    const std::int64_t n =
+                        std::min({ask, member.stretchAt - member.next, std::int64_t{1} << TogetherShift});
+                    fileLines.resize(static_cast<std::size_t>(n));
+                    member.array->FileLinesOf(member.next, n, fileLines.data());
+                    for (std::int64_t k = 0; k < n; ++k) {
+                        const std::int64_t fileLine = fileLines[static_cast<std::size_t>(k)];
+                        if (fileLine >= first + count) {
+                            nextLine = fileLine;
+                            break;
+                        }
+                        owner[static_cast<std::size_t>(fileLine - first)] = slot;
+                        ++inSlot;
+                        ++member.next;
+                    }
+                }
+                counts.push_back(static_cast<std::size_t>(inSlot));
+                held += inSlot;
+                while (nextLine < 0 && member.next == member.stretchAt && member.next < member.end)
+                    passStretch(member);
+                if (nextLine < 0 && member.next < member.end) {
+                    const std::int64_t fileLine = member.array->FileLineOf(member.next).value;
+                    if (fileLine >= first + count)
+                        nextLine = fileLine;
+                }
+            }
+            member.perWindow = std::max<std::int64_t>(1, held);
+            if (member.next < member.end)
+                putInBucket(m, nextLine);
+        }
+        window->offsets.resize(counts.size() + 1);
+        for (std::size_t i = 0; i < counts.size(); ++i)
+            window->offsets[i + 1] = window->offsets[i] + counts[i];
+        if (count <= 0)
+            return window;
+        // Their starts and lengths, in the order of the file: each slot's records in order within it.
+        const std::int64_t withNext = std::min(count + 1, fileCount - first);
+        fileIndex_->GetLineStarts(FileLine{first}, withNext, starts.data());
+        std::vector<std::size_t> filled(window->offsets.begin(), window->offsets.end() - 1);
+        for (std::int64_t i = 0; i < count; ++i) {
+            const std::int32_t slot = owner[static_cast<std::size_t>(i)];
+            if (slot < 0)
+                continue;
+            owner[static_cast<std::size_t>(i)] = -1;
+            const std::int64_t start = starts[static_cast<std::size_t>(i)];
+            const std::int64_t end =
+                i + 1 < withNext ? starts[static_cast<std::size_t>(i + 1)] : fileIndex_->IndexedEnd();
+            window->places.push_back(
+                {start, std::max<std::int64_t>(0, end - start), filled[static_cast<std::size_t>(slot)]++});
+        }
+        window->records.Resize(window->offsets.back());
+        window->byValue.assign(window->offsets.back(), 0);
+        return window;
+    };
+
+    // Tests a window's records in order, the lock held for many arrays at once; an array with a line to read through
+    // the value reader is tested on its own once the lock is let go.
+    std::vector<std::pair<ArrayInfo*, int>> notified;
+    std::vector<std::uint32_t> alone;
+    std::vector<std::size_t> byValue;
+    const auto test = [&](TogetherWindow& window) {
+        constexpr std::size_t HeldFor = 1 << 16;
+        const std::size_t slotCount = window.members.size();
+        for (std::size_t slot = 0; slot < slotCount && !stop.stop_requested();) {
+            {
+                const WriteLock guard(lock_);
+                for (std::size_t tested = 0; slot < slotCount && tested < HeldFor; ++slot) {
+                    Member& member = members[window.members[slot]];
+                    const std::size_t begin = window.offsets[slot];
+                    const std::size_t end = window.offsets[slot + 1];
+                    if (!member.active || begin == end)
+                        continue;
+                    if (member.array->Checked() != window.fromLine[slot] ||
+                        std::find(window.byValue.begin() + static_cast<std::ptrdiff_t>(begin),
+                                  window.byValue.begin() + static_cast<std::ptrdiff_t>(end),
+                                  1) != window.byValue.begin() + static_cast<std::ptrdiff_t>(end)) {
+                        alone.push_back(static_cast<std::uint32_t>(slot));
+                        continue;
+                    }
+                    int notify = 0;
+                    const std::size_t taken =
+                        member.info->UpdateCandidatesLocked(window.records, begin, end, following, notify);
+                    tested += taken;
+                    member.array->SetChecked(window.fromLine[slot] + static_cast<std::int64_t>(taken));
+                    if (notify)
+                        notified.emplace_back(member.info, notify);
+                    if (taken < end - begin || member.info->ResolvedLocked()) {
+                        member.active = false;
+                        --active;
+                    }
+                }
+            }
+            for (const auto& [info, flags] : notified)
+                info->Notify(flags);
+            notified.clear();
+        }
+        for (const std::uint32_t slot : alone) {
+            Member& member = members[window.members[slot]];
+            if (!member.active)
+                continue;
+            // The stretches between the lines tested and these are passed over as the index folded them; where one
+            // may change more than the count, the array is left to be checked on its own.
+            if (member.array->Checked() != window.fromLine[slot])
+                PassStretches(*member.array, window.fromLine[slot], year);
+            if (member.array->Checked() != window.fromLine[slot]) {
+                member.active = false;
+                --active;
+                continue;
+            }
+            byValue.clear();
+            for (std::size_t k = window.offsets[slot]; k < window.offsets[slot + 1]; ++k)
+                if (window.byValue[k])
+                    byValue.push_back(k);
+            if (!TestRecords(*member.array, window.records, window.offsets[slot], window.offsets[slot + 1], byValue,
+                             window.fromLine[slot], stop)) {
+                member.active = false;
+                --active;
+            }
+        }
+        alone.clear();
+    };
+
+    // A few windows are read ahead on the helpers while this thread tests the one before.
+    struct Ahead {
+        std::unique_ptr<TogetherWindow> window;
+        std::future<void> read;
+    };
+    std::deque<Ahead> ahead;
+    std::atomic<bool> cancel{false};
+    const platform::ScopeExit drain([&]() noexcept {
+        cancel = true;
+        for (Ahead& window : ahead)
+            if (window.read.valid())
+                window.read.wait();
+    });
+    std::size_t w = 0;
+    const auto plan = [&] {
+        while (w < buckets.size() && buckets[w].empty())
+            ++w;
+        if (w == buckets.size())
+            return false;
+        auto window = collect(w++);
+        TogetherWindow& read = *window;
+        ahead.push_back(
+            {std::move(window), helpers.Run([this, &read, year, &cancel] { ReadTogether(read, year, cancel); })});
+        return true;
+    };
+    // Most arrays settle on their 101st record, or never: the first window is read on its own, so that the helpers
+    // do not read, and hold, what would not be tested.
+    plan();
+    for (bool first = true; !ahead.empty() && !stop.stop_requested() && active >= CheckedTogether; first = false) {
+        ahead.front().read.get();
+        const std::unique_ptr<TogetherWindow> window = std::move(ahead.front().window);
+        ahead.pop_front();
+        test(*window);
+        while (ahead.size() <= (first ? 0 : helpers.Threads()) && plan()) {
+        }
+    }
+}
+
+void DataFile::ReadTogether(TogetherWindow& window, int year, const std::atomic<bool>& cancel) const
+{
+    std::shared_ptr<const platform::File> file;
+    {
+        const ReadLock guard(lock_);
+        file = file_;
+    }
+    std::unique_ptr<char[]> buffer;
+    std::size_t capacity = 0;
+    const std::vector<TogetherWindow::Place>& places = window.places;
+    for (std::size_t i = 0; i < places.size() && !cancel.load(std::memory_order_relaxed);) {
+        if (!file || places[i].length > CheckBlock) {
+            // A line longer than a block is read field by field.
+            window.byValue[places[i].record] = 1;
+            ++i;
+            continue;
+        }
+        // As many of the lines that follow as make a block that is read whole.
+        std::size_t j = i + 1;
+        for (std::int64_t held = places[i].length; j < places.size(); ++j) {
+            held += places[j].length;
+            if (!JoinsBlock(places[j].start + places[j].length - places[i].start, held))
+                break;
+        }
+        const std::int64_t blockStart = places[i].start;
+        const auto wanted = static_cast<std::size_t>(places[j - 1].start + places[j - 1].length - blockStart);
+        if (wanted > capacity) {
+            capacity = std::max(wanted, static_cast<std::size_t>(CheckBlock));
+            buffer = std::make_unique_for_overwrite<char[]>(capacity);
+        }
+        const std::string_view block(buffer.get(), file->ReadAt(blockStart, buffer.get(), wanted));
+        for (; i < j; ++i) {
+            const TogetherWindow::Place& place = places[i];
+            const auto at = static_cast<std::size_t>(place.start - blockStart);
+            std::optional<TestedRecord> record;
+            if (at + static_cast<std::size_t>(place.length) <= block.size())
+                record = ReadTestedRecord(block.substr(at, static_cast<std::size_t>(place.length)), year);
+            // A line with quotes, or one that the file no longer holds whole, is read as the viewer reads it.
+            if (record)
+                window.records.Set(place.record, *record);
+            else
+                window.byValue[place.record] = 1;
+        }
+    }
 }
 
 void DataFile::CheckRecords(ArrayIndex& array, TaskPool& helpers, const std::stop_token& stop)
 {
+    // A settled array's records would be read to no end.
+    if (array.Info().Resolved())
+        return;
     const std::int64_t end = std::min(array.Count(), array.Checked() + CheckTurn);
     const int year = CurrentYear();
     while (!stop.stop_requested()) {

@@ -42,6 +42,7 @@ class File;
 namespace engine {
 
 struct CheckedStretch;
+struct TogetherWindow;
 struct SegmentPack;
 struct LineRun;
 class TaskPool;
@@ -251,9 +252,24 @@ private:
                      const std::atomic<bool>& cancel) const;
     /// Takes the records of a stretch in order; false when the array is settled or the check stops.
     bool TestStretch(ArrayIndex& array, const CheckedStretch& stretch, const std::stop_token& stop);
+    /// Takes records `begin` to `end` of `records` in order as the array's from line `from` on, those at the places
+    /// `byValue` (in order, within them) through the value reader; false when the array is settled or the check
+    /// stops.
+    bool TestRecords(ArrayIndex& array, const TestedRecords& records, std::size_t begin, std::size_t end,
+                     std::span<const std::size_t> byValue, std::int64_t from, const std::stop_token& stop);
+    /// Where several arrays have records to read that the index folded none of, reads them in one pass over the
+    /// file lines that they lie among, rather than each from all the file's blocks, and tests them.
+    void CheckTogether(std::span<const std::shared_ptr<ArrayIndex>> arrays, TaskPool& helpers,
+                       const std::stop_token& stop);
+    /// Reads the records of one window of that pass, on any thread, until `cancel`.
+    void ReadTogether(TogetherWindow& window, int year, const std::atomic<bool>& cancel) const;
     bool WaitForWork(const std::stop_token& stop);
     /// New lines, or the end of the index: the time check looks again at once.
     void WakeCheck();
+
+    /// From any thread: `array`'s time definitions changed, which the main thread is told of.
+    void TellInfoChange(ArrayIndex* array, int flags);
+    void DeliverInfoChanges();
 
     std::shared_ptr<ArrayIndex> GetArrayIndexLocked(int arrayId, std::uint64_t generation);
     ArrayIndex* FindOrMakeLocked(int arrayId, std::uint64_t generation);
@@ -321,6 +337,31 @@ private:
     IndexStyle indexStyle_ = IndexStyle::DataTime;
 
     std::atomic<std::uint64_t> generation_{1};
+    /// The changes to arrays' time definitions not yet told on the main thread, in the order they came; told together
+    /// in one message, as the arrays of a file may be many and an array's settling alone tells several.
+    struct InfoChanges {
+        /// Up to PerEntry changes of one array, four bits each, the first lowest; a change of larger flags has an
+        /// entry of its own, with `count` 0.
+        struct Change {
+            ArrayIndex* array;
+            std::uint32_t flags;
+            std::uint32_t count;
+        };
+        static constexpr std::uint32_t PerEntry = 8;
+        /// The setup that holds the arrays of the changes from `first` on.
+        struct Holder {
+            std::weak_ptr<ArraySetup> setup;
+            const ArraySetup* raw;
+            std::uint64_t generation;
+            std::size_t first;
+        };
+        std::mutex mutex;
+        std::vector<Change> changes;
+        std::vector<Holder> holders;
+        /// A message to tell them is on its way.
+        bool posted = false;
+    };
+    InfoChanges infoChanges_;
     std::atomic<DataState> state_{DataState::Closed};
     std::atomic<bool> update_{false};
     std::atomic<bool> hexMode_{false};
