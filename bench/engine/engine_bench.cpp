@@ -238,6 +238,11 @@ FIGURES(MemoryAndArrays)
         {"Indexing 4 times as much, per byte", IndexSeconds(bigger) / 4, "once as much", manySeconds, "s", 1.2});
     const double manyPerLine = MemoryPerLine(many);
     bench::Report({"Index memory per line, 100,000 arrays", manyPerLine, "16 bytes", 16, "B", 1});
+    // As Lumo opens it: every array's records are checked for its times too.
+    CompareIndexing("Indexing with 100,000 array IDs in Lumo's own style, until the time check has ended", many, 1.5,
+                    IndexStyle::DataTime);
+    bench::Report({"Index memory per line in Lumo's own style, 100,000 arrays", MemoryPerLine(many, true),
+                   "2 bytes a line and 16 an array", 2 + 16.0 * 100'000 / double(IndexPeak(many, true).lines), "B", 1});
     // The same lines in 2 arrays and in 100,000: what the arrays add, each.
     const std::int64_t lines = IndexPeak(few).lines;
     const double fixed = (manyPerLine - MemoryPerLine(few)) * double(lines) / 100'000;
@@ -307,6 +312,16 @@ FIGURES(IndexingShapes)
                         IndexStyle::DataTime);
         bench::Report({"Index memory per line, twenty arrays taking turns", MemoryPerLine(path, true),
                        "2 bytes a line and 16 an array", 2 + 16.0 * 20 / double(IndexPeak(path, true).lines), "B", 1});
+        platform::DeleteFile(path);
+    }
+    {
+        // More arrays taking turns a line each than the scan follows at once in a segment.
+        const std::string path =
+            MakeShapeFile("hundred.dat", {.shape = makedata::Shape::Rounds, .size = size, .arrays = 100});
+        CompareIndexing("Indexing " + gib + " of a hundred arrays taking turns a line each, Lumo's style", path, 1.5,
+                        IndexStyle::DataTime);
+        bench::Report({"Index memory per line, a hundred arrays taking turns", MemoryPerLine(path, true),
+                       "2 bytes a line and 16 an array", 2 + 16.0 * 100 / double(IndexPeak(path, true).lines), "B", 1});
         platform::DeleteFile(path);
     }
 }

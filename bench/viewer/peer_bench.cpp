@@ -165,6 +165,12 @@ FIGURES(AgainstThePeer)
         CompareWithThePeer(gib + " of twenty arrays taking turns a line each", path);
         platform::DeleteFile(path);
     }
+    {
+        const std::string path =
+            MakeShapeFile("peer_hundred.dat", {.shape = makedata::Shape::Rounds, .size = size, .arrays = 100});
+        CompareWithThePeer(gib + " of a hundred arrays taking turns a line each", path);
+        platform::DeleteFile(path);
+    }
 }
 
 } // namespace

@@ -1812,7 +1812,8 @@ void DataFile::CheckTogether(std::span<const std::shared_ptr<ArrayIndex>> arrays
         std::int64_t end = 0;
         /// Where the next stretch that the index folded of its lines begins, or `end`: it is passed over, not read.
         std::int64_t stretchAt = 0;
-        /// How many of its lines the last window held: as many are looked up at once for the next.
+        /// How many of its lines the last window held: one more are looked up at once for the next, which then
+        /// finds where the lines after it begin.
         std::int64_t perWindow = 1;
         /// Its records are tested as they come: not once it is settled.
         bool active = true;
@@ -1914,7 +1915,7 @@ void DataFile::CheckTogether(std::span<const std::shared_ptr<ArrayIndex>> arrays
                 window->members.push_back(m);
                 window->fromLine.push_back(member.next);
                 std::int64_t inSlot = 0;
-                for (std::int64_t ask = member.perWindow; member.next < member.stretchAt && nextLine < 0; ask *= 2) {
+                for (std::int64_t ask = member.perWindow + 1; member.next < member.stretchAt && nextLine < 0; ask *= 2) {
                     const std::int64_t n =
                         std::min({ask, member.stretchAt - member.next, std::int64_t{1} << TogetherShift});
                     fileLines.resize(static_cast<std::size_t>(n));

@@ -2,6 +2,7 @@
 
 #include "platform/files.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <utility>
@@ -93,12 +94,12 @@ void AppendTurnsLine(std::string& out, std::int64_t line, Random& random, std::s
     out += end;
 }
 
-/// Arrays 101 to 120 a line each in turn, each of a year, a day, an hour and minute and 2 to 6 readings: a station
-/// that logs twenty arrays every minute, whose IDs count up along each turn.
-void AppendRoundsLine(std::string& out, std::int64_t line, Random& random, std::string_view end)
+/// Arrays 101 to 100 + `arrays` a line each in turn, each of a year, a day, an hour and minute and 2 to 6 readings: a
+/// station that logs twenty arrays (or as many) every minute, whose IDs count up along each turn.
+void AppendRoundsLine(std::string& out, std::int64_t line, Random& random, std::string_view end, int arrays)
 {
-    const std::int64_t array = line % 20;
-    const std::int64_t minute = line / 20;
+    const std::int64_t array = line % arrays;
+    const std::int64_t minute = line / arrays;
     AppendNumber(out, 101 + array);
     out += ",2026,";
     AppendNumber(out, 152 + minute / 1440 % 200);
@@ -137,7 +138,7 @@ void GenerateShape(const ShapeOptions& options, const std::function<void(std::st
         switch (options.shape) {
         case Shape::Counter: AppendCounterLine(out, line, random, end); break;
         case Shape::Turns: AppendTurnsLine(out, line, random, end); break;
-        case Shape::Rounds: AppendRoundsLine(out, line, random, end); break;
+        case Shape::Rounds: AppendRoundsLine(out, line, random, end, std::max(1, options.arrays)); break;
         }
         if (out.size() >= Piece) {
             written += static_cast<std::int64_t>(out.size());

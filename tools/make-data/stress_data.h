@@ -1,6 +1,6 @@
 // Array files of the shapes that cost an index most, unlike the weather station's even records: a counter as the
 // first field (every line its own array), two arrays taking turns four lines to one with lines of mixed lengths, and
-// twenty arrays taking turns a line each.
+// twenty (or any number of) arrays taking turns a line each.
 // Either may end its lines in CR LF, LF or CR alone. The same seed gives the same bytes.
 #pragma once
 
@@ -23,6 +23,8 @@ struct ShapeOptions {
     std::int64_t size = 100'000; ///< The data stops at the first line that reaches it.
     std::uint32_t seed = 1;
     LineEnd end = LineEnd::CrLf;
+    /// Of Rounds: how many arrays take turns.
+    int arrays = 20;
 };
 
 /// Hands the data out in pieces of about 64 KB, in order.
