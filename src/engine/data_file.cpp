@@ -1915,7 +1915,8 @@ void DataFile::CheckTogether(std::span<const std::shared_ptr<ArrayIndex>> arrays
                 window->members.push_back(m);
                 window->fromLine.push_back(member.next);
                 std::int64_t inSlot = 0;
-                for (std::int64_t ask = member.perWindow + 1; member.next < member.stretchAt && nextLine < 0; ask *= 2) {
+                for (std::int64_t ask = member.perWindow + 1; member.next < member.stretchAt && nextLine < 0;
+                     ask *= 2) {
                     const std::int64_t n =
                         std::min({ask, member.stretchAt - member.next, std::int64_t{1} << TogetherShift});
                     fileLines.resize(static_cast<std::size_t>(n));
