@@ -2,6 +2,7 @@
 // resident memory in KiB: the memory figures take it on a file and on an empty one, each in a process of its own.
 // With --times it indexes in Lumo's own style and waits for the time check as well.
 #include "engine/data_file.h"
+#include "platform/files.h"
 #include "platform/wait.h"
 
 #include <QCoreApplication>
@@ -30,6 +31,11 @@ int main(int argc, char** argv)
     if (argc != 2 && !times) {
         std::fprintf(stderr, "usage: index_peak FILE [--times]\n");
         return 2;
+    }
+    // A file that is not there would never be indexed, and the wait for it would not end.
+    if (!platform::FileExists(argv[1])) {
+        std::fprintf(stderr, "index_peak: no file %s\n", argv[1]);
+        return 1;
     }
     const QCoreApplication application(argc, argv);
     engine::IndexLock lock;
