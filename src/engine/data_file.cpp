@@ -1844,18 +1844,8 @@ void DataFile::CheckTogether(std::span<const std::shared_ptr<ArrayIndex>> arrays
         }
         if (found.next < 0)
             return;
-        std::int64_t low = 0;
-        std::int64_t high = fileIndex_->Count();
-        while (low < high) {
-            const std::int64_t middle = low + (high - low) / 2;
-            if (fileIndex_->GetLineStart(FileLine{middle}) < found.next)
-                low = middle + 1;
-            else
-                high = middle;
-        }
-        if (low < fileIndex_->Count())
-            if (const std::int64_t line = member.array->GetArrayLineOf(FileLine{low}).value; line > member.next)
-                member.stretchAt = std::min(line, member.end);
+        if (const std::int64_t line = ArrayLineFrom(*member.array, found.next); line > member.next)
+            member.stretchAt = std::min(line, member.end);
     };
     // Under the read lock, with the member at the start of a stretch: past it, where the lines to read go on.
     const auto passStretch = [&](Member& member) {
@@ -2157,16 +2147,7 @@ std::int64_t DataFile::PassStretches(ArrayIndex& array, std::int64_t end, int ye
                 return end;
             // The records up to the next stretch are read.
             const ReadLock guard(lock_);
-            std::int64_t low = 0;
-            std::int64_t high = fileIndex_->Count();
-            while (low < high) {
-                const std::int64_t middle = low + (high - low) / 2;
-                if (fileIndex_->GetLineStart(FileLine{middle}) < found.next)
-                    low = middle + 1;
-                else
-                    high = middle;
-            }
-            const std::int64_t next = low < fileIndex_->Count() ? array.GetArrayLineOf(FileLine{low}).value : -1;
+            const std::int64_t next = ArrayLineFrom(array, found.next);
             return next > from ? next : end;
         }
         const TimeStretch& stretch = *found.stretch;
@@ -2174,6 +2155,20 @@ std::int64_t DataFile::PassStretches(ArrayIndex& array, std::int64_t end, int ye
             return from + stretch.count;
         array.SetChecked(from + stretch.count);
     }
+}
+
+std::int64_t DataFile::ArrayLineFrom(const ArrayIndex& array, std::int64_t start) const
+{
+    std::int64_t low = 0;
+    std::int64_t high = fileIndex_->Count();
+    while (low < high) {
+        const std::int64_t middle = low + (high - low) / 2;
+        if (fileIndex_->GetLineStart(FileLine{middle}) < start)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low < fileIndex_->Count() ? array.GetArrayLineOf(FileLine{low}).value : -1;
 }
 
 bool DataFile::Holds(const ArrayIndex& array, std::int64_t from, const TimeStretch& stretch) const

@@ -242,6 +242,9 @@ private:
     /// Passes over the stretches folded by the index from the array's first record that waits on, as long as they
     /// change nothing but the count and the changes; returns where the records that wait next are to be read up to.
     std::int64_t PassStretches(ArrayIndex& array, std::int64_t end, int year);
+    /// Under the read lock: the array line of the first file line that starts at or after file offset `start`, or -1
+    /// where that line is not the array's or there is none.
+    std::int64_t ArrayLineFrom(const ArrayIndex& array, std::int64_t start) const;
     /// Does `stretch` hold the array's lines from `from` on, their bytes as the check would read them?
     bool Holds(const ArrayIndex& array, std::int64_t from, const TimeStretch& stretch) const;
     /// Reads and tests the records [from, end) of an array; false when it is settled or the check stops.
