@@ -206,29 +206,47 @@ private:
             tailIds_, [this](std::size_t bytes, std::size_t slack) { return idBytes_.Take(bytes, slack); },
             recentTwoIds_));
     }
-    /// The bytes of the last few blocks of several IDs made, which the blocks after them may share: arrays that take
-    /// turns in a fixed order give blocks of a few patterns.
+    /// The bytes of blocks of several IDs made before, which the blocks after them may share: arrays that take turns
+    /// in a fixed order give blocks of a few patterns, as many at most as there are arrays in the round, so a round of
+    /// a few hundred arrays costs no bytes a line once each pattern has been met. The patterns are found by a hash of
+    /// their bytes, a slot each, the one met last.
     struct RecentPatterns {
         struct Known {
             const std::uint8_t* bytes = nullptr;
             std::size_t size = 0;
             std::size_t slack = 0;
         };
-        std::array<Known, 8> known{};
-        std::size_t next = 0;
+        static constexpr std::size_t Slots = 512;
+        std::unique_ptr<std::array<Known, Slots>> known;
+
+        static std::size_t Slot(const std::uint8_t* packed, std::size_t size)
+        {
+            std::uint64_t hash = size * 0x9E3779B97F4A7C15ull;
+            std::size_t at = 0;
+            for (; at + 8 <= size; at += 8) {
+                std::uint64_t word;
+                std::memcpy(&word, packed + at, 8);
+                hash = (hash ^ word) * 0xFF51AFD7ED558CCDull;
+            }
+            for (; at < size; ++at)
+                hash = (hash ^ packed[at]) * 0x100000001B3ull;
+            return static_cast<std::size_t>((hash ^ hash >> 29) % Slots);
+        }
 
         /// Bytes equal to the `size` of `packed`, with `slack` more that may be read: those of a block before, or
         /// new ones from `take`.
         template <typename TakeBytes>
         std::uint8_t* Share(const std::uint8_t* packed, std::size_t size, std::size_t slack, TakeBytes& take)
         {
-            for (const Known& pattern : known)
-                if (pattern.bytes && pattern.size == size && pattern.slack >= slack &&
-                    std::memcmp(pattern.bytes, packed, size) == 0)
-                    return const_cast<std::uint8_t*>(pattern.bytes);
+            if (!known)
+                known = std::make_unique<std::array<Known, Slots>>();
+            Known& pattern = (*known)[Slot(packed, size)];
+            if (pattern.bytes && pattern.size == size && pattern.slack >= slack &&
+                std::memcmp(pattern.bytes, packed, size) == 0)
+                return const_cast<std::uint8_t*>(pattern.bytes);
             std::uint8_t* bytes = take(size, slack);
             std::memcpy(bytes, packed, size);
-            known[next++ % known.size()] = {bytes, size, slack};
+            pattern = {bytes, size, slack};
             return bytes;
         }
     };
