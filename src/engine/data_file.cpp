@@ -1621,7 +1621,8 @@ void DataFile::CheckTimesBody(const std::stop_token& stop, std::uint64_t generat
             for (const auto& array : arrays) {
                 if (stop.stop_requested())
                     break;
-                if (array->Info().TimeFromFsl())
+                // One whose lines were all tested has nothing to read, as most of a file of many arrays.
+                if (array->Checked() >= array->Count() || array->Info().TimeFromFsl())
                     continue;
                 CheckRecords(*array, helpers, stop);
             }
@@ -1635,14 +1636,19 @@ void DataFile::CheckTimesBody(const std::stop_token& stop, std::uint64_t generat
                 checkFinalFor_ = generation;
             last = snapshot();
         }
-        for (const auto& array : last) {
-            if (stop.stop_requested())
-                break;
-            ArrayInfo& info = array->Info();
-            info.SetFinal(true);
-            // Settled arrays keep what settled them.
-            if (!info.TimeFromFsl() && !info.Resolved())
-                info.ResolveCandidates();
+        // Many arrays under one hold of the lock: a file of 100,000 arrays took it a dozen times for each.
+        constexpr std::size_t SettledAtOnce = 1024;
+        for (std::size_t from = 0; from < last.size() && !stop.stop_requested(); from += SettledAtOnce) {
+            const WriteLock guard(lock_);
+            for (std::size_t i = from; i < std::min(last.size(), from + SettledAtOnce); ++i) {
+                if (stop.stop_requested())
+                    break;
+                ArrayInfo& info = last[i]->Info();
+                info.SetFinal(true);
+                // Settled arrays keep what settled them.
+                if (!info.TimeFromFsl() && !info.Resolved())
+                    info.ResolveCandidates();
+            }
         }
         done();
     } catch (const std::exception& error) {

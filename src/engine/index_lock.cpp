@@ -23,12 +23,16 @@ int IndexLock::ReadsOf(std::thread::id thread) const
 void IndexLock::LockRead()
 {
     const auto self = std::this_thread::get_id();
+    if (writer_.load(std::memory_order_relaxed) == self) {
+        ++nestedReads_;
+        return;
+    }
     std::unique_lock guard(mutex_);
     if (Holder* holder = Find(self)) {
         ++holder->reads;
         return;
     }
-    if (writer_ != self) {
+    {
         // Writers that came first go first, so that a steady stream of readers cannot starve the index thread; a
         // reader waits for no writer that came after it.
         const auto free = [&](std::uint64_t turn) {
@@ -49,6 +53,10 @@ void IndexLock::LockRead()
 void IndexLock::UnlockRead()
 {
     const auto self = std::this_thread::get_id();
+    if (nestedReads_ > 0 && writer_.load(std::memory_order_relaxed) == self) {
+        --nestedReads_;
+        return;
+    }
     std::unique_lock guard(mutex_);
     Holder* holder = Find(self);
     assert(holder);
@@ -64,11 +72,11 @@ void IndexLock::UnlockRead()
 void IndexLock::LockWrite()
 {
     const auto self = std::this_thread::get_id();
-    std::unique_lock guard(mutex_);
-    if (writer_ == self) {
-        ++writes_;
+    if (writer_.load(std::memory_order_relaxed) == self) {
+        ++nestedWrites_;
         return;
     }
+    std::unique_lock guard(mutex_);
     if (ReadsOf(self) > 0) {
         // It holds the lock already: no turn of those that wait could come before it finishes.
         ++waitingUpgrades_;
@@ -82,25 +90,39 @@ void IndexLock::LockWrite()
         waiting_.erase(turn);
         waitingWriters_.erase(turn);
     }
-    writer_ = self;
+    writer_.store(self, std::memory_order_relaxed);
     writes_ = 1;
 }
 
 void IndexLock::UnlockWrite()
 {
-    std::unique_lock guard(mutex_);
-    assert(writer_ == std::this_thread::get_id());
-    if (--writes_ == 0) {
-        writer_ = {};
-        guard.unlock();
-        changed_.notify_all();
+    const auto self = std::this_thread::get_id();
+    assert(writer_.load(std::memory_order_relaxed) == self);
+    if (nestedWrites_ > 0) {
+        --nestedWrites_;
+        return;
     }
+    std::unique_lock guard(mutex_);
+    writes_ = 0;
+    writer_.store(std::thread::id{}, std::memory_order_relaxed);
+    // Reads taken while it wrote and still held go on as reads of its own.
+    if (nestedReads_ > 0) {
+        if (Holder* holder = Find(self)) {
+            holder->reads += nestedReads_;
+        } else {
+            readers_.push_back({self, nestedReads_});
+            ++readerCount_;
+        }
+        nestedReads_ = 0;
+    }
+    guard.unlock();
+    changed_.notify_all();
 }
 
 bool IndexLock::IsWriter() const
 {
     const std::lock_guard guard(mutex_);
-    return writer_ == std::this_thread::get_id();
+    return writer_.load(std::memory_order_relaxed) == std::this_thread::get_id();
 }
 
 int IndexLock::Waiting() const

@@ -2,6 +2,7 @@
 // time definitions. Many may read at once; one writes.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -46,8 +47,13 @@ private:
     std::condition_variable changed_;
     std::vector<Holder> readers_;
     int readerCount_ = 0;
-    std::thread::id writer_;
+    /// Read by its own thread without the mutex: a thread finds its own ID there only while it writes, and then
+    /// takes the lock again, either side, with no more than a count of its own.
+    std::atomic<std::thread::id> writer_{};
     int writes_ = 0;
+    /// The writer's own: the writes and reads that it took again while it writes.
+    int nestedWrites_ = 0;
+    int nestedReads_ = 0;
     /// Readers that wait to write; they go first, as they hold the lock already.
     int waitingUpgrades_ = 0;
     /// The turns of those that wait, and of the writers among them.

@@ -6,8 +6,10 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -180,6 +182,24 @@ TEST(Indexes, LockIsReentered)
     }
     writer.join();
     EXPECT_EQ(value, 1);
+    // A read taken while writing that outlives the write goes on as a read: a writer waits for it.
+    {
+        std::optional<WriteLock> write(std::in_place, lock);
+        ReadLock read(lock);
+        write.reset();
+        EXPECT_FALSE(lock.IsWriter());
+        std::atomic<bool> wrote{false};
+        std::thread other([&] {
+            const WriteLock otherWrite(lock);
+            wrote = true;
+        });
+        while (lock.Waiting() == 0 && !wrote)
+            std::this_thread::yield();
+        EXPECT_FALSE(wrote);
+        read.Unlock();
+        other.join();
+        EXPECT_TRUE(wrote);
+    }
 }
 
 TEST(Indexes, LockIsTakenInTurns)
