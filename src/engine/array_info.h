@@ -184,7 +184,7 @@ public:
     /// it tested.
     std::size_t UpdateCandidates(const TestedRecords& records, std::size_t from, std::size_t to);
     /// The same under the write side of the lock, which the caller holds, for the records of many arrays in one
-    /// hold; the flags that it is to notify of once it has let go of the lock, with Notify, are added to `notify`.
+    /// hold; the flags that it is to notify of with Notify, in or out of the lock, are added to `notify`.
     std::size_t UpdateCandidatesLocked(const TestedRecords& records, std::size_t from, std::size_t to, bool following,
                                        int& notify);
     void Notify(int flags) { NotifyChange(flags); }

@@ -2003,10 +2003,11 @@ void DataFile::CheckTogether(std::span<const std::shared_ptr<ArrayIndex>> arrays
                         --active;
                     }
                 }
+                // Told in order while the lock is held, which they take again at no cost.
+                for (const auto& [info, flags] : notified)
+                    info->Notify(flags);
+                notified.clear();
             }
-            for (const auto& [info, flags] : notified)
-                info->Notify(flags);
-            notified.clear();
         }
         for (const std::uint32_t slot : alone) {
             Member& member = members[window.members[slot]];
