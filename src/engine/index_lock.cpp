@@ -53,7 +53,7 @@ void IndexLock::LockRead()
 void IndexLock::UnlockRead()
 {
     const auto self = std::this_thread::get_id();
-    if (nestedReads_ > 0 && writer_.load(std::memory_order_relaxed) == self) {
+    if (writer_.load(std::memory_order_relaxed) == self && nestedReads_ > 0) {
         --nestedReads_;
         return;
     }
