@@ -57,6 +57,33 @@ constexpr bool JoinsBlock(std::int64_t span, std::int64_t held)
 {
     return span <= CheckBlock && (span <= CheckShare || span <= 8 * held);
 }
+/// The time check's buffer for a block of lines, grown as a block needs; filled by each read alone.
+struct CheckBuffer {
+    std::unique_ptr<char[]> bytes;
+    std::size_t capacity = 0;
+};
+/// Reads the lines at `places`, which lie in file order and make one block, in one read, and gives each line's
+/// tested record to `take(place, record)`: none where the line is read as the viewer reads it instead, as a line with
+/// quotes or one that the file no longer holds whole.
+template <typename Place, typename Take>
+void ReadBlockOfLines(const platform::File& file, std::span<const Place> places, int year, CheckBuffer& buffer,
+                      Take take)
+{
+    const std::int64_t blockStart = places.front().start;
+    const auto wanted = static_cast<std::size_t>(places.back().start + places.back().length - blockStart);
+    if (wanted > buffer.capacity) {
+        buffer.capacity = std::max(wanted, static_cast<std::size_t>(CheckBlock));
+        buffer.bytes = std::make_unique_for_overwrite<char[]>(buffer.capacity);
+    }
+    const std::string_view block(buffer.bytes.get(), file.ReadAt(blockStart, buffer.bytes.get(), wanted));
+    for (const Place& place : places) {
+        const auto at = static_cast<std::size_t>(place.start - blockStart);
+        std::optional<TestedRecord> record;
+        if (at + static_cast<std::size_t>(place.length) <= block.size())
+            record = ReadTestedRecord(block.substr(at, static_cast<std::size_t>(place.length)), year);
+        take(place, record);
+    }
+}
 /// As many arrays as this or more whose records are read from the file are read in one pass over the file lines.
 constexpr std::size_t CheckedTogether = 3;
 /// The file lines of a window of that pass: 2 to this power.
@@ -1669,9 +1696,7 @@ void DataFile::ReadStretch(const ArrayIndex& array, CheckedStretch& stretch, int
         std::int64_t length;
     };
     std::vector<Place> places;
-    // Filled by the read alone: a block is not cleared first.
-    std::unique_ptr<char[]> buffer;
-    std::size_t capacity = 0;
+    CheckBuffer buffer;
     const auto byValue = [&] {
         stretch.byValue.push_back(stretch.records.Size());
         stretch.records.Add({});
@@ -1751,24 +1776,13 @@ void DataFile::ReadStretch(const ArrayIndex& array, CheckedStretch& stretch, int
             continue;
         }
         line += static_cast<std::int64_t>(places.size());
-        const std::int64_t blockStart = places.front().start;
-        const auto wanted = static_cast<std::size_t>(places.back().start + places.back().length - blockStart);
-        if (wanted > capacity) {
-            capacity = std::max(wanted, static_cast<std::size_t>(CheckBlock));
-            buffer = std::make_unique_for_overwrite<char[]>(capacity);
-        }
-        const std::string_view block(buffer.get(), file->ReadAt(blockStart, buffer.get(), wanted));
-        for (const Place& place : places) {
-            const auto at = static_cast<std::size_t>(place.start - blockStart);
-            std::optional<TestedRecord> record;
-            if (at + static_cast<std::size_t>(place.length) <= block.size())
-                record = ReadTestedRecord(block.substr(at, static_cast<std::size_t>(place.length)), year);
-            // A line with quotes, or one that the file no longer holds whole, is read as the viewer reads it.
-            if (record)
-                stretch.records.Add(*record);
-            else
-                byValue();
-        }
+        ReadBlockOfLines(*file, std::span<const Place>(places), year, buffer,
+                         [&](const Place&, const std::optional<TestedRecord>& record) {
+                             if (record)
+                                 stretch.records.Add(*record);
+                             else
+                                 byValue();
+                         });
     }
 }
 
@@ -2080,8 +2094,7 @@ void DataFile::ReadTogether(TogetherWindow& window, int year, const std::atomic<
         const ReadLock guard(lock_);
         file = file_;
     }
-    std::unique_ptr<char[]> buffer;
-    std::size_t capacity = 0;
+    CheckBuffer buffer;
     const std::vector<TogetherWindow::Place>& places = window.places;
     for (std::size_t i = 0; i < places.size() && !cancel.load(std::memory_order_relaxed);) {
         if (!file || places[i].length > CheckBlock) {
@@ -2097,25 +2110,14 @@ void DataFile::ReadTogether(TogetherWindow& window, int year, const std::atomic<
             if (!JoinsBlock(places[j].start + places[j].length - places[i].start, held))
                 break;
         }
-        const std::int64_t blockStart = places[i].start;
-        const auto wanted = static_cast<std::size_t>(places[j - 1].start + places[j - 1].length - blockStart);
-        if (wanted > capacity) {
-            capacity = std::max(wanted, static_cast<std::size_t>(CheckBlock));
-            buffer = std::make_unique_for_overwrite<char[]>(capacity);
-        }
-        const std::string_view block(buffer.get(), file->ReadAt(blockStart, buffer.get(), wanted));
-        for (; i < j; ++i) {
-            const TogetherWindow::Place& place = places[i];
-            const auto at = static_cast<std::size_t>(place.start - blockStart);
-            std::optional<TestedRecord> record;
-            if (at + static_cast<std::size_t>(place.length) <= block.size())
-                record = ReadTestedRecord(block.substr(at, static_cast<std::size_t>(place.length)), year);
-            // A line with quotes, or one that the file no longer holds whole, is read as the viewer reads it.
-            if (record)
-                window.records.Set(place.record, *record);
-            else
-                window.byValue[place.record] = 1;
-        }
+        ReadBlockOfLines(*file, std::span<const TogetherWindow::Place>(places.data() + i, j - i), year, buffer,
+                         [&](const TogetherWindow::Place& place, const std::optional<TestedRecord>& record) {
+                             if (record)
+                                 window.records.Set(place.record, *record);
+                             else
+                                 window.byValue[place.record] = 1;
+                         });
+        i = j;
     }
 }
 
