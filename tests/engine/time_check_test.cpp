@@ -1338,9 +1338,14 @@ TEST_F(TimeCheckTest, AFollowedFileIsCheckedAsItGrows)
         support::AppendToFile(path, piece(written, to));
         written = to;
     }
-    ASSERT_TRUE(support::Eventually(
-        [&] { return file->GetLineCount(0) == written + written / 2 + written / 700 + 1 && allChecked(); },
-        std::chrono::seconds(60)));
+    const auto linesIn = [&](int lines) {
+        return support::Eventually([&] { return file->GetLineCount(0) == lines && allChecked(); },
+                                   std::chrono::seconds(60));
+    };
+    ASSERT_TRUE(linesIn(written + written / 2 + written / 700 + 1));
+    // Then a record of the array in no order alone, once all before it are tested: it is tested too.
+    support::AppendToFile(path, "101,5,1200,30,7.5\r\n");
+    ASSERT_TRUE(linesIn(written + written / 2 + written / 700 + 2));
     EXPECT_TRUE(file->CheckingTimes()) << "still following";
     EXPECT_EQ(Outcomes(*file), PlainOutcomes(*file, true, false));
     EXPECT_EQ(file->FindArrayIndex(103)->Info().GetTimeField(TimePart::Day).Use(), FieldUse::Index);
