@@ -264,6 +264,22 @@ void ArrayInfo::ResetUnlocked()
     }
 }
 
+void ArrayInfo::TakeGuess(const ArrayInfo& from)
+{
+    prev_ = from.prev_;
+    diff_ = from.diff_;
+    first_ = from.first_;
+    final_ = from.final_;
+    resolved_ = from.resolved_;
+    tested_ = from.tested_;
+    for (std::size_t i = 0; i < parts_.size(); ++i) {
+        parts_[i].use_ = from.parts_[i].use_;
+        parts_[i].value_ = from.parts_[i].value_;
+        parts_[i].index_ = from.parts_[i].index_;
+        parts_[i].candidates_ = from.parts_[i].candidates_;
+    }
+}
+
 std::vector<std::string> ArrayInfo::GetFieldNames() const
 {
     const ReadLock guard(lock_);

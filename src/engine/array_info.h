@@ -163,6 +163,9 @@ public:
     int ArrayId() const { return arrayId_; }
     /// Forgets all that was guessed or defined.
     void Reset();
+    /// Takes what `from` has guessed of the parts and how far, as its own, telling nobody: for definitions that no
+    /// other thread sees yet, of the same array, guessed apart under another lock.
+    void TakeGuess(const ArrayInfo& from);
 
     FieldInfo& GetTimeField(TimePart part) { return parts_[static_cast<int>(part)]; }
     const FieldInfo& GetTimeField(TimePart part) const { return parts_[static_cast<int>(part)]; }

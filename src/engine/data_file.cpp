@@ -563,10 +563,11 @@ ArrayIndex* DataFile::IndexOf(std::int64_t position, bool replay)
     made.listPosition.store(static_cast<int>(position), std::memory_order_release);
     arrays_.Replace(position, &made);
     indexed_.push_back(&made);
-    if (!replay || checkStartedFor_ != generation_)
+    if (!replay || checkStartedFor_ != generation_ || LeftToDefinitions(made))
         return &made;
-    // What the time check does to every array, in the order it does it: the test of its line, and once the check
-    // has had its last look, the settling of its parts. The value reads take the lock again, which this thread holds.
+    // Where it is not left to its definitions, which test its line as they are made: what the time check does to
+    // every array, in the order it does it, the test of its line, and once the check has had its last look, the
+    // settling of its parts. The value reads take the lock again, which this thread holds.
     if (made.Info().TimeFromFsl())
         return &made;
     if (made.CheckState() == 2) {
@@ -611,8 +612,94 @@ ArrayIndex& DataFile::MakeArray(int arrayId)
             // tells.
             info.OnChange = [this, raw](int flags) { TellInfoChange(raw, flags); };
         };
+        arraySetup_->replay = [this, generation = generation_.load()](const ArrayIndex& array, ArrayInfo& info,
+                                                                      bool final) {
+            return ReplayGuess(generation, array, info, final);
+        };
     }
     return arraySetup_->MakeArray(arrayId);
+}
+
+bool DataFile::LeftToDefinitions(const ArrayIndex& array) const
+{
+    return isAscii_ && !update_ && checkStartedFor_ == generation_ && array.Count() <= ArrayInfo::TestedOneByOne &&
+           !array.HasDefinitions();
+}
+
+std::int64_t DataFile::ReplayGuess(std::uint64_t generation, const ArrayIndex& array, ArrayInfo& info, bool final)
+{
+    struct Place {
+        std::int64_t start;
+        std::int64_t length;
+    };
+    std::vector<Place> places;
+    std::shared_ptr<const platform::File> file;
+    {
+        const ReadLock guard(lock_);
+        // Once the check has begun on the file that is open, and of the arrays that it leaves to their definitions
+        // alone: the others it tests itself, from their first record.
+        if (generation != generation_ || checkStartedFor_ != generation || !isAscii_ || !file_)
+            return 0;
+        final = final || checkFinalFor_ == generation;
+        const std::int64_t count = array.Count();
+        if (count == 0 || (count > ArrayInfo::TestedOneByOne && !final))
+            return 0;
+        file = file_;
+        places.reserve(static_cast<std::size_t>(count));
+        for (std::int64_t line = 0; line < count; ++line) {
+            const FileLine fileLine = array.FileLineOf(line);
+            places.push_back(
+                {fileIndex_->GetLineStart(fileLine), std::max<std::int64_t>(0, fileIndex_->GetLineLength(fileLine))});
+        }
+    }
+    // The records are tested as the check tests them, in order, under a lock of their own: the definitions are seen
+    // by nobody else yet, and whoever asked for them may hold the engine's lock.
+    IndexLock own;
+    ArrayInfo guess(own, array.ArrayId());
+    guess.ValueOf = [this, &array](std::int64_t line, int item) { return ReadValue(array, line, item, false); };
+    guess.IsFollowing = [this] { return update_.load(); };
+    const int year = CurrentYear();
+    TestedRecords records;
+    records.Reserve(places.size());
+    std::vector<std::size_t> byValue;
+    CheckBuffer buffer;
+    for (std::size_t i = 0; i < places.size();) {
+        if (places[i].length > CheckBlock) {
+            byValue.push_back(records.Size());
+            records.Add({});
+            ++i;
+            continue;
+        }
+        std::size_t j = i + 1;
+        for (std::int64_t held = places[i].length; j < places.size() && places[j].length <= CheckBlock; ++j) {
+            held += places[j].length;
+            if (!JoinsBlock(places[j].start + places[j].length - places[i].start, held))
+                break;
+        }
+        ReadBlockOfLines(*file, std::span<const Place>(places.data() + i, j - i), year, buffer,
+                         [&](const Place&, const std::optional<TestedRecord>& record) {
+                             if (!record)
+                                 byValue.push_back(records.Size());
+                             records.Add(record ? *record : TestedRecord{});
+                         });
+        i = j;
+    }
+    std::size_t at = 0;
+    for (std::size_t k = 0; k <= byValue.size() && !guess.ResolvedLocked(); ++k) {
+        const std::size_t upTo = k < byValue.size() ? byValue[k] : records.Size();
+        if (upTo > at && guess.UpdateCandidates(records, at, upTo) < upTo - at)
+            break;
+        at = upTo;
+        if (k < byValue.size())
+            guess.UpdateCandidates(static_cast<std::int64_t>(at++));
+    }
+    if (final) {
+        guess.SetFinal(true);
+        if (!guess.Resolved())
+            guess.ResolveCandidates();
+    }
+    info.TakeGuess(guess);
+    return static_cast<std::int64_t>(places.size());
 }
 
 void DataFile::TellInfoChange(ArrayIndex* array, int flags)
@@ -947,12 +1034,23 @@ double DataFile::GetListValue(int listIndex, std::int64_t line, int item)
 
 double DataFile::GetValue(const Index& index, std::int64_t line, int item)
 {
+    return ReadValue(index, line, item, true);
+}
+
+double DataFile::ReadValue(const Index& index, std::int64_t line, int item, bool cached)
+{
     std::shared_ptr<const platform::File> file;
     std::int64_t offset = 0;
     std::int64_t length = 0;
     bool ascii;
     {
-        const WriteLock guard(lock_);
+        // The cache is changed under the write side; a line scanned apart needs only the read side.
+        std::optional<WriteLock> write;
+        std::optional<ReadLock> read;
+        if (cached)
+            write.emplace(lock_);
+        else
+            read.emplace(lock_);
         if (line < 0 || line >= index.Count() || item < 0)
             return 0;
         const FileLine fileLine = index.FileLineOf(line);
@@ -960,7 +1058,7 @@ double DataFile::GetValue(const Index& index, std::int64_t line, int item)
             return fileIndex_->GetArrayId(fileLine);
         ascii = isAscii_;
         const LineContext context = ContextOf(fileLine);
-        const auto fields = cache_.Get(fileLine, ascii);
+        const auto fields = cached ? cache_.Get(fileLine, ascii) : std::make_shared<LineFields>(fileLine, ascii);
         try {
             fields->RescanIfGrown(context);
             fields->Scan(-item, context);
@@ -1649,7 +1747,7 @@ void DataFile::CheckTimesBody(const std::stop_token& stop, std::uint64_t generat
                 if (stop.stop_requested())
                     break;
                 // One whose lines were all tested has nothing to read, as most of a file of many arrays.
-                if (array->Checked() >= array->Count() || array->Info().TimeFromFsl())
+                if (LeftToDefinitions(*array) || array->Checked() >= array->Count() || array->Info().TimeFromFsl())
                     continue;
                 CheckRecords(*array, helpers, stop);
             }
@@ -1670,6 +1768,8 @@ void DataFile::CheckTimesBody(const std::stop_token& stop, std::uint64_t generat
             for (std::size_t i = from; i < std::min(last.size(), from + SettledAtOnce); ++i) {
                 if (stop.stop_requested())
                     break;
+                if (LeftToDefinitions(*last[i]) && last[i]->LeaveToDefinitions())
+                    continue;
                 ArrayInfo& info = last[i]->Info();
                 info.SetFinal(true);
                 // Settled arrays keep what settled them.
@@ -1840,6 +1940,8 @@ void DataFile::CheckTogether(std::span<const std::shared_ptr<ArrayIndex>> arrays
     };
     std::vector<Member> members;
     for (const auto& array : arrays) {
+        if (LeftToDefinitions(*array))
+            continue;
         ArrayInfo& info = array->Info();
         if (!info.TimeFromFsl() && !info.Resolved() && array->Checked() < array->Count())
             members.push_back({array.get(), &info});
@@ -2265,7 +2367,7 @@ bool DataFile::WaitForWork(const std::stop_token& stop)
         {
             const ReadLock guard(lock_);
             for (std::size_t i = 0; i < indexed_.size() && !waiting; ++i)
-                waiting = indexed_[i]->CheckState() == 2;
+                waiting = !LeftToDefinitions(*indexed_[i]) && indexed_[i]->CheckState() == 2;
         }
         if (waiting)
             return true;

@@ -289,6 +289,14 @@ private:
     /// Under the lock: a shared pointer to entry `position` of the arrays list, which has an index.
     std::shared_ptr<Index> SharedEntry(std::size_t position) const;
     LineContext ContextOf(FileLine line);
+    /// GetValue; without `cached`, the line is scanned apart from the line cache under the read side of the lock
+    /// alone, which a thread that reads already may take again.
+    double ReadValue(const Index& index, std::int64_t line, int item, bool cached);
+    /// ArraySetup::replay for the arrays of generation `generation`.
+    std::int64_t ReplayGuess(std::uint64_t generation, const ArrayIndex& array, ArrayInfo& info, bool final);
+    /// Whether the time check leaves the array to the making of its definitions (ArrayIndex::LeaveToDefinitions):
+    /// one of a few records in a file that is not followed, which nobody has asked for yet.
+    bool LeftToDefinitions(const ArrayIndex& array) const;
     LineText GetLineText(const Index& index, const TextRequest& request);
 
     int FslNewArray(const std::string& name);

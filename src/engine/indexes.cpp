@@ -188,27 +188,52 @@ struct ArrayIndex::Definitions {
     std::atomic<std::int64_t> checked{0};
 };
 
+ArrayIndex::Definitions* ArrayIndex::LeftAtLastLook()
+{
+    // An address that no object has.
+    return reinterpret_cast<Definitions*>(alignof(std::max_align_t));
+}
+
 ArrayIndex::~ArrayIndex()
 {
     if (HasRuns())
         delete runs_;
-    delete definitions_.load();
+    if (Definitions* definitions = definitions_.load(); IsMade(definitions))
+        delete definitions;
     if (holdsSetup_)
         setup_->Release();
 }
 
 ArrayIndex::Definitions& ArrayIndex::MadeDefinitions() const
 {
-    if (Definitions* definitions = definitions_.load(std::memory_order_acquire))
-        return *definitions;
+    Definitions* expected = definitions_.load(std::memory_order_acquire);
+    if (IsMade(expected))
+        return *expected;
     // Two threads may ask at once: the first to store its definitions wins, the other's go.
-    auto made = std::make_unique<Definitions>(*setup_->lock, ArrayId(), setup_->headerFieldNames);
-    if (setup_->connect)
-        setup_->connect(const_cast<ArrayIndex&>(*this), made->info);
+    while (true) {
+        auto made = std::make_unique<Definitions>(*setup_->lock, ArrayId(), setup_->headerFieldNames);
+        if (setup_->connect)
+            setup_->connect(const_cast<ArrayIndex&>(*this), made->info);
+        if (setup_->replay)
+            made->checked.store(setup_->replay(*this, made->info, expected == LeftAtLastLook()));
+        if (definitions_.compare_exchange_strong(expected, made.get(), std::memory_order_acq_rel))
+            return *made.release();
+        if (IsMade(expected))
+            return *expected;
+        // The check had its last look meanwhile: made again as settled.
+    }
+}
+
+bool ArrayIndex::HasDefinitions() const
+{
+    return IsMade(definitions_.load(std::memory_order_acquire));
+}
+
+bool ArrayIndex::LeaveToDefinitions()
+{
     Definitions* expected = nullptr;
-    if (definitions_.compare_exchange_strong(expected, made.get(), std::memory_order_acq_rel))
-        return *made.release();
-    return *expected;
+    return definitions_.compare_exchange_strong(expected, LeftAtLastLook(), std::memory_order_acq_rel) ||
+           expected == LeftAtLastLook();
 }
 
 ArrayInfo& ArrayIndex::MadeInfo() const
@@ -220,7 +245,7 @@ std::int64_t ArrayIndex::Checked() const
 {
     // None were checked before the definitions were made.
     const Definitions* definitions = definitions_.load(std::memory_order_acquire);
-    return definitions ? definitions->checked.load() : 0;
+    return IsMade(definitions) ? definitions->checked.load() : 0;
 }
 
 void ArrayIndex::SetChecked(std::int64_t checked)
@@ -326,8 +351,13 @@ void ArrayIndex::Clear()
         delete runs_;
     chain_ = Chain{};
     count_.store(0);
-    Info().Reset();
-    SetChecked(0);
+    // Definitions not made yet, or left to be made settled, are made afresh when asked for.
+    if (Definitions* definitions = definitions_.load(); IsMade(definitions)) {
+        definitions->info.Reset();
+        definitions->checked.store(0);
+    } else {
+        definitions_.store(nullptr);
+    }
 }
 
 int ArrayIndex::CheckState() const

@@ -478,6 +478,11 @@ public:
     std::vector<std::string> headerFieldNames;
     /// Sets the callbacks of an array's new time definitions.
     std::function<void(ArrayIndex& array, ArrayInfo& info)> connect;
+    /// Takes into an array's new time definitions, which no other thread sees yet, what the time check would have
+    /// made of its records by now, where the check left it to them (see ArrayIndex::LeaveToDefinitions); `final`:
+    /// the check has had its last look at it. Returns the records so tested, 0 where none were. It may read the
+    /// file under the read side of the lock, and takes nothing more: whoever asks for the definitions may hold it.
+    std::function<std::int64_t(const ArrayIndex& array, ArrayInfo& info, bool final)> replay;
     /// The chains of the arrays' first lines; changed under the write lock, read under the read lock.
     WordArena chains;
 
@@ -611,6 +616,14 @@ public:
     ArrayInfo& Info() { return MadeInfo(); }
     const ArrayInfo& Info() const { return MadeInfo(); }
 
+    /// Whether its time definitions have been made: those of an array that nobody asked for are not.
+    bool HasDefinitions() const;
+    /// The time check leaves an array of a few records that nobody has asked for yet to the making of its time
+    /// definitions, where they are tested in one go (ArraySetup::replay): a file of many short arrays keeps no guess
+    /// of each. At the check's last look it marks such an array, so that its definitions are made as settled; false,
+    /// with nothing marked, where they have been made already.
+    bool LeaveToDefinitions();
+
     /// Lines already given to the test of date candidates.
     std::int64_t Checked() const;
     void SetChecked(std::int64_t checked);
@@ -648,6 +661,12 @@ private:
 
     /// The time definitions and how far the time check has come, made together when first asked for.
     struct Definitions;
+    /// In place of the definitions of an array that the time check left to them at its last look.
+    static Definitions* LeftAtLastLook();
+    static bool IsMade(const Definitions* definitions)
+    {
+        return definitions != nullptr && definitions != LeftAtLastLook();
+    }
     Definitions& MadeDefinitions() const;
     ArrayInfo& MadeInfo() const;
     /// Moves the chain's lines to runs, followed by the `count` from `first` on.
@@ -667,6 +686,7 @@ private:
     };
     /// Its holder, or held by the count of its own (holdsSetup_).
     ArraySetup* setup_;
+    /// Null, LeftAtLastLook, or the definitions made.
     mutable std::atomic<Definitions*> definitions_{nullptr};
 };
 

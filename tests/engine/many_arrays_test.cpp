@@ -47,8 +47,12 @@ Tricky MakeTricky(const std::string& end, int repeat = 1)
             file.Line(-7 - i, ",1,2,3" + end);
         if (i % 1300 == 0)
             file.Line(-1, ",abc" + end, false);
-        // The counter: its own array each line, with a time in every other line.
-        file.Line(counter, (i % 2 ? ",2026,156,1230," + std::to_string(i % 60) : ",-3,7000,12.5") + end);
+        // The counter: its own array each line, with a time in every other line, now and then with a quoted field
+        // that only the value reader reads.
+        if (i >= 1000 && i % 10 == 3)
+            file.Line(counter, ",2026,\"156\",1230," + std::to_string(i % 60) + end);
+        else
+            file.Line(counter, (i % 2 ? ",2026,156,1230," + std::to_string(i % 60) : ",-3,7000,12.5") + end);
         // Two arrays whose second line comes near the end.
         if (i == 10 || i == 5990)
             file.Line(700'000, ",2025,12,1015,30" + end);
@@ -170,8 +174,10 @@ TEST_P(ManyArrays, TellEveryArrayAsThePlainWayDoes)
             counted.insert(index);
     };
     file.SetFilename(path);
-    if (c.askEarly)
-        (void)support::Eventually([&] { return file.FindArrayIndex(2000) != nullptr; });
+    // One asked for early has its definitions before the check leaves any of them to their definitions.
+    constexpr int AskedEarly = 2000;
+    if (c.askEarly && support::Eventually([&] { return file.FindArrayIndex(AskedEarly) != nullptr; }))
+        (void)file.FindArrayIndex(AskedEarly)->Info();
     ASSERT_TRUE(support::Eventually([&] { return !file.Indexing() && !file.CheckingTimes(); }));
 
     // The list and its entries, before any array is asked for by itself.
@@ -216,6 +222,15 @@ TEST_P(ManyArrays, TellEveryArrayAsThePlainWayDoes)
                 ASSERT_EQ(array->GetArrayLineOf(FileLine{lines[k]}).value, static_cast<std::int64_t>(k)) << id;
             }
             EXPECT_EQ(array->FindFrom(FileLine{lines.back() + 1}).value, -1) << id;
+        }
+        // The check keeps no guess of an array of a few records that nobody asked for: its definitions are made
+        // when asked for, as the check would have made them, even by a thread that reads under the lock.
+        if (c.style == IndexStyle::DataTime && lines.size() <= 100 && !(c.askEarly && id == AskedEarly)) {
+            EXPECT_FALSE(array->HasDefinitions()) << id;
+        }
+        if (i % 2 == 0) {
+            const ReadLock guard(lock);
+            (void)array->Info();
         }
         ArrayInfo plain(lock, id);
         plain.ValueOf = [&](std::int64_t line, int item) {
