@@ -133,6 +133,7 @@ void TExtSpeedButton::SetGrayedInactive(bool grayed)
 void TExtSpeedButton::SetGlyph(const QPixmap& glyph)
 {
     icon_ = QIcon();
+    glyphPending_ = false;
     TakeGlyph(glyph);
 }
 
@@ -141,12 +142,22 @@ void TExtSpeedButton::SetGlyphIcon(const QIcon& icon, QSize size)
     icon_ = icon;
     iconSize_ = size;
     DrawIconGlyph();
+    updateGeometry();
 }
 
 void TExtSpeedButton::DrawIconGlyph()
 {
     if (icon_.isNull() || iconSize_.isEmpty())
         return;
+    glyphPending_ = true;
+    update();
+}
+
+void TExtSpeedButton::DrawPendingGlyph() const
+{
+    if (!glyphPending_)
+        return;
+    glyphPending_ = false;
     const qreal ratio = devicePixelRatioF();
     QPixmap strip(QSize(2 * iconSize_.width(), iconSize_.height()) * ratio);
     strip.setDevicePixelRatio(ratio);
@@ -155,7 +166,9 @@ void TExtSpeedButton::DrawIconGlyph()
     painter.drawPixmap(0, 0, icon_.pixmap(iconSize_, ratio, QIcon::Normal));
     painter.drawPixmap(iconSize_.width(), 0, icon_.pixmap(iconSize_, ratio, QIcon::Disabled));
     painter.end();
-    TakeGlyph(strip);
+    // Its normal image and its disabled one.
+    glyph_ = strip;
+    numGlyphs_ = 2;
 }
 
 void TExtSpeedButton::TakeGlyph(const QPixmap& glyph)
@@ -200,6 +213,8 @@ void TExtSpeedButton::SetSpacing(int spacing)
 
 QSize TExtSpeedButton::GlyphSize() const
 {
+    if (glyphPending_)
+        return iconSize_;
     if (glyph_.isNull())
         return {0, 0};
     const QSize size = glyph_.deviceIndependentSize().toSize();
@@ -220,6 +235,7 @@ TExtGlyphState TExtSpeedButton::GlyphState() const
 
 QPixmap TExtSpeedButton::StateGlyph(TExtGlyphState state) const
 {
+    DrawPendingGlyph();
     if (glyph_.isNull() || glyph_.width() == 0 || glyph_.height() == 0)
         return {};
     if (state == TExtGlyphState::gsDown && numGlyphs_ < 3)
@@ -350,8 +366,8 @@ TExtSpeedButton::Placed TExtSpeedButton::CalcLayout(const QRect& client, bool po
 void TExtSpeedButton::paintEvent(QPaintEvent* /*event*/)
 {
     // On a screen of another pixel density the icon is drawn for it.
-    if (!icon_.isNull() && glyph_.devicePixelRatio() != devicePixelRatioF())
-        DrawIconGlyph();
+    if (!icon_.isNull() && !glyphPending_ && glyph_.devicePixelRatio() != devicePixelRatioF())
+        glyphPending_ = true;
     QStylePainter painter(this);
     QStyleOptionToolButton option;
     initStyleOption(&option);
@@ -514,7 +530,7 @@ void TExtSpeedButton::ActionChange(bool checkDefaults)
         setVisible(action_->isVisible());
     if (action_->isCheckable() && groupIndex_ != 0 && (!checkDefaults || !Down()))
         SetDown(action_->isChecked());
-    if (glyph_.isNull() && !action_->icon().isNull()) {
+    if (glyph_.isNull() && !glyphPending_ && !action_->icon().isNull()) {
         // On fuchsia, which then stands for the transparent ground.
         const qreal ratio = devicePixelRatioF();
         const QSize size(16, 16);

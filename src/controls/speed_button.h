@@ -60,7 +60,11 @@ public:
 
     /// Up to five images side by side, in the order of TExtGlyphState; the missing ones are derived. The colour of the
     /// bottom-left pixel is transparent.
-    const QPixmap& Glyph() const { return glyph_; }
+    const QPixmap& Glyph() const
+    {
+        DrawPendingGlyph();
+        return glyph_;
+    }
     void SetGlyph(const QPixmap& glyph);
     /// The glyph drawn from an icon at `size`: its normal and its disabled image, at the button's pixel density.
     /// A drawn icon takes its strokes from the palette, so they are drawn again when the palette changes.
@@ -128,7 +132,10 @@ private:
     void ActionChange(bool checkDefaults);
     /// A grouped button's checkable action shows whether it is down.
     void CheckAction();
+    /// The icon's glyph is drawn again when it is next shown or asked for.
     void DrawIconGlyph();
+    /// Draws the icon's glyph where it waits to be drawn: a window of many buttons shows before their icons are drawn.
+    void DrawPendingGlyph() const;
     void TakeGlyph(const QPixmap& glyph);
 
     Qt::Alignment alignment_ = Qt::AlignHCenter;
@@ -140,10 +147,12 @@ private:
     bool markDropDown_ = true;
     bool transparent_ = false;
     bool grayedInactive_ = true;
-    QPixmap glyph_;
+    mutable QPixmap glyph_;
     QIcon icon_;
     QSize iconSize_;
-    int numGlyphs_ = 1;
+    mutable int numGlyphs_ = 1;
+    /// The glyph of icon_ is still to be drawn.
+    mutable bool glyphPending_ = false;
     TButtonLayout layout_ = TButtonLayout::blGlyphTop;
     int margin_ = -1;
     int spacing_ = 1;
