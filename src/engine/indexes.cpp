@@ -258,14 +258,19 @@ void ArrayIndex::MoveToRuns(FileLine first, std::size_t count)
     auto runs = std::make_unique<RunList>();
     const std::int64_t size = Count();
     const WordArena& chains = setup_->chains;
-    std::uint32_t link = chain_.head;
+    std::uint32_t link = stepped_ ? WordArena::None : chain_.head;
     for (std::int64_t line = 0; line < size; ++line) {
+        if (stepped_) {
+            runs->Append(steps_.first + line * std::int64_t{steps_.step}, 1);
+            continue;
+        }
         const Place place = Locate(line);
         if (place.within == 0 && line > 0)
             link = *chains.At(link);
         runs->Append(chains.At(link)[1 + place.within], 1);
     }
     runs->Append(first.value, static_cast<std::int64_t>(count));
+    stepped_ = false;
     // Nothing fails from here on: the count tells which of the two the lines are in. The links stay in the arena
     // until the file's arrays go.
     runs_ = runs.release();
@@ -278,6 +283,8 @@ FileLine ArrayIndex::FileLineOf(std::int64_t line) const
         return {};
     if (HasRuns())
         return {(*runs_)[line]};
+    if (stepped_)
+        return {steps_.first + line * std::int64_t{steps_.step}};
     const Place place = Locate(line);
     const WordArena& chains = setup_->chains;
     std::uint32_t link = chain_.head;
@@ -311,6 +318,14 @@ ArrayLine ArrayIndex::FindFrom(FileLine line) const
         const std::int64_t at = runs_->LowerBound(line.value);
         return at < size ? ArrayLine{at} : ArrayLine{};
     }
+    if (stepped_) {
+        if (line.value <= std::int64_t{steps_.first})
+            return size > 0 ? ArrayLine{0} : ArrayLine{};
+        if (steps_.step == 0)
+            return {};
+        const std::int64_t at = (line.value - steps_.first + steps_.step - 1) / steps_.step;
+        return at < size ? ArrayLine{at} : ArrayLine{};
+    }
     // The link whose last line reaches it, then the line within it.
     const WordArena& chains = setup_->chains;
     std::uint32_t link = chain_.head;
@@ -333,7 +348,7 @@ std::int64_t ArrayIndex::BytesHeld() const
 {
     if (HasRuns())
         return runs_->BytesHeld();
-    if (Count() == 0)
+    if (Count() == 0 || stepped_)
         return 0;
     const Place last = Locate(Count() - 1);
     return static_cast<std::int64_t>(sizeof(std::uint32_t)) *
@@ -350,6 +365,7 @@ void ArrayIndex::Clear()
     if (HasRuns())
         delete runs_;
     chain_ = Chain{};
+    stepped_ = false;
     count_.store(0);
     // Definitions not made yet, or left to be made settled, are made afresh when asked for.
     if (Definitions* definitions = definitions_.load(); IsMade(definitions)) {

@@ -89,6 +89,8 @@ private:
 protected:
     /// An array that holds its setup by the setup's count, rather than being one of the arrays that it holds.
     bool holdsSetup_ = false;
+    /// An array's lines so far are its first and those at one step after it each (ArrayIndex::Stepped).
+    bool stepped_ = false;
 
 private:
     int arrayId_;
@@ -528,22 +530,11 @@ public:
             TooMany();
         const std::int64_t size = Count();
         if (size + static_cast<std::int64_t>(count) <= ChainLines) {
-            WordArena& chains = setup_->chains;
-            for (std::size_t i = 0; i < count; ++i) {
-                const Place place = Locate(size + static_cast<std::int64_t>(i));
-                if (place.within == 0) {
-                    // Each link holds twice the lines of the one before it, after the number of the next.
-                    const std::uint32_t made = chains.Take(1 + (FirstLink << place.link));
-                    *chains.At(made) = WordArena::None;
-                    if (chain_.tail == WordArena::None)
-                        chain_.head = made;
-                    else
-                        *chains.At(chain_.tail) = made;
-                    chain_.tail = made;
-                }
-                chains.At(chain_.tail)[1 + place.within] =
-                    static_cast<std::uint32_t>(first.value + static_cast<std::int64_t>(i));
-            }
+            if ((size == 0 || stepped_) && TakeStep(size, first, count))
+                return;
+            for (std::size_t i = 0; i < count; ++i)
+                ChainLine(size + static_cast<std::int64_t>(i),
+                          static_cast<std::uint32_t>(first.value + static_cast<std::int64_t>(i)));
             count_.store(size + static_cast<std::int64_t>(count), std::memory_order_release);
             return;
         }
@@ -606,7 +597,7 @@ public:
     {
         if (HasRuns())
             runs_->PrefetchEnd();
-        else if (chain_.tail != WordArena::None)
+        else if (!stepped_ && chain_.tail != WordArena::None)
             __builtin_prefetch(setup_->chains.At(chain_.tail) + 1 + Locate(Count()).within, 1);
     }
     /// Empties the lines and forgets the time definitions.
@@ -671,6 +662,48 @@ private:
     ArrayInfo& MadeInfo() const;
     /// Moves the chain's lines to runs, followed by the `count` from `first` on.
     void MoveToRuns(FileLine first, std::size_t count);
+    /// Puts file line `line` in the chain as its line `at`, the next.
+    void ChainLine(std::int64_t at, std::uint32_t line)
+    {
+        WordArena& chains = setup_->chains;
+        const Place place = Locate(at);
+        if (place.within == 0) {
+            // Each link holds twice the lines of the one before it, after the number of the next.
+            const std::uint32_t made = chains.Take(1 + (FirstLink << place.link));
+            *chains.At(made) = WordArena::None;
+            if (chain_.tail == WordArena::None)
+                chain_.head = made;
+            else
+                *chains.At(chain_.tail) = made;
+            chain_.tail = made;
+        }
+        chains.At(chain_.tail)[1 + place.within] = line;
+    }
+    /// With `size` lines at one step after the first, or none: takes the `count` from `first` on where they go on at
+    /// that step, or make it, and says so; else moves the lines to the chain, takes none and says false.
+    bool TakeStep(std::int64_t size, FileLine first, std::size_t count)
+    {
+        const auto line = static_cast<std::uint32_t>(first.value);
+        if (size == 0) {
+            // One line, or lines in a row.
+            stepped_ = true;
+            steps_ = {line, count > 1 ? 1u : 0u};
+        } else {
+            const std::uint32_t step = size == 1 ? line - steps_.first : steps_.step;
+            const std::int64_t next = std::int64_t{steps_.first} + size * std::int64_t{step};
+            if (next != first.value || (count > 1 && step != 1)) {
+                const Stepped held = steps_;
+                stepped_ = false;
+                chain_ = Chain{};
+                for (std::int64_t k = 0; k < size; ++k)
+                    ChainLine(k, static_cast<std::uint32_t>(held.first + k * std::int64_t{held.step}));
+                return false;
+            }
+            steps_.step = step;
+        }
+        count_.store(size + static_cast<std::int64_t>(count), std::memory_order_release);
+        return true;
+    }
     /// The lines are kept as runs once there are more than a chain holds, and only then.
     bool HasRuns() const { return Count() > ChainLines; }
 
@@ -678,9 +711,17 @@ private:
         std::uint32_t head = WordArena::None;
         std::uint32_t tail = WordArena::None;
     };
+    /// The first line and the step from each to the next, while every line is at that step from the one before: as
+    /// the arrays of a file take turns in their order, each array's lines cost nothing.
+    struct Stepped {
+        std::uint32_t first;
+        std::uint32_t step;
+    };
     union {
         /// The first and last links of the chain, while the lines are in one.
         Chain chain_{};
+        /// While stepped_.
+        Stepped steps_;
         /// Once the lines outgrow the chain; owned.
         RunList* runs_;
     };
