@@ -473,6 +473,30 @@ TEST_F(MainWindowTest, CopyOutsideTextModeIsRefused)
               "Copy to clipboard not supported except in simple mode");
 }
 
+TEST_F(MainWindowTest, TheArrayDefinitionsWindowIsMadeAsItIsFirstShownWithTheFileAndTheSelection)
+{
+    const std::string file = MakeFile("R\xC3\xA9"
+                                      "c\xC2\xB0.dat",
+                                      Records(5));
+    auto window = Make({.fileName = file});
+    ASSERT_TRUE(Eventually([&] { return Settled(*window) && window->Viewer().HasSelection(); }));
+    const auto made = [&]() -> TimesForm* {
+        for (QObject* child : window->children())
+            if (auto* times = dynamic_cast<TimesForm*>(child))
+                return times;
+        return nullptr;
+    };
+    // The window opens its file without making it.
+    EXPECT_EQ(made(), nullptr);
+    QTest::mouseClick(window->Button("TimesButton"), Qt::LeftButton);
+    TimesForm* times = made();
+    ASSERT_NE(times, nullptr);
+    EXPECT_TRUE(times->isVisible());
+    EXPECT_EQ(times->FileLabel()->text(), QString::fromUtf8("R\xC3\xA9"
+                                                            "c\xC2\xB0.dat"));
+    EXPECT_FALSE(times->TimeValue()->text().isEmpty());
+}
+
 TEST_F(MainWindowTest, ArrayDefinitionsAreStoredAndApplyAtTheNextOpening)
 {
     const std::string file = MakeFile("site.dat", Records(101));

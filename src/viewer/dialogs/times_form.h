@@ -69,6 +69,7 @@ public:
 
     // The controls, for the keyboard and for tests.
     QLabel* TimeValue() const { return timeValue_; }
+    QLabel* FileLabel() const { return fileLabel_; }
     QLabel* PartInfo(int part) const { return infos_[static_cast<std::size_t>(part)]; }
     QRadioButton* NoValue() const { return noValue_; }
     QRadioButton* FromFile() const { return fromFile_; }

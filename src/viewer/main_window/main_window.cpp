@@ -144,23 +144,6 @@ MainWindow::MainWindow(CommandLine commandLine, const std::string& workFolder, Q
     BuildToolBar();
     statusBar()->hide();
 
-    timesForm_ = new TimesForm(*dataFile_, *definitions_, *settings_, this);
-    timesForm_->OnHidden = [this] {
-        if (auto* button = Button("TimesButton"))
-            button->setChecked(false);
-    };
-    timesForm_->OnMinimisedChange = [this](bool minimised) {
-        minimisedFlags_ = minimised ? (minimisedFlags_ | TimesMinimised) : (minimisedFlags_ & ~TimesMinimised);
-        ApplyOnTop();
-    };
-    timesForm_->OnApplyFsl = [this](const std::string& fsl) {
-        AddFslAssociation(dataFile_->Filename(), fsl, !fsl.empty());
-        if (fslDialog_)
-            fslDialog_->useFsl = !fsl.empty();
-        else
-            openDialogState_.useFsl = !fsl.empty();
-    };
-
     ExitProgram = [] { QApplication::exit(0); };
     ExecOpenDialog = [](FslDialog& dialog) { return dialog.exec() == QDialog::Accepted; };
     ChooseTextFile = [](const std::string& folder, const std::string& fileName) -> std::optional<std::string> {
@@ -192,13 +175,6 @@ MainWindow::MainWindow(CommandLine commandLine, const std::string& workFolder, Q
         placement_->SetIniFileName(settings_->Path());
         placement_->SetIniSection(std::string(ViewerWindowSection));
         placement_->SetOptions(controls::fpState | controls::fpPosition);
-        auto times = std::make_unique<controls::TFormStorage>(timesForm_);
-        times->SetIniFileName(settings_->Path());
-        times->SetIniSection("TimeDefinitions");
-        times->SetOptions(controls::fpPosition);
-        times->SetStoredProps({"FullDetails.Checked"});
-        times->OnRestorePlacement = [this] { timesForm_->PlacementRestored(); };
-        timesPlacement_ = std::move(times);
     }
 
     if (commandLine_.follow)
@@ -210,6 +186,43 @@ MainWindow::MainWindow(CommandLine commandLine, const std::string& workFolder, Q
     RebuildRecentMenu();
     resize(900, 600);
     StartToolbarClient();
+}
+
+TimesForm& MainWindow::Times()
+{
+    if (timesForm_)
+        return *timesForm_;
+    // Made when first needed, as the first selection of a file comes: the window shows, and the file is opened,
+    // without waiting for it.
+    timesForm_ = new TimesForm(*dataFile_, *definitions_, *settings_, this);
+    timesForm_->OnHidden = [this] {
+        if (auto* button = Button("TimesButton"))
+            button->setChecked(false);
+    };
+    timesForm_->OnMinimisedChange = [this](bool minimised) {
+        minimisedFlags_ = minimised ? (minimisedFlags_ | TimesMinimised) : (minimisedFlags_ & ~TimesMinimised);
+        ApplyOnTop();
+    };
+    timesForm_->OnApplyFsl = [this](const std::string& fsl) {
+        AddFslAssociation(dataFile_->Filename(), fsl, !fsl.empty());
+        if (fslDialog_)
+            fslDialog_->useFsl = !fsl.empty();
+        else
+            openDialogState_.useFsl = !fsl.empty();
+    };
+
+    if (settings_->Usable()) {
+        auto times = std::make_unique<controls::TFormStorage>(timesForm_);
+        times->SetIniFileName(settings_->Path());
+        times->SetIniSection("TimeDefinitions");
+        times->SetOptions(controls::fpPosition);
+        times->SetStoredProps({"FullDetails.Checked"});
+        times->OnRestorePlacement = [this] { timesForm_->PlacementRestored(); };
+        timesPlacement_ = std::move(times);
+    }
+    timesForm_->SetFiles(dataFile_->Filename(), dataFile_->FSLFilename());
+    ShowTopSelection();
+    return *timesForm_;
 }
 
 void MainWindow::StartToolbarClient()
@@ -499,7 +512,8 @@ void MainWindow::ShutDown()
 {
     closingDown_ = true;
     StopBackgroundWork();
-    timesForm_->hide();
+    if (timesForm_)
+        timesForm_->hide();
     dataFile_->Reset(false);
     settings_->Update();
 }
@@ -830,7 +844,8 @@ void MainWindow::FilenameChange(const std::string& fileName, const std::string& 
             else
                 recent_->Add(textMode_ ? 'Q' : 'F', fileName);
             platform::Delay(200ms);
-            timesForm_->SetFiles(fileName, dataFile_->FSLFilename());
+            if (timesForm_)
+                timesForm_->SetFiles(fileName, dataFile_->FSLFilename());
             viewer_->setEnabled(true);
             viewer_->setFocus();
             viewer_->SetFullPaint(true);
@@ -1155,8 +1170,8 @@ void MainWindow::ShowAbout()
 void MainWindow::ShowTimesform(bool show)
 {
     if (show)
-        timesForm_->show();
-    else
+        Times().show();
+    else if (timesForm_)
         timesForm_->hide();
 }
 
@@ -1242,20 +1257,29 @@ void MainWindow::WorkerFailed(const std::string& message)
 void MainWindow::ViewerSelection()
 {
     topSelection_ = viewer_->GetCurrentSelection();
-    timesForm_->SetGroupCaption(QString("Array %1").arg(topSelection_.arrayId));
-    std::shared_ptr<engine::ArrayIndex> info;
-    if (viewer_->HasSelection())
-        info = dataFile_->FindArrayInfo(topSelection_.arrayId, topSelection_.arrayLine);
-    ++updateLock_;
-    platform::WithCleanUp(
-        [&] {
-            ShowTimesform(Button("TimesButton")->isChecked());
-            timesForm_->ShowSelection(info, topSelection_.arrayLine, topSelection_.item);
-        },
-        [this] { --updateLock_; });
+    // The array definitions window that is not made yet shows the selection as it is made.
+    if (timesForm_ || Button("TimesButton")->isChecked()) {
+        ++updateLock_;
+        platform::WithCleanUp(
+            [&] {
+                ShowTimesform(Button("TimesButton")->isChecked());
+                ShowTopSelection();
+            },
+            [this] { --updateLock_; });
+    }
     if (!dataFile_->HexMode())
         graph_->SelectionChanged();
     heading_->update();
+}
+
+void MainWindow::ShowTopSelection()
+{
+    TimesForm& times = Times();
+    times.SetGroupCaption(QString("Array %1").arg(topSelection_.arrayId));
+    std::shared_ptr<engine::ArrayIndex> info;
+    if (viewer_->HasSelection())
+        info = dataFile_->FindArrayInfo(topSelection_.arrayId, topSelection_.arrayLine);
+    times.ShowSelection(info, topSelection_.arrayLine, topSelection_.item);
 }
 
 std::optional<QString> MainWindow::TimeHint(std::int64_t viewLine)

@@ -67,7 +67,8 @@ public:
     FslDialog& OpenDialog();
     /// The file's properties, made when they are first needed.
     FileInfoDialog& FileInfo();
-    TimesForm& Times() { return *timesForm_; }
+    /// The array definitions window, made when first asked for.
+    TimesForm& Times();
     QComboBox& ArraysBox() { return *arraysBox_; }
     QMenu& RecentMenu() { return *recentMenu_; }
     /// The menu or tool-bar command of that name ("Open1_Open2", "Copy1", ...), null when there is none.
@@ -132,6 +133,8 @@ public:
     // ---- Selections
 
     void ViewerSelection();
+    /// The top selection in the array definitions window, which it makes if need be.
+    void ShowTopSelection();
     const Address& TopSelection() const { return topSelection_; }
 
     // ---- The link from Modrex
