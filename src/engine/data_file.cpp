@@ -892,7 +892,10 @@ void DataFile::FslReset()
                     return true;
                 // Out of the list it stays in its setup, for whoever holds it.
                 auto* array = static_cast<ArrayIndex*>(entry.index);
-                array->Info().ClearFieldNames();
+                // Definitions not made yet take no names from labels when they are: a file of many arrays is not
+                // made to guess each of them here.
+                if (array->HasDefinitions())
+                    array->Info().ClearFieldNames();
                 if (array->Count() == 0) {
                     array->listPosition = -1;
                     std::erase(indexed_, array);
@@ -901,8 +904,10 @@ void DataFile::FslReset()
                 // What the former labels settled is guessed again.
                 if (array->Flags() & DeclaredByLabels) {
                     array->SetFlags(array->Flags() & ~DeclaredByLabels);
-                    array->Info().Reset();
-                    array->SetChecked(0);
+                    if (array->HasDefinitions()) {
+                        array->Info().Reset();
+                        array->SetChecked(0);
+                    }
                 }
                 array->listPosition = static_cast<int>(keptAt);
                 return true;
