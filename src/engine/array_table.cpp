@@ -9,10 +9,7 @@ void ArrayTable::Replace(std::int64_t position, Index* index)
 {
     const Place place = Locate(position);
     if (place.run) {
-        if (replacedInOrder_.Empty() || replacedInOrder_.Back().position < position)
-            replacedInOrder_.PushBack({position, index});
-        else
-            replaced_[position] = index;
+        replaced_.Set(position, index);
         return;
     }
     std::atomic_ref(words_[place.word])
@@ -133,32 +130,22 @@ bool ArrayTable::NoneBound(int firstId, std::uint32_t count) const
     return true;
 }
 
-Index* ArrayTable::ReplacedAt(std::int64_t position) const
+ArrayTable::Steps* ArrayTable::GrowLight(std::int64_t position, std::int64_t line, std::uint16_t told)
 {
-    if (!replacedInOrder_.Empty() && position <= replacedInOrder_.Back().position &&
-        position >= replacedInOrder_[0].position) {
-        // Entries replaced one after another, as where a counter comes round again and every array gets its index in
-        // turn, lie as far into the list as their positions are from the first one's: that place is looked at first,
-        // and none lies further on.
-        const std::int64_t guess = position - replacedInOrder_[0].position;
-        if (guess < replacedInOrder_.Size() && replacedInOrder_[guess].position == position)
-            return replacedInOrder_[guess].index;
-        std::int64_t low = 0;
-        std::int64_t high = std::min(guess, replacedInOrder_.Size() - 1);
-        while (low < high) {
-            const std::int64_t middle = low + (high - low) / 2;
-            if (replacedInOrder_[middle].position < position)
-                low = middle + 1;
-            else
-                high = middle;
-        }
-        if (replacedInOrder_[low].position == position)
-            return replacedInOrder_[low].index;
-    }
-    if (replaced_.empty())
+    static_assert(MostLightLines <= std::numeric_limits<std::uint16_t>::max());
+    const Entry entry = FirstOf(position);
+    if (entry.index)
         return nullptr;
-    const auto found = replaced_.find(position);
-    return found == replaced_.end() ? nullptr : found->second;
+    if (auto* steps = const_cast<Steps*>(grown_.Find(position))) {
+        if (steps->count >= MostLightLines || entry.line + std::int64_t{steps->count} * steps->step != line)
+            return nullptr;
+        ++steps->count;
+        return steps;
+    }
+    const std::int64_t step = line - entry.line;
+    if (step <= 0 || step > std::numeric_limits<std::uint32_t>::max())
+        return nullptr;
+    return &grown_.Set(position, {static_cast<std::uint32_t>(step), 2, told});
 }
 
 std::uint32_t ArrayTable::FindInRuns(int arrayId) const
@@ -246,6 +233,8 @@ void ArrayTable::Filter(const std::function<bool(std::int64_t position, std::int
             continue;
         if (!entry.index) {
             kept.PushLight(entry.arrayId, entry.line, entry.readable);
+            if (entry.count > 1)
+                kept.grown_.Set(kept.size_ - 1, {entry.step, static_cast<std::uint16_t>(entry.count), 0});
             continue;
         }
         kept.Push(entry.index);
@@ -268,8 +257,7 @@ std::int64_t ArrayTable::BytesHeld() const
     for (const auto& page : pages_)
         if (page)
             bytes += static_cast<std::int64_t>(PageSize * 4);
-    bytes += replacedInOrder_.Capacity() * static_cast<std::int64_t>(sizeof(Replaced)) +
-             static_cast<std::int64_t>(replaced_.size() * 32 + replaced_.bucket_count() * 8);
+    bytes += replaced_.BytesHeld() + grown_.BytesHeld();
     return bytes + static_cast<std::int64_t>(scattered_.size() * 32 + scattered_.bucket_count() * 8);
 }
 

@@ -23,33 +23,49 @@ class Index;
 
 class ArrayTable {
 public:
-    /// An entry as it is read: an index of its own, or the ID and the one line of an array that has no index yet.
+    /// An entry as it is read: an index of its own, or the ID and the lines of an array that has no index yet: its
+    /// first, and `count` in all, each `step` lines after the one before.
     struct Entry {
         Index* index = nullptr;
         int arrayId = -1;
         std::int64_t line = -1;
         bool readable = false; ///< The line's ID read as a number: the array is seen in the data.
+        std::int64_t count = 1;
+        std::uint32_t step = 0;
+
+        /// Line `k` of an array without an index.
+        std::int64_t LineOf(std::int64_t k) const { return line + k * std::int64_t{step}; }
     };
-    /// The last file line that an entry without an index can hold; arrays whose only line lies past it get an index.
+    /// The last file line that an entry without an index can begin at; arrays whose first line lies past it get an
+    /// index.
     static constexpr std::int64_t LastLightLine = (std::int64_t{1} << 30) - 1;
+    /// The most lines of an entry without an index; the array of the line after them gets one.
+    static constexpr std::int64_t MostLightLines = 100;
 
     std::int64_t Size() const { return size_; }
     Entry At(std::int64_t position) const
     {
-        const Place place = Locate(position);
-        if (place.run) {
-            if (Index* index = ReplacedAt(position))
-                return {index};
-            const auto within = static_cast<std::int32_t>(position - place.run->position);
-            return {nullptr, place.run->firstId + within, place.run->firstLine + within, place.run->readable};
+        Entry entry = FirstOf(position);
+        if (entry.index)
+            return entry;
+        if (const Steps* steps = grown_.Find(position)) {
+            entry.count = steps->count;
+            entry.step = steps->step;
         }
-        const std::uint64_t word =
-            std::atomic_ref(const_cast<std::uint64_t&>(words_[place.word])).load(std::memory_order_acquire);
-        if ((word & Light) == 0)
-            return {reinterpret_cast<Index*>(static_cast<std::uintptr_t>(word))};
-        return {nullptr, static_cast<int>(static_cast<std::uint32_t>(word >> 2)), static_cast<std::int64_t>(word >> 34),
-                (word & Readable) != 0};
+        return entry;
     }
+
+    /// The lines of an entry without an index that has more than one: how many, at what step, and the low bits of
+    /// the last batch of count notifications that took it.
+    struct Steps {
+        std::uint32_t step;
+        std::uint16_t count;
+        std::uint16_t told;
+    };
+    /// Another line of the array without an index at `position`, file line `line`: taken where it comes at the step
+    /// of the lines before it (the first two make the step) and makes no more than MostLightLines, and then the
+    /// entry's steps, which its second line makes with `told`; else null, with nothing changed.
+    Steps* GrowLight(std::int64_t position, std::int64_t line, std::uint16_t told);
     /// An index of its own at the end of the list, or in place of an entry without one.
     void Push(Index* index)
     {
@@ -72,10 +88,7 @@ public:
         for (std::int64_t i = 0; i < words_.Size(); ++i)
             if (const std::uint64_t word = words_[i]; (word & Light) == 0)
                 call(reinterpret_cast<Index*>(static_cast<std::uintptr_t>(word)));
-        for (std::int64_t i = 0; i < replacedInOrder_.Size(); ++i)
-            call(replacedInOrder_[i].index);
-        for (const auto& [position, index] : replaced_)
-            call(index);
+        replaced_.ForEach([&call](std::int64_t, Index* index) { call(index); });
     }
 
     /// The position of an ID's entry; 0, the place of "All arrays", when it has none.
@@ -165,9 +178,27 @@ private:
             return {&run, 0};
         return {nullptr, run.word + past};
     }
+    /// The entry at `position` with the first line alone of an array without an index.
+    Entry FirstOf(std::int64_t position) const
+    {
+        const Place place = Locate(position);
+        Entry entry;
+        if (place.run) {
+            if (Index* const* index = replaced_.Find(position))
+                return {*index};
+            const auto within = static_cast<std::int32_t>(position - place.run->position);
+            entry = {nullptr, place.run->firstId + within, place.run->firstLine + within, place.run->readable};
+        } else {
+            const std::uint64_t word =
+                std::atomic_ref(const_cast<std::uint64_t&>(words_[place.word])).load(std::memory_order_acquire);
+            if ((word & Light) == 0)
+                return {reinterpret_cast<Index*>(static_cast<std::uintptr_t>(word))};
+            entry = {nullptr, static_cast<int>(static_cast<std::uint32_t>(word >> 2)),
+                     static_cast<std::int64_t>(word >> 34), (word & Readable) != 0};
+        }
+        return entry;
+    }
     std::uint32_t FindInRuns(int arrayId) const;
-    /// The index of an entry of a run that got one, else null.
-    Index* ReplacedAt(std::int64_t position) const;
     /// Whether none of the `count` IDs from `firstId` on has an entry.
     bool NoneBound(int firstId, std::uint32_t count) const;
     /// The last `count` words are counting entries of one line: they become a run, or the one before them grows.
@@ -178,14 +209,75 @@ private:
     ChunkedList<Run> runs_;
     /// The last of them, which grows; null while there is none.
     Run* lastRun_ = nullptr;
-    /// Entries of runs that got an index of their own: those that came in the order of their positions, as where a
-    /// counter comes round again, in a list of pairs; the others by position.
-    struct Replaced {
-        std::int64_t position;
-        Index* index;
+    /// Something kept of some of the entries, by their positions: those that came in the order of their positions,
+    /// as where a counter comes round again, in a list of pairs, and the others in a hash.
+    template <typename T>
+    class ByPosition {
+    public:
+        bool Empty() const { return inOrder_.Empty() && others_.empty(); }
+        const T* Find(std::int64_t position) const
+        {
+            if (Empty())
+                return nullptr;
+            if (!inOrder_.Empty() && position <= inOrder_.Back().position && position >= inOrder_[0].position) {
+                // Entries that came one after another lie as far into the list as their positions are from the
+                // first one's: that place is looked at first, and none lies further on.
+                const std::int64_t guess = position - inOrder_[0].position;
+                if (guess < inOrder_.Size() && inOrder_[guess].position == position)
+                    return &inOrder_[guess].value;
+                std::int64_t low = 0;
+                std::int64_t high = std::min(guess, inOrder_.Size() - 1);
+                while (low < high) {
+                    const std::int64_t middle = low + (high - low) / 2;
+                    if (inOrder_[middle].position < position)
+                        low = middle + 1;
+                    else
+                        high = middle;
+                }
+                if (inOrder_[low].position == position)
+                    return &inOrder_[low].value;
+            }
+            if (others_.empty())
+                return nullptr;
+            const auto found = others_.find(position);
+            return found == others_.end() ? nullptr : &found->second;
+        }
+        T& Set(std::int64_t position, const T& value)
+        {
+            if (T* held = const_cast<T*>(Find(position)))
+                return *held = value;
+            if (inOrder_.Empty() || inOrder_.Back().position < position) {
+                inOrder_.PushBack({position, value});
+                return inOrder_[inOrder_.Size() - 1].value;
+            }
+            return others_[position] = value;
+        }
+        template <typename Call>
+        void ForEach(Call call) const
+        {
+            for (std::int64_t i = 0; i < inOrder_.Size(); ++i)
+                call(inOrder_[i].position, inOrder_[i].value);
+            for (const auto& [position, value] : others_)
+                call(position, value);
+        }
+        std::int64_t BytesHeld() const
+        {
+            return inOrder_.Capacity() * static_cast<std::int64_t>(sizeof(Pair)) +
+                   static_cast<std::int64_t>(others_.size() * (16 + sizeof(T)) + others_.bucket_count() * 8);
+        }
+
+    private:
+        struct Pair {
+            std::int64_t position;
+            T value;
+        };
+        ChunkedList<Pair> inOrder_;
+        std::unordered_map<std::int64_t, T> others_;
     };
-    ChunkedList<Replaced> replacedInOrder_;
-    std::unordered_map<std::int64_t, Index*> replaced_;
+    /// Entries of runs that got an index of their own.
+    ByPosition<Index*> replaced_;
+    /// Of the entries without an index that have more than one line.
+    ByPosition<Steps> grown_;
     /// The words at the end of the list that count up from one another: a run in the making.
     std::uint32_t countingWords_ = 0;
     std::vector<std::unique_ptr<std::uint32_t[]>> pages_;

@@ -553,10 +553,11 @@ ArrayIndex* DataFile::IndexOf(std::int64_t position, bool replay)
     const ArrayTable::Entry entry = arrays_.At(position);
     if (entry.index)
         return static_cast<ArrayIndex*>(entry.index);
-    // Just as the scan would have made it at the line: one line, seen in the data when its ID read, and no count
-    // notification waiting.
+    // Just as the scan would have made it at its lines: seen in the data when its ID read, and no count notification
+    // waiting.
     ArrayIndex& made = MakeArray(entry.arrayId);
-    made.AddRun(FileLine{entry.line}, 1);
+    for (std::int64_t k = 0; k < entry.count; ++k)
+        made.AddRun(FileLine{entry.LineOf(k)}, 1);
     if (entry.readable)
         made.AddFlags(SeenInData);
     made.countBatch = static_cast<std::uint32_t>(countsDelivered_.load(std::memory_order_acquire));
@@ -565,14 +566,15 @@ ArrayIndex* DataFile::IndexOf(std::int64_t position, bool replay)
     indexed_.push_back(&made);
     if (!replay || checkStartedFor_ != generation_ || LeftToDefinitions(made))
         return &made;
-    // Where it is not left to its definitions, which test its line as they are made: what the time check does to
-    // every array, in the order it does it, the test of its line, and once the check has had its last look, the
+    // Where it is not left to its definitions, which test its lines as they are made: what the time check does to
+    // every array, in the order it does it, the test of its lines, and once the check has had its last look, the
     // settling of its parts. The value reads take the lock again, which this thread holds.
     if (made.Info().TimeFromFsl())
         return &made;
     if (made.CheckState() == 2) {
-        made.CheckRecord(ArrayLine{0});
-        made.SetChecked(1);
+        for (std::int64_t line = made.Checked(); line < made.Count(); ++line)
+            made.CheckRecord(ArrayLine{line});
+        made.SetChecked(made.Count());
     }
     if (checkFinalFor_ == generation_) {
         ArrayInfo& info = made.Info();
@@ -589,8 +591,14 @@ std::int64_t DataFile::ArrayLineLocked(int arrayId, FileLine line) const
     if (position == 0)
         return -1;
     const ArrayTable::Entry entry = arrays_.At(position);
-    if (!entry.index)
-        return entry.line == line.value ? 0 : -1;
+    if (!entry.index) {
+        const std::int64_t past = line.value - entry.line;
+        if (past == 0)
+            return 0;
+        return past > 0 && entry.step > 0 && past % entry.step == 0 && past / entry.step < entry.count
+                   ? past / entry.step
+                   : -1;
+    }
     return static_cast<const ArrayIndex*>(entry.index)->GetArrayLineOf(line).value;
 }
 
@@ -619,6 +627,10 @@ ArrayIndex& DataFile::MakeArray(int arrayId)
     }
     return arraySetup_->MakeArray(arrayId);
 }
+
+// An array without an index is tested as it gets one; one of the most lines that it keeps without is left to its
+// definitions as any other of as few.
+static_assert(ArrayTable::MostLightLines <= ArrayInfo::TestedOneByOne);
 
 bool DataFile::LeftToDefinitions(const ArrayIndex& array) const
 {
@@ -887,7 +899,7 @@ void DataFile::FslReset()
             [this](std::int64_t position, std::int64_t keptAt, const ArrayTable::Entry& entry) {
                 if (position == 0)
                     return true;
-                // An array without an index has one line, no label and no field names yet: it stays.
+                // An array without an index has no label and no field names yet: it stays.
                 if (!entry.index)
                     return true;
                 // Out of the list it stays in its setup, for whoever holds it.
@@ -929,7 +941,7 @@ std::int64_t DataFile::GetLineCount(int listIndex) const
     if (listIndex < 0 || listIndex >= static_cast<int>(arrays_.Size()))
         return 0;
     const ArrayTable::Entry entry = arrays_.At(listIndex);
-    return entry.index ? entry.index->Count() : 1;
+    return entry.index ? entry.index->Count() : entry.count;
 }
 
 LineContext DataFile::ContextOf(FileLine line)
@@ -1607,7 +1619,22 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
                 arrays_.PushLight(id, line, readable);
                 return;
             }
-            // A second line gives an array its index; the time check tests both lines in turn.
+            // A few lines at one step, as those of the many arrays of a file that take turns, keep no index either.
+            if (!array && position != 0 && count == 1) {
+                if (ArrayTable::Steps* steps =
+                        arrays_.GrowLight(position, line, static_cast<std::uint16_t>(delivered))) {
+                    // Told as an index is, by the low bits of the batches.
+                    const auto low = static_cast<std::uint16_t>(batch);
+                    const auto ahead = static_cast<std::uint16_t>(steps->told - static_cast<std::uint16_t>(delivered));
+                    if (steps->told != low && (ahead == 0 || ahead > waiting)) {
+                        steps->told = low;
+                        grown.push_back(std::uint64_t{static_cast<std::uint32_t>(id)} << 2 | LightGrew);
+                    }
+                    ++madeLight;
+                    return;
+                }
+            }
+            // Another line gives an array its index; the time check tests its lines in turn.
             if (!array) {
                 array = position == 0 ? FindOrMakeLocked(id, generation) : IndexOf(position, false);
                 met(id, array);
