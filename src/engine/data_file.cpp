@@ -669,7 +669,9 @@ std::int64_t DataFile::ReplayGuess(std::uint64_t generation, const ArrayIndex& a
     IndexLock own;
     ArrayInfo guess(own, array.ArrayId());
     guess.ValueOf = [this, &array](std::int64_t line, int item) { return ReadValue(array, line, item, false); };
-    guess.IsFollowing = [this] { return update_.load(); };
+    // The check leaves arrays to their definitions only while the file is not followed, and has its last look only
+    // then: settled as it had them, the records are tested as of a file not followed.
+    guess.IsFollowing = [this, final] { return !final && update_.load(); };
     const int year = CurrentYear();
     TestedRecords records;
     records.Reserve(places.size());
