@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -66,6 +67,68 @@ public:
     /// of the lines before it (the first two make the step) and makes no more than MostLightLines, and then the
     /// entry's steps, which its second line makes with `told`; else null, with nothing changed.
     Steps* GrowLight(std::int64_t position, std::int64_t line, std::uint16_t told);
+    /// The next lines of the arrays of the IDs from `firstId` on, one each, from file line `line` on: those without
+    /// an index as GrowLight would take them one by one, `taken(id, position, steps)` with each, and those with one
+    /// to `indexed(line, index)` with the file line of each. Stops at the first whose ID has no entry or that GrowLight would not take; returns
+    /// how many it went through. The entries of a run are walked one after another, as the lines of a counter that
+    /// comes round reach them, not each looked for.
+    template <typename Taken, typename Indexed>
+    std::uint32_t GrowLights(int firstId, std::int64_t line, std::uint32_t count, std::uint16_t told, Taken taken,
+                             Indexed indexed)
+    {
+        std::uint32_t k = 0;
+        std::int64_t hint = -1;
+        std::int64_t replacedHint = -1;
+        while (k < count) {
+            const std::int64_t id = std::int64_t{firstId} + k;
+            if (id > std::numeric_limits<int>::max())
+                return k;
+            const std::uint32_t position = Find(static_cast<int>(id));
+            if (position == 0)
+                return k;
+            const Place place = Locate(position);
+            if (!place.run) {
+                if (const std::uint64_t word = words_[place.word]; (word & Light) == 0) {
+                    indexed(line + k, reinterpret_cast<Index*>(static_cast<std::uintptr_t>(word)));
+                } else {
+                    Steps* steps = GrowLight(position, line + k, told);
+                    if (!steps)
+                        return k;
+                    taken(static_cast<int>(id), std::int64_t{position}, *steps);
+                }
+                ++k;
+                continue;
+            }
+            // The IDs of a run lie at its positions one by one.
+            const std::int64_t within = position - place.run->position;
+            const std::int64_t firstLine = std::int64_t{place.run->firstLine} + within;
+            const std::int64_t n = std::min<std::int64_t>(count - k, std::int64_t{place.run->count} - within);
+            for (std::int64_t j = 0; j < n; ++j, ++k) {
+                const std::int64_t at = position + j;
+                if (!replaced_.Empty())
+                    if (Index* const* index = replaced_.FindNext(at, replacedHint)) {
+                        indexed(line + k, *index);
+                        continue;
+                    }
+                const std::int64_t wanted = line + k;
+                Steps* steps = grown_.FindNext(at, hint);
+                if (steps) {
+                    if (steps->count >= MostLightLines ||
+                        firstLine + j + std::int64_t{steps->count} * steps->step != wanted)
+                        return k;
+                    ++steps->count;
+                } else {
+                    const std::int64_t step = wanted - (firstLine + j);
+                    if (step <= 0 || step > std::numeric_limits<std::uint32_t>::max())
+                        return k;
+                    steps = &grown_.Set(at, {static_cast<std::uint32_t>(step), 2, told});
+                    hint = -1;
+                }
+                taken(static_cast<int>(id + j), at, *steps);
+            }
+        }
+        return k;
+    }
     /// An index of its own at the end of the list, or in place of an entry without one.
     void Push(Index* index)
     {
@@ -219,28 +282,29 @@ private:
         {
             if (Empty())
                 return nullptr;
-            if (!inOrder_.Empty() && position <= inOrder_.Back().position && position >= inOrder_[0].position) {
-                // Entries that came one after another lie as far into the list as their positions are from the
-                // first one's: that place is looked at first, and none lies further on.
-                const std::int64_t guess = position - inOrder_[0].position;
-                if (guess < inOrder_.Size() && inOrder_[guess].position == position)
-                    return &inOrder_[guess].value;
-                std::int64_t low = 0;
-                std::int64_t high = std::min(guess, inOrder_.Size() - 1);
-                while (low < high) {
-                    const std::int64_t middle = low + (high - low) / 2;
-                    if (inOrder_[middle].position < position)
-                        low = middle + 1;
-                    else
-                        high = middle;
+            if (const std::int64_t place = PlaceInOrder(position); place >= 0)
+                return &inOrder_[place].value;
+            return FindOther(position);
+        }
+        /// As Find, looking first at place `hint` of the list of those that came in order; `hint` becomes the
+        /// place after the one found there, so that a walk over positions one after another finds each at once.
+        T* FindNext(std::int64_t position, std::int64_t& hint)
+        {
+            if (hint >= 0 && hint < inOrder_.Size()) {
+                Pair& pair = inOrder_[hint];
+                if (pair.position == position) {
+                    ++hint;
+                    return &pair.value;
                 }
-                if (inOrder_[low].position == position)
-                    return &inOrder_[low].value;
             }
-            if (others_.empty())
+            if (Empty())
                 return nullptr;
-            const auto found = others_.find(position);
-            return found == others_.end() ? nullptr : &found->second;
+            if (const std::int64_t place = PlaceInOrder(position); place >= 0) {
+                hint = place + 1;
+                return &inOrder_[place].value;
+            }
+            hint = -1;
+            return const_cast<T*>(FindOther(position));
         }
         T& Set(std::int64_t position, const T& value)
         {
@@ -271,6 +335,34 @@ private:
             std::int64_t position;
             T value;
         };
+        /// The place of `position` among those that came in order, or -1.
+        std::int64_t PlaceInOrder(std::int64_t position) const
+        {
+            if (inOrder_.Empty() || position > inOrder_.Back().position || position < inOrder_[0].position)
+                return -1;
+            // Entries that came one after another lie as far into the list as their positions are from the first
+            // one's: that place is looked at first, and none lies further on.
+            const std::int64_t guess = position - inOrder_[0].position;
+            if (guess < inOrder_.Size() && inOrder_[guess].position == position)
+                return guess;
+            std::int64_t low = 0;
+            std::int64_t high = std::min(guess, inOrder_.Size() - 1);
+            while (low < high) {
+                const std::int64_t middle = low + (high - low) / 2;
+                if (inOrder_[middle].position < position)
+                    low = middle + 1;
+                else
+                    high = middle;
+            }
+            return inOrder_[low].position == position ? low : -1;
+        }
+        const T* FindOther(std::int64_t position) const
+        {
+            if (others_.empty())
+                return nullptr;
+            const auto found = others_.find(position);
+            return found == others_.end() ? nullptr : &found->second;
+        }
         ChunkedList<Pair> inOrder_;
         std::unordered_map<std::int64_t, T> others_;
     };

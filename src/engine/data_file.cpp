@@ -1611,6 +1611,43 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
                 addTaken();
             }
         };
+        // Arrays without an index that took a line are told as an index is, by the low bits of the batches; those
+        // whose IDs and positions both follow each other together, as the first ID and how many.
+        int toldId = 0;
+        std::int64_t toldAt = 0;
+        std::uint32_t toldCount = 0;
+        const auto tellGrown = [&] {
+            if (toldCount == 1)
+                grown.push_back(std::uint64_t{static_cast<std::uint32_t>(toldId)} << 2 | LightGrew);
+            else if (toldCount > 1)
+                grown.insert(grown.end(),
+                             {std::uint64_t{static_cast<std::uint32_t>(toldId)} << 2 | LightGrew | LightsGrew,
+                              std::uint64_t{toldCount}});
+            toldCount = 0;
+        };
+        const auto lightsDelivered = static_cast<std::uint16_t>(delivered);
+        const auto grewLight = [&](int id, std::int64_t position, ArrayTable::Steps& steps) {
+            const auto low = static_cast<std::uint16_t>(batch);
+            const auto ahead = static_cast<std::uint16_t>(steps.told - lightsDelivered);
+            if (steps.told != low && (ahead == 0 || ahead > waiting)) {
+                steps.told = low;
+                if (toldCount > 0 && std::int64_t{toldId} + toldCount == id && toldAt + toldCount == position) {
+                    ++toldCount;
+                } else {
+                    tellGrown();
+                    toldId = id;
+                    toldAt = position;
+                    toldCount = 1;
+                }
+            }
+            ++madeLight;
+        };
+        const auto addToIndex = [&](ArrayIndex& array, std::int64_t line, std::size_t count, bool readable) {
+            grew(array);
+            if (readable && !(array.Flags() & SeenInData))
+                array.AddFlags(SeenInData);
+            array.AddRun(FileLine{line}, count);
+        };
         // `count` lines of one array from file line `line` on.
         const auto addRun = [&](int id, std::int64_t line, std::size_t count, bool readable) {
             ArrayIndex* array = recentOf(id);
@@ -1625,14 +1662,7 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
             if (!array && position != 0 && count == 1) {
                 if (ArrayTable::Steps* steps =
                         arrays_.GrowLight(position, line, static_cast<std::uint16_t>(delivered))) {
-                    // Told as an index is, by the low bits of the batches.
-                    const auto low = static_cast<std::uint16_t>(batch);
-                    const auto ahead = static_cast<std::uint16_t>(steps->told - static_cast<std::uint16_t>(delivered));
-                    if (steps->told != low && (ahead == 0 || ahead > waiting)) {
-                        steps->told = low;
-                        grown.push_back(std::uint64_t{static_cast<std::uint32_t>(id)} << 2 | LightGrew);
-                    }
-                    ++madeLight;
+                    grewLight(id, position, *steps);
                     return;
                 }
             }
@@ -1641,10 +1671,7 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
                 array = position == 0 ? FindOrMakeLocked(id, generation) : IndexOf(position, false);
                 met(id, array);
             }
-            grew(*array);
-            if (readable && !(array->Flags() & SeenInData))
-                array->AddFlags(SeenInData);
-            array->AddRun(FileLine{line}, count);
+            addToIndex(*array, line, count, readable);
         };
         std::size_t reached = 0;
         for (std::size_t r = 0;; ++r) {
@@ -1677,6 +1704,10 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
             const int id = run.arrayId;
             const std::int64_t line = first.value + run.at;
             std::size_t count = run.count;
+            // A line of a counting run whose array has an index.
+            const auto indexedLine = [&](std::int64_t at, Index* index) {
+                addToIndex(*static_cast<ArrayIndex*>(index), at, 1, run.readable);
+            };
             if (run.counting) {
                 // Lines whose IDs count up, one line each, as where the first field counts the lines: new arrays
                 // of one line each unless one of them is known, which go in together.
@@ -1690,11 +1721,26 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
                 // Else, where the runs were cut on the scan's threads, each line goes to its own array, once the
                 // later runs before them are in, and the runs go on as they were cut: arrays taking turns whose IDs
                 // follow each other, such as 101 to 120 a line each, meet one of these at the start of every segment.
+                // The arrays without an index that take them at their steps, as a counter that comes round has, take
+                // them together.
                 if (!cutting) {
                     addLater(run.at);
-                    for (std::uint32_t k = 0; k < run.count; ++k)
-                        addRun(static_cast<int>(std::int64_t{id} + k), line + k, 1, run.readable);
+                    for (std::uint32_t k = 0; k < run.count;) {
+                        k += arrays_.GrowLights(static_cast<int>(std::int64_t{id} + k), line + k, run.count - k,
+                                                lightsDelivered, grewLight, indexedLine);
+                        if (k < run.count) {
+                            addRun(static_cast<int>(std::int64_t{id} + k), line + k, 1, run.readable);
+                            ++k;
+                        }
+                    }
                     reached += run.count - 1;
+                    continue;
+                }
+                if (const std::uint32_t took =
+                        arrays_.GrowLights(id, line, run.count, lightsDelivered, grewLight, indexedLine);
+                    took > 0) {
+                    cutFrom = run.at + took;
+                    reached += took - 1;
                     continue;
                 }
                 // Where they are cut here, the first line goes in by itself, and the lines after it are cut again.
@@ -1705,6 +1751,7 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
         }
         addLater(std::numeric_limits<std::uint32_t>::max());
         tellLight();
+        tellGrown();
         // The newest of the arrays of one line made here, told once: the notification names the newest array.
         if (newest >= 0 && newest + 1 == static_cast<int>(arrays_.Size()))
             Announce(newest, generation);

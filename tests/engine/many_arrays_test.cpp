@@ -89,6 +89,23 @@ Tricky MakeTricky(const std::string& end, int repeat = 1)
         for (int k = -1; k <= 1; ++k)
             file.Line(id + k, ",2026,162,1200,3" + end);
     }
+    // A counter that comes round three times, each round longer than a segment, so that its arrays meet each line
+    // of theirs in a segment of its own at their steps: broken in its first round by a line of another array, in
+    // its second by a line left out near the end, so that the lines after it come a line after their step in the
+    // third, and in its third by two lines changing places.
+    if (repeat > 1) {
+        constexpr int Base = 2'000'000;
+        constexpr int Count = 45'000;
+        for (int round = 0; round < 3; ++round)
+            for (int i = 0; i < Count; ++i) {
+                if (round == 1 && i == Count - 100)
+                    continue;
+                const int id = round == 2 && (i == 1000 || i == 2000) ? Base + 3000 - i : Base + i;
+                file.Line(id, ",2026,163,1300," + std::to_string(round) + end);
+                if (round == 0 && i == Count / 2)
+                    file.Line(101, ",2026,155,1200,15" + end);
+            }
+    }
     return file;
 }
 
