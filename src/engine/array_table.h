@@ -69,9 +69,9 @@ public:
     Steps* GrowLight(std::int64_t position, std::int64_t line, std::uint16_t told);
     /// The next lines of the arrays of the IDs from `firstId` on, one each, from file line `line` on: those without
     /// an index as GrowLight would take them one by one, `taken(id, position, steps)` with each, and those with one
-    /// to `indexed(line, index)` with the file line of each. Stops at the first whose ID has no entry or that GrowLight would not take; returns
-    /// how many it went through. The entries of a run are walked one after another, as the lines of a counter that
-    /// comes round reach them, not each looked for.
+    /// to `indexed(line, index)` with the file line of each. Stops at the first whose ID has no entry or that GrowLight
+    /// would not take; returns how many it went through. The entries of a run are walked one after another, as the
+    /// lines of a counter that comes round reach them, not each looked for.
     template <typename Taken, typename Indexed>
     std::uint32_t GrowLights(int firstId, std::int64_t line, std::uint32_t count, std::uint16_t told, Taken taken,
                              Indexed indexed)
