@@ -69,9 +69,9 @@ public:
     Steps* GrowLight(std::int64_t position, std::int64_t line, std::uint16_t told);
     /// The next lines of the arrays of the IDs from `firstId` on, one each, from file line `line` on: those without
     /// an index as GrowLight would take them one by one, `taken(id, position, steps)` with each, and those with one
-    /// to `indexed(line, index)` with the file line of each. Stops at the first whose ID has no entry or that GrowLight
-    /// would not take; returns how many it went through. The entries of a run are walked one after another, as the
-    /// lines of a counter that comes round reach them, not each looked for.
+    /// to `indexed(id, line, index)` with the file line of each. Stops at the first whose ID has no entry or that
+    /// GrowLight would not take; returns how many it went through. The entries of a run are walked one after another,
+    /// as the lines of a counter that comes round reach them, not each looked for.
     template <typename Taken, typename Indexed>
     std::uint32_t GrowLights(int firstId, std::int64_t line, std::uint32_t count, std::uint16_t told, Taken taken,
                              Indexed indexed)
@@ -89,7 +89,8 @@ public:
             const Place place = Locate(position);
             if (!place.run) {
                 if (const std::uint64_t word = words_[place.word]; (word & Light) == 0) {
-                    indexed(line + k, reinterpret_cast<Index*>(static_cast<std::uintptr_t>(word)));
+                    indexed(static_cast<int>(id), line + k,
+                            reinterpret_cast<Index*>(static_cast<std::uintptr_t>(word)));
                 } else {
                     Steps* steps = GrowLight(position, line + k, told);
                     if (!steps)
@@ -107,7 +108,7 @@ public:
                 const std::int64_t at = position + j;
                 if (!replaced_.Empty())
                     if (Index* const* index = replaced_.FindNext(at, replacedHint)) {
-                        indexed(line + k, *index);
+                        indexed(static_cast<int>(id + j), line + k, *index);
                         continue;
                     }
                 const std::int64_t wanted = line + k;

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cinttypes>
 #include <cmath>
@@ -1467,29 +1468,38 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
         constexpr std::size_t Near = 6;
         // The arrays with an index that were met: the last two whatever their IDs, as lines of a few arrays take
         // turns, and the others by the low bits of their IDs. Twenty arrays taking turns a line each were looked
-        // for in the table several times for each of their first runs in every segment.
+        // for in the table several times for each of their first runs in every segment; where a segment holds the
+        // later runs of thousands, as where a counter comes round through a few thousand IDs, each was looked for
+        // twice, for its first line and for its later runs, which were most of the time of its lines.
         std::array<std::pair<int, ArrayIndex*>, 2> recent{};
-        constexpr std::size_t KnownSlots = 64;
-        std::array<std::pair<int, ArrayIndex*>, KnownSlots> known{};
-        const auto met = [&recent, &known](int id, ArrayIndex* array) {
+        constexpr std::size_t FewestKnown = 64;
+        constexpr std::size_t MostKnown = 16384;
+        const std::size_t knownSlots =
+            std::bit_ceil(std::clamp<std::size_t>(pack ? 2 * pack->later.size() : 0, FewestKnown, MostKnown));
+        const auto knownMask = static_cast<std::uint32_t>(knownSlots - 1);
+        std::vector<std::pair<int, ArrayIndex*>> known(knownSlots);
+        const auto know = [&known, knownMask](int id, ArrayIndex* array) {
+            known[static_cast<std::uint32_t>(id) & knownMask] = {id, array};
+        };
+        const auto met = [&recent, &know](int id, ArrayIndex* array) {
             recent[1] = recent[0];
             recent[0] = {id, array};
-            known[static_cast<std::uint32_t>(id) % KnownSlots] = {id, array};
+            know(id, array);
         };
-        const auto recentOf = [&recent, &known](int id) -> ArrayIndex* {
+        const auto recentOf = [&recent, &known, knownMask](int id) -> ArrayIndex* {
             for (const auto& [knownId, array] : recent)
                 if (array && knownId == id)
                     return array;
-            const auto& [knownId, array] = known[static_cast<std::uint32_t>(id) % KnownSlots];
+            const auto& [knownId, array] = known[static_cast<std::uint32_t>(id) & knownMask];
             return array && knownId == id ? array : nullptr;
         };
-        const auto indexed = [this, &known, &recentOf](int id) -> ArrayIndex* {
+        const auto indexed = [this, &know, &recentOf](int id) -> ArrayIndex* {
             if (ArrayIndex* found = recentOf(id))
                 return found;
             const std::uint32_t position = arrays_.Find(id);
             auto* const array = position == 0 ? nullptr : static_cast<ArrayIndex*>(arrays_.At(position).index);
             if (array)
-                known[static_cast<std::uint32_t>(id) % KnownSlots] = {id, array};
+                know(id, array);
             return array;
         };
         // The whole blocks of the file index that the scan's threads packed go in at once, the lines around them
@@ -1570,6 +1580,7 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
                             const std::uint32_t position = arrays_.Find(runsOf.arrayId);
                             array =
                                 position == 0 ? FindOrMakeLocked(runsOf.arrayId, generation) : IndexOf(position, false);
+                            know(runsOf.arrayId, array);
                         }
                         if (runsOf.readable && !(array->Flags() & SeenInData))
                             array->AddFlags(SeenInData);
@@ -1705,8 +1716,10 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
             const std::int64_t line = first.value + run.at;
             std::size_t count = run.count;
             // A line of a counting run whose array has an index.
-            const auto indexedLine = [&](std::int64_t at, Index* index) {
-                addToIndex(*static_cast<ArrayIndex*>(index), at, 1, run.readable);
+            const auto indexedLine = [&](int arrayId, std::int64_t at, Index* index) {
+                auto* const array = static_cast<ArrayIndex*>(index);
+                know(arrayId, array);
+                addToIndex(*array, at, 1, run.readable);
             };
             if (run.counting) {
                 // Lines whose IDs count up, one line each, as where the first field counts the lines: new arrays

@@ -258,12 +258,15 @@ void ArrayIndex::MoveToRuns(FileLine first, std::size_t count)
     auto runs = std::make_unique<RunList>();
     const std::int64_t size = Count();
     const WordArena& chains = setup_->chains;
-    std::uint32_t link = stepped_ ? WordArena::None : chain_.head;
-    for (std::int64_t line = 0; line < size; ++line) {
-        if (stepped_) {
-            runs->Append(steps_.first + line * std::int64_t{steps_.step}, 1);
-            continue;
-        }
+    std::uint32_t link = chain_.head;
+    if (stepped_ && size > 0) {
+        // Lines in a row make one run; lines at a wider step, runs of one line at it.
+        if (steps_.step <= 1)
+            runs->Append(steps_.first, size);
+        else
+            runs->AppendRepeated(steps_.first, 1, steps_.step, size);
+    }
+    for (std::int64_t line = 0; line < size && !stepped_; ++line) {
         const Place place = Locate(line);
         if (place.within == 0 && line > 0)
             link = *chains.At(link);
@@ -299,6 +302,11 @@ void ArrayIndex::FileLinesOf(std::int64_t from, std::int64_t count, std::int64_t
         runs_->Copy(from, count, out);
         return;
     }
+    if (stepped_) {
+        for (std::int64_t i = 0; i < count; ++i)
+            out[i] = steps_.first + (from + i) * std::int64_t{steps_.step};
+        return;
+    }
     for (std::int64_t i = 0; i < count; ++i)
         out[i] = FileLineOf(from + i).value;
 }
@@ -314,7 +322,7 @@ ArrayLine ArrayIndex::GetArrayLineOf(FileLine line) const
 ArrayLine ArrayIndex::FindFrom(FileLine line) const
 {
     const std::int64_t size = Count();
-    if (size > ChainLines) {
+    if (HasRuns()) {
         const std::int64_t at = runs_->LowerBound(line.value);
         return at < size ? ArrayLine{at} : ArrayLine{};
     }

@@ -529,9 +529,18 @@ public:
         if (first.value + static_cast<std::int64_t>(count) - 1 > std::numeric_limits<std::uint32_t>::max())
             TooMany();
         const std::int64_t size = Count();
-        if (size + static_cast<std::int64_t>(count) <= ChainLines) {
-            if ((size == 0 || stepped_) && TakeStep(size, first, count))
+        // Lines at one step stay so however many they are; the first that breaks it moves them to the chain, or to
+        // runs where the chain would not hold them.
+        if (size == 0 || stepped_) {
+            if (TakeStep(size, first, count))
                 return;
+            if (size + static_cast<std::int64_t>(count) > ChainLines) {
+                MoveToRuns(first, count);
+                return;
+            }
+            Unstep(size);
+        }
+        if (size + static_cast<std::int64_t>(count) <= ChainLines) {
             for (std::size_t i = 0; i < count; ++i)
                 ChainLine(size + static_cast<std::int64_t>(i),
                           static_cast<std::uint32_t>(first.value + static_cast<std::int64_t>(i)));
@@ -573,6 +582,19 @@ public:
         const auto run = [&](std::size_t k) {
             return std::pair{first.value + static_cast<std::int64_t>(k * step), static_cast<std::int64_t>(count)};
         };
+        // Lines that go on at the step of those before them, as the arrays of a file that take turns have in every
+        // segment, go in at once.
+        if (stepped_ && count == 1 && runs > 0 && step > 0) {
+            const std::int64_t size = Count();
+            const std::int64_t held = size == 1 ? first.value - steps_.first : steps_.step;
+            if (size > 0 && held == static_cast<std::int64_t>(step) &&
+                std::int64_t{steps_.first} + size * held == first.value &&
+                run(runs - 1).first <= std::numeric_limits<std::uint32_t>::max()) {
+                steps_.step = static_cast<std::uint32_t>(step);
+                count_.store(size + static_cast<std::int64_t>(runs), std::memory_order_release);
+                return;
+            }
+        }
         if (!HasRuns()) {
             AddRuns(runs, run);
             return;
@@ -680,7 +702,7 @@ private:
         chains.At(chain_.tail)[1 + place.within] = line;
     }
     /// With `size` lines at one step after the first, or none: takes the `count` from `first` on where they go on at
-    /// that step, or make it, and says so; else moves the lines to the chain, takes none and says false.
+    /// that step, or make it, and says so; else takes none and says false.
     bool TakeStep(std::int64_t size, FileLine first, std::size_t count)
     {
         const auto line = static_cast<std::uint32_t>(first.value);
@@ -691,21 +713,25 @@ private:
         } else {
             const std::uint32_t step = size == 1 ? line - steps_.first : steps_.step;
             const std::int64_t next = std::int64_t{steps_.first} + size * std::int64_t{step};
-            if (next != first.value || (count > 1 && step != 1)) {
-                const Stepped held = steps_;
-                stepped_ = false;
-                chain_ = Chain{};
-                for (std::int64_t k = 0; k < size; ++k)
-                    ChainLine(k, static_cast<std::uint32_t>(held.first + k * std::int64_t{held.step}));
+            if (next != first.value || (count > 1 && step != 1))
                 return false;
-            }
             steps_.step = step;
         }
         count_.store(size + static_cast<std::int64_t>(count), std::memory_order_release);
         return true;
     }
-    /// The lines are kept as runs once there are more than a chain holds, and only then.
-    bool HasRuns() const { return Count() > ChainLines; }
+    /// The `size` lines at one step, no more than a chain holds, move to the chain.
+    void Unstep(std::int64_t size)
+    {
+        const Stepped held = steps_;
+        stepped_ = false;
+        chain_ = Chain{};
+        for (std::int64_t k = 0; k < size; ++k)
+            ChainLine(k, static_cast<std::uint32_t>(held.first + k * std::int64_t{held.step}));
+    }
+    /// The lines are kept as runs once there are more than a chain holds and they are not at one step, and only
+    /// then.
+    bool HasRuns() const { return !stepped_ && Count() > ChainLines; }
 
     struct Chain {
         std::uint32_t head = WordArena::None;

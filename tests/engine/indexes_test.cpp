@@ -73,11 +73,13 @@ TEST(Indexes, ArrayIndexesMapLines)
 TEST(Indexes, ArraysOfOneFileShareTheirChains)
 {
     // Arrays that take turns, one seen again only after a long gap, one given a run that crosses from the chain of
-    // single lines into runs, and one that grows far past the chain: each answers as a plain list of its lines does.
+    // single lines into runs, and one that grows far past the chain; and arrays whose lines come at one step, far
+    // past the chain, until one breaks it, a line at a time, in repeated runs at that step and at another, and in a
+    // row: each answers as a plain list of its lines does.
     IndexLock lock;
     auto setup = ArraySetup::Make();
     setup->lock = &lock;
-    constexpr int Arrays = 5;
+    constexpr int Arrays = 8;
     std::vector<std::unique_ptr<ArrayIndex>> arrays;
     std::vector<std::vector<std::int64_t>> expected(Arrays);
     for (int id = 0; id < Arrays; ++id)
@@ -99,6 +101,30 @@ TEST(Indexes, ArraysOfOneFileShareTheirChains)
         add(3, line, turn % 4 + 1), line += turn % 4 + 1;
     }
     add(4, std::numeric_limits<std::uint32_t>::max() - 2, 3); // the highest lines that can be indexed
+    const auto repeated = [&](int id, std::int64_t first, std::int64_t step, std::int64_t runs) {
+        arrays[static_cast<std::size_t>(id)]->AddRepeated(FileLine{first}, 1, static_cast<std::size_t>(step),
+                                                          static_cast<std::size_t>(runs));
+        for (std::int64_t k = 0; k < runs; ++k)
+            expected[static_cast<std::size_t>(id)].push_back(first + k * step);
+    };
+    // Each turn a line, then the others of the turn at once, as a segment hands them on; a line late, and on.
+    for (std::int64_t turn = 0; turn < 120; ++turn) {
+        add(5, 7 * 17 * turn, 1);
+        repeated(5, 7 * (17 * turn + 1), 7, 16);
+    }
+    add(5, 7 * 17 * 120 + 3, 1);
+    repeated(5, 7 * 17 * 120 + 10, 7, 16);
+    // At a step of 5, then repeated at a step of 6, then of 5 again from there.
+    for (std::int64_t k = 0; k < 1000; ++k)
+        add(6, 5 * k, 1);
+    repeated(6, 5000, 6, 10);
+    repeated(6, 5054 + 5, 5, 10);
+    // In a row past the chain, then after a gap.
+    add(7, 100, 2000);
+    add(7, 2100, 1);
+    add(7, 2200, 5);
+    for (int id = 5; id < Arrays; ++id)
+        line = std::max(line, expected[static_cast<std::size_t>(id)].back() + 1);
     for (int id = 0; id < Arrays; ++id) {
         const ArrayIndex& array = *arrays[static_cast<std::size_t>(id)];
         const std::vector<std::int64_t>& lines = expected[static_cast<std::size_t>(id)];
