@@ -251,6 +251,23 @@ FIGURES(MemoryAndArrays)
         platform::DeleteFile(path);
 }
 
+FIGURES(ThousandsOfArrays)
+{
+    // A counter that comes round through a thousand or ten thousand IDs: each array has hundreds of lines, the scan's
+    // every segment holds one or more of each one's, and the time check tests the first hundred records of each.
+    const std::int64_t size = bench::BigFileSize() / 10;
+    for (const auto& [ids, count] : {std::pair{1'000, "1,000"}, std::pair{10'000, "10,000"}}) {
+        const std::string path = MakeCounterFile("thousands.dat", ids, size);
+        CompareIndexing(std::string("Indexing with ") + count +
+                            " array IDs in Lumo's own style, until the time check has ended",
+                        path, 1.5, IndexStyle::DataTime);
+        bench::Report({std::string("Index memory per line in Lumo's own style, ") + count + " arrays",
+                       MemoryPerLine(path, true), "2 bytes a line and 16 an array",
+                       2 + 16.0 * ids / double(IndexPeak(path, true).lines), "B", 1});
+        platform::DeleteFile(path);
+    }
+}
+
 /// A file of one of the shapes that cost an index most, written once, on the disk and read once.
 std::string MakeShapeFile(const std::string& name, const makedata::ShapeOptions& options)
 {
