@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <malloc.h>
@@ -65,6 +66,8 @@ std::string KeptFile(const std::string& name, std::int64_t size, const std::func
         make(support::WorkPath(name));
         return support::WorkPath(name);
     }
+    // A folder named but not there yet is made, as the first run that keeps the files would expect.
+    std::filesystem::create_directories(keep);
     const std::string path = keep + "/" + name;
     struct stat made{};
     if (::stat(path.c_str(), &made) == 0 && made.st_size >= size)

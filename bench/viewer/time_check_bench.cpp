@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 
 namespace {
 
@@ -25,6 +26,8 @@ std::string ShuffledTimesFile(std::int64_t size)
 {
     const std::string name = "shuffled-times-" + std::to_string(size) + ".dat";
     const std::string keep = platform::GetEnvironmentString("TARVEX_BENCH_KEEP");
+    if (!keep.empty())
+        std::filesystem::create_directories(keep); // named but not there yet
     const std::string path = keep.empty() ? support::WorkPath(name) : keep + "/" + name;
     struct stat made{};
     if (!keep.empty() && ::stat(path.c_str(), &made) == 0 && made.st_size >= size)
