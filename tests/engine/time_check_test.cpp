@@ -1184,6 +1184,20 @@ std::string ManyArrays()
     return text;
 }
 
+/// Hundreds of arrays taking turns, each with more records than settle an array, and a few of each in every window
+/// of lines that the check reads together.
+std::string ManyLongArrays()
+{
+    std::string text;
+    for (int record = 0; record < 66'000; ++record) {
+        const int turn = record / 600;
+        text += std::to_string(2000 + record % 600) + "," + std::to_string(turn % 28 + 1) + "," +
+                std::to_string(turn % 1440 / 60 * 100 + turn % 60) + "," + std::to_string((record + turn) * 7 % 60) +
+                "\r\n";
+    }
+    return text;
+}
+
 /// Two arrays in no order, far more records than one helper of the check takes; one settles far on, when a field
 /// fails that every part still held.
 std::string LateSettling()
@@ -1203,7 +1217,7 @@ std::string LateSettling()
 
 TEST_F(TimeCheckTest, FindsWhatTestingEachRecordFieldByFieldFinds)
 {
-    const std::vector<std::string> files = {MixedRecords(7), ManyArrays(), LateSettling()};
+    const std::vector<std::string> files = {MixedRecords(7), ManyArrays(), ManyLongArrays(), LateSettling()};
     for (const std::string& bytes : files) {
         const bool late = &bytes == &files.back();
         file = std::make_unique<DataFile>(lock, nullptr, nullptr);
