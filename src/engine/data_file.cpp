@@ -1535,13 +1535,16 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
         int lightAt = 0;
         std::uint32_t lightCount = 0;
         int newest = -1;
+        // Arrays without an index at positions that follow each other, told as the first ID and how many.
+        const auto tellIds = [&grown](int id, std::uint32_t count) {
+            if (count == 1)
+                grown.push_back(std::uint64_t{static_cast<std::uint32_t>(id)} << 2 | LightGrew);
+            else if (count > 1)
+                grown.insert(grown.end(), {std::uint64_t{static_cast<std::uint32_t>(id)} << 2 | LightGrew | LightsGrew,
+                                           std::uint64_t{count}});
+        };
         const auto tellLight = [&] {
-            if (lightCount == 1)
-                grown.push_back(std::uint64_t{static_cast<std::uint32_t>(lightId)} << 2 | LightGrew);
-            else if (lightCount > 1)
-                grown.insert(grown.end(),
-                             {std::uint64_t{static_cast<std::uint32_t>(lightId)} << 2 | LightGrew | LightsGrew,
-                              std::uint64_t{lightCount}});
+            tellIds(lightId, lightCount);
             lightCount = 0;
         };
         // `count` new arrays of one line, the IDs from `id` on at the positions from `at` on.
@@ -1628,12 +1631,7 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
         std::int64_t toldAt = 0;
         std::uint32_t toldCount = 0;
         const auto tellGrown = [&] {
-            if (toldCount == 1)
-                grown.push_back(std::uint64_t{static_cast<std::uint32_t>(toldId)} << 2 | LightGrew);
-            else if (toldCount > 1)
-                grown.insert(grown.end(),
-                             {std::uint64_t{static_cast<std::uint32_t>(toldId)} << 2 | LightGrew | LightsGrew,
-                              std::uint64_t{toldCount}});
+            tellIds(toldId, toldCount);
             toldCount = 0;
         };
         const auto lightsDelivered = static_cast<std::uint16_t>(delivered);
