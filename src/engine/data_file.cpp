@@ -2029,6 +2029,8 @@ void DataFile::CheckTogether(std::span<const std::shared_ptr<ArrayIndex>> arrays
         std::int64_t perWindow = 1;
         /// Its records are tested as they come: not once it is settled.
         bool active = true;
+        /// The array lines tested as far as the check has seen.
+        std::int64_t tested = 0;
     };
     std::vector<Member> members;
     for (const auto& array : arrays) {
@@ -2083,6 +2085,7 @@ void DataFile::CheckTogether(std::span<const std::shared_ptr<ArrayIndex>> arrays
         for (std::uint32_t m = 0; m < members.size(); ++m) {
             Member& member = members[m];
             member.next = member.array->Checked();
+            member.tested = member.next;
             member.end = member.array->Count();
             findStretch(member);
             while (member.next == member.stretchAt && member.next < member.end)
@@ -2204,6 +2207,7 @@ void DataFile::CheckTogether(std::span<const std::shared_ptr<ArrayIndex>> arrays
                         member.info->UpdateCandidatesLocked(window.records, begin, end, following, notify);
                     tested += taken;
                     member.array->SetChecked(window.fromLine[slot] + static_cast<std::int64_t>(taken));
+                    member.tested = window.fromLine[slot] + static_cast<std::int64_t>(taken);
                     if (notify)
                         notified.emplace_back(member.info, notify);
                     if (taken < end - begin || member.info->ResolvedLocked()) {
@@ -2239,8 +2243,18 @@ void DataFile::CheckTogether(std::span<const std::shared_ptr<ArrayIndex>> arrays
                 member.active = false;
                 --active;
             }
+            member.tested = member.array->Checked();
         }
         alone.clear();
+    };
+    // Most arrays settle on the record after the first TestedOneByOne, or never: an array whose lines are in the
+    // windows read as far as that record, which is not tested yet, waits for its verdict, and no window is read
+    // ahead for such arrays alone, which would hold and read what is not tested. The windows still come in order.
+    const auto wanted = [&] {
+        return std::any_of(members.begin(), members.end(), [](const Member& member) {
+            return member.active && member.next < member.end &&
+                   !(member.tested <= ArrayInfo::TestedOneByOne && member.next > ArrayInfo::TestedOneByOne);
+        });
     };
 
     // A few windows are read ahead on the helpers while this thread tests the one before.
@@ -2276,7 +2290,7 @@ void DataFile::CheckTogether(std::span<const std::shared_ptr<ArrayIndex>> arrays
         const std::unique_ptr<TogetherWindow> window = std::move(ahead.front().window);
         ahead.pop_front();
         test(*window);
-        while (ahead.size() <= (first ? 0 : helpers.Threads()) && plan()) {
+        while (ahead.size() <= (first ? 0 : helpers.Threads()) && (ahead.empty() || wanted()) && plan()) {
         }
     }
 }
