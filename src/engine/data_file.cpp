@@ -63,6 +63,14 @@ struct CheckBuffer {
     std::unique_ptr<char[]> bytes;
     std::size_t capacity = 0;
 };
+/// The reader of the records of `year` on this thread: its tables are made once, not for every block.
+const FoldedReader& RecordReader(int year)
+{
+    thread_local std::unique_ptr<FoldedReader> reader;
+    if (!reader || reader->Year() != year)
+        reader = std::make_unique<FoldedReader>(year);
+    return *reader;
+}
 /// Reads the lines at `places`, which lie in file order and make one block, in one read, and gives each line's
 /// tested record to `take(place, record)`: none where the line is read as the viewer reads it instead, as a line with
 /// quotes or one that the file no longer holds whole.
@@ -77,12 +85,14 @@ void ReadBlockOfLines(const platform::File& file, std::span<const Place> places,
         buffer.bytes = std::make_unique_for_overwrite<char[]>(buffer.capacity);
     }
     const std::string_view block(buffer.bytes.get(), file.ReadAt(blockStart, buffer.bytes.get(), wanted));
+    const FoldedReader& reader = RecordReader(year);
+    TestedRecord record;
     for (const Place& place : places) {
         const auto at = static_cast<std::size_t>(place.start - blockStart);
-        std::optional<TestedRecord> record;
-        if (at + static_cast<std::size_t>(place.length) <= block.size())
-            record = ReadTestedRecord(block.substr(at, static_cast<std::size_t>(place.length)), year);
-        take(place, record);
+        record = {};
+        const bool read = at + static_cast<std::size_t>(place.length) <= block.size() &&
+                          reader.Read(block.substr(at, static_cast<std::size_t>(place.length)), block, record, false);
+        take(place, read ? &record : nullptr);
     }
 }
 /// As many arrays as this or more whose records are read from the file are read in one pass over the file lines.
@@ -692,7 +702,7 @@ std::int64_t DataFile::ReplayGuess(std::uint64_t generation, const ArrayIndex& a
                 break;
         }
         ReadBlockOfLines(*file, std::span<const Place>(places.data() + i, j - i), year, buffer,
-                         [&](const Place&, const std::optional<TestedRecord>& record) {
+                         [&](const Place&, const TestedRecord* record) {
                              if (!record)
                                  byValue.push_back(records.Size());
                              records.Add(record ? *record : TestedRecord{});
@@ -1809,6 +1819,17 @@ struct TogetherWindow {
     TestedRecords records;
     /// For each record: 1 where the line is to be read through the value reader instead.
     std::vector<std::uint8_t> byValue;
+
+    /// Holds nothing, keeping its room for the next window.
+    void Clear()
+    {
+        places.clear();
+        members.clear();
+        fromLine.clear();
+        offsets.clear();
+        records.Clear();
+        byValue.clear();
+    }
 };
 
 void DataFile::CheckTimesBody(const std::stop_token& stop, std::uint64_t generation)
@@ -1969,7 +1990,7 @@ void DataFile::ReadStretch(const ArrayIndex& array, CheckedStretch& stretch, int
         }
         line += static_cast<std::int64_t>(places.size());
         ReadBlockOfLines(*file, std::span<const Place>(places), year, buffer,
-                         [&](const Place&, const std::optional<TestedRecord>& record) {
+                         [&](const Place&, const TestedRecord* record) {
                              if (record)
                                  stretch.records.Add(*record);
                              else
@@ -2102,8 +2123,18 @@ void DataFile::CheckTogether(std::span<const std::shared_ptr<ArrayIndex>> arrays
     std::vector<std::int64_t> starts((std::size_t{1} << TogetherShift) + 1);
     std::vector<std::int64_t> fileLines;
     std::vector<std::size_t> counts;
+    // The windows tested are kept for those read after them: a window is a megabyte or so, which a new one would
+    // take from the system again, page by page.
+    std::vector<std::unique_ptr<TogetherWindow>> spare;
     const auto collect = [&](std::size_t w) {
-        auto window = std::make_unique<TogetherWindow>();
+        std::unique_ptr<TogetherWindow> window;
+        if (spare.empty()) {
+            window = std::make_unique<TogetherWindow>();
+        } else {
+            window = std::move(spare.back());
+            spare.pop_back();
+            window->Clear();
+        }
         std::vector<std::uint32_t> list;
         list.swap(buckets[w]);
         const std::int64_t first = static_cast<std::int64_t>(w) << TogetherShift;
@@ -2260,15 +2291,17 @@ void DataFile::CheckTogether(std::span<const std::shared_ptr<ArrayIndex>> arrays
     // A few windows are read ahead on the helpers while this thread tests the one before.
     struct Ahead {
         std::unique_ptr<TogetherWindow> window;
-        std::future<void> read;
+        /// A window that the test waits for at once is read in parts on several helpers.
+        std::vector<std::future<void>> reads;
     };
     std::deque<Ahead> ahead;
     std::atomic<bool> cancel{false};
     const platform::ScopeExit drain([&]() noexcept {
         cancel = true;
         for (Ahead& window : ahead)
-            if (window.read.valid())
-                window.read.wait();
+            for (std::future<void>& read : window.reads)
+                if (read.valid())
+                    read.wait();
     });
     std::size_t w = 0;
     const auto plan = [&] {
@@ -2278,24 +2311,38 @@ void DataFile::CheckTogether(std::span<const std::shared_ptr<ArrayIndex>> arrays
             return false;
         auto window = collect(w++);
         TogetherWindow& read = *window;
-        ahead.push_back(
-            {std::move(window), helpers.Run([this, &read, year, &cancel] { ReadTogether(read, year, cancel); })});
+        // A part of a window is a few thousand lines at least.
+        constexpr std::size_t FewestInPart = 2048;
+        const std::size_t places = read.places.size();
+        const std::size_t parts =
+            ahead.empty() ? std::clamp<std::size_t>(places / FewestInPart, 1, helpers.Threads()) : 1;
+        Ahead next{std::move(window), {}};
+        for (std::size_t part = 0; part < parts; ++part) {
+            const std::size_t from = places * part / parts;
+            const std::size_t to = places * (part + 1) / parts;
+            next.reads.push_back(
+                helpers.Run([this, &read, from, to, year, &cancel] { ReadTogether(read, from, to, year, cancel); }));
+        }
+        ahead.push_back(std::move(next));
         return true;
     };
     // Most arrays settle on their 101st record, or never: the first window is read on its own, so that the helpers
     // do not read, and hold, what would not be tested.
     plan();
     for (bool first = true; !ahead.empty() && !stop.stop_requested() && active >= CheckedTogether; first = false) {
-        ahead.front().read.get();
-        const std::unique_ptr<TogetherWindow> window = std::move(ahead.front().window);
+        for (std::future<void>& read : ahead.front().reads)
+            read.get();
+        std::unique_ptr<TogetherWindow> window = std::move(ahead.front().window);
         ahead.pop_front();
         test(*window);
+        spare.push_back(std::move(window));
         while (ahead.size() <= (first ? 0 : helpers.Threads()) && (ahead.empty() || wanted()) && plan()) {
         }
     }
 }
 
-void DataFile::ReadTogether(TogetherWindow& window, int year, const std::atomic<bool>& cancel) const
+void DataFile::ReadTogether(TogetherWindow& window, std::size_t from, std::size_t to, int year,
+                            const std::atomic<bool>& cancel) const
 {
     std::shared_ptr<const platform::File> file;
     {
@@ -2304,7 +2351,7 @@ void DataFile::ReadTogether(TogetherWindow& window, int year, const std::atomic<
     }
     CheckBuffer buffer;
     const std::vector<TogetherWindow::Place>& places = window.places;
-    for (std::size_t i = 0; i < places.size() && !cancel.load(std::memory_order_relaxed);) {
+    for (std::size_t i = from; i < to && !cancel.load(std::memory_order_relaxed);) {
         if (!file || places[i].length > CheckBlock) {
             // A line longer than a block is read field by field.
             window.byValue[places[i].record] = 1;
@@ -2313,13 +2360,13 @@ void DataFile::ReadTogether(TogetherWindow& window, int year, const std::atomic<
         }
         // As many of the lines that follow as make a block that is read whole.
         std::size_t j = i + 1;
-        for (std::int64_t held = places[i].length; j < places.size(); ++j) {
+        for (std::int64_t held = places[i].length; j < to; ++j) {
             held += places[j].length;
             if (!JoinsBlock(places[j].start + places[j].length - places[i].start, held))
                 break;
         }
         ReadBlockOfLines(*file, std::span<const TogetherWindow::Place>(places.data() + i, j - i), year, buffer,
-                         [&](const TogetherWindow::Place& place, const std::optional<TestedRecord>& record) {
+                         [&](const TogetherWindow::Place& place, const TestedRecord* record) {
                              if (record)
                                  window.records.Set(place.record, *record);
                              else

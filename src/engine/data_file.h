@@ -264,8 +264,9 @@ private:
     /// file lines that they lie among, rather than each from all the file's blocks, and tests them.
     void CheckTogether(std::span<const std::shared_ptr<ArrayIndex>> arrays, TaskPool& helpers,
                        const std::stop_token& stop);
-    /// Reads the records of one window of that pass, on any thread, until `cancel`.
-    void ReadTogether(TogetherWindow& window, int year, const std::atomic<bool>& cancel) const;
+    /// Reads the records of places `from` to `to` of one window of that pass, on any thread, until `cancel`.
+    void ReadTogether(TogetherWindow& window, std::size_t from, std::size_t to, int year,
+                      const std::atomic<bool>& cancel) const;
     bool WaitForWork(const std::stop_token& stop);
     /// New lines, or the end of the index: the time check looks again at once.
     void WakeCheck();
