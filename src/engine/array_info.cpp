@@ -377,26 +377,44 @@ void ArrayInfo::NotifyChange(int flags)
         OnChange(pending);
 }
 
-bool ArrayInfo::IsCandidate(TimePart part, int field) const
-{
-    return field >= 0 && field <= 7 && (parts_[static_cast<int>(part)].candidates_ & Dc(field)) != 0;
-}
-
 void ArrayInfo::Remove(TimePart part, bool forward, int field)
 {
     const WriteLock guard(lock_);
-    if (field < 0 || field > 4)
-        return;
-    FieldInfo& info = parts_[static_cast<int>(part)];
-    info.candidates_ = static_cast<DateCandidates>(info.candidates_ & ~Dc(field));
-    const int p = static_cast<int>(part);
-    if (forward) {
-        if (part != TimePart::Seconds && field < 4)
-            Remove(static_cast<TimePart>(p + 1), true, field + 1);
-    } else {
-        if (part != TimePart::Year && field > 0)
-            Remove(static_cast<TimePart>(p - 1), false, field - 1);
+    TimeGuess guess = GuessLocked();
+    guess.Remove(part, forward, field);
+    TakeGuessLocked(guess);
+}
+
+TimeGuess ArrayInfo::GuessLocked() const
+{
+    TimeGuess guess;
+    for (std::size_t p = 0; p < parts_.size(); ++p)
+        guess.parts[p] = {parts_[p].candidates_, parts_[p].use_, parts_[p].index_};
+    guess.prev = prev_;
+    guess.diff = diff_;
+    guess.tested = tested_;
+    guess.first = first_;
+    guess.final = final_;
+    guess.resolved = resolved_;
+    return guess;
+}
+
+void ArrayInfo::TakeGuessLocked(TimeGuess& guess)
+{
+    for (std::size_t p = 0; p < parts_.size(); ++p) {
+        parts_[p].candidates_ = guess.parts[p].candidates;
+        parts_[p].use_ = guess.parts[p].use;
+        parts_[p].index_ = guess.parts[p].index;
     }
+    prev_ = guess.prev;
+    diff_ = guess.diff;
+    tested_ = guess.tested;
+    first_ = guess.first;
+    final_ = guess.final;
+    resolved_ = guess.resolved;
+    const std::uint8_t changes = std::exchange(guess.changes, 0);
+    for (std::uint8_t i = 0; i < changes; ++i)
+        parts_[guess.changed[i]].Changed();
 }
 
 platform::DateTime ArrayInfo::GetDateTime(std::int64_t arrayLine) const
@@ -439,52 +457,12 @@ platform::DateTime ArrayInfo::GetDateTime(std::int64_t arrayLine) const
     return date + extraDays + dayMilliseconds / platform::MillisecondsPerDay;
 }
 
-std::uint32_t ArrayInfo::CandidateBytes() const
-{
-    std::uint32_t bytes = 0;
-    for (int p = 0; p < 4; ++p)
-        bytes |= std::uint32_t{parts_[p].candidates_} << (8 * p);
-    return bytes;
-}
-
 int ArrayInfo::TestLocked(const TestedRecord& record, bool following)
 {
-    for (int n = 1; n <= 4; ++n) {
-        if (!(record.counted & (1u << (n - 1))))
-            continue;
-        // The first record's later fields add their whole values.
-        if (!first_ || n > 1)
-            diff_[n] += std::abs(prev_[n] - record.rounded[n - 1]);
-        prev_[n] = record.rounded[n - 1];
-    }
-    first_ = false;
-    if (record.fails & CandidateBytes()) {
-        // In the order of the fields, then of the parts: a field that a cascade took already cascades no further.
-        for (int n = 1; n <= 4; ++n)
-            for (int p = 0; p < 4; ++p) {
-                const auto part = static_cast<TimePart>(p);
-                if (IsCandidate(part, n) && (record.fails >> (8 * p) & Dc(n)))
-                    Remove(part, true, n);
-            }
-    }
-    // Most records leave the resolution as it is, but for the count: those are told apart by the candidates alone.
-    if (Quiet(CandidateBytes(), tested_ + 1 > 100 || final_, following)) {
-        ++tested_;
-        return 0;
-    }
-    return ResolveLocked(following);
-}
-
-bool ArrayInfo::Quiet(std::uint32_t candidates, bool enough, bool following) const
-{
-    const auto year = static_cast<DateCandidates>(candidates);
-    const auto day = static_cast<DateCandidates>(candidates >> 8);
-    const auto hourMinute = static_cast<DateCandidates>(candidates >> 16);
-    const auto seconds = static_cast<DateCandidates>(candidates >> 24);
-    const bool removes = enough && ((seconds & hourMinute) || (hourMinute & year) || (hourMinute & day));
-    const std::uint32_t withFirst = candidates & 0x02020202u;
-    const bool settles = (enough || following) && withFirst != 0 && (withFirst & (withFirst - 1)) == 0;
-    return !removes && !settles && candidates != 0;
+    TimeGuess guess = GuessLocked();
+    const int notify = guess.Test(record, following);
+    TakeGuessLocked(guess);
+    return notify;
 }
 
 void ArrayInfo::UpdateCandidates(std::int64_t arrayLine)
@@ -539,51 +517,18 @@ std::size_t ArrayInfo::UpdateCandidates(const TestedRecords& records, std::size_
 std::size_t ArrayInfo::UpdateCandidatesLocked(const TestedRecords& records, std::size_t from, std::size_t to,
                                               bool following, int& notify)
 {
-    std::size_t at = from;
-    while (at < to && !resolved_) {
-        int flags = 0;
-        at = TestRunLocked(records, at, to, following, flags);
-        notify |= flags;
-    }
-    return at - from;
+    TimeGuess guess = GuessLocked();
+    const std::size_t tested = guess.Test(records, from, to, following, notify);
+    TakeGuessLocked(guess);
+    return tested;
 }
 
 std::size_t ArrayInfo::TestRunLocked(const TestedRecords& records, std::size_t at, std::size_t end, bool following,
                                      int& notify)
 {
-    while (at < end && !notify) {
-        if (resolved_)
-            return at;
-        notify = TestLocked(records.At(at++), following);
-        if (notify || at == end || records.counted_[at - 1] != 0xF)
-            continue;
-        // Then the records that remove nothing and leave the resolution as it is, until one that may: they only add
-        // to the changes and to the count, and are added up as they are passed. Each of them and the record before
-        // it count all four fields.
-        const std::uint32_t candidates = CandidateBytes();
-        const bool enough = tested_ + 1 > 100 || final_;
-        if (!Quiet(candidates, enough, following))
-            continue;
-        // The record that makes more than 100 may resolve.
-        const std::size_t last =
-            enough ? end : std::min<std::size_t>(end, at + static_cast<std::size_t>(100 - tested_));
-        std::array<std::int64_t, 4> climbs{};
-        std::size_t quiet = at;
-        for (; quiet < last && !(records.fails_[quiet] & candidates) && records.counted_[quiet] == 0xF; ++quiet) {
-            const std::array<std::int64_t, 4>& record = records.rounded_[quiet];
-            const std::array<std::int64_t, 4>& before = records.rounded_[quiet - 1];
-            for (int n = 0; n < 4; ++n)
-                climbs[n] += std::abs(record[n] - before[n]);
-        }
-        if (quiet == at)
-            continue;
-        for (int n = 1; n <= 4; ++n) {
-            diff_[n] += climbs[n - 1];
-            prev_[n] = records.rounded_[quiet - 1][n - 1];
-        }
-        tested_ += static_cast<std::int64_t>(quiet - at);
-        at = quiet;
-    }
+    TimeGuess guess = GuessLocked();
+    at = guess.TestRun(records, at, end, following, notify);
+    TakeGuessLocked(guess);
     return at;
 }
 
@@ -591,48 +536,10 @@ bool ArrayInfo::PassStretch(const TimeStretch& stretch)
 {
     const bool following = IsFollowing && IsFollowing();
     const WriteLock guard(lock_);
-    if (resolved_ || first_ || stretch.count <= 0)
+    TimeGuess guess = GuessLocked();
+    if (!guess.PassStretch(stretch, following))
         return false;
-    const std::uint32_t candidates = CandidateBytes();
-    if (stretch.fails & candidates)
-        return false;
-    const bool enough = tested_ + 1 > TestedOneByOne || final_;
-    // The record that makes more than 100 may resolve.
-    if (!enough && tested_ + stretch.count > TestedOneByOne)
-        return false;
-    const auto byte = [&](TimePart part) {
-        return static_cast<DateCandidates>(candidates >> (8 * static_cast<int>(part)));
-    };
-    const DateCandidates hourMinute = byte(TimePart::HourMinute);
-    const std::uint32_t withFirst = candidates & 0x02020202u;
-    const bool settles = (enough || following) && withFirst != 0 && (withFirst & (withFirst - 1)) == 0;
-    if (candidates == 0 || settles || (enough && (byte(TimePart::Seconds) & hourMinute)))
-        return false;
-    // The changes at each record of the stretch: those before it, the one at its start, and those within it so far.
-    std::array<std::int64_t, 5> atStart{};
-    for (int n = 1; n <= 4; ++n)
-        atStart[n] = diff_[n] + std::abs(stretch.first[n] - prev_[n]);
-    if (enough) {
-        for (const auto& [other, step] : {std::pair{TimePart::Year, 2}, std::pair{TimePart::Day, 1}}) {
-            const DateCandidates both = hourMinute & byte(other);
-            for (int n = 0; n + step <= 4; ++n) {
-                const int m = n + step;
-                if (!(both & Dc(n)) || !(hourMinute & Dc(m)))
-                    continue;
-                // Diff[m] > 10 x Diff[n] and Diff[m] > 10 at no record: Diff[m] grows, the difference rises and falls.
-                const bool small = atStart[m] + stretch.changes[m] <= 10;
-                const __int128 most = static_cast<__int128>(atStart[m]) - 10 * static_cast<__int128>(atStart[n]) +
-                                      stretch.peaks[static_cast<std::size_t>(ComparedPair(m, n))];
-                if (!small && most > 0)
-                    return false;
-            }
-        }
-    }
-    for (int n = 1; n <= 4; ++n) {
-        diff_[n] = atStart[n] + stretch.changes[n];
-        prev_[n] = stretch.last[n];
-    }
-    tested_ += stretch.count;
+    TakeGuessLocked(guess);
     return true;
 }
 
@@ -650,60 +557,243 @@ void ArrayInfo::ResolveCandidates()
 
 int ArrayInfo::ResolveLocked(bool following)
 {
-    int notify = 0;
-    {
-        if (resolved_)
-            return 0;
-        ++tested_;
-        const bool enough = tested_ > 100 || final_;
-        if (enough) {
-            // Taken before any is removed.
-            const DateCandidates both = parts_[static_cast<int>(TimePart::Seconds)].candidates_ &
-                                        parts_[static_cast<int>(TimePart::HourMinute)].candidates_;
-            for (int n = 4; n >= 0; --n)
-                if (both & Dc(n))
-                    Remove(TimePart::HourMinute, false, n);
-            const auto byChanges = [&](TimePart other, int step) {
-                for (int n = 4; n >= 0; --n) {
-                    if (!IsCandidate(TimePart::HourMinute, n) || !IsCandidate(other, n))
-                        continue;
-                    const int m = n + step;
-                    if (m <= 4 && IsCandidate(TimePart::HourMinute, m) && diff_[m] > 10 * diff_[n] && diff_[m] > 10)
-                        Remove(TimePart::HourMinute, false, n);
-                }
-            };
-            byChanges(TimePart::Year, 2);
-            byChanges(TimePart::Day, 1);
-        }
-        int withFirst = 0;
-        for (int p = 0; p < 4; ++p)
-            withFirst += IsCandidate(static_cast<TimePart>(p), 1) ? 1 : 0;
-        if ((enough || following) && withFirst == 1) {
-            int n = 1;
-            const auto settle = [&](TimePart part) {
-                FieldInfo& info = parts_[static_cast<int>(part)];
-                if (IsCandidate(part, n)) {
-                    info.index_ = n;
-                    info.SetUse(FieldUse::Index);
-                    ++n;
-                } else {
-                    info.SetUse(FieldUse::None);
-                }
-            };
-            settle(TimePart::Year);
-            settle(TimePart::Day);
-            settle(TimePart::HourMinute);
-            if (enough) {
-                settle(TimePart::Seconds);
-                resolved_ = true;
+    TimeGuess guess = GuessLocked();
+    const int notify = guess.Resolve(following);
+    TakeGuessLocked(guess);
+    return notify;
+}
+
+// ---- TimeGuess
+
+bool TimeGuess::IsCandidate(TimePart part, int field) const
+{
+    return field >= 0 && field <= 7 && (parts[static_cast<int>(part)].candidates & Dc(field)) != 0;
+}
+
+std::uint32_t TimeGuess::CandidateBytes() const
+{
+    std::uint32_t bytes = 0;
+    for (int p = 0; p < 4; ++p)
+        bytes |= std::uint32_t{parts[p].candidates} << (8 * p);
+    return bytes;
+}
+
+void TimeGuess::Remove(TimePart part, bool forward, int field)
+{
+    if (field < 0 || field > 4)
+        return;
+    Part& info = parts[static_cast<int>(part)];
+    info.candidates = static_cast<DateCandidates>(info.candidates & ~Dc(field));
+    const int p = static_cast<int>(part);
+    if (forward) {
+        if (part != TimePart::Seconds && field < 4)
+            Remove(static_cast<TimePart>(p + 1), true, field + 1);
+    } else {
+        if (part != TimePart::Year && field > 0)
+            Remove(static_cast<TimePart>(p - 1), false, field - 1);
+    }
+}
+
+void TimeGuess::SetUse(TimePart part, FieldUse use)
+{
+    Part& info = parts[static_cast<int>(part)];
+    if (use == info.use)
+        return;
+    info.use = use;
+    info.candidates = DcFixed;
+    if (changes < changed.size())
+        changed[changes++] = static_cast<std::uint8_t>(part);
+}
+
+int TimeGuess::Test(const TestedRecord& record, bool following)
+{
+    for (int n = 1; n <= 4; ++n) {
+        if (!(record.counted & (1u << (n - 1))))
+            continue;
+        // The first record's later fields add their whole values.
+        if (!first || n > 1)
+            diff[n] += std::abs(prev[n] - record.rounded[n - 1]);
+        prev[n] = record.rounded[n - 1];
+    }
+    first = false;
+    if (record.fails & CandidateBytes()) {
+        // In the order of the fields, then of the parts: a field that a cascade took already cascades no further.
+        for (int n = 1; n <= 4; ++n)
+            for (int p = 0; p < 4; ++p) {
+                const auto part = static_cast<TimePart>(p);
+                if (IsCandidate(part, n) && (record.fails >> (8 * p) & Dc(n)))
+                    Remove(part, true, n);
             }
-            notify = ResolutionChanged;
+    }
+    // Most records leave the resolution as it is, but for the count: those are told apart by the candidates alone.
+    if (Quiet(CandidateBytes(), tested + 1 > 100 || final, following)) {
+        ++tested;
+        return 0;
+    }
+    return Resolve(following);
+}
+
+bool TimeGuess::Quiet(std::uint32_t candidates, bool enough, bool following)
+{
+    const auto year = static_cast<DateCandidates>(candidates);
+    const auto day = static_cast<DateCandidates>(candidates >> 8);
+    const auto hourMinute = static_cast<DateCandidates>(candidates >> 16);
+    const auto seconds = static_cast<DateCandidates>(candidates >> 24);
+    const bool removes = enough && ((seconds & hourMinute) || (hourMinute & year) || (hourMinute & day));
+    const std::uint32_t withFirst = candidates & 0x02020202u;
+    const bool settles = (enough || following) && withFirst != 0 && (withFirst & (withFirst - 1)) == 0;
+    return !removes && !settles && candidates != 0;
+}
+
+std::size_t TimeGuess::Test(const TestedRecords& records, std::size_t from, std::size_t to, bool following, int& notify)
+{
+    std::size_t at = from;
+    while (at < to && !resolved) {
+        int flags = 0;
+        at = TestRun(records, at, to, following, flags);
+        notify |= flags;
+    }
+    return at - from;
+}
+
+std::size_t TimeGuess::TestRun(const TestedRecords& records, std::size_t at, std::size_t end, bool following,
+                               int& notify)
+{
+    while (at < end && !notify) {
+        if (resolved)
+            return at;
+        notify = Test(records.At(at++), following);
+        if (notify || at == end || records.counted_[at - 1] != 0xF)
+            continue;
+        // Then the records that remove nothing and leave the resolution as it is, until one that may: they only add
+        // to the changes and to the count, and are added up as they are passed. Each of them and the record before
+        // it count all four fields.
+        const std::uint32_t candidates = CandidateBytes();
+        const bool enough = tested + 1 > 100 || final;
+        if (!Quiet(candidates, enough, following))
+            continue;
+        // The record that makes more than 100 may resolve.
+        const std::size_t last = enough ? end : std::min<std::size_t>(end, at + static_cast<std::size_t>(100 - tested));
+        std::array<std::int64_t, 4> climbs{};
+        std::size_t quiet = at;
+        for (; quiet < last && !(records.fails_[quiet] & candidates) && records.counted_[quiet] == 0xF; ++quiet) {
+            const std::array<std::int64_t, 4>& record = records.rounded_[quiet];
+            const std::array<std::int64_t, 4>& before = records.rounded_[quiet - 1];
+            for (int n = 0; n < 4; ++n)
+                climbs[n] += std::abs(record[n] - before[n]);
         }
-        if (!resolved_ && parts_[0].candidates_ == 0 && parts_[1].candidates_ == 0 && parts_[2].candidates_ == 0 &&
-            parts_[3].candidates_ == 0) {
-            resolved_ = true;
-            notify = ResolutionChanged;
+        if (quiet == at)
+            continue;
+        for (int n = 1; n <= 4; ++n) {
+            diff[n] += climbs[n - 1];
+            prev[n] = records.rounded_[quiet - 1][n - 1];
         }
+        tested += static_cast<std::int64_t>(quiet - at);
+        at = quiet;
+    }
+    return at;
+}
+
+bool TimeGuess::PassStretch(const TimeStretch& stretch, bool following)
+{
+    if (resolved || first || stretch.count <= 0)
+        return false;
+    const std::uint32_t candidates = CandidateBytes();
+    if (stretch.fails & candidates)
+        return false;
+    const bool enough = tested + 1 > ArrayInfo::TestedOneByOne || final;
+    // The record that makes more than 100 may resolve.
+    if (!enough && tested + stretch.count > ArrayInfo::TestedOneByOne)
+        return false;
+    const auto byte = [&](TimePart part) {
+        return static_cast<DateCandidates>(candidates >> (8 * static_cast<int>(part)));
+    };
+    const DateCandidates hourMinute = byte(TimePart::HourMinute);
+    const std::uint32_t withFirst = candidates & 0x02020202u;
+    const bool settles = (enough || following) && withFirst != 0 && (withFirst & (withFirst - 1)) == 0;
+    if (candidates == 0 || settles || (enough && (byte(TimePart::Seconds) & hourMinute)))
+        return false;
+    // The changes at each record of the stretch: those before it, the one at its start, and those within it so far.
+    std::array<std::int64_t, 5> atStart{};
+    for (int n = 1; n <= 4; ++n)
+        atStart[n] = diff[n] + std::abs(stretch.first[n] - prev[n]);
+    if (enough) {
+        for (const auto& [other, step] : {std::pair{TimePart::Year, 2}, std::pair{TimePart::Day, 1}}) {
+            const DateCandidates both = hourMinute & byte(other);
+            for (int n = 0; n + step <= 4; ++n) {
+                const int m = n + step;
+                if (!(both & Dc(n)) || !(hourMinute & Dc(m)))
+                    continue;
+                // Diff[m] > 10 x Diff[n] and Diff[m] > 10 at no record: Diff[m] grows, the difference rises and falls.
+                const bool small = atStart[m] + stretch.changes[m] <= 10;
+                const __int128 most = static_cast<__int128>(atStart[m]) - 10 * static_cast<__int128>(atStart[n]) +
+                                      stretch.peaks[static_cast<std::size_t>(ComparedPair(m, n))];
+                if (!small && most > 0)
+                    return false;
+            }
+        }
+    }
+    for (int n = 1; n <= 4; ++n) {
+        diff[n] = atStart[n] + stretch.changes[n];
+        prev[n] = stretch.last[n];
+    }
+    tested += stretch.count;
+    return true;
+}
+
+int TimeGuess::Resolve(bool following)
+{
+    if (resolved)
+        return 0;
+    int notify = 0;
+    ++tested;
+    const bool enough = tested > 100 || final;
+    if (enough) {
+        // Taken before any is removed.
+        const DateCandidates both = parts[static_cast<int>(TimePart::Seconds)].candidates &
+                                    parts[static_cast<int>(TimePart::HourMinute)].candidates;
+        for (int n = 4; n >= 0; --n)
+            if (both & Dc(n))
+                Remove(TimePart::HourMinute, false, n);
+        const auto byChanges = [&](TimePart other, int step) {
+            for (int n = 4; n >= 0; --n) {
+                if (!IsCandidate(TimePart::HourMinute, n) || !IsCandidate(other, n))
+                    continue;
+                const int m = n + step;
+                if (m <= 4 && IsCandidate(TimePart::HourMinute, m) && diff[m] > 10 * diff[n] && diff[m] > 10)
+                    Remove(TimePart::HourMinute, false, n);
+            }
+        };
+        byChanges(TimePart::Year, 2);
+        byChanges(TimePart::Day, 1);
+    }
+    int withFirst = 0;
+    for (int p = 0; p < 4; ++p)
+        withFirst += IsCandidate(static_cast<TimePart>(p), 1) ? 1 : 0;
+    if ((enough || following) && withFirst == 1) {
+        int n = 1;
+        const auto settle = [&](TimePart part) {
+            if (IsCandidate(part, n)) {
+                parts[static_cast<int>(part)].index = n;
+                SetUse(part, FieldUse::Index);
+                ++n;
+            } else {
+                SetUse(part, FieldUse::None);
+            }
+        };
+        settle(TimePart::Year);
+        settle(TimePart::Day);
+        settle(TimePart::HourMinute);
+        if (enough) {
+            settle(TimePart::Seconds);
+            resolved = true;
+        }
+        notify = ResolutionChanged;
+    }
+    if (!resolved && parts[0].candidates == 0 && parts[1].candidates == 0 && parts[2].candidates == 0 &&
+        parts[3].candidates == 0) {
+        resolved = true;
+        notify = ResolutionChanged;
     }
     return notify;
 }

@@ -57,7 +57,7 @@ public:
     TestedRecord At(std::size_t i) const { return {rounded_[i], fails_[i], counted_[i]}; }
 
 private:
-    friend class ArrayInfo;
+    friend struct TimeGuess;
     std::vector<std::uint32_t> fails_;
     std::vector<std::uint8_t> counted_;
     std::vector<std::array<std::int64_t, 4>> rounded_;
@@ -102,6 +102,53 @@ inline void FailField(TestedRecord& record, int field)
 void TestValue(TestedRecord& record, int field, double value, int year);
 /// Tests fields 1 to 4 of a record against the parts, `year` being the current one; a failed field could not be read.
 TestedRecord TestRecord(const std::array<double, 4>& values, const std::array<bool, 4>& failed, int year);
+
+/// How far the guess of an array's time has come: the fields that each part may still be, how the fields changed
+/// from record to record, and how many records were tested. ArrayInfo keeps its own under the engine's lock; the time
+/// check may test records against a copy, on a thread of its own and holding no lock, and give the copy back.
+struct TimeGuess {
+    struct Part {
+        DateCandidates candidates = 0;
+        FieldUse use = FieldUse::None;
+        int index = 0;
+        bool operator==(const Part&) const = default;
+    };
+    std::array<Part, 4> parts{};
+    std::array<std::int64_t, 5> prev{};
+    std::array<std::int64_t, 5> diff{};
+    std::int64_t tested = 0;
+    bool first = true;
+    bool final = false;
+    bool resolved = false;
+    /// The parts whose use changed since the guess was taken, in the order they changed, each to be told of once.
+    /// A part becomes an index once at most, as it then holds no field, and ceases to be one before and after that.
+    std::uint8_t changes = 0;
+    std::array<std::uint8_t, 12> changed{};
+
+    bool operator==(const TimeGuess&) const = default;
+
+    /// Tests records `from` to `to` in turn until the array is settled, as ArrayInfo::UpdateCandidates does; how many
+    /// it tested. The flags to notify of are added to `notify`.
+    std::size_t Test(const TestedRecords& records, std::size_t from, std::size_t to, bool following, int& notify);
+    /// One record against the candidates, and the resolution after it; notification flags.
+    int Test(const TestedRecord& record, bool following);
+    /// Tests records from `at` on, up to `end`, until one that sets `notify` or the array is settled; the first
+    /// record not tested.
+    std::size_t TestRun(const TestedRecords& records, std::size_t at, std::size_t end, bool following, int& notify);
+    /// As ArrayInfo::PassStretch.
+    bool PassStretch(const TimeStretch& stretch, bool following);
+    /// Resolution flags to notify.
+    int Resolve(bool following);
+    /// Takes field `field` from a part's candidates; the neighbouring parts lose the neighbouring fields.
+    void Remove(TimePart part, bool forward, int field);
+    /// A change of use leaves the part's candidates fixed.
+    void SetUse(TimePart part, FieldUse use);
+    bool IsCandidate(TimePart part, int field) const;
+    /// The candidates of the four parts, a byte each, Year lowest.
+    std::uint32_t CandidateBytes() const;
+    /// Would Resolve do no more than count the record? `enough`: this record makes more than 100, or Final.
+    static bool Quiet(std::uint32_t candidates, bool enough, bool following);
+};
 
 /// One part of the time. Its state is guarded by the engine's lock.
 class FieldInfo {
@@ -193,6 +240,7 @@ public:
     void Notify(int flags) { NotifyChange(flags); }
     /// Under either side of the lock.
     bool ResolvedLocked() const { return resolved_; }
+    bool TimeFromFslLocked() const { return timeFromFsl_; }
     void ResolveCandidates();
     /// Takes the records of `stretch`, the next ones to test, in one step when they would add no more than their
     /// count and their changes, record by record; false, having done nothing, when they might do more: always
@@ -215,23 +263,21 @@ public:
     /// Takes field `field` from a part's candidates; the neighbouring parts lose the neighbouring fields.
     void Remove(TimePart part, bool forward, int field);
 
+    /// The guess as far as it has come, with no changes to tell; under either side of the lock.
+    TimeGuess GuessLocked() const;
+    /// Makes `guess` its own and tells of the parts whose use changed in it, which it then holds no more; under the
+    /// write side of the lock. The resolution flags are the caller's to notify of.
+    void TakeGuessLocked(TimeGuess& guess);
+
 private:
     friend class FieldInfo;
     void NotifyChange(int flags);
-    /// One record against the candidates, and the resolution after it; notification flags. Under the write lock.
+    /// Under the write side of the lock: the guess's own, told of as TakeGuessLocked does.
     int TestLocked(const TestedRecord& record, bool following);
-    /// Tests records from `at` on, up to `end`, until one that sets `notify` or the array is settled; under the write
-    /// lock. The first record not tested.
     std::size_t TestRunLocked(const TestedRecords& records, std::size_t at, std::size_t end, bool following,
                               int& notify);
-    /// Would ResolveLocked do no more than count the record? `enough`: this record makes more than 100, or Final.
-    bool Quiet(std::uint32_t candidates, bool enough, bool following) const;
-    /// Resolution flags to notify; under the write lock.
     int ResolveLocked(bool following);
-    /// The candidates of the four parts, a byte each, Year lowest.
-    std::uint32_t CandidateBytes() const;
     void ResetUnlocked();
-    bool IsCandidate(TimePart part, int field) const;
 
     IndexLock& lock_;
     int arrayId_;

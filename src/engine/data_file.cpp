@@ -22,6 +22,7 @@
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <future>
 
@@ -86,12 +87,15 @@ void ReadBlockOfLines(const platform::File& file, std::span<const Place> places,
     }
     const std::string_view block(buffer.bytes.get(), file.ReadAt(blockStart, buffer.bytes.get(), wanted));
     const FoldedReader& reader = RecordReader(year);
+    // A block without a quote, as most are, has its usual lines read where they lie.
+    const bool quoteFree = std::memchr(block.data(), '"', block.size()) == nullptr;
     TestedRecord record;
     for (const Place& place : places) {
         const auto at = static_cast<std::size_t>(place.start - blockStart);
         record = {};
-        const bool read = at + static_cast<std::size_t>(place.length) <= block.size() &&
-                          reader.Read(block.substr(at, static_cast<std::size_t>(place.length)), block, record, false);
+        const bool read =
+            at + static_cast<std::size_t>(place.length) <= block.size() &&
+            reader.Read(block.substr(at, static_cast<std::size_t>(place.length)), block, record, quoteFree);
         take(place, read ? &record : nullptr);
     }
 }
@@ -99,6 +103,8 @@ void ReadBlockOfLines(const platform::File& file, std::span<const Place> places,
 constexpr std::size_t CheckedTogether = 3;
 /// The file lines of a window of that pass: 2 to this power.
 constexpr int TogetherShift = 14;
+/// A pass of that many arrays and more is shared out among several threads, each with this many arrays at least.
+constexpr std::size_t FewestInGroup = 256;
 constexpr std::string_view AllArrays = "All arrays";
 constexpr std::string_view BadLines = "Bad lines";
 /// The bytes at the start of a followed file that must stay as they were read for the index to hold.
@@ -655,6 +661,10 @@ std::int64_t DataFile::ReplayGuess(std::uint64_t generation, const ArrayIndex& a
         std::int64_t start;
         std::int64_t length;
     };
+    // An array of more records than are tested one by one is tested by the check itself until its last look: known
+    // without the lock, as its count only grows, which the definitions of thousands made at once would wait for.
+    if (!final && checkFinalFor_ != generation && array.Count() > ArrayInfo::TestedOneByOne)
+        return 0;
     std::vector<Place> places;
     std::shared_ptr<const platform::File> file;
     {
@@ -1832,6 +1842,34 @@ struct TogetherWindow {
     }
 };
 
+/// An array of the pass that reads the records of several together. Its records are tested against a guess of its
+/// own, which goes to the array every few windows and as it settles: a pass of thousands of arrays is shared out
+/// among several threads, which need no lock to test.
+struct TogetherMember {
+    ArrayIndex* array;
+    ArrayInfo* info;
+    /// The first array line not taken into a window yet, and the line up to which the pass reads.
+    std::int64_t next = 0;
+    std::int64_t end = 0;
+    /// Where the next stretch that the index folded of its lines begins, or `end`: it is passed over, not read.
+    std::int64_t stretchAt = 0;
+    /// How many of its lines the last window held: one more are looked up at once for the next, which then finds
+    /// where the lines after it begin.
+    std::int64_t perWindow = 1;
+    /// Its records are tested as they come: not once it is settled.
+    bool active = true;
+    /// Its guess is to go to the array at the end of the window.
+    bool due = false;
+    /// The array lines tested, and as many as the array was told of.
+    std::int64_t tested = 0;
+    std::int64_t given = 0;
+    /// The guess that its records are tested against, and the array's as it was given or taken.
+    TimeGuess guess;
+    TimeGuess base;
+    /// Resolution flags not yet told.
+    int notify = 0;
+};
+
 void DataFile::CheckTimesBody(const std::stop_token& stop, std::uint64_t generation)
 {
     // The arrays of one line that have no index yet are tested when they get one.
@@ -2037,32 +2075,53 @@ void DataFile::CheckTogether(std::span<const std::shared_ptr<ArrayIndex>> arrays
 {
     if (!isAscii_ || arrays.size() < CheckedTogether)
         return;
-    struct Member {
-        ArrayIndex* array;
-        ArrayInfo* info;
-        /// The first array line not taken into a window yet, and the line up to which the pass reads.
-        std::int64_t next = 0;
-        std::int64_t end = 0;
-        /// Where the next stretch that the index folded of its lines begins, or `end`: it is passed over, not read.
-        std::int64_t stretchAt = 0;
-        /// How many of its lines the last window held: one more are looked up at once for the next, which then
-        /// finds where the lines after it begin.
-        std::int64_t perWindow = 1;
-        /// Its records are tested as they come: not once it is settled.
-        bool active = true;
-        /// The array lines tested as far as the check has seen.
-        std::int64_t tested = 0;
+    // Those with lines that the test has not had: their definitions are made by the pass that takes them.
+    std::vector<ArrayIndex*> waiting;
+    for (const auto& array : arrays)
+        if (!LeftToDefinitions(*array) && array->Checked() < array->Count())
+            waiting.push_back(array.get());
+    if (waiting.size() < CheckedTogether)
+        return;
+    // Thousands of arrays are shared out among the helpers and this thread, each a pass of its own over the windows:
+    // where each array has a record or two in a window, finding and testing them is most of the time, and the
+    // making of their definitions before it.
+    const std::size_t groups = std::clamp<std::size_t>(waiting.size() / FewestInGroup, 1, helpers.Threads() + 1);
+    if (groups == 1) {
+        CheckGroup(waiting, &helpers, stop);
+        return;
+    }
+    std::vector<std::future<void>> passes;
+    const platform::ScopeExit join([&]() noexcept {
+        for (std::future<void>& pass : passes)
+            if (pass.valid())
+                pass.wait();
+    });
+    const auto group = [&](std::size_t g) {
+        return std::span<ArrayIndex* const>(waiting.data() + waiting.size() * g / groups,
+                                            waiting.data() + waiting.size() * (g + 1) / groups);
     };
-    std::vector<Member> members;
-    for (const auto& array : arrays) {
-        if (LeftToDefinitions(*array))
-            continue;
-        ArrayInfo& info = array->Info();
-        if (!info.TimeFromFsl() && !info.Resolved() && array->Checked() < array->Count())
-            members.push_back({array.get(), &info});
+    for (std::size_t g = 0; g + 1 < groups; ++g)
+        passes.push_back(helpers.Run([this, part = group(g), &stop] { CheckGroup(part, nullptr, stop); }));
+    CheckGroup(group(groups - 1), nullptr, stop);
+    for (std::future<void>& pass : passes)
+        pass.get();
+}
+
+void DataFile::CheckGroup(std::span<ArrayIndex* const> arrays, TaskPool* helpers, const std::stop_token& stop)
+{
+    std::vector<TogetherMember> members;
+    {
+        // One hold of the lock for all: passes on several threads that took it for each array waited on each other.
+        const ReadLock guard(lock_);
+        for (ArrayIndex* array : arrays) {
+            ArrayInfo& info = array->Info();
+            if (!info.TimeFromFslLocked() && !info.ResolvedLocked() && array->Checked() < array->Count())
+                members.push_back({array, &info});
+        }
     }
     if (members.size() < CheckedTogether)
         return;
+    using Member = TogetherMember;
     const int year = CurrentYear();
     const bool following = update_.load();
 
@@ -2107,6 +2166,9 @@ void DataFile::CheckTogether(std::span<const std::shared_ptr<ArrayIndex>> arrays
             Member& member = members[m];
             member.next = member.array->Checked();
             member.tested = member.next;
+            member.given = member.next;
+            member.guess = member.info->GuessLocked();
+            member.base = member.guess;
             member.end = member.array->Count();
             findStretch(member);
             while (member.next == member.stretchAt && member.next < member.end)
@@ -2209,49 +2271,90 @@ void DataFile::CheckTogether(std::span<const std::shared_ptr<ArrayIndex>> arrays
         return window;
     };
 
-    // Tests a window's records in order, the lock held for many arrays at once; an array with a line to read through
-    // the value reader is tested on its own once the lock is let go.
+    // Gives the guesses of the members in `due` to their arrays, under one hold of the lock. One whose array was
+    // changed meanwhile by another, as by the user's definitions, is left to be checked on its own, and what the pass
+    // tested of it is dropped.
     std::vector<std::pair<ArrayInfo*, int>> notified;
-    std::vector<std::uint32_t> alone;
-    std::vector<std::size_t> byValue;
-    const auto test = [&](TogetherWindow& window) {
-        constexpr std::size_t HeldFor = 1 << 16;
-        const std::size_t slotCount = window.members.size();
-        for (std::size_t slot = 0; slot < slotCount && !stop.stop_requested();) {
-            {
-                const WriteLock guard(lock_);
-                for (std::size_t tested = 0; slot < slotCount && tested < HeldFor; ++slot) {
-                    Member& member = members[window.members[slot]];
-                    const std::size_t begin = window.offsets[slot];
-                    const std::size_t end = window.offsets[slot + 1];
-                    if (!member.active || begin == end)
-                        continue;
-                    if (member.array->Checked() != window.fromLine[slot] ||
-                        std::find(window.byValue.begin() + static_cast<std::ptrdiff_t>(begin),
-                                  window.byValue.begin() + static_cast<std::ptrdiff_t>(end),
-                                  1) != window.byValue.begin() + static_cast<std::ptrdiff_t>(end)) {
-                        alone.push_back(static_cast<std::uint32_t>(slot));
-                        continue;
-                    }
-                    int notify = 0;
-                    const std::size_t taken =
-                        member.info->UpdateCandidatesLocked(window.records, begin, end, following, notify);
-                    tested += taken;
-                    member.array->SetChecked(window.fromLine[slot] + static_cast<std::int64_t>(taken));
-                    member.tested = window.fromLine[slot] + static_cast<std::int64_t>(taken);
-                    if (notify)
-                        notified.emplace_back(member.info, notify);
-                    if (taken < end - begin || member.info->ResolvedLocked()) {
+    std::vector<std::uint32_t> due;
+    const auto give = [&] {
+        if (due.empty())
+            return;
+        {
+            const WriteLock guard(lock_);
+            for (const std::uint32_t m : due) {
+                Member& member = members[m];
+                member.due = false;
+                if (member.tested == member.given && member.guess == member.base && member.notify == 0)
+                    continue;
+                if (member.array->Checked() != member.given || !(member.info->GuessLocked() == member.base)) {
+                    if (member.active) {
                         member.active = false;
                         --active;
                     }
+                    continue;
                 }
-                // Told in order while the lock is held, which they take again at no cost.
-                for (const auto& [info, flags] : notified)
-                    info->Notify(flags);
-                notified.clear();
+                member.info->TakeGuessLocked(member.guess);
+                member.array->SetChecked(member.tested);
+                member.given = member.tested;
+                member.base = member.guess;
+                if (member.notify != 0)
+                    notified.emplace_back(member.info, std::exchange(member.notify, 0));
             }
+            // Told in order while the lock is held, which they take again at no cost.
+            for (const auto& [info, flags] : notified)
+                info->Notify(flags);
         }
+        notified.clear();
+        due.clear();
+    };
+    const auto makeDue = [&](std::uint32_t m) {
+        if (!std::exchange(members[m].due, true))
+            due.push_back(m);
+    };
+    // The guesses of the members still tested go to their arrays every million lines or so, and so do the lines
+    // tested.
+    constexpr std::size_t GivenEvery = 64;
+    std::size_t windowsTested = 0;
+
+    // Tests a window's records in order, against each member's own guess; an array with a line to read through the
+    // value reader, or whose lines before these were passed over, is tested at the array itself.
+    std::vector<std::uint32_t> alone;
+    std::vector<std::size_t> byValue;
+    const auto test = [&](TogetherWindow& window) {
+        const std::size_t slotCount = window.members.size();
+        for (std::size_t slot = 0; slot < slotCount && !stop.stop_requested(); ++slot) {
+            const std::uint32_t m = window.members[slot];
+            Member& member = members[m];
+            const std::size_t begin = window.offsets[slot];
+            const std::size_t end = window.offsets[slot + 1];
+            if (!member.active || begin == end)
+                continue;
+            if (member.tested != window.fromLine[slot] ||
+                std::find(window.byValue.begin() + static_cast<std::ptrdiff_t>(begin),
+                          window.byValue.begin() + static_cast<std::ptrdiff_t>(end),
+                          1) != window.byValue.begin() + static_cast<std::ptrdiff_t>(end)) {
+                alone.push_back(static_cast<std::uint32_t>(slot));
+                makeDue(m);
+                continue;
+            }
+            int notify = 0;
+            const std::size_t taken = member.guess.Test(window.records, begin, end, following, notify);
+            member.tested += static_cast<std::int64_t>(taken);
+            member.notify |= notify;
+            if (taken < end - begin || member.guess.resolved) {
+                member.active = false;
+                --active;
+            }
+            if (!member.active || member.notify != 0 || member.guess.changes != 0)
+                makeDue(m);
+        }
+        if (++windowsTested % GivenEvery == 0)
+            for (std::uint32_t m = 0; m < members.size(); ++m)
+                if (members[m].active && members[m].tested != members[m].given)
+                    makeDue(m);
+        if (stop.stop_requested())
+            return;
+        give();
         for (const std::uint32_t slot : alone) {
             Member& member = members[window.members[slot]];
             if (!member.active)
@@ -2273,10 +2376,22 @@ void DataFile::CheckTogether(std::span<const std::shared_ptr<ArrayIndex>> arrays
                              window.fromLine[slot], stop)) {
                 member.active = false;
                 --active;
+                continue;
             }
+            // It goes on against the array's guess as it is now.
+            const ReadLock guard(lock_);
             member.tested = member.array->Checked();
+            member.given = member.tested;
+            member.guess = member.info->GuessLocked();
+            member.base = member.guess;
         }
         alone.clear();
+    };
+    // At the end of the pass, what is left of each guess goes to its array.
+    const auto finish = [&] {
+        for (std::uint32_t m = 0; m < members.size(); ++m)
+            makeDue(m);
+        give();
     };
     // Most arrays settle on the record after the first TestedOneByOne, or never: an array whose lines are in the
     // windows read as far as that record, which is not tested yet, waits for its verdict, and no window is read
@@ -2288,6 +2403,25 @@ void DataFile::CheckTogether(std::span<const std::shared_ptr<ArrayIndex>> arrays
         });
     };
 
+    std::atomic<bool> cancel{false};
+    std::size_t w = 0;
+    const auto nextWindow = [&] {
+        while (w < buckets.size() && buckets[w].empty())
+            ++w;
+        return w < buckets.size();
+    };
+    if (!helpers) {
+        // A pass of its own on a helper reads each window itself, then tests it.
+        while (!stop.stop_requested() && active >= CheckedTogether && nextWindow()) {
+            std::unique_ptr<TogetherWindow> window = collect(w++);
+            ReadTogether(*window, 0, window->places.size(), year, cancel);
+            test(*window);
+            spare.push_back(std::move(window));
+        }
+        if (!stop.stop_requested())
+            finish();
+        return;
+    }
     // A few windows are read ahead on the helpers while this thread tests the one before.
     struct Ahead {
         std::unique_ptr<TogetherWindow> window;
@@ -2295,7 +2429,6 @@ void DataFile::CheckTogether(std::span<const std::shared_ptr<ArrayIndex>> arrays
         std::vector<std::future<void>> reads;
     };
     std::deque<Ahead> ahead;
-    std::atomic<bool> cancel{false};
     const platform::ScopeExit drain([&]() noexcept {
         cancel = true;
         for (Ahead& window : ahead)
@@ -2303,11 +2436,8 @@ void DataFile::CheckTogether(std::span<const std::shared_ptr<ArrayIndex>> arrays
                 if (read.valid())
                     read.wait();
     });
-    std::size_t w = 0;
     const auto plan = [&] {
-        while (w < buckets.size() && buckets[w].empty())
-            ++w;
-        if (w == buckets.size())
+        if (!nextWindow())
             return false;
         auto window = collect(w++);
         TogetherWindow& read = *window;
@@ -2315,13 +2445,13 @@ void DataFile::CheckTogether(std::span<const std::shared_ptr<ArrayIndex>> arrays
         constexpr std::size_t FewestInPart = 2048;
         const std::size_t places = read.places.size();
         const std::size_t parts =
-            ahead.empty() ? std::clamp<std::size_t>(places / FewestInPart, 1, helpers.Threads()) : 1;
+            ahead.empty() ? std::clamp<std::size_t>(places / FewestInPart, 1, helpers->Threads()) : 1;
         Ahead next{std::move(window), {}};
         for (std::size_t part = 0; part < parts; ++part) {
             const std::size_t from = places * part / parts;
             const std::size_t to = places * (part + 1) / parts;
             next.reads.push_back(
-                helpers.Run([this, &read, from, to, year, &cancel] { ReadTogether(read, from, to, year, cancel); }));
+                helpers->Run([this, &read, from, to, year, &cancel] { ReadTogether(read, from, to, year, cancel); }));
         }
         ahead.push_back(std::move(next));
         return true;
@@ -2336,9 +2466,11 @@ void DataFile::CheckTogether(std::span<const std::shared_ptr<ArrayIndex>> arrays
         ahead.pop_front();
         test(*window);
         spare.push_back(std::move(window));
-        while (ahead.size() <= (first ? 0 : helpers.Threads()) && (ahead.empty() || wanted()) && plan()) {
+        while (ahead.size() <= (first ? 0 : helpers->Threads()) && (ahead.empty() || wanted()) && plan()) {
         }
     }
+    if (!stop.stop_requested())
+        finish();
 }
 
 void DataFile::ReadTogether(TogetherWindow& window, std::size_t from, std::size_t to, int year,
