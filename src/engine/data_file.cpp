@@ -573,8 +573,15 @@ ArrayIndex* DataFile::IndexOf(std::int64_t position, bool replay)
     // Just as the scan would have made it at its lines: seen in the data when its ID read, and no count notification
     // waiting.
     ArrayIndex& made = MakeArray(entry.arrayId);
-    for (std::int64_t k = 0; k < entry.count; ++k)
-        made.AddRun(FileLine{entry.LineOf(k)}, 1);
+    // Its lines at their step go in at once, as those of the thousands of arrays that a counter comes round through
+    // each get an index in turn.
+    if (entry.count > 1 && entry.step > 0) {
+        made.AddRun(FileLine{entry.line}, 1);
+        made.AddRepeated(FileLine{entry.LineOf(1)}, 1, entry.step, static_cast<std::size_t>(entry.count - 1));
+    } else {
+        for (std::int64_t k = 0; k < entry.count; ++k)
+            made.AddRun(FileLine{entry.LineOf(k)}, 1);
+    }
     if (entry.readable)
         made.AddFlags(SeenInData);
     made.countBatch = static_cast<std::uint32_t>(countsDelivered_.load(std::memory_order_acquire));
