@@ -1265,6 +1265,48 @@ TEST_F(TimeCheckTest, FindsWhatTestingEachRecordFieldByFieldFinds)
     }
 }
 
+TEST_F(TimeCheckTest, WhatTheUserDefinesWhileThousandsOfArraysAreCheckedIsKept)
+{
+    // Enough arrays that the check shares them out among its threads, whose times never settle, so that it reads
+    // them all to the end; meanwhile the user defines the time of every tenth.
+    std::mt19937 random(11);
+    const auto draw = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    std::string text;
+    constexpr int Arrays = 1200;
+    for (int record = 0; record < Arrays * 300; ++record)
+        text += std::to_string(3000 + record % Arrays) + "," + std::to_string(draw(1, 28)) + "," +
+                std::to_string(draw(0, 23) * 100 + draw(0, 59)) + "," + std::to_string(draw(0, 59)) + "\r\n";
+    file->SetFilename(support::MakeFile("times.dat", text));
+    ASSERT_TRUE(support::Eventually([&] {
+        const auto array = file->FindArrayIndex(3000 + Arrays - 1);
+        return !file->Indexing() && file->CheckingTimes() && array && array->HasDefinitions();
+    }));
+    std::vector<std::shared_ptr<ArrayIndex>> defined;
+    for (int id = 3000; id < 3000 + Arrays; id += 10) {
+        defined.push_back(file->FindArrayIndex(id));
+        ArrayInfo& info = defined.back()->Info();
+        info.Settle([&] {
+            FieldInfo& year = info.GetTimeField(TimePart::Year);
+            year.SetUse(FieldUse::Value);
+            year.SetValue(1999);
+            FieldInfo& day = info.GetTimeField(TimePart::Day);
+            day.SetUse(FieldUse::Index);
+            day.SetIndex(1);
+        });
+    }
+    ASSERT_TRUE(support::Eventually([&] { return !file->CheckingTimes(); }, std::chrono::seconds(120)));
+    for (const auto& array : defined) {
+        const ArrayInfo& info = array->Info();
+        EXPECT_TRUE(info.Resolved()) << array->ArrayId();
+        EXPECT_EQ(info.GetTimeField(TimePart::Year).Use(), FieldUse::Value) << array->ArrayId();
+        EXPECT_EQ(info.GetTimeField(TimePart::Year).Value(), 1999) << array->ArrayId();
+        EXPECT_EQ(info.GetTimeField(TimePart::Day).Use(), FieldUse::Index) << array->ArrayId();
+        EXPECT_EQ(info.GetTimeField(TimePart::HourMinute).Use(), FieldUse::None) << array->ArrayId();
+    }
+    // The others were tested to their last record.
+    EXPECT_EQ(file->FindArrayIndex(3001)->Checked(), 300);
+}
+
 /// What the guess of each array of the file comes to, record by record through the value reader.
 std::map<int, Outcome> PlainOutcomes(DataFile& file, bool following, bool final)
 {
