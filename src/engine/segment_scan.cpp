@@ -781,31 +781,45 @@ void LineRunCutter::Close(std::vector<LineRun>& runs)
 
 namespace {
 
-/// Calls `each` with the runs of `lines`, cut as `counting` says, as the index takes them. A run whose IDs count up
-/// and all lie among those of such runs before it in the segment is of arrays that are known by then, as where
-/// arrays 101 to 120 take turns a line each: its lines are runs of their own arrays, and from the third on they go in
-/// with the other later runs. They are handed out one by one rather than kept, as there are as many as the segment
-/// has lines.
+/// Calls `each` with the runs of `lines`, cut as `counting` says, as the index takes them, and whether the run is
+/// a line of a counting run that was cut up. A run whose IDs count up and all lie among those of two such runs
+/// before it in the segment is of arrays that are known twice by then, as where arrays 101 to 120 take turns a line
+/// each: its lines are runs of their own arrays, which go in with the other later runs. They are handed out one by
+/// one rather than kept, as there are as many as the segment has lines. The first two counting runs over the same
+/// IDs go in whole: a counter that comes round through ten thousand IDs comes round once or twice in a segment, and
+/// each line of its second round was a run of its own.
 template <typename Each>
 void ForEachRunTaken(const StreamedLines& lines, bool counting, Each&& each)
 {
+    // The IDs of the counting runs that went in whole, from the lowest to past the highest, and of those that two
+    // of them held.
     std::int64_t low = std::numeric_limits<std::int64_t>::max();
     std::int64_t high = std::numeric_limits<std::int64_t>::min();
+    std::int64_t twiceLow = low;
+    std::int64_t twiceHigh = high;
     for (std::size_t at = 0; at < lines.Size();) {
         const LineRun run = NextLineRunIn(lines, at, counting);
         at += run.count;
         const std::int64_t first = run.arrayId;
         const std::int64_t end = first + run.count;
-        if (!run.counting || first < low || end > high) {
-            if (run.counting) {
-                low = std::min(low, first);
-                high = std::max(high, end);
+        if (!run.counting) {
+            each(run, false);
+            continue;
+        }
+        if (first < twiceLow || end > twiceHigh) {
+            const std::int64_t overlapLow = std::max(first, low);
+            const std::int64_t overlapHigh = std::min(end, high);
+            if (overlapLow < overlapHigh) {
+                twiceLow = std::min(twiceLow, overlapLow);
+                twiceHigh = std::max(twiceHigh, overlapHigh);
             }
-            each(run);
+            low = std::min(low, first);
+            high = std::max(high, end);
+            each(run, false);
             continue;
         }
         for (std::uint32_t k = 0; k < run.count; ++k)
-            each(LineRun{static_cast<int>(first + k), run.at + k, 1, run.readable, false});
+            each(LineRun{static_cast<int>(first + k), run.at + k, 1, run.readable, false}, true);
     }
 }
 
@@ -890,9 +904,12 @@ void GroupLaterRuns(const StreamedLines& lines, bool counting, SegmentPack& pack
         pack.later[later].count += words(piece);
     };
     std::size_t kept = 0;
-    ForEachRunTaken(lines, counting, [&](const LineRun& run) {
+    // A line of a counting run that was cut up is of an array that two runs before it held: it is a later run.
+    ForEachRunTaken(lines, counting, [&](const LineRun& run, bool cut) {
         if (!run.counting) {
             Slot* const slot = slotOf(run.arrayId);
+            if (cut)
+                slot->runs = std::max(slot->runs, 2u);
             if (++slot->runs > 2) {
                 if (slot->later < 0) {
                     slot->later = static_cast<std::int32_t>(pack.later.size());
@@ -929,8 +946,10 @@ void GroupLaterRuns(const StreamedLines& lines, bool counting, SegmentPack& pack
         runs.count += words(piece);
     };
     // Every ID has its slot by now: the table does not grow again.
-    ForEachRunTaken(lines, counting, [&](const LineRun& run) {
+    ForEachRunTaken(lines, counting, [&](const LineRun& run, bool cut) {
         Slot* const slot = run.counting ? nullptr : slotOf(run.arrayId);
+        if (slot && cut)
+            slot->placed = std::max(slot->placed, 2u);
         if (!slot || ++slot->placed <= 2) {
             pack.runs.push_back(run);
             return;
