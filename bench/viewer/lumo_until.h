@@ -48,12 +48,13 @@ inline double LumoUntil(const std::string& path, const std::function<bool(const 
     return done;
 }
 
-/// LumoUntil against wc -l on the same file: the medians of three runs of each, taken in turns.
+/// LumoUntil against wc -l on the same file: the medians of five runs of each, taken in turns. The medians of three
+/// came out up to a third higher in a whole run of the benchmarks than in runs of their own.
 inline std::pair<double, double> LumoUntilAgainstWc(const std::string& path,
                                                     const std::function<bool(const engine::DataFile&)>& ready,
                                                     std::chrono::seconds limit)
 {
-    return MedianInTurns([&] { return LumoUntil(path, ready, limit); }, [&] { return WcSeconds(path); }, 3);
+    return MedianInTurns([&] { return LumoUntil(path, ready, limit); }, [&] { return WcSeconds(path); }, 5);
 }
 
 /// Lumo's main window of 1000 x 700 with its graph, opening `path` as the user does, and waited for until `ready`

@@ -105,6 +105,8 @@ constexpr std::size_t CheckedTogether = 3;
 constexpr int TogetherShift = 14;
 /// A pass of that many arrays and more is shared out among several threads, each with this many arrays at least.
 constexpr std::size_t FewestInGroup = 256;
+/// Shares of such a pass for each of those threads.
+constexpr std::size_t SharesEach = 3;
 constexpr std::string_view AllArrays = "All arrays";
 constexpr std::string_view BadLines = "Bad lines";
 /// The bytes at the start of a followed file that must stay as they were read for the index to hold.
@@ -1849,6 +1851,19 @@ struct TogetherWindow {
     }
 };
 
+/// The room of the passes of one thread, kept from pass to pass: each window is a megabyte or so, and the look-ups
+/// of a window's lines a few hundred kilobytes, which new passes would each take from the system again, page by page.
+struct TogetherScratch {
+    static constexpr int BlockShift = 6;
+    std::vector<std::unique_ptr<TogetherWindow>> spare;
+    /// For each line of a window, the slot of the array whose line it is, or -1.
+    std::vector<std::int32_t> owner = std::vector<std::int32_t>(std::size_t{1} << TogetherShift, -1);
+    /// Which blocks of the window hold any of those lines: where thousands of arrays are shared out among threads,
+    /// each pass's lines are a few stretches of each window, and only their starts are looked up.
+    std::vector<std::uint8_t> blockUsed = std::vector<std::uint8_t>(std::size_t{1} << (TogetherShift - BlockShift));
+    std::vector<std::int64_t> starts = std::vector<std::int64_t>((std::size_t{1} << TogetherShift) + 1);
+};
+
 /// An array of the pass that reads the records of several together. Its records are tested against a guess of its
 /// own, which goes to the array every few windows and as it settles: a pass of thousands of arrays is shared out
 /// among several threads, which need no lock to test.
@@ -2092,31 +2107,41 @@ void DataFile::CheckTogether(std::span<const std::shared_ptr<ArrayIndex>> arrays
     // Thousands of arrays are shared out among the helpers and this thread, each a pass of its own over the windows:
     // where each array has a record or two in a window, finding and testing them is most of the time, and the
     // making of their definitions before it.
-    const std::size_t groups = std::clamp<std::size_t>(waiting.size() / FewestInGroup, 1, helpers.Threads() + 1);
-    if (groups == 1) {
-        CheckGroup(waiting, &helpers, stop);
+    const std::size_t threads = std::clamp<std::size_t>(waiting.size() / FewestInGroup, 1, helpers.Threads() + 1);
+    if (threads == 1) {
+        TogetherScratch scratch;
+        CheckGroup(waiting, &helpers, scratch, stop);
         return;
     }
+    // A few shares for each thread, each thread taking the next when it is done with one: some threads of a machine
+    // come out up to twice as slow as others from run to run, on the same work.
+    const std::size_t groups = std::min(waiting.size() / (FewestInGroup / SharesEach), threads * SharesEach);
+    std::atomic<std::size_t> taken{0};
+    const auto share = [&] {
+        TogetherScratch scratch;
+        for (std::size_t g; (g = taken.fetch_add(1)) < groups && !stop.stop_requested();)
+            CheckGroup(std::span<ArrayIndex* const>(waiting.data() + waiting.size() * g / groups,
+                                                    waiting.data() + waiting.size() * (g + 1) / groups),
+                       nullptr, scratch, stop);
+    };
     std::vector<std::future<void>> passes;
     const platform::ScopeExit join([&]() noexcept {
         for (std::future<void>& pass : passes)
             if (pass.valid())
                 pass.wait();
     });
-    const auto group = [&](std::size_t g) {
-        return std::span<ArrayIndex* const>(waiting.data() + waiting.size() * g / groups,
-                                            waiting.data() + waiting.size() * (g + 1) / groups);
-    };
-    for (std::size_t g = 0; g + 1 < groups; ++g)
-        passes.push_back(helpers.Run([this, part = group(g), &stop] { CheckGroup(part, nullptr, stop); }));
-    CheckGroup(group(groups - 1), nullptr, stop);
+    for (std::size_t t = 0; t + 1 < threads; ++t)
+        passes.push_back(helpers.Run(share));
+    share();
     for (std::future<void>& pass : passes)
         pass.get();
 }
 
-void DataFile::CheckGroup(std::span<ArrayIndex* const> arrays, TaskPool* helpers, const std::stop_token& stop)
+void DataFile::CheckGroup(std::span<ArrayIndex* const> arrays, TaskPool* helpers, TogetherScratch& scratch,
+                          const std::stop_token& stop)
 {
     std::vector<TogetherMember> members;
+    members.reserve(arrays.size());
     {
         // One hold of the lock for all: passes on several threads that took it for each array waited on each other.
         const ReadLock guard(lock_);
@@ -2188,13 +2213,14 @@ void DataFile::CheckGroup(std::span<ArrayIndex* const> arrays, TaskPool* helpers
 
     // The lines of each array in window `w`, looked up under the lock on this thread, which then knows where the
     // next window of each begins. The lines of an array that follow a stretch passed over go to a slot of their own.
-    std::vector<std::int32_t> owner(std::size_t{1} << TogetherShift, -1);
-    std::vector<std::int64_t> starts((std::size_t{1} << TogetherShift) + 1);
+    std::vector<std::int32_t>& owner = scratch.owner;
+    std::vector<std::uint8_t>& blockUsed = scratch.blockUsed;
+    constexpr int BlockShift = TogetherScratch::BlockShift;
+    std::vector<std::int64_t>& starts = scratch.starts;
     std::vector<std::int64_t> fileLines;
     std::vector<std::size_t> counts;
-    // The windows tested are kept for those read after them: a window is a megabyte or so, which a new one would
-    // take from the system again, page by page.
-    std::vector<std::unique_ptr<TogetherWindow>> spare;
+    // The windows tested are kept for those read after them.
+    std::vector<std::unique_ptr<TogetherWindow>>& spare = scratch.spare;
     const auto collect = [&](std::size_t w) {
         std::unique_ptr<TogetherWindow> window;
         if (spare.empty()) {
@@ -2235,6 +2261,7 @@ void DataFile::CheckGroup(std::span<ArrayIndex* const> arrays, TaskPool* helpers
                             break;
                         }
                         owner[static_cast<std::size_t>(fileLine - first)] = slot;
+                        blockUsed[static_cast<std::size_t>(fileLine - first) >> BlockShift] = 1;
                         ++inSlot;
                         ++member.next;
                     }
@@ -2258,20 +2285,35 @@ void DataFile::CheckGroup(std::span<ArrayIndex* const> arrays, TaskPool* helpers
             window->offsets[i + 1] = window->offsets[i] + counts[i];
         if (count <= 0)
             return window;
-        // Their starts and lengths, in the order of the file: each slot's records in order within it.
+        // Their starts and lengths, in the order of the file: each slot's records in order within it. The starts are
+        // looked up for each stretch of blocks that holds any, with the one after it.
         const std::int64_t withNext = std::min(count + 1, fileCount - first);
-        fileIndex_->GetLineStarts(FileLine{first}, withNext, starts.data());
         std::vector<std::size_t> filled(window->offsets.begin(), window->offsets.end() - 1);
-        for (std::int64_t i = 0; i < count; ++i) {
-            const std::int32_t slot = owner[static_cast<std::size_t>(i)];
-            if (slot < 0)
+        const auto blocks = static_cast<std::size_t>((count + (std::int64_t{1} << BlockShift) - 1) >> BlockShift);
+        for (std::size_t block = 0; block < blocks;) {
+            if (!blockUsed[block]) {
+                ++block;
                 continue;
-            owner[static_cast<std::size_t>(i)] = -1;
-            const std::int64_t start = starts[static_cast<std::size_t>(i)];
-            const std::int64_t end =
-                i + 1 < withNext ? starts[static_cast<std::size_t>(i + 1)] : fileIndex_->IndexedEnd();
-            window->places.push_back(
-                {start, std::max<std::int64_t>(0, end - start), filled[static_cast<std::size_t>(slot)]++});
+            }
+            std::size_t past = block;
+            while (past < blocks && blockUsed[past])
+                blockUsed[past++] = 0;
+            const std::int64_t low = static_cast<std::int64_t>(block) << BlockShift;
+            const std::int64_t high = std::min(static_cast<std::int64_t>(past) << BlockShift, count);
+            const std::int64_t looked = std::min(high + 1, withNext) - low;
+            fileIndex_->GetLineStarts(FileLine{first + low}, looked, starts.data());
+            for (std::int64_t i = low; i < high; ++i) {
+                const std::int32_t slot = owner[static_cast<std::size_t>(i)];
+                if (slot < 0)
+                    continue;
+                owner[static_cast<std::size_t>(i)] = -1;
+                const std::int64_t start = starts[static_cast<std::size_t>(i - low)];
+                const std::int64_t end =
+                    i + 1 < low + looked ? starts[static_cast<std::size_t>(i + 1 - low)] : fileIndex_->IndexedEnd();
+                window->places.push_back(
+                    {start, std::max<std::int64_t>(0, end - start), filled[static_cast<std::size_t>(slot)]++});
+            }
+            block = past;
         }
         window->records.Resize(window->offsets.back());
         window->byValue.assign(window->offsets.back(), 0);

@@ -43,6 +43,7 @@ namespace engine {
 
 struct CheckedStretch;
 struct TogetherWindow;
+struct TogetherScratch;
 struct SegmentPack;
 struct LineRun;
 class TaskPool;
@@ -265,8 +266,9 @@ private:
     void CheckTogether(std::span<const std::shared_ptr<ArrayIndex>> arrays, TaskPool& helpers,
                        const std::stop_token& stop);
     /// The pass over some of those arrays, those whose time is not settled, on any thread: with `helpers`, which read
-    /// the windows ahead, else reading each window itself.
-    void CheckGroup(std::span<ArrayIndex* const> arrays, TaskPool* helpers, const std::stop_token& stop);
+    /// the windows ahead, else reading each window itself. `scratch` is the room of the thread's passes.
+    void CheckGroup(std::span<ArrayIndex* const> arrays, TaskPool* helpers, TogetherScratch& scratch,
+                    const std::stop_token& stop);
     /// Reads the records of places `from` to `to` of one window of that pass, on any thread, until `cancel`.
     void ReadTogether(TogetherWindow& window, std::size_t from, std::size_t to, int year,
                       const std::atomic<bool>& cancel) const;
