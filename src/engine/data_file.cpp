@@ -1861,7 +1861,10 @@ struct TogetherScratch {
     /// Which blocks of the window hold any of those lines: where thousands of arrays are shared out among threads,
     /// each pass's lines are a few stretches of each window, and only their starts are looked up.
     std::vector<std::uint8_t> blockUsed = std::vector<std::uint8_t>(std::size_t{1} << (TogetherShift - BlockShift));
-    std::vector<std::int64_t> starts = std::vector<std::int64_t>((std::size_t{1} << TogetherShift) + 1);
+    /// The starts of a stretch of those blocks and the line after it: not cleared, so that only the pages that the
+    /// stretches reach are the thread's.
+    std::unique_ptr<std::int64_t[]> starts =
+        std::make_unique_for_overwrite<std::int64_t[]>((std::size_t{1} << TogetherShift) + 1);
 };
 
 /// An array of the pass that reads the records of several together. Its records are tested against a guess of its
@@ -2216,7 +2219,7 @@ void DataFile::CheckGroup(std::span<ArrayIndex* const> arrays, TaskPool* helpers
     std::vector<std::int32_t>& owner = scratch.owner;
     std::vector<std::uint8_t>& blockUsed = scratch.blockUsed;
     constexpr int BlockShift = TogetherScratch::BlockShift;
-    std::vector<std::int64_t>& starts = scratch.starts;
+    std::int64_t* const starts = scratch.starts.get();
     std::vector<std::int64_t> fileLines;
     std::vector<std::size_t> counts;
     // The windows tested are kept for those read after them.
@@ -2301,7 +2304,7 @@ void DataFile::CheckGroup(std::span<ArrayIndex* const> arrays, TaskPool* helpers
             const std::int64_t low = static_cast<std::int64_t>(block) << BlockShift;
             const std::int64_t high = std::min(static_cast<std::int64_t>(past) << BlockShift, count);
             const std::int64_t looked = std::min(high + 1, withNext) - low;
-            fileIndex_->GetLineStarts(FileLine{first + low}, looked, starts.data());
+            fileIndex_->GetLineStarts(FileLine{first + low}, looked, starts);
             for (std::int64_t i = low; i < high; ++i) {
                 const std::int32_t slot = owner[static_cast<std::size_t>(i)];
                 if (slot < 0)
@@ -2530,7 +2533,9 @@ void DataFile::ReadTogether(TogetherWindow& window, std::size_t from, std::size_
         const ReadLock guard(lock_);
         file = file_;
     }
-    CheckBuffer buffer;
+    // The thread's own room for the blocks, up to a quarter of a megabyte, kept from window to window rather than
+    // made for each.
+    thread_local CheckBuffer buffer;
     const std::vector<TogetherWindow::Place>& places = window.places;
     for (std::size_t i = from; i < to && !cancel.load(std::memory_order_relaxed);) {
         if (!file || places[i].length > CheckBlock) {
