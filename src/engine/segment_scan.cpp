@@ -2,6 +2,7 @@
 
 #include "engine/time_summary.h"
 #include "platform/files.h"
+#include "platform/scope.h"
 
 #include <algorithm>
 #include <array>
@@ -120,11 +121,13 @@ private:
 };
 
 /// The lines of a segment while it is scanned and until they are packed. Most segments hold lines shorter than a few
-/// kilobytes of a few hundred arrays at most: a line then takes three bytes and an eighth, its start from that of its
-/// group of 32 lines in two and its ID and whether that was read as a place in the segment's table of those in one.
-/// Other segments go over to eight bytes a line, where they meet the first line that does not fit: the start from
-/// that of the segment, with whether the ID was read in its lowest bit, and the ID. They were a thread's sixteen
-/// bytes a line, then eight, most of what each thread cost.
+/// kilobytes of a few hundred arrays at most, or lines whose IDs count up: a line then takes three bytes and three
+/// eighths, its start from that of its group of 32 lines in two, and in one its ID and whether that was read, as a
+/// place in the segment's table of those or, once the table is half full, as one more than the line before's with
+/// the same readability. Each group keeps the start, the ID and the readability of its first line. Other segments go
+/// over to eight bytes a line, where they meet the first line that does not fit: the start from that of the segment,
+/// with whether the ID was read in its lowest bit, and the ID. They were a thread's sixteen bytes a line, then eight,
+/// most of what each thread cost; a counter through a thousand IDs took eight bytes a line in every segment.
 class StreamedLines {
 public:
     /// `base`: the file offset that the starts of the lines to come are kept from.
@@ -135,6 +138,9 @@ public:
         wide_ = false;
         kinds_ = 0;
         kindSlots_.fill(0);
+        last_ = {};
+        countsUp_ = false;
+        decodedAt_ = NoneDecoded;
     }
 
     void Append(const std::vector<ScannedLine>& lines)
@@ -149,20 +155,30 @@ public:
             groups_.Reserve(size / Group + 1, size_ == 0 ? 0 : (size_ - 1) / Group + 1);
             std::uint16_t* const offsets = offsets_.Data();
             std::uint8_t* const codes = codes_.Data();
-            std::uint32_t* const groups = groups_.Data();
+            GroupHead* const groups = groups_.Data();
+            Kind last = last_;
             for (; k < lines.size(); ++k) {
                 const ScannedLine& line = lines[k];
                 const std::uint32_t offset = OffsetOf(line);
                 if (size_ % Group == 0)
-                    groups[size_ / Group] = offset;
-                const std::uint32_t within = offset - groups[size_ / Group];
-                const int code = CodeOf(line);
+                    groups[size_ / Group] = {offset, line.arrayId, line.readable};
+                const std::uint32_t within = offset - groups[size_ / Group].offset;
+                // Once the table is half full, lines that count up keep its other places for the lines that do
+                // not, as where a counter comes round.
+                const bool countsUp = size_ > 0 && std::int64_t{line.arrayId} == std::int64_t{last.id} + 1 &&
+                                      line.readable == last.readable;
+                int code = countsUp && kinds_ >= Kinds / 2 ? CountsUp : CodeOf(line);
+                if (code < 0 && countsUp)
+                    code = CountsUp;
+                countsUp_ = countsUp_ || code == CountsUp;
                 if (within > std::numeric_limits<std::uint16_t>::max() || code < 0)
                     break;
                 offsets[size_] = static_cast<std::uint16_t>(within);
                 codes[size_] = static_cast<std::uint8_t>(code);
+                last = {line.arrayId, line.readable};
                 ++size_;
             }
+            last_ = last;
             if (k == lines.size())
                 return;
             Widen(lines.size() - k);
@@ -177,14 +193,63 @@ public:
     }
 
     std::size_t Size() const { return size_; }
-    int IdAt(std::size_t i) const { return wide_ ? wideLines_.Data()[i].arrayId : kindTable_[codes_.Data()[i]].id; }
+    int IdAt(std::size_t i) const
+    {
+        if (wide_)
+            return wideLines_.Data()[i].arrayId;
+        return countsUp_ ? Decoded(i).id : kindTable_[codes_.Data()[i]].id;
+    }
     bool ReadableAt(std::size_t i) const
     {
-        return wide_ ? (wideLines_.Data()[i].bits & 1) != 0 : kindTable_[codes_.Data()[i]].readable;
+        if (wide_)
+            return (wideLines_.Data()[i].bits & 1) != 0;
+        return countsUp_ ? Decoded(i).readable : kindTable_[codes_.Data()[i]].readable;
+    }
+    /// NextLineRunIn of these lines, read in order where IDs are kept as one more than the line before's: a counter
+    /// through thousands of IDs comes in runs of thousands of lines, each of which would be read by its own look.
+    LineRun RunAt(std::size_t at, bool counting) const
+    {
+        if (wide_ || !countsUp_)
+            return NextLineRunIn(*this, at, counting);
+        const Kind first = Decoded(at);
+        LineRun run{first.id, static_cast<std::uint32_t>(at), 1, first.readable, false};
+        std::size_t to = at + 1;
+        Kind kind = first;
+        Kind next;
+        if (counting && to < size_ && std::int64_t{(next = Next(to, kind)).id} == std::int64_t{first.id} + 1) {
+            run.counting = true;
+            const std::uint8_t* const codes = codes_.Data();
+            while (to < size_) {
+                // A line kept as one more than the one before goes on with the run as it stands.
+                if (to % Group != 0 && codes[to] == CountsUp) {
+                    kind = {static_cast<int>(static_cast<std::uint32_t>(kind.id) + 1), kind.readable};
+                    ++to;
+                    continue;
+                }
+                next = Next(to, kind);
+                if (std::int64_t{next.id} != std::int64_t{first.id} + static_cast<std::int64_t>(to - at) ||
+                    next.readable != run.readable)
+                    break;
+                kind = next;
+                ++to;
+            }
+        } else {
+            for (; to < size_ && (next = Next(to, kind)).id == first.id; ++to) {
+                kind = next;
+                run.readable = run.readable || next.readable;
+            }
+        }
+        run.count = static_cast<std::uint32_t>(to - at);
+        // The next run is read from the last line of this one.
+        decodedAt_ = to - 1;
+        decoded_ = kind;
+        return run;
     }
     /// Lines `from` to `from + count` as they were appended.
     void Expand(std::size_t from, std::size_t count, ScannedLine* to) const
     {
+        if (count == 0)
+            return;
         if (wide_) {
             const Kept* kept = wideLines_.Data() + from;
             for (std::size_t k = 0; k < count; ++k)
@@ -193,12 +258,23 @@ public:
             return;
         }
         const std::uint16_t* const offsets = offsets_.Data();
-        const std::uint8_t* const codes = codes_.Data();
-        const std::uint32_t* const groups = groups_.Data();
+        const GroupHead* const groups = groups_.Data();
+        if (!countsUp_) {
+            const std::uint8_t* const codes = codes_.Data();
+            for (std::size_t k = 0; k < count; ++k) {
+                const std::size_t i = from + k;
+                const Kind& kind = kindTable_[codes[i]];
+                to[k] = {base_ + static_cast<std::int64_t>(groups[i / Group].offset) + offsets[i], kind.id,
+                         kind.readable};
+            }
+            return;
+        }
+        Kind kind = Decoded(from);
         for (std::size_t k = 0; k < count; ++k) {
             const std::size_t i = from + k;
-            const Kind& kind = kindTable_[codes[i]];
-            to[k] = {base_ + static_cast<std::int64_t>(groups[i / Group]) + offsets[i], kind.id, kind.readable};
+            if (k > 0)
+                kind = Next(i, kind);
+            to[k] = {base_ + static_cast<std::int64_t>(groups[i / Group].offset) + offsets[i], kind.id, kind.readable};
         }
     }
 
@@ -208,12 +284,54 @@ private:
         std::int32_t arrayId;
     };
     struct Kind {
-        int id;
+        int id = 0;
+        bool readable = false;
+    };
+    /// The start of a group's first line, from that of the segment, and its ID and readability.
+    struct GroupHead {
+        std::uint32_t offset;
+        std::int32_t arrayId;
         bool readable;
     };
     static constexpr std::uint64_t MostOffset = (std::uint64_t{1} << 31) - 1;
     static constexpr std::size_t Group = 32;
-    static constexpr int Kinds = 256;
+    /// The places of the table; the code after them marks a line whose ID is one more than the line before's.
+    static constexpr int Kinds = 255;
+    static constexpr int CountsUp = Kinds;
+    static constexpr std::size_t NoneDecoded = std::numeric_limits<std::size_t>::max();
+
+    /// The ID and readability of line `i`, given those of the line before it.
+    Kind Next(std::size_t i, Kind before) const
+    {
+        if (i % Group == 0) {
+            const GroupHead& head = groups_.Data()[i / Group];
+            return {head.arrayId, head.readable};
+        }
+        const std::uint8_t code = codes_.Data()[i];
+        if (code == CountsUp)
+            return {static_cast<int>(static_cast<std::uint32_t>(before.id) + 1), before.readable};
+        return kindTable_[code];
+    }
+
+    /// Those of line `i`, from the first of its group or from the last line decoded, where that is the line before:
+    /// the lines are read in order, from anywhere.
+    Kind Decoded(std::size_t i) const
+    {
+        if (i == decodedAt_)
+            return decoded_;
+        Kind kind;
+        if (decodedAt_ != NoneDecoded && i == decodedAt_ + 1) {
+            kind = Next(i, decoded_);
+        } else {
+            std::size_t at = i / Group * Group;
+            kind = Next(at, {});
+            while (at < i)
+                kind = Next(++at, kind);
+        }
+        decodedAt_ = i;
+        decoded_ = kind;
+        return kind;
+    }
 
     std::uint32_t OffsetOf(const ScannedLine& line) const
     {
@@ -255,19 +373,20 @@ private:
         wideLines_.Reserve(size_ + more, 0);
         Kept* const to = wideLines_.Data();
         const std::uint16_t* const offsets = offsets_.Data();
-        const std::uint8_t* const codes = codes_.Data();
-        const std::uint32_t* const groups = groups_.Data();
+        const GroupHead* const groups = groups_.Data();
+        Kind kind;
         for (std::size_t i = 0; i < size_; ++i) {
-            const Kind& kind = kindTable_[codes[i]];
-            to[i] = {(groups[i / Group] + offsets[i]) << 1 | (kind.readable ? 1u : 0u), kind.id};
+            kind = Next(i, kind);
+            to[i] = {(groups[i / Group].offset + offsets[i]) << 1 | (kind.readable ? 1u : 0u), kind.id};
         }
         wide_ = true;
+        decodedAt_ = NoneDecoded;
     }
 
     static constexpr int SlotBits = 9;
     PagedArray<std::uint16_t> offsets_;
     PagedArray<std::uint8_t> codes_;
-    PagedArray<std::uint32_t> groups_;
+    PagedArray<GroupHead> groups_;
     PagedArray<Kept> wideLines_;
     std::array<Kind, Kinds> kindTable_{};
     std::array<std::uint16_t, std::size_t{1} << SlotBits> kindSlots_{};
@@ -276,6 +395,13 @@ private:
     std::size_t size_ = 0;
     std::int64_t base_ = 0;
     bool wide_ = false;
+    /// The ID and readability of the last line appended in the short form, and whether any line's ID is kept as one
+    /// more than the line before's: only once the table is half full, as each such line is read from the one before.
+    Kind last_;
+    bool countsUp_ = false;
+    /// The last line decoded, on whichever thread holds the lines.
+    mutable std::size_t decodedAt_ = NoneDecoded;
+    mutable Kind decoded_;
 };
 
 /// Where a line may begin in [nominal, to): just past an LF or a CR that no other line end follows, so that a file
@@ -782,23 +908,35 @@ void LineRunCutter::Close(std::vector<LineRun>& runs)
 namespace {
 
 /// Calls `each` with the runs of `lines`, cut as `counting` says, as the index takes them, and whether the run is
-/// a line of a counting run that was cut up. A run whose IDs count up and all lie among those of two such runs
-/// before it in the segment is of arrays that are known twice by then, as where arrays 101 to 120 take turns a line
-/// each: its lines are runs of their own arrays, which go in with the other later runs. They are handed out one by
-/// one rather than kept, as there are as many as the segment has lines. The first two counting runs over the same
-/// IDs go in whole: a counter that comes round through ten thousand IDs comes round once or twice in a segment, and
-/// each line of its second round was a run of its own.
+/// a line of a counting run that was cut up. A run whose IDs count up and all lie among those that two such runs
+/// before it in the segment each held is of arrays that are known twice by then, as where arrays 101 to 120 take
+/// turns a line each: its lines are runs of their own arrays, which go in with the other later runs. They are handed
+/// out one by one rather than kept, as there are as many as the segment has lines. The first two counting runs over
+/// the same IDs go in whole: a counter that comes round through ten thousand IDs comes round once or twice in a
+/// segment, and each line of its second round was a run of its own.
 template <typename Each>
 void ForEachRunTaken(const StreamedLines& lines, bool counting, Each&& each)
 {
-    // The IDs of the counting runs that went in whole, from the lowest to past the highest, and of those that two
-    // of them held.
-    std::int64_t low = std::numeric_limits<std::int64_t>::max();
-    std::int64_t high = std::numeric_limits<std::int64_t>::min();
-    std::int64_t twiceLow = low;
-    std::int64_t twiceHigh = high;
+    // IDs from `low` to before `high`, each of which the counting runs that went in whole held at least once, or at
+    // least twice. Only a run among those held twice is cut. The IDs between two runs that do not meet are held by
+    // neither: of two such stretches the longer is kept.
+    struct Ids {
+        std::int64_t low = 0;
+        std::int64_t high = 0;
+        std::int64_t Size() const { return std::max<std::int64_t>(high - low, 0); }
+    };
+    const auto join = [](Ids& into, const Ids& ids) {
+        if (ids.Size() == 0)
+            return;
+        if (into.Size() > 0 && ids.low <= into.high && into.low <= ids.high)
+            into = {std::min(into.low, ids.low), std::max(into.high, ids.high)};
+        else if (ids.Size() > into.Size())
+            into = ids;
+    };
+    Ids once;
+    Ids twice;
     for (std::size_t at = 0; at < lines.Size();) {
-        const LineRun run = NextLineRunIn(lines, at, counting);
+        const LineRun run = lines.RunAt(at, counting);
         at += run.count;
         const std::int64_t first = run.arrayId;
         const std::int64_t end = first + run.count;
@@ -806,15 +944,9 @@ void ForEachRunTaken(const StreamedLines& lines, bool counting, Each&& each)
             each(run, false);
             continue;
         }
-        if (first < twiceLow || end > twiceHigh) {
-            const std::int64_t overlapLow = std::max(first, low);
-            const std::int64_t overlapHigh = std::min(end, high);
-            if (overlapLow < overlapHigh) {
-                twiceLow = std::min(twiceLow, overlapLow);
-                twiceHigh = std::max(twiceHigh, overlapHigh);
-            }
-            low = std::min(low, first);
-            high = std::max(high, end);
+        if (first < twice.low || end > twice.high) {
+            join(twice, {std::max(first, once.low), std::min(end, once.high)});
+            join(once, {first, end});
             each(run, false);
             continue;
         }
@@ -823,17 +955,41 @@ void ForEachRunTaken(const StreamedLines& lines, bool counting, Each&& each)
     }
 }
 
-void GroupLaterRuns(const StreamedLines& lines, bool counting, SegmentPack& pack)
-{
-    // The runs met of each ID, in a small table that grows as IDs come.
+/// The room that GroupLaterRuns groups a segment's runs in, which each thread keeps from segment to segment: a counter
+/// through thousands of IDs fills thousands of slots in every segment, and a table that grew anew each time kept each
+/// thread's heap at the most that all its steps had held together.
+struct LaterRunsRoom {
+    /// The runs met of an ID.
     struct Slot {
         int id;
-        std::uint32_t runs;
         std::int32_t later; ///< Its place in pack.later, -1 while it has none.
-        bool used;
+        std::uint32_t runs : 31;
+        std::uint32_t used : 1;
         std::uint32_t placed; ///< Its runs put in their places.
     };
-    std::vector<Slot> table(64);
+    /// The piece of later runs that an array has open, where `count` is not 0.
+    struct Open {
+        std::uint32_t at = 0;
+        std::uint32_t count = 0;
+        std::uint32_t step = 0;
+        std::uint32_t more = 0; ///< Runs after the first.
+    };
+    /// Slots kept from one segment to the next; a table that grew past them goes after its segment.
+    static constexpr std::size_t MostKept = std::size_t{1} << 14;
+    std::vector<Slot> table;
+    std::vector<Open> open;
+};
+
+void GroupLaterRuns(const StreamedLines& lines, bool counting, SegmentPack& pack)
+{
+    using Slot = LaterRunsRoom::Slot;
+    using Open = LaterRunsRoom::Open;
+    thread_local LaterRunsRoom room;
+    // The runs met of each ID, in a table that grows as IDs come.
+    std::vector<Slot>& table = room.table;
+    if (table.size() < 64)
+        table.resize(64);
+    std::fill(table.begin(), table.end(), Slot{});
     std::size_t filled = 0;
     const auto find = [&](int id) -> Slot& {
         if (2 * (filled + 1) > table.size()) {
@@ -852,11 +1008,19 @@ void GroupLaterRuns(const StreamedLines& lines, bool counting, SegmentPack& pack
         while (table[at].used && table[at].id != id)
             at = (at + 1) & (table.size() - 1);
         if (!table[at].used) {
-            table[at] = {id, 0, -1, true, 0};
+            table[at] = {id, -1, 0, 1, 0};
             ++filled;
         }
         return table[at];
     };
+    // Whatever way it leaves, the room keeps no more than the next segment is likely to want.
+    std::vector<Open>& openRoom = room.open;
+    const platform::ScopeExit keep([&table, &openRoom]() noexcept {
+        if (table.size() > LaterRunsRoom::MostKept)
+            std::vector<Slot>().swap(table);
+        if (openRoom.capacity() > LaterRunsRoom::MostKept)
+            std::vector<Open>().swap(openRoom);
+    });
     // The slots of the IDs met, each in the place of its last bits: arrays taking turns meet the same few again and
     // again, and twenty that take turns a line each are twenty places. Only a look-up grows the table, and it
     // forgets them.
@@ -877,27 +1041,21 @@ void GroupLaterRuns(const StreamedLines& lines, bool counting, SegmentPack& pack
     // in a fixed order give each array a piece or a few a segment.
     pack.runs.clear();
     pack.later.clear();
-    struct Open {
-        std::uint32_t at = 0;
-        std::uint32_t count = 0;
-        std::uint32_t step = 0;
-        std::uint32_t more = 0; ///< Runs after the first.
-        bool open = false;
-    };
-    std::vector<Open> open;
+    std::vector<Open>& open = openRoom;
+    open.clear();
     // Takes `run` into the piece that its array has open, or opens another, telling `close` of the one before.
     const auto piece = [&open](std::size_t later, const LineRun& run, const auto& close) {
         Open& current = open[later];
-        if (current.open && run.count == current.count &&
+        if (current.count != 0 && run.count == current.count &&
             (current.more == 0 || run.at - (current.at + current.more * current.step) == current.step)) {
             if (current.more == 0)
                 current.step = run.at - current.at;
             ++current.more;
             return;
         }
-        if (current.open)
+        if (current.count != 0)
             close(later, current);
-        current = {run.at, run.count, 0, 0, true};
+        current = {run.at, run.count, 0, 0};
     };
     const auto words = [](const Open& piece) { return piece.more > 0 ? 4u : 2u; };
     const auto count = [&pack, &words](std::size_t later, const Open& piece) {
@@ -909,7 +1067,7 @@ void GroupLaterRuns(const StreamedLines& lines, bool counting, SegmentPack& pack
         if (!run.counting) {
             Slot* const slot = slotOf(run.arrayId);
             if (cut)
-                slot->runs = std::max(slot->runs, 2u);
+                slot->runs = std::max<std::uint32_t>(slot->runs, 2);
             if (++slot->runs > 2) {
                 if (slot->later < 0) {
                     slot->later = static_cast<std::int32_t>(pack.later.size());
@@ -949,7 +1107,7 @@ void GroupLaterRuns(const StreamedLines& lines, bool counting, SegmentPack& pack
     ForEachRunTaken(lines, counting, [&](const LineRun& run, bool cut) {
         Slot* const slot = run.counting ? nullptr : slotOf(run.arrayId);
         if (slot && cut)
-            slot->placed = std::max(slot->placed, 2u);
+            slot->placed = std::max<std::uint32_t>(slot->placed, 2);
         if (!slot || ++slot->placed <= 2) {
             pack.runs.push_back(run);
             return;

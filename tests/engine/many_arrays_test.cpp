@@ -89,6 +89,17 @@ Tricky MakeTricky(const std::string& end, int repeat = 1)
         for (int k = -1; k <= 1; ++k)
             file.Line(id + k, ",2026,162,1200,3" + end);
     }
+    // A counter that comes round through 600 IDs from -300 on, eight times in a segment, cut into stretches by lines
+    // whose ID does not read, the line of ID -1 among them: the IDs of two stretches apart are not held by the IDs
+    // between them, and the arrays of those between are new to the segment.
+    for (int round = 0; round < 8; ++round)
+        for (int i = 0; i < 600; ++i) {
+            if (i % 100 == 50)
+                file.Line(-1, ",2026,164,1400,2" + end, false);
+            file.Line(i - 300, ",2026,164,1400," + std::to_string(round) + end, i != 299);
+            if (i == 299)
+                file.Line(-1, ",2026,164,1400,1" + end, false);
+        }
     // A counter that comes round three times, each round longer than a segment, so that its arrays meet each line
     // of theirs in a segment of its own at their steps: broken in its first round by a line of another array, in
     // its second by a line left out near the end, so that the lines after it come a line after their step in the

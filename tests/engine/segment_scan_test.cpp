@@ -6,7 +6,9 @@
 #include <gmock/gmock.h>
 
 #include <limits>
+#include <map>
 #include <random>
+#include <set>
 
 namespace engine {
 
@@ -117,14 +119,19 @@ TEST(SegmentScan, FindsTheLinesOfSegmentsDenseAndSparseInAnyOrder)
 {
     // More segments than are in hand at once, each of lines of a few bytes or of hundreds: the memory that the lines
     // of one segment leave goes to another, which holds many more lines or far fewer. Some regions hold more arrays
-    // than a segment keeps in its short form, or lines too long for it, which a segment meets part of the way.
+    // than a segment keeps in its short form, or lines too long for it, which a segment meets part of the way; others
+    // a counter that comes round through thousands of IDs, which the short form keeps as one more than the line before,
+    // from -3 on: the line of ID -1 is one whose ID did not read, as is now and then a line of none.
     std::mt19937 random(7);
     std::string text;
     for (int region = 0; region < 40; ++region) {
-        const unsigned kind = random() % 6;
+        const unsigned kind = random() % 7;
         const std::size_t end = text.size() + (std::size_t{1} << 20) - 1000 + random() % 2000;
-        while (text.size() < end) {
-            if (kind == 4)
+        const unsigned ids = 300 + random() % 5000;
+        for (unsigned id = random() % ids; text.size() < end; id = (id + 1) % ids) {
+            if (kind == 6)
+                text += random() % 97 == 0 ? "x,1\n" : std::to_string(static_cast<int>(id) - 3) + ",1\n";
+            else if (kind == 4)
                 text += std::to_string(random() % 100'000) + (random() % 5 == 0 ? "x,1\n" : ",1\n");
             else if (kind == 5)
                 text += "103," + std::string(2000 + random() % 2500, '7') + (random() % 7 == 0 ? "\n" : "\r\n");
@@ -152,6 +159,105 @@ TEST(SegmentScan, KeepsIdsApartThatDifferInTheirTopBitAlone)
     ASSERT_EQ(expected.ids[0], -5);
     ASSERT_EQ(expected.ids[1], 2147483643);
     EXPECT_TRUE(InSegments(path, static_cast<std::int64_t>(text.size())) == expected);
+}
+
+/// Scans `text` in packed segments, and expects each line to go to its array once by the runs and later runs of the
+/// segments, the arrays of lines whose ID was read to be those that one scan finds, and the later runs of an array
+/// to come only where the runs of the segment have met it twice.
+void ExpectPackedAsOneScan(const std::string& text)
+{
+    const std::string path = support::MakeFile("rounds.dat", text);
+    const Found expected = OneScan(text);
+    std::vector<int> ids;
+    std::set<int> readable;
+    std::int64_t packedSegments = 0;
+    const platform::File file(path, platform::File::Mode::Read);
+    auto scanner = ScanInSegments(
+        file, std::make_unique<LineScanner>(IndexStyle::Data, true, false, 0), static_cast<std::int64_t>(text.size()),
+        IndexStyle::Data, false, std::stop_token(), SegmentPacking{0, true},
+        [&](std::span<const ScannedLine> lines, SegmentPack* pack, std::int64_t, std::int64_t) {
+            const auto first = static_cast<std::int64_t>(ids.size());
+            if (!pack) {
+                for (const ScannedLine& line : lines) {
+                    ids.push_back(line.arrayId);
+                    if (line.readable)
+                        readable.insert(line.arrayId);
+                }
+                return;
+            }
+            ++packedSegments;
+            ASSERT_EQ(pack->firstLine, first);
+            ids.resize(ids.size() + lines.size() + pack->PackedCount(), std::numeric_limits<int>::min());
+            const auto put = [&](std::int64_t at, int id, bool isReadable) {
+                ASSERT_EQ(ids[static_cast<std::size_t>(first + at)], std::numeric_limits<int>::min()) << first + at;
+                ids[static_cast<std::size_t>(first + at)] = id;
+                if (isReadable)
+                    readable.insert(id);
+            };
+            std::map<int, int> runsOf;
+            for (const LineRun& run : pack->runs) {
+                for (std::uint32_t k = 0; k < run.count; ++k) {
+                    const int id = run.counting ? static_cast<int>(run.arrayId + k) : run.arrayId;
+                    put(run.at + k, id, run.readable && (run.counting || k == 0));
+                    if (run.counting || k == 0)
+                        ++runsOf[id];
+                }
+            }
+            for (const SegmentPack::LaterRuns& later : pack->later) {
+                EXPECT_GE(runsOf[later.arrayId], 2) << later.arrayId;
+                if (later.readable)
+                    readable.insert(later.arrayId);
+                const std::uint32_t* const words = pack->pieces.data() + later.from;
+                for (const std::uint32_t* piece = words; piece < words + later.count;) {
+                    const bool repeated = (piece[0] & SegmentPack::Repeated) != 0;
+                    const std::uint32_t at = piece[0] & ~SegmentPack::Repeated;
+                    for (std::uint32_t r = 0; r < (repeated ? piece[3] + 1 : 1); ++r)
+                        for (std::uint32_t k = 0; k < piece[1]; ++k)
+                            put(at + r * (repeated ? piece[2] : 0) + k, later.arrayId, false);
+                    piece += repeated ? 4 : 2;
+                }
+            }
+        });
+    std::vector<ScannedLine> last;
+    scanner->Finish(last);
+    for (const ScannedLine& line : last)
+        ids.push_back(line.arrayId);
+    EXPECT_GT(packedSegments, 3);
+    EXPECT_EQ(ids, expected.ids);
+    std::set<int> readableExpected;
+    for (std::size_t i = 0; i < expected.ids.size(); ++i)
+        if (expected.readable[i])
+            readableExpected.insert(expected.ids[i]);
+    EXPECT_EQ(readable, readableExpected);
+}
+
+TEST(SegmentScan, PacksEachLineToItsArrayAndTheLaterRunsOfArraysItHasMetTwice)
+{
+    // Counters that come round many times in a segment, which its threads cut into runs and later runs of their
+    // arrays: through 600 IDs from -300 on, where the line of -1 is one whose ID did not read; through 2,000 IDs; and
+    // over stretches of IDs with a gap between them, then over the gap as well, whose IDs in the gap have met one
+    // run only when the next round comes.
+    std::mt19937 random(11);
+    for (const int kind : {0, 1}) {
+        std::string text;
+        for (int region = 0; text.size() < (std::size_t{5} << 20); ++region) {
+            const std::size_t end = text.size() + (std::size_t{1} << 19) + random() % 100'000;
+            while (text.size() < end) {
+                if (kind == 0) {
+                    for (int i = 0; i < 600; ++i)
+                        text += std::to_string(i - 300) + ",1\n";
+                } else if (region % 2 == 0) {
+                    for (int i = 0; i < 2000; ++i)
+                        text += std::to_string(5000 + i) + ",2\n";
+                } else {
+                    for (const auto& [from, to] : {std::pair{0, 100}, {200, 300}, {0, 300}, {0, 300}, {0, 300}})
+                        for (int id = from; id < to; ++id)
+                            text += std::to_string(9000 + id) + ",3\n";
+                }
+            }
+        }
+        ExpectPackedAsOneScan(text);
+    }
 }
 
 /// The runs of `lines` as the index took them line by line: where the next ID is one more, the lines whose IDs go on
