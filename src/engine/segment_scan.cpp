@@ -156,28 +156,42 @@ public:
             std::uint16_t* const offsets = offsets_.Data();
             std::uint8_t* const codes = codes_.Data();
             GroupHead* const groups = groups_.Data();
+            // Kept in locals while the lines go in: a store of a byte might change any member, which would be read
+            // again for each line.
             Kind last = last_;
+            std::size_t at = size_;
+            bool countingUp = countsUp_;
+            bool halfFull = kinds_ >= Kinds / 2;
+            std::uint32_t groupOffset = at % Group == 0 ? 0 : groups[at / Group].offset;
             for (; k < lines.size(); ++k) {
                 const ScannedLine& line = lines[k];
                 const std::uint32_t offset = OffsetOf(line);
-                if (size_ % Group == 0)
-                    groups[size_ / Group] = {offset, line.arrayId, line.readable};
-                const std::uint32_t within = offset - groups[size_ / Group].offset;
+                if (at % Group == 0) {
+                    groups[at / Group] = {offset, line.arrayId, line.readable};
+                    groupOffset = offset;
+                }
+                const std::uint32_t within = offset - groupOffset;
                 // Once the table is half full, lines that count up keep its other places for the lines that do
                 // not, as where a counter comes round.
-                const bool countsUp = size_ > 0 && std::int64_t{line.arrayId} == std::int64_t{last.id} + 1 &&
-                                      line.readable == last.readable;
-                int code = countsUp && kinds_ >= Kinds / 2 ? CountsUp : CodeOf(line);
-                if (code < 0 && countsUp)
-                    code = CountsUp;
-                countsUp_ = countsUp_ || code == CountsUp;
+                const bool countsUp =
+                    at > 0 && std::int64_t{line.arrayId} == std::int64_t{last.id} + 1 && line.readable == last.readable;
+                int code = CountsUp;
+                if (!countsUp || !halfFull) {
+                    code = CodeOf(line);
+                    halfFull = kinds_ >= Kinds / 2;
+                    if (code < 0 && countsUp)
+                        code = CountsUp;
+                }
                 if (within > std::numeric_limits<std::uint16_t>::max() || code < 0)
                     break;
-                offsets[size_] = static_cast<std::uint16_t>(within);
-                codes[size_] = static_cast<std::uint8_t>(code);
+                countingUp = countingUp || code == CountsUp;
+                offsets[at] = static_cast<std::uint16_t>(within);
+                codes[at] = static_cast<std::uint8_t>(code);
                 last = {line.arrayId, line.readable};
-                ++size_;
+                ++at;
             }
+            size_ = at;
+            countsUp_ = countingUp;
             last_ = last;
             if (k == lines.size())
                 return;
@@ -220,12 +234,20 @@ public:
             run.counting = true;
             const std::uint8_t* const codes = codes_.Data();
             while (to < size_) {
-                // A line kept as one more than the one before goes on with the run as it stands.
-                if (to % Group != 0 && codes[to] == CountsUp) {
-                    kind = {static_cast<int>(static_cast<std::uint32_t>(kind.id) + 1), kind.readable};
-                    ++to;
-                    continue;
+                // Lines kept as one more than the one before go on with the run as it stands, eight at a time.
+                const std::size_t from = to;
+                while (to + 8 <= size_) {
+                    std::uint64_t eight;
+                    std::memcpy(&eight, codes + to, sizeof eight);
+                    if (eight != ~std::uint64_t{0})
+                        break;
+                    to += 8;
                 }
+                while (to < size_ && codes[to] == CountsUp)
+                    ++to;
+                kind.id = static_cast<int>(static_cast<std::uint32_t>(kind.id) + static_cast<std::uint32_t>(to - from));
+                if (to == size_)
+                    break;
                 next = Next(to, kind);
                 if (std::int64_t{next.id} != std::int64_t{first.id} + static_cast<std::int64_t>(to - at) ||
                     next.readable != run.readable)
@@ -298,16 +320,14 @@ private:
     /// The places of the table; the code after them marks a line whose ID is one more than the line before's.
     static constexpr int Kinds = 255;
     static constexpr int CountsUp = Kinds;
+    static_assert(CountsUp == 0xFF, "eight lines kept as counting up are read as a word of ones");
     static constexpr std::size_t NoneDecoded = std::numeric_limits<std::size_t>::max();
 
     /// The ID and readability of line `i`, given those of the line before it.
-    Kind Next(std::size_t i, Kind before) const
+    Kind Next(std::size_t i, Kind before) const { return Step(codes_.Data()[i], before); }
+    /// Those of a line of `code`, given those of the line before it.
+    Kind Step(std::uint8_t code, Kind before) const
     {
-        if (i % Group == 0) {
-            const GroupHead& head = groups_.Data()[i / Group];
-            return {head.arrayId, head.readable};
-        }
-        const std::uint8_t code = codes_.Data()[i];
         if (code == CountsUp)
             return {static_cast<int>(static_cast<std::uint32_t>(before.id) + 1), before.readable};
         return kindTable_[code];
@@ -323,8 +343,10 @@ private:
         if (decodedAt_ != NoneDecoded && i == decodedAt_ + 1) {
             kind = Next(i, decoded_);
         } else {
+            // The first line of the group is known by itself.
             std::size_t at = i / Group * Group;
-            kind = Next(at, {});
+            const GroupHead& head = groups_.Data()[at / Group];
+            kind = {head.arrayId, head.readable};
             while (at < i)
                 kind = Next(++at, kind);
         }
