@@ -137,6 +137,8 @@ public:
         base_ = base;
         wide_ = false;
         kinds_ = 0;
+        lastCode_ = 0;
+        otherCode_ = 0;
         kindSlots_.fill(0);
         last_ = {};
         countsUp_ = false;
@@ -163,8 +165,10 @@ public:
             bool countingUp = countsUp_;
             bool halfFull = kinds_ >= Kinds / 2;
             std::uint32_t groupOffset = at % Group == 0 ? 0 : groups[at / Group].offset;
-            for (; k < lines.size(); ++k) {
-                const ScannedLine& line = lines[k];
+            const ScannedLine* const from = lines.data();
+            const std::size_t count = lines.size();
+            for (; k < count; ++k) {
+                const ScannedLine& line = from[k];
                 const std::uint32_t offset = OffsetOf(line);
                 if (at % Group == 0) {
                     groups[at / Group] = {offset, line.arrayId, line.readable};
@@ -172,14 +176,17 @@ public:
                 }
                 const std::uint32_t within = offset - groupOffset;
                 // Once the table is half full, lines that count up keep its other places for the lines that do
-                // not, as where a counter comes round.
-                const bool countsUp =
-                    at > 0 && std::int64_t{line.arrayId} == std::int64_t{last.id} + 1 && line.readable == last.readable;
+                // not, as where a counter comes round. Whether one does is asked only then, as two arrays that take
+                // turns count up at every other turn, which no branch foretells.
+                const auto countsUp = [&] {
+                    return at > 0 && std::int64_t{line.arrayId} == std::int64_t{last.id} + 1 &&
+                           line.readable == last.readable;
+                };
                 int code = CountsUp;
-                if (!countsUp || !halfFull) {
+                if (!halfFull || !countsUp()) {
                     code = CodeOf(line);
                     halfFull = kinds_ >= Kinds / 2;
-                    if (code < 0 && countsUp)
+                    if (code < 0 && countsUp())
                         code = CountsUp;
                 }
                 if (within > std::numeric_limits<std::uint16_t>::max() || code < 0)
@@ -223,8 +230,27 @@ public:
     /// through thousands of IDs comes in runs of thousands of lines, each of which would be read by its own look.
     LineRun RunAt(std::size_t at, bool counting) const
     {
-        if (wide_ || !countsUp_)
-            return NextLineRunIn(*this, at, counting);
+        if (wide_) {
+            struct Wide {
+                const Kept* lines;
+                std::size_t size;
+                std::size_t Size() const { return size; }
+                int IdAt(std::size_t i) const { return lines[i].arrayId; }
+                bool ReadableAt(std::size_t i) const { return (lines[i].bits & 1) != 0; }
+            };
+            return NextLineRunIn(Wide{wideLines_.Data(), size_}, at, counting);
+        }
+        if (!countsUp_) {
+            struct Coded {
+                const std::uint8_t* codes;
+                const Kind* kinds;
+                std::size_t size;
+                std::size_t Size() const { return size; }
+                int IdAt(std::size_t i) const { return kinds[codes[i]].id; }
+                bool ReadableAt(std::size_t i) const { return kinds[codes[i]].readable; }
+            };
+            return NextLineRunIn(Coded{codes_.Data(), kindTable_.data(), size_}, at, counting);
+        }
         const Kind first = Decoded(at);
         LineRun run{first.id, static_cast<std::uint32_t>(at), 1, first.readable, false};
         std::size_t to = at + 1;
@@ -335,7 +361,7 @@ private:
 
     /// Those of line `i`, from the first of its group or from the last line decoded, where that is the line before:
     /// the lines are read in order, from anywhere.
-    Kind Decoded(std::size_t i) const
+    [[gnu::noinline]] Kind Decoded(std::size_t i) const
     {
         if (i == decodedAt_)
             return decoded_;
@@ -365,27 +391,36 @@ private:
 
     /// The place of the line's ID and readability in the table, taken for them where they have none; -1 where the
     /// table is full.
-    int CodeOf(const ScannedLine& line)
+    [[gnu::always_inline]] int CodeOf(const ScannedLine& line)
     {
         const auto same = [&line](const Kind& kind) {
             return kind.id == line.arrayId && kind.readable == line.readable;
         };
-        if (kinds_ > 0 && same(kindTable_[static_cast<std::size_t>(lastCode_)]))
-            return lastCode_;
+        // The last two, as two arrays take turns.
+        if (kinds_ > 0) {
+            if (same(kindTable_[static_cast<std::size_t>(lastCode_)]))
+                return lastCode_;
+            if (same(kindTable_[static_cast<std::size_t>(otherCode_)])) {
+                std::swap(lastCode_, otherCode_);
+                return lastCode_;
+            }
+        }
         // Open addressing in twice as many slots as the table has places, each slot the place + 1.
         const std::uint32_t key = static_cast<std::uint32_t>(line.arrayId) << 1 | (line.readable ? 1u : 0u);
         std::size_t at = (key * 2654435761u) >> (32 - SlotBits);
         while (kindSlots_[at] != 0) {
             const int code = kindSlots_[at] - 1;
-            if (same(kindTable_[static_cast<std::size_t>(code)]))
-                return lastCode_ = code;
+            if (same(kindTable_[static_cast<std::size_t>(code)])) {
+                otherCode_ = std::exchange(lastCode_, code);
+                return code;
+            }
             at = (at + 1) & (kindSlots_.size() - 1);
         }
         if (kinds_ == Kinds)
             return -1;
         kindTable_[static_cast<std::size_t>(kinds_)] = {line.arrayId, line.readable};
         kindSlots_[at] = static_cast<std::uint16_t>(kinds_ + 1);
-        lastCode_ = kinds_;
+        otherCode_ = std::exchange(lastCode_, kinds_);
         return kinds_++;
     }
 
@@ -414,6 +449,7 @@ private:
     std::array<std::uint16_t, std::size_t{1} << SlotBits> kindSlots_{};
     int kinds_ = 0;
     int lastCode_ = 0;
+    int otherCode_ = 0;
     std::size_t size_ = 0;
     std::int64_t base_ = 0;
     bool wide_ = false;
