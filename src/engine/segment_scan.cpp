@@ -214,18 +214,6 @@ public:
     }
 
     std::size_t Size() const { return size_; }
-    int IdAt(std::size_t i) const
-    {
-        if (wide_)
-            return wideLines_.Data()[i].arrayId;
-        return countsUp_ ? Decoded(i).id : kindTable_[codes_.Data()[i]].id;
-    }
-    bool ReadableAt(std::size_t i) const
-    {
-        if (wide_)
-            return (wideLines_.Data()[i].bits & 1) != 0;
-        return countsUp_ ? Decoded(i).readable : kindTable_[codes_.Data()[i]].readable;
-    }
     /// NextLineRunIn of these lines, read in order where IDs are kept as one more than the line before's: a counter
     /// through thousands of IDs comes in runs of thousands of lines, each of which would be read by its own look.
     LineRun RunAt(std::size_t at, bool counting) const
@@ -350,10 +338,9 @@ private:
     static constexpr std::size_t NoneDecoded = std::numeric_limits<std::size_t>::max();
 
     /// The ID and readability of line `i`, given those of the line before it.
-    Kind Next(std::size_t i, Kind before) const { return Step(codes_.Data()[i], before); }
-    /// Those of a line of `code`, given those of the line before it.
-    Kind Step(std::uint8_t code, Kind before) const
+    Kind Next(std::size_t i, Kind before) const
     {
+        const std::uint8_t code = codes_.Data()[i];
         if (code == CountsUp)
             return {static_cast<int>(static_cast<std::uint32_t>(before.id) + 1), before.readable};
         return kindTable_[code];
