@@ -1184,6 +1184,29 @@ TEST_F(MainWindowTest, TheFirstLinesShowAtOnceAndLaterCountsOnceASecond)
     EXPECT_TRUE(Eventually([&] { return window->Viewer().LineCount() == 35; }));
 }
 
+TEST_F(MainWindowTest, TheCountShowsAsSoonAsTheFileIsIndexedToItsEnd)
+{
+    std::string lines;
+    for (int i = 0; i < 30; ++i)
+        lines += "101,2024,155," + std::to_string(1200 + i) + ",15\r\n";
+    const std::string path = MakeFile("completed.dat", lines);
+    auto window = Make({.follow = true});
+    Open(*window, path);
+    ASSERT_EQ(window->Viewer().LineCount(), 30);
+    // A count while the file is followed waits for the change timer.
+    for (int i = 0; i < 5; ++i)
+        support::AppendToFile(path, "101,2024,155,1300,15\r\n");
+    ASSERT_TRUE(Eventually([&] { return window->DataFile().GetLineCount(0) == 35; }));
+    ASSERT_EQ(window->Viewer().LineCount(), 30);
+    // Once the file is no longer followed its index ends with the last line written, and the count shows at once,
+    // well before the timer's second.
+    window->DataFile().SetUpdate(false);
+    support::AppendToFile(path, "101,2024,155,1301,15\r\n");
+    ASSERT_TRUE(Eventually(
+        [&] { return window->DataFile().State() == engine::DataState::Indexed && !window->DataFile().Indexing(); }));
+    EXPECT_EQ(window->Viewer().LineCount(), 36);
+}
+
 /// `count` lines of array `id`, the last field counting them.
 std::string Numbered(int id, int count)
 {

@@ -1040,11 +1040,13 @@ void MainWindow::SetTabWidthValue(int width)
 void MainWindow::DataFileChange(engine::FileChange changes, int index)
 {
     pendingChanges_ |= changes;
-    // The first lines of a file show at once; the counts after them at most once a second.
+    // The first lines of a file show at once, and so does the count of a pass that has ended, which the file tells
+    // for the whole file: the counts between them at most once a second.
     const bool firstCount = (changes & engine::FcCount) && !countShown_ && dataFile_->GetLineCount(viewer_->Tag()) > 0;
     if (firstCount)
         countShown_ = true;
-    if (firstCount || (pendingChanges_ & (engine::FcFormat | engine::FcArrays))) {
+    const bool passEnded = (changes & engine::FcCount) && index == -1;
+    if (firstCount || passEnded || (pendingChanges_ & (engine::FcFormat | engine::FcArrays))) {
         const engine::FileChange now = pendingChanges_;
         pendingChanges_ = 0;
         changedTimer_.stop();
