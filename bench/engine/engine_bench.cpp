@@ -7,6 +7,7 @@
 // of the same process on an empty file.
 #include "engine/data_file.h"
 #include "figures.h"
+#include "make-data/shuffled_times.h"
 #include "make-data/stress_data.h"
 #include "make-data/weather_data.h"
 #include "platform/files.h"
@@ -266,6 +267,21 @@ FIGURES(ThousandsOfArrays)
                        2 + 16.0 * ids / double(IndexPeak(path, true).lines), "B", 1});
         platform::DeleteFile(path);
     }
+    {
+        // Two arrays whose times come in no order, in a file small enough that what each scanning thread costs is a
+        // share of its lines.
+        const std::string path = support::WorkPath("shuffled.dat");
+        {
+            platform::File file(path, platform::File::Mode::Create);
+            makedata::GenerateShuffledTimes(100'000'000, 1, false, [&](std::string_view bytes) { file.Write(bytes); });
+            file.Sync();
+        }
+        WarmUp(path);
+        bench::Report({"Index memory per line in Lumo's own style, 100 MB of two arrays whose times are out of order",
+                       MemoryPerLine(path, true), "2 bytes a line and 16 an array",
+                       2 + 16.0 * 2 / double(IndexPeak(path, true).lines), "B", 1});
+        platform::DeleteFile(path);
+    }
 }
 
 /// A file of one of the shapes that cost an index most, written once, on the disk and read once.
@@ -316,8 +332,9 @@ FIGURES(IndexingShapes)
         platform::DeleteFile(path);
         const std::string lf = MakeShapeFile(
             "turns_lf.dat", {.shape = makedata::Shape::Turns, .size = size, .end = makedata::LineEnd::Lf});
-        const auto [crSeconds, lfSeconds] = bench::MedianInTurns([&] { return IndexOnce(cr, IndexStyle::DataTime); },
-                                                                 [&] { return IndexOnce(lf, IndexStyle::DataTime); });
+        const auto [crSeconds, lfSeconds] =
+            bench::MedianInTurns([&] { return IndexOnce(cr, IndexStyle::DataTime); },
+                                 [&] { return IndexOnce(lf, IndexStyle::DataTime); }, 9);
         bench::Report({"Indexing it with CR line ends alone", crSeconds, "with LF alone", lfSeconds, "s", 1.1});
         platform::DeleteFile(cr);
         platform::DeleteFile(lf);

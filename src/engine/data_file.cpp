@@ -1919,12 +1919,22 @@ void DataFile::CheckTimesBody(const std::stop_token& stop, std::uint64_t generat
         while (!stop.stop_requested() && WaitForWork(stop)) {
             const auto arrays = snapshot();
             CheckTogether(arrays, helpers, stop);
-            for (const auto& array : arrays) {
+            // One whose lines were all tested has nothing to read, as most of a file of many arrays, and nor has one
+            // that is settled: those left are found under one hold of the lock, not two for each array.
+            std::vector<ArrayIndex*> left;
+            {
+                const ReadLock guard(lock_);
+                for (const auto& array : arrays) {
+                    if (LeftToDefinitions(*array) || array->Checked() >= array->Count())
+                        continue;
+                    const ArrayInfo& info = array->Info();
+                    if (!info.TimeFromFslLocked() && !info.ResolvedLocked())
+                        left.push_back(array.get());
+                }
+            }
+            for (ArrayIndex* array : left) {
                 if (stop.stop_requested())
                     break;
-                // One whose lines were all tested has nothing to read, as most of a file of many arrays.
-                if (LeftToDefinitions(*array) || array->Checked() >= array->Count() || array->Info().TimeFromFsl())
-                    continue;
                 CheckRecords(*array, helpers, stop);
             }
             done();
