@@ -2339,6 +2339,15 @@ void DataFile::CheckGroup(std::span<ArrayIndex* const> arrays, TaskPool* helpers
     std::vector<std::pair<ArrayInfo*, int>> notified;
     std::vector<std::uint32_t> due;
     const auto give = [&] {
+        // Those with nothing new are let go without the lock, which the end of a pass took for all its members
+        // again, each given already: every other share waited for it, to no end.
+        std::erase_if(due, [&members](std::uint32_t m) {
+            Member& member = members[m];
+            if (member.tested != member.given || !(member.guess == member.base) || member.notify != 0)
+                return false;
+            member.due = false;
+            return true;
+        });
         if (due.empty())
             return;
         {
@@ -2346,8 +2355,6 @@ void DataFile::CheckGroup(std::span<ArrayIndex* const> arrays, TaskPool* helpers
             for (const std::uint32_t m : due) {
                 Member& member = members[m];
                 member.due = false;
-                if (member.tested == member.given && member.guess == member.base && member.notify == 0)
-                    continue;
                 if (member.array->Checked() != member.given || !(member.info->GuessLocked() == member.base)) {
                     if (member.active) {
                         member.active = false;
