@@ -111,6 +111,24 @@ protected:
                    : std::string();
     }
 
+    /// Opens a followed file of 30 lines, which show at once, and appends 5 more: the file counts them while the
+    /// window still shows 30, as the next count waits for the change timer.
+    void OpenFollowedAndAppend(const std::string& name, std::unique_ptr<MainWindow>& window, std::string& path)
+    {
+        std::string lines;
+        for (int i = 0; i < 30; ++i)
+            lines += "101,2024,155," + std::to_string(1200 + i) + ",15\r\n";
+        path = MakeFile(name, lines);
+        window = Make({.follow = true});
+        // The open waits 200 ms, well short of the change timer's second: the first count is shown by then.
+        Open(*window, path);
+        ASSERT_EQ(window->Viewer().LineCount(), 30);
+        for (int i = 0; i < 5; ++i)
+            support::AppendToFile(path, "101,2024,155,1300,15\r\n");
+        ASSERT_TRUE(Eventually([&] { return window->DataFile().GetLineCount(0) == 35; }));
+        ASSERT_EQ(window->Viewer().LineCount(), 30) << "the next count waits for the change timer";
+    }
+
     /// With expanded tabs each heading label ends where the values of its column end.
     static void CheckHeadingAligned(MainWindow& main);
 
@@ -1169,35 +1187,21 @@ TEST_F(MainWindowTest, TheLinkShowsAFileThatGrowsAndDeletesIt)
 
 TEST_F(MainWindowTest, TheFirstLinesShowAtOnceAndLaterCountsOnceASecond)
 {
-    std::string lines;
-    for (int i = 0; i < 30; ++i)
-        lines += "101,2024,155," + std::to_string(1200 + i) + ",15\r\n";
-    const std::string path = MakeFile("followed.dat", lines);
-    auto window = Make({.follow = true});
-    // The open waits 200 ms, well short of the change timer's second: the first count is shown by then.
-    Open(*window, path);
-    EXPECT_EQ(window->Viewer().LineCount(), 30);
-    for (int i = 0; i < 5; ++i)
-        support::AppendToFile(path, "101,2024,155,1300,15\r\n");
-    ASSERT_TRUE(Eventually([&] { return window->DataFile().GetLineCount(0) == 35; }));
-    EXPECT_EQ(window->Viewer().LineCount(), 30) << "the next count waits for the change timer";
+    std::unique_ptr<MainWindow> window;
+    std::string path;
+    OpenFollowedAndAppend("followed.dat", window, path);
+    if (HasFatalFailure())
+        return;
     EXPECT_TRUE(Eventually([&] { return window->Viewer().LineCount() == 35; }));
 }
 
 TEST_F(MainWindowTest, TheCountShowsAsSoonAsTheFileIsIndexedToItsEnd)
 {
-    std::string lines;
-    for (int i = 0; i < 30; ++i)
-        lines += "101,2024,155," + std::to_string(1200 + i) + ",15\r\n";
-    const std::string path = MakeFile("completed.dat", lines);
-    auto window = Make({.follow = true});
-    Open(*window, path);
-    ASSERT_EQ(window->Viewer().LineCount(), 30);
-    // A count while the file is followed waits for the change timer.
-    for (int i = 0; i < 5; ++i)
-        support::AppendToFile(path, "101,2024,155,1300,15\r\n");
-    ASSERT_TRUE(Eventually([&] { return window->DataFile().GetLineCount(0) == 35; }));
-    ASSERT_EQ(window->Viewer().LineCount(), 30);
+    std::unique_ptr<MainWindow> window;
+    std::string path;
+    OpenFollowedAndAppend("completed.dat", window, path);
+    if (HasFatalFailure())
+        return;
     // Once the file is no longer followed its index ends with the last line written, and the count shows at once,
     // well before the timer's second.
     window->DataFile().SetUpdate(false);
