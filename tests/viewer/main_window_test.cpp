@@ -126,6 +126,8 @@ protected:
         for (int i = 0; i < 5; ++i)
             support::AppendToFile(path, "101,2024,155,1300,15\r\n");
         ASSERT_TRUE(Eventually([&] { return window->DataFile().GetLineCount(0) == 35; }));
+        // The file's notice of the count is handled first, so that the window has had it to show.
+        platform::ProcessMessages();
         ASSERT_EQ(window->Viewer().LineCount(), 30) << "the next count waits for the change timer";
     }
 
