@@ -17,6 +17,7 @@
 #include <QProcess>
 
 #include <chrono>
+#include <cstdlib>
 #include <iostream>
 
 namespace {
@@ -84,8 +85,9 @@ void Measure(const std::string& family, const std::string& simFamily, modulesim:
               {"--family", QString::fromStdString(simFamily), "--words", QString::number(Words), "--size",
                QString::number(MemSize), "--baud", QString::number(Baud)});
     if (!sim.waitForReadyRead(10000)) {
+        // A figure left out would pass unseen: the run fails instead.
         std::cerr << "module-sim did not start\n";
-        return;
+        std::exit(1);
     }
     const std::string device = sim.readLine().trimmed().toStdString();
     auto onPty = make([&](int, int baud) { return platform::OpenSerialDevice(device, baud); });

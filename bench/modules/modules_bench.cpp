@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <iostream>
 
 namespace {
@@ -69,8 +70,9 @@ void Collect(bench::QuietHost& host, int words, int baud, bool processor)
     sim.start(QString::fromStdString(support::BinaryPath("module-sim")),
               {"--words", QString::number(words), "--size", QString::number(memSize), "--baud", QString::number(baud)});
     if (!sim.waitForReadyRead(10000)) {
+        // A figure left out would pass unseen: the run fails instead.
         std::cerr << "module-sim did not start\n";
-        return;
+        std::exit(1);
     }
     const std::string device = sim.readLine().trimmed().toStdString();
     modules::QmControl onPty(host, page, [&](int, int rate) { return platform::OpenSerialDevice(device, rate); });
