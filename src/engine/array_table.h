@@ -77,8 +77,8 @@ public:
                              Indexed indexed)
     {
         std::uint32_t k = 0;
-        std::int64_t hint = -1;
-        std::int64_t replacedHint = -1;
+        typename ByPosition<Steps>::Hint hint;
+        typename ByPosition<Index*>::Hint replacedHint;
         while (k < count) {
             const std::int64_t id = std::int64_t{firstId} + k;
             if (id > std::numeric_limits<int>::max())
@@ -123,7 +123,7 @@ public:
                     if (step <= 0 || step > std::numeric_limits<std::uint32_t>::max())
                         return k;
                     steps = &grown_.Set(at, {static_cast<std::uint32_t>(step), 2, told});
-                    hint = -1;
+                    hint = {};
                 }
                 taken(static_cast<int>(id + j), at, *steps);
             }
@@ -287,24 +287,38 @@ private:
                 return &inOrder_[place].value;
             return FindOther(position);
         }
-        /// As Find, looking first at place `hint` of the list of those that came in order; `hint` becomes the
-        /// place after the one found there, so that a walk over positions one after another finds each at once.
-        T* FindNext(std::int64_t position, std::int64_t& hint)
+        struct Pair {
+            std::int64_t position;
+            T value;
+        };
+        /// Where a walk over those that came in order stands: the place after the last one found, and what is left
+        /// of the chunk that holds it.
+        struct Hint {
+            std::int64_t place = -1;
+            Pair* at = nullptr;
+            Pair* end = nullptr;
+        };
+        /// As Find, looking first at the place that `hint` stands at among those that came in order; `hint` then
+        /// stands after the one found, so that a walk over positions one after another finds each at once. A hint
+        /// goes stale where an entry is set.
+        T* FindNext(std::int64_t position, Hint& hint)
         {
-            if (hint >= 0 && hint < inOrder_.Size()) {
-                Pair& pair = inOrder_[hint];
-                if (pair.position == position) {
-                    ++hint;
-                    return &pair.value;
-                }
+            if (hint.at == hint.end && hint.place >= 0 && hint.place < inOrder_.Size()) {
+                const std::span<Pair> chunk = inOrder_.ChunkFrom(hint.place);
+                hint.at = chunk.data();
+                hint.end = chunk.data() + chunk.size();
             }
+            if (hint.at != hint.end && hint.at->position == position) {
+                ++hint.place;
+                return &(hint.at++)->value;
+            }
+            hint = {};
             if (Empty())
                 return nullptr;
             if (const std::int64_t place = PlaceInOrder(position); place >= 0) {
-                hint = place + 1;
+                hint.place = place + 1;
                 return &inOrder_[place].value;
             }
-            hint = -1;
             return const_cast<T*>(FindOther(position));
         }
         T& Set(std::int64_t position, const T& value)
@@ -332,10 +346,6 @@ private:
         }
 
     private:
-        struct Pair {
-            std::int64_t position;
-            T value;
-        };
         /// The place of `position` among those that came in order, or -1.
         std::int64_t PlaceInOrder(std::int64_t position) const
         {

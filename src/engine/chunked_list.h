@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
@@ -29,6 +30,14 @@ public:
         return chunks_[chunk][offset];
     }
     const T& Back() const { return (*this)[size_ - 1]; }
+    /// The entries from `i` on that lie in the chunk of entry `i`, which must be in the list: a walk over many
+    /// entries in order goes a chunk at a time, not through Locate for each.
+    std::span<T> ChunkFrom(std::int64_t i)
+    {
+        const auto [chunk, offset] = Locate(i);
+        return {chunks_[static_cast<std::size_t>(chunk)].get() + offset,
+                static_cast<std::size_t>(std::min(ChunkSize(chunk) - offset, size_ - i))};
+    }
 
     void PushBack(T value)
     {

@@ -192,5 +192,63 @@ TEST(ArrayTable, FindsEveryEntryAsAPlainListDoes)
     both.Check(absent);
 }
 
+TEST(ArrayTable, GrowsTheArraysOfACounterRoundByRound)
+{
+    // A counter through more IDs than the first chunks of the table's lists hold, one line each a round: the arrays
+    // keep no index of their own, only their first line, their step and their count. Some get an index of their own
+    // before the second round and some after it, whose later lines go to that index, and the walk over the others
+    // goes on past each.
+    constexpr int Ids = 3000;
+    ArrayTable table;
+    FileIndex all;
+    table.Push(&all);
+    ASSERT_TRUE(table.PushCounting(1, 0, Ids, true));
+    std::map<int, std::unique_ptr<FileIndex>> own;
+    const auto giveIndex = [&](int id) {
+        own[id] = std::make_unique<FileIndex>();
+        table.Replace(table.Find(id), own[id].get());
+    };
+    for (const int id : {1, 17, 1000, 1001, Ids})
+        giveIndex(id);
+    constexpr int Rounds = 5;
+    for (int round = 1; round < Rounds; ++round) {
+        if (round == 2)
+            for (const int id : {2, 18, 999, 1500, Ids - 1})
+                giveIndex(id);
+        const std::int64_t first = std::int64_t{round} * Ids;
+        std::vector<int> taken;
+        std::vector<int> indexed;
+        const std::uint32_t went = table.GrowLights(
+            1, first, Ids, 0, [&](int id, std::int64_t, ArrayTable::Steps&) { taken.push_back(id); },
+            [&](int id, std::int64_t line, Index* index) {
+                EXPECT_EQ(line, first + id - 1) << id;
+                EXPECT_EQ(index, own.at(id).get()) << id;
+                indexed.push_back(id);
+            });
+        ASSERT_EQ(went, static_cast<std::uint32_t>(Ids)) << round;
+        ASSERT_EQ(taken.size() + indexed.size(), static_cast<std::size_t>(Ids)) << round;
+        for (std::size_t k = 1; k < taken.size(); ++k)
+            ASSERT_LT(taken[k - 1], taken[k]) << round;
+        EXPECT_EQ(indexed.size(), own.size()) << round;
+    }
+    for (int id = 1; id <= Ids; ++id) {
+        const ArrayTable::Entry entry = table.At(table.Find(id));
+        if (own.contains(id)) {
+            EXPECT_EQ(entry.index, own[id].get()) << id;
+            continue;
+        }
+        ASSERT_EQ(entry.index, nullptr) << id;
+        EXPECT_EQ(entry.line, id - 1) << id;
+        EXPECT_EQ(entry.count, Rounds) << id;
+        EXPECT_EQ(entry.step, static_cast<std::uint32_t>(Ids)) << id;
+    }
+    // A line off its array's step is not taken, and nothing changes.
+    EXPECT_EQ(table.GrowLights(
+                  3, std::int64_t{Rounds} * Ids + 5, 10, 0, [](int, std::int64_t, ArrayTable::Steps&) {},
+                  [](int, std::int64_t, Index*) {}),
+              0u);
+    EXPECT_EQ(table.At(table.Find(3)).count, Rounds);
+}
+
 } // namespace
 } // namespace engine

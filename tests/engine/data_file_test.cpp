@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <random>
 #include <thread>
@@ -455,7 +456,9 @@ TEST_F(DataFileTest, SurvivesAFileThatChangesUnderIt)
     const std::string later = support::WorkPath("later.dat");
     file->SetFilename(later);
     ASSERT_TRUE(support::Eventually([&] { return file->State() == DataState::Closed; }));
-    support::MakeFile("later.dat", "7,1\r\n");
+    // It appears whole, as a file copied in does: made in place, an empty file could be seen between its making and
+    // its writing, and an empty file that is not followed is indexed as such.
+    ASSERT_EQ(std::rename(support::MakeFile("later.part", "7,1\r\n").c_str(), later.c_str()), 0);
     // Until the worker has seen the new file it is not indexing either, so wait for the line itself.
     EXPECT_TRUE(support::Eventually([&] { return Text(0, 0) == "7,1\r\n"; })) << Text(0, 0);
 }
