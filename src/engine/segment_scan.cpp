@@ -121,19 +121,23 @@ private:
 };
 
 /// The lines of a segment while it is scanned and until they are packed. Most segments hold lines shorter than a few
-/// kilobytes of a few hundred arrays at most, or lines whose IDs count up: a line then takes three bytes and three
-/// eighths, its start from that of its group of 32 lines in two, and in one its ID and whether that was read, as a
-/// place in the segment's table of those or, once the table is half full, as one more than the line before's with
-/// the same readability. Each group keeps the start, the ID and the readability of its first line. Other segments go
+/// kilobytes of a few hundred arrays at most, or lines whose IDs count up: a line then takes two bytes and three
+/// sixteenths, its start from that of the line before in one (a step of 255 bytes or more takes two more, in a list
+/// of their own), and in one its ID and whether that was read, as a place in the segment's table of those or, once
+/// the table is half full, as one more than the line before's with the same readability. Each group of 64 lines
+/// keeps the start, the ID and the readability of its first line, and where its long steps begin. Other segments go
 /// over to eight bytes a line, where they meet the first line that does not fit: the start from that of the segment,
-/// with whether the ID was read in its lowest bit, and the ID. They were a thread's sixteen bytes a line, then eight,
-/// most of what each thread cost; a counter through a thousand IDs took eight bytes a line in every segment.
+/// with whether the ID was read in its lowest bit, and the ID. The lines of the segments in hand are most of what
+/// each scanning thread costs: they were sixteen bytes a line, then eight, then three and three eighths, their
+/// starts kept from their group's in two.
 class StreamedLines {
 public:
     /// `base`: the file offset that the starts of the lines to come are kept from.
     void Clear(std::int64_t base = 0)
     {
         size_ = 0;
+        longSteps_ = 0;
+        lastOffset_ = 0;
         base_ = base;
         wide_ = false;
         kinds_ = 0;
@@ -152,10 +156,10 @@ public:
         std::size_t k = 0;
         if (!wide_) {
             const std::size_t size = size_ + lines.size();
-            offsets_.Reserve(size, size_);
+            steps_.Reserve(size, size_);
             codes_.Reserve(size, size_);
             groups_.Reserve(size / Group + 1, size_ == 0 ? 0 : (size_ - 1) / Group + 1);
-            std::uint16_t* const offsets = offsets_.Data();
+            std::uint8_t* const steps = steps_.Data();
             std::uint8_t* const codes = codes_.Data();
             GroupHead* const groups = groups_.Data();
             // Kept in locals while the lines go in: a store of a byte might change any member, which would be read
@@ -164,17 +168,14 @@ public:
             std::size_t at = size_;
             bool countingUp = countsUp_;
             bool halfFull = kinds_ >= Kinds / 2;
-            std::uint32_t groupOffset = at % Group == 0 ? 0 : groups[at / Group].offset;
+            std::uint32_t lastOffset = lastOffset_;
+            std::size_t longSteps = longSteps_;
             const ScannedLine* const from = lines.data();
             const std::size_t count = lines.size();
             for (; k < count; ++k) {
                 const ScannedLine& line = from[k];
                 const std::uint32_t offset = OffsetOf(line);
-                if (at % Group == 0) {
-                    groups[at / Group] = {offset, line.arrayId, line.readable};
-                    groupOffset = offset;
-                }
-                const std::uint32_t within = offset - groupOffset;
+                const std::uint32_t step = at % Group == 0 ? 0 : offset - lastOffset;
                 // Once the table is half full, lines that count up keep its other places for the lines that do
                 // not, as where a counter comes round. Whether one does is asked only then, as two arrays that take
                 // turns count up at every other turn, which no branch foretells.
@@ -189,17 +190,27 @@ public:
                     if (code < 0 && countsUp())
                         code = CountsUp;
                 }
-                if (within > std::numeric_limits<std::uint16_t>::max() || code < 0)
+                if (step > std::numeric_limits<std::uint16_t>::max() || code < 0)
                     break;
                 countingUp = countingUp || code == CountsUp;
-                offsets[at] = static_cast<std::uint16_t>(within);
+                if (at % Group == 0)
+                    groups[at / Group] = {offset | (line.readable ? Readable : 0u), line.arrayId,
+                                          static_cast<std::uint32_t>(longSteps)};
+                if (step >= LongStep) {
+                    longs_.Reserve(longSteps + 1, longSteps);
+                    longs_.Data()[longSteps++] = static_cast<std::uint16_t>(step);
+                }
+                steps[at] = static_cast<std::uint8_t>(std::min(step, LongStep));
                 codes[at] = static_cast<std::uint8_t>(code);
+                lastOffset = offset;
                 last = {line.arrayId, line.readable};
                 ++at;
             }
             size_ = at;
             countsUp_ = countingUp;
             last_ = last;
+            lastOffset_ = lastOffset;
+            longSteps_ = longSteps;
             if (k == lines.size())
                 return;
             Widen(lines.size() - k);
@@ -293,24 +304,20 @@ public:
                          (kept[k].bits & 1) != 0};
             return;
         }
-        const std::uint16_t* const offsets = offsets_.Data();
-        const GroupHead* const groups = groups_.Data();
+        Starts starts(*this, from);
         if (!countsUp_) {
             const std::uint8_t* const codes = codes_.Data();
             for (std::size_t k = 0; k < count; ++k) {
-                const std::size_t i = from + k;
-                const Kind& kind = kindTable_[codes[i]];
-                to[k] = {base_ + static_cast<std::int64_t>(groups[i / Group].offset) + offsets[i], kind.id,
-                         kind.readable};
+                const Kind& kind = kindTable_[codes[from + k]];
+                to[k] = {base_ + starts.Next(), kind.id, kind.readable};
             }
             return;
         }
         Kind kind = Decoded(from);
         for (std::size_t k = 0; k < count; ++k) {
-            const std::size_t i = from + k;
             if (k > 0)
-                kind = Next(i, kind);
-            to[k] = {base_ + static_cast<std::int64_t>(groups[i / Group].offset) + offsets[i], kind.id, kind.readable};
+                kind = Next(from + k, kind);
+            to[k] = {base_ + starts.Next(), kind.id, kind.readable};
         }
     }
 
@@ -323,14 +330,55 @@ private:
         int id = 0;
         bool readable = false;
     };
-    /// The start of a group's first line, from that of the segment, and its ID and readability.
+    /// The start of a group's first line, from that of the segment, with whether its ID was read in the highest
+    /// bit; its ID; and the place of its first long step.
     struct GroupHead {
         std::uint32_t offset;
         std::int32_t arrayId;
-        bool readable;
+        std::uint32_t longAt;
+        std::uint32_t Offset() const { return offset & ~Readable; }
+        bool IsReadable() const { return (offset & Readable) != 0; }
+    };
+    static constexpr std::uint32_t Readable = std::uint32_t{1} << 31;
+    /// A step of this or more is kept in the list of long ones.
+    static constexpr std::uint32_t LongStep = 0xFF;
+    /// The starts of the lines in the short form from one on, from that of the segment, in order.
+    class Starts {
+    public:
+        Starts(const StreamedLines& lines, std::size_t from)
+            : steps_(lines.steps_.Data()),
+              longs_(lines.longs_.Data()),
+              groups_(lines.groups_.Data()),
+              next_(from / Group * Group)
+        {
+            while (next_ < from)
+                Next();
+        }
+        /// The start of the next line.
+        std::int64_t Next()
+        {
+            const std::size_t i = next_++;
+            if (i % Group == 0) {
+                const GroupHead& head = groups_[i / Group];
+                offset_ = head.Offset();
+                longAt_ = head.longAt;
+            } else {
+                const std::uint8_t step = steps_[i];
+                offset_ += step == LongStep ? longs_[longAt_++] : step;
+            }
+            return offset_;
+        }
+
+    private:
+        const std::uint8_t* steps_;
+        const std::uint16_t* longs_;
+        const GroupHead* groups_;
+        std::size_t next_;
+        std::uint32_t offset_ = 0;
+        std::uint32_t longAt_ = 0;
     };
     static constexpr std::uint64_t MostOffset = (std::uint64_t{1} << 31) - 1;
-    static constexpr std::size_t Group = 32;
+    static constexpr std::size_t Group = 64;
     /// The places of the table; the code after them marks a line whose ID is one more than the line before's.
     static constexpr int Kinds = 255;
     static constexpr int CountsUp = Kinds;
@@ -359,7 +407,7 @@ private:
             // The first line of the group is known by itself.
             std::size_t at = i / Group * Group;
             const GroupHead& head = groups_.Data()[at / Group];
-            kind = {head.arrayId, head.readable};
+            kind = {head.arrayId, head.IsReadable()};
             while (at < i)
                 kind = Next(++at, kind);
         }
@@ -416,19 +464,19 @@ private:
     {
         wideLines_.Reserve(size_ + more, 0);
         Kept* const to = wideLines_.Data();
-        const std::uint16_t* const offsets = offsets_.Data();
-        const GroupHead* const groups = groups_.Data();
+        Starts starts(*this, 0);
         Kind kind;
         for (std::size_t i = 0; i < size_; ++i) {
             kind = Next(i, kind);
-            to[i] = {(groups[i / Group].offset + offsets[i]) << 1 | (kind.readable ? 1u : 0u), kind.id};
+            to[i] = {static_cast<std::uint32_t>(starts.Next()) << 1 | (kind.readable ? 1u : 0u), kind.id};
         }
         wide_ = true;
         decodedAt_ = NoneDecoded;
     }
 
     static constexpr int SlotBits = 9;
-    PagedArray<std::uint16_t> offsets_;
+    PagedArray<std::uint8_t> steps_;
+    PagedArray<std::uint16_t> longs_;
     PagedArray<std::uint8_t> codes_;
     PagedArray<GroupHead> groups_;
     PagedArray<Kept> wideLines_;
@@ -438,6 +486,9 @@ private:
     int lastCode_ = 0;
     int otherCode_ = 0;
     std::size_t size_ = 0;
+    /// Those kept in `longs_`, and the start of the last line in the short form.
+    std::size_t longSteps_ = 0;
+    std::uint32_t lastOffset_ = 0;
     std::int64_t base_ = 0;
     bool wide_ = false;
     /// The ID and readability of the last line appended in the short form, and whether any line's ID is kept as one

@@ -119,7 +119,8 @@ TEST(SegmentScan, FindsTheLinesOfSegmentsDenseAndSparseInAnyOrder)
 {
     // More segments than are in hand at once, each of lines of a few bytes or of hundreds: the memory that the lines
     // of one segment leave goes to another, which holds many more lines or far fewer. Some regions hold more arrays
-    // than a segment keeps in its short form, or lines too long for it, which a segment meets part of the way; others
+    // than a segment keeps in its short form, or lines too long for it (one of 70,000 bytes among lines of a few
+    // thousand), which a segment meets part of the way; others
     // a counter that comes round through thousands of IDs, which the short form keeps as one more than the line before,
     // from -3 on: the line of ID -1 is one whose ID did not read, as is now and then a line of none.
     std::mt19937 random(7);
@@ -134,7 +135,8 @@ TEST(SegmentScan, FindsTheLinesOfSegmentsDenseAndSparseInAnyOrder)
             else if (kind == 4)
                 text += std::to_string(random() % 100'000) + (random() % 5 == 0 ? "x,1\n" : ",1\n");
             else if (kind == 5)
-                text += "103," + std::string(2000 + random() % 2500, '7') + (random() % 7 == 0 ? "\n" : "\r\n");
+                text += "103," + std::string(random() % 40 == 0 ? 70'000 : 2000 + random() % 2500, '7') +
+                        (random() % 7 == 0 ? "\n" : "\r\n");
             else if (kind == 0 || kind == 1)
                 text += std::to_string(101 + random() % 2) + "," + std::string(100 + random() % 200, '5') + "\r\n";
             else
