@@ -124,18 +124,20 @@ private:
 /// kilobytes of a few hundred arrays at most, or lines whose IDs count up: a line then takes two bytes and three
 /// sixteenths, its start from that of the line before in one (a step of 255 bytes or more takes two more, in a list
 /// of their own), and in one its ID and whether that was read, as a place in the segment's table of those or, once
-/// the table is half full, as one more than the line before's with the same readability. Each group of 64 lines
-/// keeps the start, the ID and the readability of its first line, and where its long steps begin. Other segments go
-/// over to eight bytes a line, where they meet the first line that does not fit: the start from that of the segment,
-/// with whether the ID was read in its lowest bit, and the ID. The lines of the segments in hand are most of what
-/// each scanning thread costs: they were sixteen bytes a line, then eight, then three and three eighths, their
-/// starts kept from their group's in two.
+/// the table is half full, as one more than the line before's with the same readability; while the segment has met
+/// no more than two, as a file of one or two arrays has, in a bit. Each group of 64 lines keeps the start, the ID and
+/// the readability of its first line, and where its long steps begin. Other segments go over to eight bytes a line,
+/// where they meet the first line that does not fit: the start from that of the segment, with whether the ID was
+/// read in its lowest bit, and the ID. The lines of the segments in hand are most of what each scanning thread
+/// costs: they were sixteen bytes a line, then eight, then three and three eighths, their starts kept from their
+/// group's in two.
 class StreamedLines {
 public:
     /// `base`: the file offset that the starts of the lines to come are kept from.
     void Clear(std::int64_t base = 0)
     {
         size_ = 0;
+        twoKinds_ = true;
         longSteps_ = 0;
         lastOffset_ = 0;
         base_ = base;
@@ -157,60 +159,15 @@ public:
         if (!wide_) {
             const std::size_t size = size_ + lines.size();
             steps_.Reserve(size, size_);
-            codes_.Reserve(size, size_);
             groups_.Reserve(size / Group + 1, size_ == 0 ? 0 : (size_ - 1) / Group + 1);
-            std::uint8_t* const steps = steps_.Data();
-            std::uint8_t* const codes = codes_.Data();
-            GroupHead* const groups = groups_.Data();
-            // Kept in locals while the lines go in: a store of a byte might change any member, which would be read
-            // again for each line.
-            Kind last = last_;
-            std::size_t at = size_;
-            bool countingUp = countsUp_;
-            bool halfFull = kinds_ >= Kinds / 2;
-            std::uint32_t lastOffset = lastOffset_;
-            std::size_t longSteps = longSteps_;
-            const ScannedLine* const from = lines.data();
-            const std::size_t count = lines.size();
-            for (; k < count; ++k) {
-                const ScannedLine& line = from[k];
-                const std::uint32_t offset = OffsetOf(line);
-                const std::uint32_t step = at % Group == 0 ? 0 : offset - lastOffset;
-                // Once the table is half full, lines that count up keep its other places for the lines that do
-                // not, as where a counter comes round. Whether one does is asked only then, as two arrays that take
-                // turns count up at every other turn, which no branch foretells.
-                const auto countsUp = [&] {
-                    return at > 0 && std::int64_t{line.arrayId} == std::int64_t{last.id} + 1 &&
-                           line.readable == last.readable;
-                };
-                int code = CountsUp;
-                if (!halfFull || !countsUp()) {
-                    code = CodeOf(line);
-                    halfFull = kinds_ >= Kinds / 2;
-                    if (code < 0 && countsUp())
-                        code = CountsUp;
-                }
-                if (step > std::numeric_limits<std::uint16_t>::max() || code < 0)
-                    break;
-                countingUp = countingUp || code == CountsUp;
-                if (at % Group == 0)
-                    groups[at / Group] = {offset | (line.readable ? Readable : 0u), line.arrayId,
-                                          static_cast<std::uint32_t>(longSteps)};
-                if (step >= LongStep) {
-                    longs_.Reserve(longSteps + 1, longSteps);
-                    longs_.Data()[longSteps++] = static_cast<std::uint16_t>(step);
-                }
-                steps[at] = static_cast<std::uint8_t>(std::min(step, LongStep));
-                codes[at] = static_cast<std::uint8_t>(code);
-                lastOffset = offset;
-                last = {line.arrayId, line.readable};
-                ++at;
+            if (twoKinds_) {
+                bits_.Reserve(size / 64 + 1, size_ == 0 ? 0 : (size_ - 1) / 64 + 1);
+                k = AppendShort<true>(lines, k, size);
             }
-            size_ = at;
-            countsUp_ = countingUp;
-            last_ = last;
-            lastOffset_ = lastOffset;
-            longSteps_ = longSteps;
+            if (!twoKinds_ && k < lines.size()) {
+                codes_.Reserve(size, size_);
+                k = AppendShort<false>(lines, k, size);
+            }
             if (k == lines.size())
                 return;
             Widen(lines.size() - k);
@@ -222,6 +179,93 @@ public:
             *to++ = {OffsetOf(line) << 1 | (line.readable ? 1u : 0u), line.arrayId};
             ++size_;
         }
+    }
+
+    /// Appends lines from `k` on in the short form, the codes in bits or in bytes, up to the first that does not fit,
+    /// or where the bits meet a third kind, after which the codes are bytes; the first line not appended. `size`:
+    /// the lines held once all are appended.
+    template <bool TwoKinds>
+    std::size_t AppendShort(const std::vector<ScannedLine>& lines, std::size_t k, std::size_t size)
+    {
+        std::uint8_t* const steps = steps_.Data();
+        std::uint8_t* const codes = TwoKinds ? nullptr : codes_.Data();
+        std::uint64_t* const bits = bits_.Data();
+        GroupHead* const groups = groups_.Data();
+        // Kept in locals while the lines go in: a store of a byte might change any member, which would be read
+        // again for each line.
+        Kind last = last_;
+        std::size_t at = size_;
+        bool countingUp = countsUp_;
+        bool halfFull = kinds_ >= Kinds / 2;
+        std::uint32_t lastOffset = lastOffset_;
+        std::size_t longSteps = longSteps_;
+        // The bits of the word that the next line's falls in, gathered here: a store to the word for each line
+        // would wait for the one before.
+        std::uint64_t word = !TwoKinds || at % 64 == 0 ? 0 : bits[at / 64] & ((std::uint64_t{1} << (at % 64)) - 1);
+        bool third = false;
+        const ScannedLine* const from = lines.data();
+        const std::size_t count = lines.size();
+        for (; k < count; ++k) {
+            const ScannedLine& line = from[k];
+            const std::uint32_t offset = OffsetOf(line);
+            const std::uint32_t step = at % Group == 0 ? 0 : offset - lastOffset;
+            // Once the table is half full, lines that count up keep its other places for the lines that do
+            // not, as where a counter comes round. Whether one does is asked only then, as two arrays that take
+            // turns count up at every other turn, which no branch foretells.
+            const auto countsUp = [&] {
+                return at > 0 && std::int64_t{line.arrayId} == std::int64_t{last.id} + 1 &&
+                       line.readable == last.readable;
+            };
+            int code = CountsUp;
+            if (!halfFull || !countsUp()) {
+                code = CodeOf(line);
+                halfFull = kinds_ >= Kinds / 2;
+                if (code < 0 && countsUp())
+                    code = CountsUp;
+            }
+            if (step > std::numeric_limits<std::uint16_t>::max() || code < 0)
+                break;
+            if (TwoKinds && code > 1) {
+                third = true;
+                break;
+            }
+            countingUp = countingUp || code == CountsUp;
+            if (at % Group == 0)
+                groups[at / Group] = {offset | (line.readable ? Readable : 0u), line.arrayId,
+                                      static_cast<std::uint32_t>(longSteps)};
+            if (step >= LongStep) {
+                longs_.Reserve(longSteps + 1, longSteps);
+                longs_.Data()[longSteps++] = static_cast<std::uint16_t>(step);
+            }
+            steps[at] = static_cast<std::uint8_t>(std::min(step, LongStep));
+            if constexpr (TwoKinds) {
+                word |= std::uint64_t{code != 0} << (at % 64);
+                if (at % 64 == 63) {
+                    bits[at / 64] = word;
+                    word = 0;
+                }
+            } else {
+                codes[at] = static_cast<std::uint8_t>(code);
+            }
+            lastOffset = offset;
+            last = {line.arrayId, line.readable};
+            ++at;
+        }
+        if (TwoKinds && at % 64 != 0)
+            bits[at / 64] = word;
+        size_ = at;
+        countsUp_ = countingUp;
+        last_ = last;
+        lastOffset_ = lastOffset;
+        longSteps_ = longSteps;
+        if (third) {
+            codes_.Reserve(size, 0);
+            std::uint8_t* const bytes = codes_.Data();
+            for (std::size_t i = 0; i < size_; ++i)
+                bytes[i] = static_cast<std::uint8_t>(bits[i / 64] >> (i % 64) & 1);
+            twoKinds_ = false;
+        }
+        return k;
     }
 
     std::size_t Size() const { return size_; }
@@ -238,6 +282,41 @@ public:
                 bool ReadableAt(std::size_t i) const { return (lines[i].bits & 1) != 0; }
             };
             return NextLineRunIn(Wide{wideLines_.Data(), size_}, at, counting);
+        }
+        if (twoKinds_) {
+            struct TwoKinds {
+                const std::uint64_t* bits;
+                const Kind* kinds;
+                std::size_t size;
+                std::size_t Size() const { return size; }
+                const Kind& KindAt(std::size_t i) const { return kinds[bits[i / 64] >> (i % 64) & 1]; }
+                int IdAt(std::size_t i) const { return KindAt(i).id; }
+                bool ReadableAt(std::size_t i) const { return KindAt(i).readable; }
+            };
+            const TwoKinds lines{bits_.Data(), kindTable_.data(), size_};
+            const std::uint64_t* const bits = bits_.Data();
+            const unsigned code = bits[at / 64] >> (at % 64) & 1;
+            const Kind& first = kindTable_[code];
+            // Where the other kind is another array and the run is not one of IDs that count up, as where two arrays
+            // take turns, the run goes on as far as the bits stay the same, found a word at a time.
+            if (kinds_ < 2 ||
+                (kindTable_[1 - code].id != first.id &&
+                 !(counting && at + 1 < size_ && std::int64_t{lines.IdAt(at + 1)} == std::int64_t{first.id} + 1))) {
+                const std::uint64_t flip = code != 0 ? ~std::uint64_t{0} : 0;
+                std::size_t to = at + 1;
+                while (to < size_) {
+                    const std::uint64_t differ = (bits[to / 64] ^ flip) >> (to % 64);
+                    if (differ != 0) {
+                        to += static_cast<std::size_t>(std::countr_zero(differ));
+                        break;
+                    }
+                    to += 64 - to % 64;
+                }
+                to = std::min(to, size_);
+                return {first.id, static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(to - at), first.readable,
+                        false};
+            }
+            return NextLineRunIn(lines, at, counting);
         }
         if (!countsUp_) {
             struct Coded {
@@ -305,6 +384,15 @@ public:
             return;
         }
         Starts starts(*this, from);
+        if (twoKinds_) {
+            const std::uint64_t* const bits = bits_.Data();
+            for (std::size_t k = 0; k < count; ++k) {
+                const std::size_t i = from + k;
+                const Kind& kind = kindTable_[bits[i / 64] >> (i % 64) & 1];
+                to[k] = {base_ + starts.Next(), kind.id, kind.readable};
+            }
+            return;
+        }
         if (!countsUp_) {
             const std::uint8_t* const codes = codes_.Data();
             for (std::size_t k = 0; k < count; ++k) {
@@ -388,7 +476,8 @@ private:
     /// The ID and readability of line `i`, given those of the line before it.
     Kind Next(std::size_t i, Kind before) const
     {
-        const std::uint8_t code = codes_.Data()[i];
+        const std::uint8_t code =
+            twoKinds_ ? static_cast<std::uint8_t>(bits_.Data()[i / 64] >> (i % 64) & 1) : codes_.Data()[i];
         if (code == CountsUp)
             return {static_cast<int>(static_cast<std::uint32_t>(before.id) + 1), before.readable};
         return kindTable_[code];
@@ -478,6 +567,9 @@ private:
     PagedArray<std::uint8_t> steps_;
     PagedArray<std::uint16_t> longs_;
     PagedArray<std::uint8_t> codes_;
+    /// The codes while they are 0 and 1 alone, a bit each.
+    PagedArray<std::uint64_t> bits_;
+    bool twoKinds_ = true;
     PagedArray<GroupHead> groups_;
     PagedArray<Kept> wideLines_;
     std::array<Kind, Kinds> kindTable_{};
