@@ -101,7 +101,7 @@ void ReadBlockOfLines(const platform::File& file, std::span<const Place> places,
 }
 /// As many arrays as this or more whose records are read from the file are read in one pass over the file lines.
 constexpr std::size_t CheckedTogether = 3;
-/// The file lines of a window of that pass: 2 to this power.
+/// The file lines of a window of that pass: 2 to this power, at most.
 constexpr int TogetherShift = 14;
 /// A pass of that many arrays and more is shared out among several threads, each with this many arrays at least.
 constexpr std::size_t FewestInGroup = 256;
@@ -1857,7 +1857,7 @@ struct TogetherScratch {
     static constexpr int BlockShift = 6;
     std::vector<std::unique_ptr<TogetherWindow>> spare;
     /// For each line of a window, the slot of the array whose line it is, or -1.
-    std::vector<std::int32_t> owner = std::vector<std::int32_t>(std::size_t{1} << TogetherShift, -1);
+    std::vector<std::int32_t> owner;
     /// Which blocks of the window hold any of those lines: where thousands of arrays are shared out among threads,
     /// each pass's lines are a few stretches of each window, and only their starts are looked up.
     std::vector<std::uint8_t> blockUsed = std::vector<std::uint8_t>(std::size_t{1} << (TogetherShift - BlockShift));
@@ -2196,17 +2196,34 @@ void DataFile::CheckGroup(std::span<ArrayIndex* const> arrays, TaskPool* helpers
         findStretch(member);
     };
 
+    // The file lines of a window: 2 to this power. A pass of its own over arrays that hold a good share of the lines
+    // it goes over takes smaller windows, of about this many records of its arrays: the threads that thousands of
+    // arrays are shared out among each hold a window's records and look-ups, above the peak of the index.
+    constexpr std::int64_t WindowRecords = 1024;
+    int shift = TogetherShift;
     // Each array is put in the bucket of the window that holds its next line to read.
     std::vector<std::vector<std::uint32_t>> buckets;
     const auto putInBucket = [&](std::uint32_t m, std::int64_t fileLine) {
-        const auto bucket = static_cast<std::size_t>(fileLine >> TogetherShift);
+        const auto bucket = static_cast<std::size_t>(fileLine >> shift);
         if (bucket >= buckets.size())
             buckets.resize(bucket + 1);
         buckets[bucket].push_back(m);
     };
     {
         const ReadLock guard(lock_);
-        buckets.resize(static_cast<std::size_t>(fileIndex_->Count() >> TogetherShift) + 1);
+        const std::int64_t fileCount = fileIndex_->Count();
+        std::int64_t left = 0;
+        std::int64_t lowest = fileCount;
+        for (const Member& member : members) {
+            left += member.array->Count() - member.array->Checked();
+            lowest = std::min(lowest, member.array->FileLineOf(member.array->Checked()).value);
+        }
+        const std::int64_t span = fileCount - lowest;
+        while (!helpers && shift > TogetherShift - 2 && (left << shift) > WindowRecords * span)
+            --shift;
+        buckets.resize(static_cast<std::size_t>(fileCount >> shift) + 1);
+        if (scratch.owner.size() < std::size_t{1} << shift)
+            scratch.owner.resize(std::size_t{1} << shift, -1);
         for (std::uint32_t m = 0; m < members.size(); ++m) {
             Member& member = members[m];
             member.next = member.array->Checked();
@@ -2245,10 +2262,10 @@ void DataFile::CheckGroup(std::span<ArrayIndex* const> arrays, TaskPool* helpers
         }
         std::vector<std::uint32_t> list;
         list.swap(buckets[w]);
-        const std::int64_t first = static_cast<std::int64_t>(w) << TogetherShift;
+        const std::int64_t first = static_cast<std::int64_t>(w) << shift;
         const ReadLock guard(lock_);
         const std::int64_t fileCount = fileIndex_->Count();
-        const std::int64_t count = std::min(first + (std::int64_t{1} << TogetherShift), fileCount) - first;
+        const std::int64_t count = std::min(first + (std::int64_t{1} << shift), fileCount) - first;
         counts.clear();
         for (const std::uint32_t m : list) {
             Member& member = members[m];
@@ -2263,8 +2280,7 @@ void DataFile::CheckGroup(std::span<ArrayIndex* const> arrays, TaskPool* helpers
                 std::int64_t inSlot = 0;
                 for (std::int64_t ask = member.perWindow + 1; member.next < member.stretchAt && nextLine < 0;
                      ask *= 2) {
-                    const std::int64_t n =
-                        std::min({ask, member.stretchAt - member.next, std::int64_t{1} << TogetherShift});
+                    const std::int64_t n = std::min({ask, member.stretchAt - member.next, std::int64_t{1} << shift});
                     fileLines.resize(static_cast<std::size_t>(n));
                     member.array->FileLinesOf(member.next, n, fileLines.data());
                     for (std::int64_t k = 0; k < n; ++k) {
