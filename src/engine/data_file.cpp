@@ -28,6 +28,12 @@
 
 namespace engine {
 
+/// The time check's buffer for a block of lines, grown as a block needs; filled by each read alone.
+struct CheckBuffer {
+    std::unique_ptr<char[]> bytes;
+    std::size_t capacity = 0;
+};
+
 namespace {
 
 constexpr std::size_t BlockSize = 65536;
@@ -59,11 +65,6 @@ constexpr bool JoinsBlock(std::int64_t span, std::int64_t held)
 {
     return span <= CheckBlock && (span <= CheckShare || span <= 8 * held);
 }
-/// The time check's buffer for a block of lines, grown as a block needs; filled by each read alone.
-struct CheckBuffer {
-    std::unique_ptr<char[]> bytes;
-    std::size_t capacity = 0;
-};
 /// The reader of the records of `year` on this thread: its tables are made once, not for every block.
 const FoldedReader& RecordReader(int year)
 {
@@ -1851,8 +1852,10 @@ struct TogetherWindow {
     }
 };
 
-/// The room of the passes of one thread, kept from pass to pass: each window is a megabyte or so, and the look-ups
-/// of a window's lines a few hundred kilobytes, which new passes would each take from the system again, page by page.
+/// The room of the passes that one of the check's threads runs, kept from pass to pass and from one look of the check
+/// to the next, whichever helper runs them: each window is a megabyte or so, and the look-ups of a window's lines a
+/// few hundred kilobytes, which new passes would each take from the system again, page by page, and passes on other
+/// helpers from heaps of their own, all of which stayed the process's.
 struct TogetherScratch {
     static constexpr int BlockShift = 6;
     std::vector<std::unique_ptr<TogetherWindow>> spare;
@@ -1865,6 +1868,8 @@ struct TogetherScratch {
     /// stretches reach are the thread's.
     std::unique_ptr<std::int64_t[]> starts =
         std::make_unique_for_overwrite<std::int64_t[]>((std::size_t{1} << TogetherShift) + 1);
+    /// The blocks that a pass of its own reads.
+    CheckBuffer buffer;
 };
 
 /// An array of the pass that reads the records of several together. Its records are tested against a guess of its
@@ -1915,10 +1920,11 @@ void DataFile::CheckTimesBody(const std::stop_token& stop, std::uint64_t generat
     // Reading and testing the records takes most of the time; it is spread over a few threads. Joined before the
     // thread ends.
     TaskPool helpers(std::clamp(std::thread::hardware_concurrency(), 2u, MostCheckHelpers + 1) - 1);
+    std::vector<std::unique_ptr<TogetherScratch>> scratches;
     try {
         while (!stop.stop_requested() && WaitForWork(stop)) {
             const auto arrays = snapshot();
-            CheckTogether(arrays, helpers, stop);
+            CheckTogether(arrays, helpers, scratches, stop);
             // One whose lines were all tested has nothing to read, as most of a file of many arrays, and nor has one
             // that is settled: those left are found under one hold of the lock, not two for each array.
             std::vector<ArrayIndex*> left;
@@ -2106,7 +2112,7 @@ bool DataFile::TestRecords(ArrayIndex& array, const TestedRecords& records, std:
 }
 
 void DataFile::CheckTogether(std::span<const std::shared_ptr<ArrayIndex>> arrays, TaskPool& helpers,
-                             const std::stop_token& stop)
+                             std::vector<std::unique_ptr<TogetherScratch>>& scratches, const std::stop_token& stop)
 {
     if (!isAscii_ || arrays.size() < CheckedTogether)
         return;
@@ -2121,17 +2127,18 @@ void DataFile::CheckTogether(std::span<const std::shared_ptr<ArrayIndex>> arrays
     // where each array has a record or two in a window, finding and testing them is most of the time, and the
     // making of their definitions before it.
     const std::size_t threads = std::clamp<std::size_t>(waiting.size() / FewestInGroup, 1, helpers.Threads() + 1);
+    // Each thread's room is the same from look to look, whichever helper takes it.
+    while (scratches.size() < threads)
+        scratches.push_back(std::make_unique<TogetherScratch>());
     if (threads == 1) {
-        TogetherScratch scratch;
-        CheckGroup(waiting, &helpers, scratch, stop);
+        CheckGroup(waiting, &helpers, *scratches[0], stop);
         return;
     }
     // A few shares for each thread, each thread taking the next when it is done with one: some threads of a machine
     // come out up to twice as slow as others from run to run, on the same work.
     const std::size_t groups = std::min(waiting.size() / (FewestInGroup / SharesEach), threads * SharesEach);
     std::atomic<std::size_t> taken{0};
-    const auto share = [&] {
-        TogetherScratch scratch;
+    const auto share = [&](TogetherScratch& scratch) {
         for (std::size_t g; (g = taken.fetch_add(1)) < groups && !stop.stop_requested();)
             CheckGroup(std::span<ArrayIndex* const>(waiting.data() + waiting.size() * g / groups,
                                                     waiting.data() + waiting.size() * (g + 1) / groups),
@@ -2143,9 +2150,9 @@ void DataFile::CheckTogether(std::span<const std::shared_ptr<ArrayIndex>> arrays
             if (pass.valid())
                 pass.wait();
     });
-    for (std::size_t t = 0; t + 1 < threads; ++t)
-        passes.push_back(helpers.Run(share));
-    share();
+    for (std::size_t t = 1; t < threads; ++t)
+        passes.push_back(helpers.Run([&share, &scratch = *scratches[t]] { share(scratch); }));
+    share(*scratches[0]);
     for (std::future<void>& pass : passes)
         pass.get();
 }
@@ -2499,7 +2506,7 @@ void DataFile::CheckGroup(std::span<ArrayIndex* const> arrays, TaskPool* helpers
         // A pass of its own on a helper reads each window itself, then tests it.
         while (!stop.stop_requested() && active >= CheckedTogether && nextWindow()) {
             std::unique_ptr<TogetherWindow> window = collect(w++);
-            ReadTogether(*window, 0, window->places.size(), year, cancel);
+            ReadTogether(*window, 0, window->places.size(), year, cancel, &scratch.buffer);
             test(*window);
             spare.push_back(std::move(window));
         }
@@ -2559,16 +2566,17 @@ void DataFile::CheckGroup(std::span<ArrayIndex* const> arrays, TaskPool* helpers
 }
 
 void DataFile::ReadTogether(TogetherWindow& window, std::size_t from, std::size_t to, int year,
-                            const std::atomic<bool>& cancel) const
+                            const std::atomic<bool>& cancel, CheckBuffer* own) const
 {
     std::shared_ptr<const platform::File> file;
     {
         const ReadLock guard(lock_);
         file = file_;
     }
-    // The thread's own room for the blocks, up to a quarter of a megabyte, kept from window to window rather than
-    // made for each.
-    thread_local CheckBuffer buffer;
+    // The pass's own room for the blocks, or else the thread's, up to a quarter of a megabyte, kept from window to
+    // window rather than made for each.
+    thread_local CheckBuffer threadBuffer;
+    CheckBuffer& buffer = own ? *own : threadBuffer;
     const std::vector<TogetherWindow::Place>& places = window.places;
     for (std::size_t i = from; i < to && !cancel.load(std::memory_order_relaxed);) {
         if (!file || places[i].length > CheckBlock) {

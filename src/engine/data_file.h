@@ -44,6 +44,7 @@ namespace engine {
 struct CheckedStretch;
 struct TogetherWindow;
 struct TogetherScratch;
+struct CheckBuffer;
 struct SegmentPack;
 struct LineRun;
 class TaskPool;
@@ -262,16 +263,18 @@ private:
     bool TestRecords(ArrayIndex& array, const TestedRecords& records, std::size_t begin, std::size_t end,
                      std::span<const std::size_t> byValue, std::int64_t from, const std::stop_token& stop);
     /// Where several arrays have records to read that the index folded none of, reads them in one pass over the
-    /// file lines that they lie among, rather than each from all the file's blocks, and tests them.
+    /// file lines that they lie among, rather than each from all the file's blocks, and tests them. `scratches`: the
+    /// room of the passes of each of its threads, kept from look to look.
     void CheckTogether(std::span<const std::shared_ptr<ArrayIndex>> arrays, TaskPool& helpers,
-                       const std::stop_token& stop);
+                       std::vector<std::unique_ptr<TogetherScratch>>& scratches, const std::stop_token& stop);
     /// The pass over some of those arrays, those whose time is not settled, on any thread: with `helpers`, which read
     /// the windows ahead, else reading each window itself. `scratch` is the room of the thread's passes.
     void CheckGroup(std::span<ArrayIndex* const> arrays, TaskPool* helpers, TogetherScratch& scratch,
                     const std::stop_token& stop);
-    /// Reads the records of places `from` to `to` of one window of that pass, on any thread, until `cancel`.
+    /// Reads the records of places `from` to `to` of one window of that pass, on any thread, until `cancel`, into
+    /// `buffer` where it is given, else into the thread's own.
     void ReadTogether(TogetherWindow& window, std::size_t from, std::size_t to, int year,
-                      const std::atomic<bool>& cancel) const;
+                      const std::atomic<bool>& cancel, CheckBuffer* buffer = nullptr) const;
     bool WaitForWork(const std::stop_token& stop);
     /// New lines, or the end of the index: the time check looks again at once.
     void WakeCheck();
