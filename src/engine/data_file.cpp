@@ -26,6 +26,10 @@
 #include <deque>
 #include <future>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace engine {
 
 /// The time check's buffer for a block of lines, grown as a block needs; filled by each read alone.
@@ -1920,6 +1924,12 @@ void DataFile::CheckTimesBody(const std::stop_token& stop, std::uint64_t generat
     // Reading and testing the records takes most of the time; it is spread over a few threads. Joined before the
     // thread ends.
     TaskPool helpers(std::clamp(std::thread::hardware_concurrency(), 2u, MostCheckHelpers + 1) - 1);
+#if defined(__GLIBC__)
+    // What the scan's threads held for a while stays in heaps of their own, which the check's threads do not take
+    // from: it goes back to the system, on a helper while the check begins, before the check's own memory grows.
+    // Where the check starts with the index, there is less to give back.
+    helpers.Run([] { malloc_trim(0); });
+#endif
     std::vector<std::unique_ptr<TogetherScratch>> scratches;
     try {
         while (!stop.stop_requested() && WaitForWork(stop)) {

@@ -1143,9 +1143,56 @@ void ForEachRunTaken(const StreamedLines& lines, bool counting, Each&& each)
     }
 }
 
-/// The room that GroupLaterRuns groups a segment's runs in, which each thread keeps from segment to segment: a counter
-/// through thousands of IDs fills thousands of slots in every segment, and a table that grew anew each time kept each
-/// thread's heap at the most that all its steps had held together.
+/// Rooms that the scan's threads take in turn, each for as long as one short step of a segment takes, rather than
+/// one that each thread keeps: a few rooms serve all the threads. Each thread that kept a room of its own held it,
+/// and the tables it had grown from, in a heap of its own to the end of the scan, which a file of a few megabytes of
+/// lines paid for many times over.
+template <typename Room>
+class SharedRooms {
+public:
+    /// A room taken, which goes back as this goes.
+    class Taken {
+    public:
+        explicit Taken(SharedRooms& rooms) : rooms_(rooms), room_(rooms.Take()) {}
+        ~Taken() { rooms_.GiveBack(std::move(room_)); }
+        Taken(const Taken&) = delete;
+        Taken& operator=(const Taken&) = delete;
+        Room& operator*() const { return *room_; }
+
+    private:
+        SharedRooms& rooms_;
+        std::unique_ptr<Room> room_;
+    };
+
+private:
+    std::unique_ptr<Room> Take()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            if (!free_.empty()) {
+                std::unique_ptr<Room> room = std::move(free_.back());
+                free_.pop_back();
+                return room;
+            }
+            // The list holds every room made once they are all back, without growing then.
+            free_.reserve(++made_);
+        }
+        return std::make_unique<Room>();
+    }
+    void GiveBack(std::unique_ptr<Room> room) noexcept
+    {
+        const std::lock_guard lock(mutex_);
+        free_.push_back(std::move(room));
+    }
+
+    std::mutex mutex_;
+    std::vector<std::unique_ptr<Room>> free_;
+    std::size_t made_ = 0;
+};
+
+/// The room that GroupLaterRuns groups a segment's runs in, kept from segment to segment: a counter through thousands
+/// of IDs fills thousands of slots in every segment, and a table that grew anew each time kept each thread's heap at
+/// the most that all its steps had held together.
 struct LaterRunsRoom {
     /// The runs met of an ID.
     struct Slot {
@@ -1172,7 +1219,10 @@ void GroupLaterRuns(const StreamedLines& lines, bool counting, SegmentPack& pack
 {
     using Slot = LaterRunsRoom::Slot;
     using Open = LaterRunsRoom::Open;
-    thread_local LaterRunsRoom room;
+    // Taken for as long as a segment is grouped, by whichever thread scanned it.
+    static SharedRooms<LaterRunsRoom> rooms;
+    const SharedRooms<LaterRunsRoom>::Taken taken(rooms);
+    LaterRunsRoom& room = *taken;
     // The runs met of each ID, in a table that grows as IDs come.
     std::vector<Slot>& table = room.table;
     if (table.size() < 64)
