@@ -512,10 +512,18 @@ TEST(Lumo, TheGraphAndThePreviewComeBackWhereTheUserLeftThem)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.title) + " closed by " + c.close.join(" ").toStdString());
         const auto open = [&]() -> std::optional<XWindow> {
-            desktop.Activate(*window);
-            for (const QString& keys : c.open)
-                desktop.Key(keys);
-            const auto shown = desktop.WaitForWindow(c.title);
+            // As when closing: on a loaded machine the keys may go out before the main window has the focus, or
+            // while it still takes in its file, and a user gives them again.
+            std::optional<XWindow> shown;
+            for (int attempt = 0; attempt < 4 && !shown; ++attempt) {
+                if (attempt > 0)
+                    std::fprintf(stderr, "not shown after attempt %d, the active window is \"%s\"\n", attempt,
+                                 desktop.ActiveWindowTitle().toStdString().c_str());
+                desktop.Activate(*window);
+                for (const QString& keys : c.open)
+                    desktop.Key(keys);
+                shown = desktop.WaitForWindow(c.title, std::chrono::seconds(15));
+            }
             if (shown)
                 (void)Eventually([&] { return !desktop.HasWindow("^Paginating$"); });
             return shown;
