@@ -1604,8 +1604,31 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
         std::vector<std::uint32_t> laterIn(later.size());
         std::vector<std::uint32_t> laterRunsIn(later.size());
         std::vector<std::pair<std::uint32_t, std::uint32_t>> taken;
+        // The arrays with runs still to come, by where the first of them begins: each call takes those that begin
+        // before its line, in the order of the list, rather than looking at every array, which thousands of arrays
+        // in no order made a step for each of them at each of the segment's runs.
+        const auto nextLater = [&](std::size_t j) {
+            const std::uint32_t* const piece = pack->pieces.data() + later[j].from + laterIn[j];
+            const std::uint32_t step = (piece[0] & SegmentPack::Repeated) != 0 ? piece[2] : 0;
+            return std::pair{(piece[0] & ~SegmentPack::Repeated) + laterRunsIn[j] * step,
+                             static_cast<std::uint32_t>(j)};
+        };
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> waitingLater;
+        waitingLater.reserve(later.size());
+        for (std::size_t j = 0; j < later.size(); ++j)
+            if (later[j].count > 0)
+                waitingLater.push_back(nextLater(j));
+        std::ranges::make_heap(waitingLater, std::greater{});
+        std::vector<std::uint32_t> due;
         const auto addLater = [&](std::uint32_t before) {
-            for (std::size_t j = 0; j < later.size(); ++j) {
+            due.clear();
+            while (!waitingLater.empty() && waitingLater.front().first < before) {
+                due.push_back(waitingLater.front().second);
+                std::ranges::pop_heap(waitingLater, std::greater{});
+                waitingLater.pop_back();
+            }
+            std::ranges::sort(due);
+            for (const std::uint32_t j : due) {
                 const SegmentPack::LaterRuns& runsOf = later[j];
                 const std::uint32_t* const words = pack->pieces.data() + runsOf.from;
                 ArrayIndex* array = nullptr;
@@ -1657,6 +1680,10 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
                     laterRunsIn[j] = 0;
                 }
                 addTaken();
+                if (laterIn[j] < runsOf.count) {
+                    waitingLater.push_back(nextLater(j));
+                    std::ranges::push_heap(waitingLater, std::greater{});
+                }
             }
         };
         // Arrays without an index that took a line are told as an index is, by the low bits of the batches; those
