@@ -1604,31 +1604,24 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
         std::vector<std::uint32_t> laterIn(later.size());
         std::vector<std::uint32_t> laterRunsIn(later.size());
         std::vector<std::pair<std::uint32_t, std::uint32_t>> taken;
-        // The arrays with runs still to come, by where the first of them begins: each call takes those that begin
-        // before its line, in the order of the list, rather than looking at every array, which thousands of arrays
-        // in no order made a step for each of them at each of the segment's runs.
+        // Where the next run to come of each array begins, or past every line once it has none: each call looks at
+        // that alone for the arrays that have none before its line, rather than at their pieces, which thousands of
+        // arrays in no order made a slow step for each of them at each of the segment's runs.
+        constexpr std::uint32_t NoneToCome = std::numeric_limits<std::uint32_t>::max();
         const auto nextLater = [&](std::size_t j) {
+            if (laterIn[j] >= later[j].count)
+                return NoneToCome;
             const std::uint32_t* const piece = pack->pieces.data() + later[j].from + laterIn[j];
             const std::uint32_t step = (piece[0] & SegmentPack::Repeated) != 0 ? piece[2] : 0;
-            return std::pair{(piece[0] & ~SegmentPack::Repeated) + laterRunsIn[j] * step,
-                             static_cast<std::uint32_t>(j)};
+            return (piece[0] & ~SegmentPack::Repeated) + laterRunsIn[j] * step;
         };
-        std::vector<std::pair<std::uint32_t, std::uint32_t>> waitingLater;
-        waitingLater.reserve(later.size());
+        std::vector<std::uint32_t> laterFrom(later.size());
         for (std::size_t j = 0; j < later.size(); ++j)
-            if (later[j].count > 0)
-                waitingLater.push_back(nextLater(j));
-        std::ranges::make_heap(waitingLater, std::greater{});
-        std::vector<std::uint32_t> due;
+            laterFrom[j] = nextLater(j);
         const auto addLater = [&](std::uint32_t before) {
-            due.clear();
-            while (!waitingLater.empty() && waitingLater.front().first < before) {
-                due.push_back(waitingLater.front().second);
-                std::ranges::pop_heap(waitingLater, std::greater{});
-                waitingLater.pop_back();
-            }
-            std::ranges::sort(due);
-            for (const std::uint32_t j : due) {
+            for (std::size_t j = 0; j < later.size(); ++j) {
+                if (laterFrom[j] >= before)
+                    continue;
                 const SegmentPack::LaterRuns& runsOf = later[j];
                 const std::uint32_t* const words = pack->pieces.data() + runsOf.from;
                 ArrayIndex* array = nullptr;
@@ -1680,10 +1673,7 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
                     laterRunsIn[j] = 0;
                 }
                 addTaken();
-                if (laterIn[j] < runsOf.count) {
-                    waitingLater.push_back(nextLater(j));
-                    std::ranges::push_heap(waitingLater, std::greater{});
-                }
+                laterFrom[j] = nextLater(j);
             }
         };
         // Arrays without an index that took a line are told as an index is, by the low bits of the batches; those
