@@ -385,6 +385,14 @@ void ArrayInfo::Remove(TimePart part, bool forward, int field)
     TakeGuessLocked(guess);
 }
 
+TimeGuess TimeGuess::Fresh()
+{
+    TimeGuess guess;
+    for (std::size_t p = 0; p < guess.parts.size(); ++p)
+        guess.parts[p].candidates = InitialCandidates[p];
+    return guess;
+}
+
 TimeGuess ArrayInfo::GuessLocked() const
 {
     TimeGuess guess;

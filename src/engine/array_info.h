@@ -127,6 +127,9 @@ struct TimeGuess {
 
     bool operator==(const TimeGuess&) const = default;
 
+    /// The guess of an array whose definitions are new, before any record.
+    static TimeGuess Fresh();
+
     /// Tests records `from` to `to` in turn until the array is settled, as ArrayInfo::UpdateCandidates does; how many
     /// it tested. The flags to notify of are added to `notify`.
     std::size_t Test(const TestedRecords& records, std::size_t from, std::size_t to, bool following, int& notify);

@@ -112,6 +112,9 @@ constexpr int TogetherShift = 14;
 constexpr std::size_t FewestInGroup = 256;
 /// Shares of such a pass for each of those threads.
 constexpr std::size_t SharesEach = 3;
+/// A share of that many arrays, and no more where there are more shares: its thread holds a guess of each, and their
+/// records of a window.
+constexpr std::size_t MostInShare = 128;
 constexpr std::string_view AllArrays = "All arrays";
 constexpr std::string_view BadLines = "Bad lines";
 /// The bytes at the start of a followed file that must stay as they were read for the index to hold.
@@ -652,8 +655,8 @@ ArrayIndex& DataFile::MakeArray(int arrayId)
             info.OnChange = [this, raw](int flags) { TellInfoChange(raw, flags); };
         };
         arraySetup_->replay = [this, generation = generation_.load()](const ArrayIndex& array, ArrayInfo& info,
-                                                                      bool final) {
-            return ReplayGuess(generation, array, info, final);
+                                                                      DefinitionsLeft left) {
+            return ReplayGuess(generation, array, info, left);
         };
     }
     return arraySetup_->MakeArray(arrayId);
@@ -665,40 +668,25 @@ static_assert(ArrayTable::MostLightLines <= ArrayInfo::TestedOneByOne);
 
 bool DataFile::LeftToDefinitions(const ArrayIndex& array) const
 {
-    return isAscii_ && !update_ && checkStartedFor_ == generation_ && array.Count() <= ArrayInfo::TestedOneByOne &&
-           !array.HasDefinitions();
+    // One that its records settled stays so, followed or not: no record after them is tested.
+    return array.LeftSettled() || (isAscii_ && !update_ && checkStartedFor_ == generation_ &&
+                                   array.Count() <= ArrayInfo::TestedOneByOne && !array.HasDefinitions());
 }
 
-std::int64_t DataFile::ReplayGuess(std::uint64_t generation, const ArrayIndex& array, ArrayInfo& info, bool final)
+std::int64_t DataFile::ReplayGuess(std::uint64_t generation, const ArrayIndex& array, ArrayInfo& info,
+                                   DefinitionsLeft left)
 {
     struct Place {
         std::int64_t start;
         std::int64_t length;
     };
+    bool final = left == DefinitionsLeft::AtLastLook;
+    // The check settled it with the records that come first, of a file not followed: they settle it again so.
+    const bool settled = left == DefinitionsLeft::Settled;
     // An array of more records than are tested one by one is tested by the check itself until its last look: known
     // without the lock, as its count only grows, which the definitions of thousands made at once would wait for.
-    if (!final && checkFinalFor_ != generation && array.Count() > ArrayInfo::TestedOneByOne)
+    if (!final && !settled && checkFinalFor_ != generation && array.Count() > ArrayInfo::TestedOneByOne)
         return 0;
-    std::vector<Place> places;
-    std::shared_ptr<const platform::File> file;
-    {
-        const ReadLock guard(lock_);
-        // Once the check has begun on the file that is open, and of the arrays that it leaves to their definitions
-        // alone: the others it tests itself, from their first record.
-        if (generation != generation_ || checkStartedFor_ != generation || !isAscii_ || !file_)
-            return 0;
-        final = final || checkFinalFor_ == generation;
-        const std::int64_t count = array.Count();
-        if (count == 0 || (count > ArrayInfo::TestedOneByOne && !final))
-            return 0;
-        file = file_;
-        places.reserve(static_cast<std::size_t>(count));
-        for (std::int64_t line = 0; line < count; ++line) {
-            const FileLine fileLine = array.FileLineOf(line);
-            places.push_back(
-                {fileIndex_->GetLineStart(fileLine), std::max<std::int64_t>(0, fileIndex_->GetLineLength(fileLine))});
-        }
-    }
     // The records are tested as the check tests them, in order, under a lock of their own: the definitions are seen
     // by nobody else yet, and whoever asked for them may hold the engine's lock.
     IndexLock own;
@@ -706,41 +694,73 @@ std::int64_t DataFile::ReplayGuess(std::uint64_t generation, const ArrayIndex& a
     guess.ValueOf = [this, &array](std::int64_t line, int item) { return ReadValue(array, line, item, false); };
     // The check leaves arrays to their definitions only while the file is not followed, and has its last look only
     // then: settled as it had them, the records are tested as of a file not followed.
-    guess.IsFollowing = [this, final] { return !final && update_.load(); };
+    guess.IsFollowing = [this, &final, settled] { return !final && !settled && update_.load(); };
     const int year = CurrentYear();
     TestedRecords records;
-    records.Reserve(places.size());
     std::vector<std::size_t> byValue;
+    std::vector<Place> places;
     CheckBuffer buffer;
-    for (std::size_t i = 0; i < places.size();) {
-        if (places[i].length > CheckBlock) {
-            byValue.push_back(records.Size());
-            records.Add({});
-            ++i;
-            continue;
+    // Read a few more than settle most arrays at a time, and twice as many each time after, up to the one that
+    // settles it: one of a million records is settled by its first hundred or so.
+    std::int64_t read = 0;
+    for (std::int64_t round = 2 * ArrayInfo::TestedOneByOne;; round = std::min<std::int64_t>(2 * round, CheckStretch)) {
+        std::shared_ptr<const platform::File> file;
+        std::int64_t count = 0;
+        places.clear();
+        {
+            const ReadLock guard(lock_);
+            // Once the check has begun on the file that is open, and of the arrays that it leaves to their
+            // definitions alone: the others it tests itself, from their first record.
+            if (generation != generation_ || checkStartedFor_ != generation || !isAscii_ || !file_)
+                return 0;
+            final = final || checkFinalFor_ == generation;
+            count = array.Count();
+            if (read == 0 && (count == 0 || (count > ArrayInfo::TestedOneByOne && !final && !settled)))
+                return 0;
+            file = file_;
+            const std::int64_t upTo = std::min(count, read + round);
+            places.reserve(static_cast<std::size_t>(upTo - read));
+            for (std::int64_t line = read; line < upTo; ++line) {
+                const FileLine fileLine = array.FileLineOf(line);
+                places.push_back({fileIndex_->GetLineStart(fileLine),
+                                  std::max<std::int64_t>(0, fileIndex_->GetLineLength(fileLine))});
+            }
         }
-        std::size_t j = i + 1;
-        for (std::int64_t held = places[i].length; j < places.size() && places[j].length <= CheckBlock; ++j) {
-            held += places[j].length;
-            if (!JoinsBlock(places[j].start + places[j].length - places[i].start, held))
+        records.Clear();
+        byValue.clear();
+        for (std::size_t i = 0; i < places.size();) {
+            if (places[i].length > CheckBlock) {
+                byValue.push_back(records.Size());
+                records.Add({});
+                ++i;
+                continue;
+            }
+            std::size_t j = i + 1;
+            for (std::int64_t held = places[i].length; j < places.size() && places[j].length <= CheckBlock; ++j) {
+                held += places[j].length;
+                if (!JoinsBlock(places[j].start + places[j].length - places[i].start, held))
+                    break;
+            }
+            ReadBlockOfLines(*file, std::span<const Place>(places.data() + i, j - i), year, buffer,
+                             [&](const Place&, const TestedRecord* record) {
+                                 if (!record)
+                                     byValue.push_back(records.Size());
+                                 records.Add(record ? *record : TestedRecord{});
+                             });
+            i = j;
+        }
+        std::size_t at = 0;
+        for (std::size_t k = 0; k <= byValue.size() && !guess.ResolvedLocked(); ++k) {
+            const std::size_t upTo = k < byValue.size() ? byValue[k] : records.Size();
+            if (upTo > at && guess.UpdateCandidates(records, at, upTo) < upTo - at)
                 break;
+            at = upTo;
+            if (k < byValue.size())
+                guess.UpdateCandidates(read + static_cast<std::int64_t>(at++));
         }
-        ReadBlockOfLines(*file, std::span<const Place>(places.data() + i, j - i), year, buffer,
-                         [&](const Place&, const TestedRecord* record) {
-                             if (!record)
-                                 byValue.push_back(records.Size());
-                             records.Add(record ? *record : TestedRecord{});
-                         });
-        i = j;
-    }
-    std::size_t at = 0;
-    for (std::size_t k = 0; k <= byValue.size() && !guess.ResolvedLocked(); ++k) {
-        const std::size_t upTo = k < byValue.size() ? byValue[k] : records.Size();
-        if (upTo > at && guess.UpdateCandidates(records, at, upTo) < upTo - at)
+        read += static_cast<std::int64_t>(places.size());
+        if (guess.ResolvedLocked() || read >= count)
             break;
-        at = upTo;
-        if (k < byValue.size())
-            guess.UpdateCandidates(static_cast<std::int64_t>(at++));
     }
     if (final) {
         guess.SetFinal(true);
@@ -748,7 +768,7 @@ std::int64_t DataFile::ReplayGuess(std::uint64_t generation, const ArrayIndex& a
             guess.ResolveCandidates();
     }
     info.TakeGuess(guess);
-    return static_cast<std::int64_t>(places.size());
+    return read;
 }
 
 void DataFile::TellInfoChange(ArrayIndex* array, int flags)
@@ -1898,6 +1918,7 @@ struct TogetherScratch {
 /// among several threads, which need no lock to test.
 struct TogetherMember {
     ArrayIndex* array;
+    /// Its definitions; null, where nobody had asked for them, until its guess goes to them.
     ArrayInfo* info;
     /// The first array line not taken into a window yet, and the line up to which the pass reads.
     std::int64_t next = 0;
@@ -1911,6 +1932,9 @@ struct TogetherMember {
     bool active = true;
     /// Its guess is to go to the array at the end of the window.
     bool due = false;
+    /// The guess goes to the array's definitions, made for it where they were not, when it is given next, settled
+    /// or not.
+    bool owed = false;
     /// The array lines tested, and as many as the array was told of.
     std::int64_t tested = 0;
     std::int64_t given = 0;
@@ -2163,7 +2187,8 @@ void DataFile::CheckTogether(std::span<const std::shared_ptr<ArrayIndex>> arrays
     }
     // A few shares for each thread, each thread taking the next when it is done with one: some threads of a machine
     // come out up to twice as slow as others from run to run, on the same work.
-    const std::size_t groups = std::min(waiting.size() / (FewestInGroup / SharesEach), threads * SharesEach);
+    const std::size_t groups = std::min(waiting.size() / (FewestInGroup / SharesEach),
+                                        std::max(threads * SharesEach, waiting.size() / MostInShare));
     std::atomic<std::size_t> taken{0};
     const auto share = [&](TogetherScratch& scratch) {
         for (std::size_t g; (g = taken.fetch_add(1)) < groups && !stop.stop_requested();)
@@ -2189,10 +2214,18 @@ void DataFile::CheckGroup(std::span<ArrayIndex* const> arrays, TaskPool* helpers
 {
     std::vector<TogetherMember> members;
     members.reserve(arrays.size());
+    const bool following = update_.load();
     {
         // One hold of the lock for all: passes on several threads that took it for each array waited on each other.
         const ReadLock guard(lock_);
         for (ArrayIndex* array : arrays) {
+            // Of a file not followed, the definitions that nobody has asked for yet are made only for an array that
+            // its records do not settle: the others are left to them as they settle.
+            if (!following && !array->HasDefinitions()) {
+                if (!array->LeftSettled() && array->Count() > 0)
+                    members.push_back({array, nullptr});
+                continue;
+            }
             ArrayInfo& info = array->Info();
             if (!info.TimeFromFslLocked() && !info.ResolvedLocked() && array->Checked() < array->Count())
                 members.push_back({array, &info});
@@ -2202,7 +2235,6 @@ void DataFile::CheckGroup(std::span<ArrayIndex* const> arrays, TaskPool* helpers
         return;
     using Member = TogetherMember;
     const int year = CurrentYear();
-    const bool following = update_.load();
 
     // Under the read lock: the array line of the first line of the next stretch of the member's from `next` on, that
     // of `next` itself where one begins there.
@@ -2263,7 +2295,7 @@ void DataFile::CheckGroup(std::span<ArrayIndex* const> arrays, TaskPool* helpers
             member.next = member.array->Checked();
             member.tested = member.next;
             member.given = member.next;
-            member.guess = member.info->GuessLocked();
+            member.guess = member.info ? member.info->GuessLocked() : TimeGuess::Fresh();
             member.base = member.guess;
             member.end = member.array->Count();
             findStretch(member);
@@ -2398,6 +2430,27 @@ void DataFile::CheckGroup(std::span<ArrayIndex* const> arrays, TaskPool* helpers
             member.due = false;
             return true;
         });
+        // One with no definitions yet that its records settled is left to them; one not settled yet keeps its guess
+        // until the end of the pass, or until the array is tested on its own, as its definitions are made for it.
+        std::erase_if(due, [&members](std::uint32_t m) {
+            Member& member = members[m];
+            if (member.info)
+                return false;
+            if (member.guess.resolved && member.array->LeaveSettled()) {
+                member.due = false;
+                member.given = member.tested;
+                member.base = member.guess;
+                member.notify = 0;
+                return true;
+            }
+            if (!member.guess.resolved && member.active && !member.owed) {
+                member.due = false;
+                return true;
+            }
+            // Made by now where another asked for them.
+            member.info = &member.array->Info();
+            return false;
+        });
         if (due.empty())
             return;
         {
@@ -2453,6 +2506,7 @@ void DataFile::CheckGroup(std::span<ArrayIndex* const> arrays, TaskPool* helpers
                           window.byValue.begin() + static_cast<std::ptrdiff_t>(end),
                           1) != window.byValue.begin() + static_cast<std::ptrdiff_t>(end)) {
                 alone.push_back(static_cast<std::uint32_t>(slot));
+                member.owed = true;
                 makeDue(m);
                 continue;
             }
@@ -2476,7 +2530,7 @@ void DataFile::CheckGroup(std::span<ArrayIndex* const> arrays, TaskPool* helpers
         give();
         for (const std::uint32_t slot : alone) {
             Member& member = members[window.members[slot]];
-            if (!member.active)
+            if (!member.active || !member.info)
                 continue;
             // The stretches between the lines tested and these are passed over as the index folded them; where one
             // may change more than the count, the array is left to be checked on its own.
@@ -2508,8 +2562,10 @@ void DataFile::CheckGroup(std::span<ArrayIndex* const> arrays, TaskPool* helpers
     };
     // At the end of the pass, what is left of each guess goes to its array.
     const auto finish = [&] {
-        for (std::uint32_t m = 0; m < members.size(); ++m)
+        for (std::uint32_t m = 0; m < members.size(); ++m) {
+            members[m].owed = true;
             makeDue(m);
+        }
         give();
     };
     // Most arrays settle on the record after the first TestedOneByOne, or never: an array whose lines are in the

@@ -124,7 +124,8 @@ public:
 
     /// (changes, position in the arrays list or -1 for the whole file).
     std::function<void(FileChange changes, int index)> OnChange;
-    /// An array's time definitions changed; (null, 0) after each pass of the time check.
+    /// An array's time definitions changed; (null, 0) after each pass of the time check. Definitions that nobody has
+    /// asked for yet are made when they are, as the check left them, and tell of no change.
     std::function<void(const std::shared_ptr<ArrayIndex>& array, int flags)> OnArrayInfoChange;
 
     // ---- Opening and closing
@@ -302,9 +303,10 @@ private:
     /// alone, which a thread that reads already may take again.
     double ReadValue(const Index& index, std::int64_t line, int item, bool cached);
     /// ArraySetup::replay for the arrays of generation `generation`.
-    std::int64_t ReplayGuess(std::uint64_t generation, const ArrayIndex& array, ArrayInfo& info, bool final);
+    std::int64_t ReplayGuess(std::uint64_t generation, const ArrayIndex& array, ArrayInfo& info, DefinitionsLeft left);
     /// Whether the time check leaves the array to the making of its definitions (ArrayIndex::LeaveToDefinitions):
-    /// one of a few records in a file that is not followed, which nobody has asked for yet.
+    /// one of a few records in a file that is not followed, which nobody has asked for yet, or one that the check
+    /// left to them as its records settled it (ArrayIndex::LeaveSettled).
     bool LeftToDefinitions(const ArrayIndex& array) const;
     LineText GetLineText(const Index& index, const TextRequest& request);
 

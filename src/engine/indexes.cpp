@@ -194,6 +194,11 @@ ArrayIndex::Definitions* ArrayIndex::LeftAtLastLook()
     return reinterpret_cast<Definitions*>(alignof(std::max_align_t));
 }
 
+ArrayIndex::Definitions* ArrayIndex::LeftAsSettled()
+{
+    return reinterpret_cast<Definitions*>(2 * alignof(std::max_align_t));
+}
+
 ArrayIndex::~ArrayIndex()
 {
     if (HasRuns())
@@ -215,12 +220,15 @@ ArrayIndex::Definitions& ArrayIndex::MadeDefinitions() const
         if (setup_->connect)
             setup_->connect(const_cast<ArrayIndex&>(*this), made->info);
         if (setup_->replay)
-            made->checked.store(setup_->replay(*this, made->info, expected == LeftAtLastLook()));
+            made->checked.store(setup_->replay(*this, made->info,
+                                               expected == LeftAtLastLook()  ? DefinitionsLeft::AtLastLook
+                                               : expected == LeftAsSettled() ? DefinitionsLeft::Settled
+                                                                             : DefinitionsLeft::No));
         if (definitions_.compare_exchange_strong(expected, made.get(), std::memory_order_acq_rel))
             return *made.release();
         if (IsMade(expected))
             return *expected;
-        // The check had its last look meanwhile: made again as settled.
+        // The check settled it, or had its last look, meanwhile: made again as it left it.
     }
 }
 
@@ -231,9 +239,23 @@ bool ArrayIndex::HasDefinitions() const
 
 bool ArrayIndex::LeaveToDefinitions()
 {
+    // One that it left as settled is settled at the last look as it was.
+    Definitions* expected = definitions_.load(std::memory_order_acquire);
+    while (expected == nullptr || expected == LeftAsSettled())
+        if (definitions_.compare_exchange_weak(expected, LeftAtLastLook(), std::memory_order_acq_rel))
+            return true;
+    return expected == LeftAtLastLook();
+}
+
+bool ArrayIndex::LeaveSettled()
+{
     Definitions* expected = nullptr;
-    return definitions_.compare_exchange_strong(expected, LeftAtLastLook(), std::memory_order_acq_rel) ||
-           expected == LeftAtLastLook();
+    return definitions_.compare_exchange_strong(expected, LeftAsSettled(), std::memory_order_acq_rel);
+}
+
+bool ArrayIndex::LeftSettled() const
+{
+    return definitions_.load(std::memory_order_acquire) == LeftAsSettled();
 }
 
 ArrayInfo& ArrayIndex::MadeInfo() const

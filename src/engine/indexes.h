@@ -450,6 +450,17 @@ private:
 
 class ArrayIndex;
 
+/// How the time check left an array's definitions, which nobody had asked for, to be made when asked for.
+enum class DefinitionsLeft : std::uint8_t {
+    /// It did not: the check tests its records itself, as far as it has come.
+    No,
+    /// Its first records settled it, while the file was not followed, before anybody asked: they are tested again
+    /// as the check tested them, up to the one that settled it.
+    Settled,
+    /// At the check's last look: they are tested and settled as the check would have settled them.
+    AtLastLook,
+};
+
 /// What the arrays of one file share: the lock, the header's field names as the arrays were made, how an array's time
 /// definitions are tied to the file when they are first asked for, the chunks of the arrays' first lines, and the
 /// arrays themselves.
@@ -481,10 +492,11 @@ public:
     /// Sets the callbacks of an array's new time definitions.
     std::function<void(ArrayIndex& array, ArrayInfo& info)> connect;
     /// Takes into an array's new time definitions, which no other thread sees yet, what the time check would have
-    /// made of its records by now, where the check left it to them (see ArrayIndex::LeaveToDefinitions); `final`:
-    /// the check has had its last look at it. Returns the records so tested, 0 where none were. It may read the
-    /// file under the read side of the lock, and takes nothing more: whoever asks for the definitions may hold it.
-    std::function<std::int64_t(const ArrayIndex& array, ArrayInfo& info, bool final)> replay;
+    /// made of its records by now, where the check left it to them (see ArrayIndex::LeaveToDefinitions and
+    /// ArrayIndex::LeaveSettled); `left`: how it left them. Returns the records so tested, 0 where none were. It may
+    /// read the file under the read side of the lock, and takes nothing more: whoever asks for the definitions may
+    /// hold it.
+    std::function<std::int64_t(const ArrayIndex& array, ArrayInfo& info, DefinitionsLeft left)> replay;
     /// The chains of the arrays' first lines; changed under the write lock, read under the read lock.
     WordArena chains;
 
@@ -636,6 +648,12 @@ public:
     /// of each. At the check's last look it marks such an array, so that its definitions are made as settled; false,
     /// with nothing marked, where they have been made already.
     bool LeaveToDefinitions();
+    /// The time check leaves an array that its records settled, while the file is not followed, to the making of its
+    /// definitions, where nobody has asked for them yet: a file of thousands of arrays keeps no definitions of those
+    /// that nobody looks at. False, with nothing marked, where they have been made already.
+    bool LeaveSettled();
+    /// Whether the check left it so, and nobody has asked for its definitions since.
+    bool LeftSettled() const;
 
     /// Lines already given to the test of date candidates.
     std::int64_t Checked() const;
@@ -676,9 +694,11 @@ private:
     struct Definitions;
     /// In place of the definitions of an array that the time check left to them at its last look.
     static Definitions* LeftAtLastLook();
+    /// In place of the definitions of an array that the time check left to them as its records settled it.
+    static Definitions* LeftAsSettled();
     static bool IsMade(const Definitions* definitions)
     {
-        return definitions != nullptr && definitions != LeftAtLastLook();
+        return definitions != nullptr && definitions != LeftAtLastLook() && definitions != LeftAsSettled();
     }
     Definitions& MadeDefinitions() const;
     ArrayInfo& MadeInfo() const;
@@ -753,7 +773,7 @@ private:
     };
     /// Its holder, or held by the count of its own (holdsSetup_).
     ArraySetup* setup_;
-    /// Null, LeftAtLastLook, or the definitions made.
+    /// Null, LeftAtLastLook, LeftAsSettled, or the definitions made.
     mutable std::atomic<Definitions*> definitions_{nullptr};
 };
 

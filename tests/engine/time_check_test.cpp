@@ -1215,11 +1215,36 @@ std::string LateSettling()
     return text;
 }
 
+/// Arrays in no order taking turns, each settled by a record far on: their definitions, made after the check, test
+/// again more records than at first. One has a quoted field on the way, which the check reads through the value
+/// reader, testing that array on its own.
+std::string SettledFarOn()
+{
+    std::mt19937 random(9);
+    const auto draw = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+    std::string text;
+    for (int record = 0; record < 5 * 700; ++record) {
+        const int array = record % 5;
+        const int nth = record / 5;
+        const std::string day = nth == 150 + 110 * array   ? "5000"
+                                : array == 4 && nth == 450 ? "\"" + std::to_string(draw(1, 31)) + "\""
+                                                           : std::to_string(draw(1, 31));
+        text += std::to_string(301 + array) + "," + day + "," + std::to_string(draw(0, 23) * 100 + draw(0, 59)) + "," +
+                std::to_string(draw(0, 59)) + "," + std::to_string(draw(0, 99)) + ".5\r\n";
+    }
+    return text;
+}
+
 TEST_F(TimeCheckTest, FindsWhatTestingEachRecordFieldByFieldFinds)
 {
-    const std::vector<std::string> files = {MixedRecords(7), ManyArrays(), ManyLongArrays(), LateSettling()};
+    const std::vector<std::string> files = {MixedRecords(7), ManyArrays(), ManyLongArrays(), SettledFarOn(),
+                                            LateSettling()};
+    // Whether some of the file's arrays are left to their definitions: those of a few records, and those that their
+    // records settle.
+    const std::vector<bool> leaves = {true, true, false, true, false};
     for (const std::string& bytes : files) {
         const bool late = &bytes == &files.back();
+        const auto n = static_cast<std::size_t>(&bytes - files.data());
         file = std::make_unique<DataFile>(lock, nullptr, nullptr);
         std::map<int, std::vector<int>> told;
         file->OnArrayInfoChange = [&](const std::shared_ptr<ArrayIndex>& array, int flags) {
@@ -1229,6 +1254,11 @@ TEST_F(TimeCheckTest, FindsWhatTestingEachRecordFieldByFieldFinds)
         Open(bytes);
         const auto list = file->GetArrayList();
         ASSERT_GT(list.size(), late ? 2u : 5u);
+        std::size_t left = 0;
+        // Settled by its 101st record of 12,000, before anybody asked.
+        if (n == 0) {
+            EXPECT_FALSE(file->FindArrayIndex(102)->HasDefinitions());
+        }
         for (std::size_t entry = 1; entry < list.size(); ++entry) {
             const auto& array = static_cast<const ArrayIndex&>(*list[entry].index);
             // The same records through the value reader, one field at a time, then the last resolution.
@@ -1245,14 +1275,20 @@ TEST_F(TimeCheckTest, FindsWhatTestingEachRecordFieldByFieldFinds)
             }
             plain.final = true;
             plain.Resolve(false);
+            // Definitions that nobody asked for are left to be made when they are, and tell nobody of their
+            // changes: made now, they are what the check would have made of them.
+            const bool made = array.HasDefinitions();
+            left += made ? 0 : 1;
             std::vector<int> flags;
-            for (const auto& [flag, tested] : plain.told)
-                flags.push_back(flag);
+            if (made)
+                for (const auto& [flag, tested] : plain.told)
+                    flags.push_back(flag);
             EXPECT_EQ(OutcomeOf(array.Info()), OutcomeOf(plain)) << "array " << list[entry].name;
             EXPECT_TRUE(support::Eventually([&] { return told[array.Info().ArrayId()] == flags; }))
                 << "array " << list[entry].name << ": " << testing::PrintToString(told[array.Info().ArrayId()])
                 << " against " << testing::PrintToString(flags);
         }
+        EXPECT_EQ(left > 0, leaves[n]) << "file " << n;
         if (late) {
             EXPECT_TRUE(file->FindArrayIndex(101)->Info().Resolved());
             EXPECT_EQ(file->FindArrayIndex(101)->Info().Tested(), 100'000 / 3 * 2 + 2);
