@@ -1636,65 +1636,118 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
             return (piece[0] & ~SegmentPack::Repeated) + laterRunsIn[j] * step;
         };
         std::vector<std::uint32_t> laterFrom(later.size());
-        for (std::size_t j = 0; j < later.size(); ++j)
+        // Where there are more than a few, the arrays whose next run to come begins in each stretch of lines of the
+        // segment, a list for each through `laterLink`, and those due, a bit each: each call takes the lists of the
+        // stretches before its line, and of its own those that begin before it, and the arrays due in the order of
+        // `later`, rather than looking at every array, which thousands of arrays in no order made a step of
+        // thousands at each of the segment's runs. A stretch holds about as many lines as the segment holds of each
+        // array.
+        constexpr std::size_t FewLater = 64;
+        const int laterShift = later.size() > FewLater ? std::bit_width(lineCount / later.size()) : 0;
+        thread_local std::vector<std::uint32_t> laterAt;
+        laterAt.assign(later.size() > FewLater ? (lineCount >> laterShift) + 1 : 0, NoneToCome);
+        std::vector<std::uint32_t> laterLink(laterAt.empty() ? 0 : later.size());
+        std::vector<std::uint64_t> laterDue((laterLink.size() + 63) / 64);
+        std::size_t laterCursor = 0; // the stretches before it have no list left
+        const auto queueLater = [&](std::uint32_t j) {
             laterFrom[j] = nextLater(j);
-        const auto addLater = [&](std::uint32_t before) {
-            for (std::size_t j = 0; j < later.size(); ++j) {
-                if (laterFrom[j] >= before)
-                    continue;
-                const SegmentPack::LaterRuns& runsOf = later[j];
-                const std::uint32_t* const words = pack->pieces.data() + runsOf.from;
-                ArrayIndex* array = nullptr;
-                const auto arrayOf = [&]() -> ArrayIndex& {
+            if (laterFrom[j] == NoneToCome || laterAt.empty())
+                return;
+            const std::size_t at = std::min<std::size_t>(laterFrom[j], lineCount) >> laterShift;
+            laterLink[j] = laterAt[at];
+            laterAt[at] = j;
+        };
+        for (std::uint32_t j = 0; j < later.size(); ++j)
+            queueLater(j);
+        // Adds the later runs of array `j` that begin before line `before` of the segment, and queues it again.
+        const auto addLaterOf = [&](std::uint32_t j, std::uint32_t before) {
+            const SegmentPack::LaterRuns& runsOf = later[j];
+            const std::uint32_t* const words = pack->pieces.data() + runsOf.from;
+            ArrayIndex* array = nullptr;
+            const auto arrayOf = [&]() -> ArrayIndex& {
+                if (!array) {
+                    // Its second run gave it an index, if it had none.
+                    array = recentOf(runsOf.arrayId);
                     if (!array) {
-                        // Its second run gave it an index, if it had none.
-                        array = recentOf(runsOf.arrayId);
-                        if (!array) {
-                            const std::uint32_t position = arrays_.Find(runsOf.arrayId);
-                            array =
-                                position == 0 ? FindOrMakeLocked(runsOf.arrayId, generation) : IndexOf(position, false);
-                            know(runsOf.arrayId, array);
-                        }
-                        if (runsOf.readable && !(array->Flags() & SeenInData))
-                            array->AddFlags(SeenInData);
+                        const std::uint32_t position = arrays_.Find(runsOf.arrayId);
+                        array = position == 0 ? FindOrMakeLocked(runsOf.arrayId, generation) : IndexOf(position, false);
+                        know(runsOf.arrayId, array);
                     }
-                    return *array;
-                };
-                const auto addTaken = [&] {
-                    if (taken.empty())
-                        return;
-                    arrayOf().AddRuns(taken.size(), [&](std::size_t k) {
-                        return std::pair{first.value + taken[k].first, std::int64_t{taken[k].second}};
-                    });
-                    taken.clear();
-                };
-                taken.clear();
-                while (laterIn[j] < runsOf.count) {
-                    const std::uint32_t* const piece = words + laterIn[j];
-                    const bool repeated = (piece[0] & SegmentPack::Repeated) != 0;
-                    const std::uint32_t at = piece[0] & ~SegmentPack::Repeated;
-                    const std::uint32_t step = repeated ? piece[2] : 0;
-                    const std::uint32_t more = repeated ? piece[3] : 0;
-                    const std::uint32_t from = laterRunsIn[j];
-                    std::uint32_t to = from;
-                    while (to <= more && at + to * step < before)
-                        ++to;
-                    if (to - from > 1) {
-                        // Runs of one count at one step go in as such, after those before them.
-                        addTaken();
-                        arrayOf().AddRepeated(FileLine{first.value + at + from * step}, piece[1], step, to - from);
-                    } else if (to > from) {
-                        taken.emplace_back(at + from * step, piece[1]);
-                    }
-                    laterRunsIn[j] = to;
-                    if (to <= more)
-                        break;
-                    laterIn[j] += repeated ? 4 : 2;
-                    laterRunsIn[j] = 0;
+                    if (runsOf.readable && !(array->Flags() & SeenInData))
+                        array->AddFlags(SeenInData);
                 }
-                addTaken();
-                laterFrom[j] = nextLater(j);
+                return *array;
+            };
+            const auto addTaken = [&] {
+                if (taken.empty())
+                    return;
+                arrayOf().AddRuns(taken.size(), [&](std::size_t k) {
+                    return std::pair{first.value + taken[k].first, std::int64_t{taken[k].second}};
+                });
+                taken.clear();
+            };
+            taken.clear();
+            while (laterIn[j] < runsOf.count) {
+                const std::uint32_t* const piece = words + laterIn[j];
+                const bool repeated = (piece[0] & SegmentPack::Repeated) != 0;
+                const std::uint32_t at = piece[0] & ~SegmentPack::Repeated;
+                const std::uint32_t step = repeated ? piece[2] : 0;
+                const std::uint32_t more = repeated ? piece[3] : 0;
+                const std::uint32_t from = laterRunsIn[j];
+                std::uint32_t to = from;
+                while (to <= more && at + to * step < before)
+                    ++to;
+                if (to - from > 1) {
+                    // Runs of one count at one step go in as such, after those before them.
+                    addTaken();
+                    arrayOf().AddRepeated(FileLine{first.value + at + from * step}, piece[1], step, to - from);
+                } else if (to > from) {
+                    taken.emplace_back(at + from * step, piece[1]);
+                }
+                laterRunsIn[j] = to;
+                if (to <= more)
+                    break;
+                laterIn[j] += repeated ? 4 : 2;
+                laterRunsIn[j] = 0;
             }
+            addTaken();
+            queueLater(j);
+        };
+        const auto addLater = [&](std::uint32_t before) {
+            if (laterAt.empty()) {
+                for (std::uint32_t j = 0; j < later.size(); ++j)
+                    if (laterFrom[j] < before)
+                        addLaterOf(j, before);
+                return;
+            }
+            bool any = false;
+            const auto due = [&](std::uint32_t j) {
+                laterDue[j >> 6] |= std::uint64_t{1} << (j & 63);
+                any = true;
+            };
+            for (const std::size_t whole = std::min<std::size_t>(before >> laterShift, laterAt.size());
+                 laterCursor < whole; ++laterCursor)
+                for (std::uint32_t j = std::exchange(laterAt[laterCursor], NoneToCome); j != NoneToCome;
+                     j = laterLink[j])
+                    due(j);
+            // The stretch of the line itself.
+            if (laterCursor < laterAt.size())
+                for (std::uint32_t* link = &laterAt[laterCursor]; *link != NoneToCome;) {
+                    const std::uint32_t j = *link;
+                    if (laterFrom[j] < before) {
+                        *link = laterLink[j];
+                        due(j);
+                    } else {
+                        link = &laterLink[j];
+                    }
+                }
+            if (!any)
+                return;
+            for (std::size_t word = 0; word < laterDue.size(); ++word)
+                for (; laterDue[word] != 0; laterDue[word] &= laterDue[word] - 1)
+                    addLaterOf(static_cast<std::uint32_t>(64 * word) +
+                                   static_cast<std::uint32_t>(std::countr_zero(laterDue[word])),
+                               before);
         };
         // Arrays without an index that took a line are told as an index is, by the low bits of the batches; those
         // whose IDs and positions both follow each other together, as the first ID and how many.
