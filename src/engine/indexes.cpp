@@ -3,6 +3,7 @@
 #include "engine/index_lock.h"
 #include "platform/errors.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -329,8 +330,30 @@ void ArrayIndex::FileLinesOf(std::int64_t from, std::int64_t count, std::int64_t
             out[i] = steps_.first + (from + i) * std::int64_t{steps_.step};
         return;
     }
-    for (std::int64_t i = 0; i < count; ++i)
-        out[i] = FileLineOf(from + i).value;
+    // Along the chain once, to the link of `from` and then link by link: each line looked up by itself would walk
+    // it from its head, a hop a link, which the time check's windows did for the lines of thousands of arrays.
+    const std::int64_t held = from < 0 ? 0 : std::clamp<std::int64_t>(Count() - from, 0, count);
+    std::int64_t i = 0;
+    if (held > 0) {
+        Place place = Locate(from);
+        const WordArena& chains = setup_->chains;
+        std::uint32_t link = chain_.head;
+        for (int hop = 0; hop < place.link; ++hop)
+            link = *chains.At(link);
+        while (true) {
+            const std::uint32_t* const words = chains.At(link);
+            const std::uint32_t size = FirstLink << place.link;
+            for (std::uint32_t k = place.within; k < size && i < held; ++k)
+                out[i++] = words[1 + k];
+            if (i == held)
+                break;
+            link = words[0];
+            ++place.link;
+            place.within = 0;
+        }
+    }
+    for (; i < count; ++i)
+        out[i] = FileLine{}.value;
 }
 
 ArrayLine ArrayIndex::GetArrayLineOf(FileLine line) const

@@ -140,6 +140,21 @@ TEST(Indexes, ArraysOfOneFileShareTheirChains)
                 << id << " " << probe;
         }
         EXPECT_EQ(array.GetFileLine(ArrayLine{static_cast<std::int64_t>(lines.size())}), FileLine{}) << id;
+        // Stretches of lines at once, across the links of the chain, up to the last line.
+        const auto size = static_cast<std::int64_t>(lines.size());
+        for (const std::int64_t from : {std::int64_t{0}, std::int64_t{5}, std::int64_t{6}, std::int64_t{7},
+                                        std::int64_t{20}, std::int64_t{440}, size - 3}) {
+            for (const std::int64_t wanted : {std::int64_t{1}, std::int64_t{9}, std::int64_t{700}}) {
+                const std::int64_t count = std::min(wanted, size - from);
+                if (from < 0 || count <= 0)
+                    continue;
+                std::vector<std::int64_t> got(static_cast<std::size_t>(count));
+                array.FileLinesOf(from, count, got.data());
+                for (std::int64_t k = 0; k < count; ++k)
+                    ASSERT_EQ(got[static_cast<std::size_t>(k)], lines[static_cast<std::size_t>(from + k)])
+                        << id << " " << from << " " << k;
+            }
+        }
     }
     EXPECT_EQ(arrays[1]->GetArrayLineOf(FileLine{100}), ArrayLine{}) << "a line of another array";
     EXPECT_EQ(arrays[4]->FindFrom(FileLine{std::int64_t{1} << 40}), ArrayLine{});
