@@ -294,6 +294,19 @@ std::string MakeShapeFile(const std::string& name, const makedata::ShapeOptions&
     return path;
 }
 
+FIGURES(ArraysInNoOrder)
+{
+    // 3,000 arrays whose lines come in no order, each line's ID drawn at random and each array's times in order:
+    // nearly every line is a run of its own, and the time check tests the first hundred records of each.
+    const std::string path = MakeShapeFile(
+        "scattered.dat", {.shape = makedata::Shape::Scattered, .size = bench::BigFileSize() / 10, .arrays = 3000});
+    CompareIndexing("Indexing 3,000 arrays in no order in Lumo's own style, until the time check has ended", path, 1.5,
+                    IndexStyle::DataTime);
+    bench::Report({"Index memory per line in Lumo's own style, 3,000 arrays in no order", MemoryPerLine(path, true),
+                   "2 bytes a line and 16 an array", 2 + 16.0 * 3000 / double(IndexPeak(path, true).lines), "B", 1});
+    platform::DeleteFile(path);
+}
+
 FIGURES(IndexingShapes)
 {
     const std::int64_t size = bench::BigFileSize();

@@ -8,6 +8,11 @@
 
 #include <gmock/gmock.h>
 
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
 using testing::ElementsAre;
 using testing::Pair;
 
@@ -28,11 +33,17 @@ TEST(Samples, EncodeValuesThatDecodeBack)
 TEST(Samples, ShapesAreWhatTheirFiguresSayTheyAre)
 {
     // A counter gives each line its own array; turns give 101 four lines in five and 102 the fifth, of mixed lengths;
-    // rounds give 101 to 120 a line each in turn; every line ends in the line end asked for, and in no other byte.
+    // rounds give 101 to 120 a line each in turn; scattered lines are of 1001 to 4000 in no order, the times of each
+    // array in order; every line ends in the line end asked for, and in no other byte.
     const std::pair<makedata::LineEnd, std::string> ends[] = {
         {makedata::LineEnd::CrLf, "\r\n"}, {makedata::LineEnd::Lf, "\n"}, {makedata::LineEnd::Cr, "\r"}};
-    for (const auto shape : {makedata::Shape::Counter, makedata::Shape::Turns, makedata::Shape::Rounds}) {
+    for (const auto shape :
+         {makedata::Shape::Counter, makedata::Shape::Turns, makedata::Shape::Rounds, makedata::Shape::Scattered}) {
         for (const auto& [end, text] : ends) {
+            // Of scattered lines: the last day and time of each array, and how often an ID follows the one before.
+            std::map<int, std::pair<int, int>> timeOf;
+            std::int64_t following = 0;
+            int previous = 0;
             std::string bytes;
             makedata::GenerateShape({.shape = shape, .size = 300'000, .end = end},
                                     [&](std::string_view piece) { bytes += piece; });
@@ -46,6 +57,27 @@ TEST(Samples, ShapesAreWhatTheirFiguresSayTheyAre)
                 const std::string_view body(bytes.data() + at, stop - at);
                 ASSERT_EQ(body.find_first_of("\r\n"), std::string_view::npos) << line;
                 const std::string_view first = body.substr(0, body.find(','));
+                if (shape == makedata::Shape::Scattered) {
+                    const int id = std::stoi(std::string(first));
+                    ASSERT_GE(id, 1001) << line;
+                    ASSERT_LE(id, 4000) << line;
+                    following += id == previous + 1 ? 1 : 0;
+                    previous = id;
+                    std::istringstream fields{std::string(body)};
+                    std::string item;
+                    std::vector<int> parts;
+                    while (parts.size() < 4 && std::getline(fields, item, ','))
+                        parts.push_back(std::stoi(item));
+                    ASSERT_EQ(parts.size(), 4u) << line;
+                    ASSERT_EQ(parts[1], 2026) << line;
+                    const std::pair<int, int> time{parts[2], parts[3]};
+                    ASSERT_LE(timeOf[id], time) << line;
+                    timeOf[id] = time;
+                    shortest = std::min(shortest, body.size());
+                    longest = std::max(longest, body.size());
+                    at = stop + text.size();
+                    continue;
+                }
                 const std::string expected = shape == makedata::Shape::Counter  ? std::to_string(line + 1)
                                              : shape == makedata::Shape::Rounds ? std::to_string(101 + line % 20)
                                              : line % 5 == 4                    ? "102"
@@ -55,7 +87,12 @@ TEST(Samples, ShapesAreWhatTheirFiguresSayTheyAre)
                 longest = std::max(longest, body.size());
                 at = stop + text.size();
             }
-            if (shape == makedata::Shape::Counter) {
+            if (shape == makedata::Shape::Scattered) {
+                EXPECT_GT(timeOf.size(), 2500u);
+                EXPECT_LT(following, line / 100);
+                EXPECT_LT(shortest, 25u);
+                EXPECT_GT(longest, 45u);
+            } else if (shape == makedata::Shape::Counter) {
                 EXPECT_LE(longest, 30u);
             } else if (shape == makedata::Shape::Rounds) {
                 EXPECT_LT(shortest, 40u);

@@ -5,8 +5,8 @@
 //     make-data --shuffle-times SIZE DATA-FILE [--seed N] [--lf]
 //
 // FORMAT is table, csv, printable or final; SHAPE is counter (every line its own array), turns (two arrays taking
-// turns four lines to one, of mixed lengths) or rounds (twenty arrays taking turns a line each); SIZE a number of
-// bytes, with K, M or G after it for powers of 1024.
+// turns four lines to one, of mixed lengths), rounds (twenty arrays taking turns a line each) or scattered (3,000
+// arrays in no order); SIZE a number of bytes, with K, M or G after it for powers of 1024.
 // --shuffle-times writes comma-separated arrays whose day and time fields come in no order.
 
 #include "make-data/shuffled_times.h"
@@ -26,7 +26,7 @@ namespace {
 int Usage()
 {
     std::fputs("usage: make-data table|csv|printable|final SIZE[K|M|G] DATA-FILE [LABEL-FILE] [--seed N] [--lf]\n"
-               "       make-data counter|turns|rounds SIZE[K|M|G] DATA-FILE [--seed N] [--lf|--cr]\n"
+               "       make-data counter|turns|rounds|scattered SIZE[K|M|G] DATA-FILE [--seed N] [--lf|--cr]\n"
                "       make-data --shuffle-times SIZE[K|M|G] DATA-FILE [--seed N] [--lf]\n",
                stderr);
     return 2;

@@ -112,12 +112,33 @@ void AppendRoundsLine(std::string& out, std::int64_t line, Random& random, std::
     out += end;
 }
 
+/// One of arrays 1001 to 1000 + `arrays`, drawn at random for each line, of a year, a day, an hour and minute and 1
+/// to 6 readings: loggers whose outputs come as they come. The time goes on a minute every `arrays` lines, so that
+/// each array's times are in order.
+void AppendScatteredLine(std::string& out, std::int64_t line, Random& random, std::string_view end, int arrays)
+{
+    const std::int64_t minute = line / arrays;
+    AppendNumber(out, 1001 + random.Below(static_cast<std::uint32_t>(arrays)));
+    out += ",2026,";
+    AppendNumber(out, 152 + minute / 1440 % 200);
+    out += ',';
+    AppendNumber(out, minute / 60 % 24 * 100 + minute % 60);
+    const std::uint32_t readings = 1 + random.Below(6);
+    for (std::uint32_t i = 0; i < readings; ++i) {
+        out += ',';
+        AppendReading(out, random);
+    }
+    out += end;
+}
+
 } // namespace
 
 bool ParseShape(std::string_view word, Shape& shape)
 {
-    static constexpr std::pair<std::string_view, Shape> Words[] = {
-        {"counter", Shape::Counter}, {"turns", Shape::Turns}, {"rounds", Shape::Rounds}};
+    static constexpr std::pair<std::string_view, Shape> Words[] = {{"counter", Shape::Counter},
+                                                                   {"turns", Shape::Turns},
+                                                                   {"rounds", Shape::Rounds},
+                                                                   {"scattered", Shape::Scattered}};
     for (const auto& [name, value] : Words) {
         if (word == name) {
             shape = value;
@@ -138,7 +159,10 @@ void GenerateShape(const ShapeOptions& options, const std::function<void(std::st
         switch (options.shape) {
         case Shape::Counter: AppendCounterLine(out, line, random, end); break;
         case Shape::Turns: AppendTurnsLine(out, line, random, end); break;
-        case Shape::Rounds: AppendRoundsLine(out, line, random, end, std::max(1, options.arrays)); break;
+        case Shape::Rounds: AppendRoundsLine(out, line, random, end, options.arrays > 0 ? options.arrays : 20); break;
+        case Shape::Scattered:
+            AppendScatteredLine(out, line, random, end, options.arrays > 0 ? options.arrays : 3000);
+            break;
         }
         if (out.size() >= Piece) {
             written += static_cast<std::int64_t>(out.size());

@@ -1,6 +1,6 @@
 // Array files of the shapes that cost an index most, unlike the weather station's even records: a counter as the
-// first field (every line its own array), two arrays taking turns four lines to one with lines of mixed lengths, and
-// twenty (or any number of) arrays taking turns a line each.
+// first field (every line its own array), two arrays taking turns four lines to one with lines of mixed lengths,
+// twenty (or any number of) arrays taking turns a line each, and 3,000 (or any number of) arrays in no order.
 // Either may end its lines in CR LF, LF or CR alone. The same seed gives the same bytes.
 #pragma once
 
@@ -11,11 +11,11 @@
 
 namespace makedata {
 
-enum class Shape { Counter, Turns, Rounds };
+enum class Shape { Counter, Turns, Rounds, Scattered };
 
 enum class LineEnd { CrLf, Lf, Cr };
 
-/// "counter", "turns" or "rounds"; false for another word.
+/// "counter", "turns", "rounds" or "scattered"; false for another word.
 bool ParseShape(std::string_view word, Shape& shape);
 
 struct ShapeOptions {
@@ -23,8 +23,9 @@ struct ShapeOptions {
     std::int64_t size = 100'000; ///< The data stops at the first line that reaches it.
     std::uint32_t seed = 1;
     LineEnd end = LineEnd::CrLf;
-    /// Of Rounds: how many arrays take turns.
-    int arrays = 20;
+    /// Of Rounds: how many arrays take turns, 20 where this is 0; of Scattered: how many there are, 3,000 where this
+    /// is 0.
+    int arrays = 0;
 };
 
 /// Hands the data out in pieces of about 64 KB, in order.
