@@ -204,15 +204,34 @@ FIGURES(IndexingRecords)
     platform::DeleteFile(path);
 }
 
-/// Lines of `width` bytes whose first field counts through `ids` array IDs.
-std::string MakeCounterFile(const std::string& name, int ids, std::int64_t size)
+/// Lines whose first field counts through `ids` array IDs, `size` bytes of them: all alike but for the ID, or, where
+/// they `vary`, of a time that goes on a minute a round and readings drawn at random, about 36 bytes.
+std::string MakeCounterFile(const std::string& name, int ids, std::int64_t size, bool vary = false)
 {
     const std::string path = support::WorkPath(name);
     platform::File file(path, platform::File::Mode::Create);
     std::string block;
     std::int64_t written = 0;
+    std::uint64_t state = 0x9E3779B97F4A7C15ull;
+    const auto draw = [&state](std::uint64_t below) {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return static_cast<std::int64_t>((state >> 16) % below);
+    };
     for (std::int64_t line = 0; written < size; ++line) {
-        block += std::to_string(1 + line % ids) + ",2026,152,1230,0,12.29,10.9,85.4,0,9,0,1013.8,0,8,13.1\r\n";
+        if (vary) {
+            const std::int64_t minute = line / ids;
+            const std::int64_t first = draw(10'000);
+            const std::int64_t second = draw(500);
+            block += std::to_string(1 + line % ids) + ",2026," + std::to_string(152 + minute / 1440 % 200) + "," +
+                     std::to_string(minute / 60 % 24 * 100 + minute % 60) + "," + std::to_string(draw(60)) + "," +
+                     std::to_string(first / 100) + "." + std::to_string(first % 100 / 10) + std::to_string(first % 10) +
+                     "," + std::to_string(second / 10) + "." + std::to_string(second % 10) + "," +
+                     std::to_string(draw(1000)) + "\r\n";
+        } else {
+            block += std::to_string(1 + line % ids) + ",2026,152,1230,0,12.29,10.9,85.4,0,9,0,1013.8,0,8,13.1\r\n";
+        }
         if (block.size() >= 65536) {
             file.Write(block);
             written += static_cast<std::int64_t>(block.size());
@@ -265,6 +284,31 @@ FIGURES(ThousandsOfArrays)
         bench::Report({std::string("Index memory per line in Lumo's own style, ") + count + " arrays",
                        MemoryPerLine(path, true), "2 bytes a line and 16 an array",
                        2 + 16.0 * ids / double(IndexPeak(path, true).lines), "B", 1});
+        platform::DeleteFile(path);
+    }
+    // The same counters with lines as a logger writes them, their readings and lengths varying from line to line.
+    for (const auto& [ids, count] : {std::pair{1'000, "1,000"}, std::pair{10'000, "10,000"}}) {
+        const std::string path = MakeCounterFile("varying.dat", ids, size, true);
+        CompareIndexing(std::string("Indexing with ") + count +
+                            " array IDs whose readings vary, in Lumo's own style, until the time check has ended",
+                        path, 1.5, IndexStyle::DataTime);
+        bench::Report(
+            {std::string("Index memory per line in Lumo's own style, ") + count + " arrays whose readings vary",
+             MemoryPerLine(path, true), "2 bytes a line and 16 an array",
+             2 + 16.0 * ids / double(IndexPeak(path, true).lines), "B", 1});
+        platform::DeleteFile(path);
+    }
+    {
+        // Tens of thousands of arrays of more lines than one keeps without an index of its own, each tested by the
+        // time check, their readings varying.
+        const std::int64_t lines = 50'000 * 150;
+        const std::string path = MakeCounterFile("tens.dat", 50'000, lines * 36, true);
+        CompareIndexing("Indexing 50,000 array IDs of 150 lines each whose readings vary, in Lumo's own style, until "
+                        "the time check has ended",
+                        path, 1.5, IndexStyle::DataTime);
+        bench::Report({"Index memory per line in Lumo's own style, 50,000 arrays of 150 lines each whose readings vary",
+                       MemoryPerLine(path, true), "2 bytes a line and 16 an array",
+                       2 + 16.0 * 50'000 / double(IndexPeak(path, true).lines), "B", 1});
         platform::DeleteFile(path);
     }
     {
