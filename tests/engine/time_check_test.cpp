@@ -1313,10 +1313,11 @@ TEST_F(TimeCheckTest, WhatTheUserDefinesWhileThousandsOfArraysAreCheckedIsKept)
         text += std::to_string(3000 + record % Arrays) + "," + std::to_string(draw(1, 28)) + "," +
                 std::to_string(draw(0, 23) * 100 + draw(0, 59)) + "," + std::to_string(draw(0, 59)) + "\r\n";
     file->SetFilename(support::MakeFile("times.dat", text));
-    ASSERT_TRUE(support::Eventually([&] {
-        const auto array = file->FindArrayIndex(3000 + Arrays - 1);
-        return !file->Indexing() && file->CheckingTimes() && array && array->HasDefinitions();
-    }));
+    // Once the check has begun. It makes the definitions of an array that nobody asked for only as its pass ends, so
+    // that nothing shows how far its passes have come: the user's definitions may come before a pass takes the
+    // arrays, while it tests guesses of their own, or after it.
+    ASSERT_TRUE(support::Eventually(
+        [&] { return !file->Indexing() && file->CheckingTimes() && file->FindArrayIndex(3000 + Arrays - 1); }));
     std::vector<std::shared_ptr<ArrayIndex>> defined;
     for (int id = 3000; id < 3000 + Arrays; id += 10) {
         defined.push_back(file->FindArrayIndex(id));

@@ -49,6 +49,19 @@ void AppendReading(std::string& out, Random& random)
     AppendNumber(out, raw % 100);
 }
 
+/// A year, the day and the hour and minute of `minute`, then `readings` readings, each after a comma.
+void AppendTimeAndReadings(std::string& out, std::int64_t minute, std::int64_t readings, Random& random)
+{
+    out += ",2026,";
+    AppendNumber(out, 152 + minute / 1440 % 200);
+    out += ',';
+    AppendNumber(out, minute / 60 % 24 * 100 + minute % 60);
+    for (std::int64_t i = 0; i < readings; ++i) {
+        out += ',';
+        AppendReading(out, random);
+    }
+}
+
 std::string_view EndOf(LineEnd end)
 {
     switch (end) {
@@ -81,15 +94,8 @@ void AppendTurnsLine(std::string& out, std::int64_t line, Random& random, std::s
         out += ',';
         AppendReading(out, random);
     } else {
-        out += "101,2026,";
-        AppendNumber(out, 152 + minute / 1440 % 200);
-        out += ',';
-        AppendNumber(out, minute / 60 % 24 * 100 + minute % 60);
-        const std::uint32_t readings = 1 + random.Below(40);
-        for (std::uint32_t i = 0; i < readings; ++i) {
-            out += ',';
-            AppendReading(out, random);
-        }
+        out += "101";
+        AppendTimeAndReadings(out, minute, 1 + random.Below(40), random);
     }
     out += end;
 }
@@ -101,14 +107,7 @@ void AppendRoundsLine(std::string& out, std::int64_t line, Random& random, std::
     const std::int64_t array = line % arrays;
     const std::int64_t minute = line / arrays;
     AppendNumber(out, 101 + array);
-    out += ",2026,";
-    AppendNumber(out, 152 + minute / 1440 % 200);
-    out += ',';
-    AppendNumber(out, minute / 60 % 24 * 100 + minute % 60);
-    for (std::int64_t i = 0; i < 2 + array % 5; ++i) {
-        out += ',';
-        AppendReading(out, random);
-    }
+    AppendTimeAndReadings(out, minute, 2 + array % 5, random);
     out += end;
 }
 
@@ -119,15 +118,7 @@ void AppendScatteredLine(std::string& out, std::int64_t line, Random& random, st
 {
     const std::int64_t minute = line / arrays;
     AppendNumber(out, 1001 + random.Below(static_cast<std::uint32_t>(arrays)));
-    out += ",2026,";
-    AppendNumber(out, 152 + minute / 1440 % 200);
-    out += ',';
-    AppendNumber(out, minute / 60 % 24 * 100 + minute % 60);
-    const std::uint32_t readings = 1 + random.Below(6);
-    for (std::uint32_t i = 0; i < readings; ++i) {
-        out += ',';
-        AppendReading(out, random);
-    }
+    AppendTimeAndReadings(out, minute, 1 + random.Below(6), random);
     out += end;
 }
 
