@@ -220,9 +220,14 @@ private:
     /// Width codes: 0 every step is the same, 1 to 4 steps of 1, 2, 4 or 8 bytes; from Planes on, a byte of each
     /// step and above it (code - Planes + 1) planes of its further bits, a bit of each step a plane. Steps of 9 to 15
     /// bits, as the starts of lines of up to a few hundred bytes, cost a byte and a bit or so each, not two bytes.
+    /// Nibbles: the least step in 4 bytes, then each step less it in half a byte, the first in the low half: the
+    /// starts of lines whose lengths differ by less than 16 bytes, as a logger's lines of readings do, cost half a
+    /// byte each, however long they are.
     static constexpr std::array<int, 5> Widths = {0, 1, 2, 4, 8};
     static constexpr std::uint64_t Planes = 5;
     static constexpr int MostPlanes = 7;
+    static constexpr std::uint64_t Nibbles = Planes + MostPlanes;
+    static constexpr std::size_t NibbleBytes = sizeof(std::uint32_t) + (Steps + 1) / 2;
     static constexpr int PlaneBytes = BlockSize / 8;
     static constexpr int WidthShift = 56;
     static constexpr std::uint64_t BaseMask = (std::uint64_t{1} << WidthShift) - 1;
@@ -250,6 +255,7 @@ private:
         case 2: return base + Sum<std::uint16_t>(steps, within);
         case 3: return base + Sum<std::uint32_t>(steps, within);
         case 4: return base + Sum<std::uint64_t>(steps, within);
+        case Nibbles: return base + within * std::int64_t{LeastStep(steps)} + SumNibbles(steps, within);
         default: {
             // The bits of the first `within` steps in each plane, counted.
             std::int64_t sum = SumBytes(steps, within);
@@ -276,6 +282,9 @@ private:
         if (code == 0)
             return static_cast<std::int64_t>(block.step);
         const auto at = static_cast<std::size_t>(within - 1);
+        if (code == Nibbles)
+            return std::int64_t{LeastStep(block.steps)} +
+                   ((block.steps[sizeof(std::uint32_t) + at / 2] >> (at % 2 * 4)) & 0xF);
         if (code >= Planes) {
             std::int64_t step = block.steps[at];
             const std::uint8_t* plane = block.steps + Steps;
@@ -304,12 +313,52 @@ private:
         return sum;
     }
 
+#ifdef __SSE2__
+    /// Loaded from 16 - n bytes in, the first n bytes are all ones and the rest none.
+    alignas(16) static constexpr std::uint8_t Mask[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                                          0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+#endif
+
+    static std::uint32_t LeastStep(const std::uint8_t* steps)
+    {
+        std::uint32_t least;
+        std::memcpy(&least, steps, sizeof least);
+        return least;
+    }
+
+    /// The sum of the first `count` half bytes of the steps of a block of Nibbles, less the least step each, 32 at a
+    /// time.
+    static std::int64_t SumNibbles(const std::uint8_t* steps, int count)
+    {
+        const std::uint8_t* const nibbles = steps + sizeof(std::uint32_t);
+        const int whole = count / 2; // bytes both of whose halves count
+        std::int64_t sum = count % 2 != 0 ? nibbles[whole] & 0xF : 0;
+#ifdef __SSE2__
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i low = _mm_set1_epi8(0xF);
+        __m128i total = zero;
+        const auto add = [&](__m128i bytes) {
+            total = _mm_add_epi64(total, _mm_sad_epu8(_mm_and_si128(bytes, low), zero));
+            total = _mm_add_epi64(total, _mm_sad_epu8(_mm_and_si128(_mm_srli_epi16(bytes, 4), low), zero));
+        };
+        int i = 0;
+        for (; i + 16 <= whole; i += 16)
+            add(_mm_loadu_si128(reinterpret_cast<const __m128i*>(nibbles + i)));
+        if (i < whole)
+            add(_mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(nibbles + i)),
+                              _mm_loadu_si128(reinterpret_cast<const __m128i*>(Mask + 16 - (whole - i)))));
+        return sum + _mm_cvtsi128_si64(total) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(total, total));
+#else
+        for (int i = 0; i < whole; ++i)
+            sum += (nibbles[i] & 0xF) + (nibbles[i] >> 4);
+        return sum;
+#endif
+    }
+
     /// The sum of the first `count` bytes, 16 at a time.
     static std::int64_t SumBytes(const std::uint8_t* steps, int count)
     {
 #ifdef __SSE2__
-        alignas(16) static constexpr std::uint8_t Mask[32] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
-                                                              0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
         const __m128i zero = _mm_setzero_si128();
         __m128i total = zero;
         int i = 0;
@@ -352,14 +401,31 @@ private:
         const auto first = static_cast<std::uint64_t>(entries[1] - entries[0]);
         std::uint64_t any = 0;
         std::uint64_t notFirst = 0;
+        std::uint64_t least = first;
+        std::uint64_t most = first;
         for (std::size_t i = 0; i < Steps; ++i) {
             const auto step = static_cast<std::uint64_t>(entries[i + 1] - entries[i]);
             any |= step;
             notFirst |= step ^ first;
+            least = std::min(least, step);
+            most = std::max(most, step);
         }
         Block block{static_cast<std::uint64_t>(entries[0]), {}};
         if (notFirst == 0) {
             block.step = first;
+            return block;
+        }
+        // Half a byte a step is fewer bytes than any other width.
+        if (most - least <= 0xF && least <= std::numeric_limits<std::uint32_t>::max()) {
+            std::uint8_t* const at = take(NibbleBytes);
+            const auto least32 = static_cast<std::uint32_t>(least);
+            std::memcpy(at, &least32, sizeof least32);
+            for (std::size_t i = 0; i < Steps; ++i)
+                at[sizeof least32 + i / 2] = static_cast<std::uint8_t>(
+                    at[sizeof least32 + i / 2] | (static_cast<std::uint64_t>(entries[i + 1] - entries[i]) - least)
+                                                     << (i % 2 * 4));
+            block.baseAndWidth |= Nibbles << WidthShift;
+            block.steps = at;
             return block;
         }
         const int bits = std::bit_width(any);

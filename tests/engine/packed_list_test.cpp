@@ -46,14 +46,24 @@ void ExpectCopies(const List& list, const std::vector<std::int64_t>& values)
 TEST(PackedList, KeepsEveryEntryOfEveryWidth)
 {
     // Runs, steps all alike, short and long steps, steps of every number of bits from 9 to 16, a step past 32
-    // bits, and a part block at the end: each block packs differently.
+    // bits, steps that differ by less than 16 from a least one near 0, near 2^32 and past it, and a part block at the
+    // end: each block packs differently.
     std::mt19937_64 random(7);
     constexpr std::int64_t Alike = -1;
-    const std::int64_t stepsByBlock[] = {1,     80,    300,  70'000, std::int64_t{5} << 32,
-                                         0,     1,     255,  256,    511,
-                                         1023,  2047,  4095, 8191,   16383,
-                                         32767, 65535, 511,  Alike,  1,
-                                         Alike, 32768, 65536};
+    constexpr std::int64_t NearShort = -2;
+    constexpr std::int64_t NearTop = -3;
+    constexpr std::int64_t NearPast = -4;
+    const std::int64_t stepsByBlock[] = {1,         80,    300,     70'000,    std::int64_t{5} << 32,
+                                         0,         1,     255,     256,       511,
+                                         1023,      2047,  4095,    8191,      16383,
+                                         32767,     65535, 511,     Alike,     1,
+                                         Alike,     32768, 65536,   NearShort, NearTop,
+                                         NearShort, 15,    NearPast};
+    const auto near = [](std::int64_t kind) {
+        return kind == NearShort ? std::int64_t{30}
+               : kind == NearTop ? std::int64_t{0xFFFF'FFFF} - 15
+                                 : std::int64_t{1} << 32;
+    };
     constexpr int Kinds = sizeof stepsByBlock / sizeof stepsByBlock[0];
     std::vector<std::int64_t> values;
     PackedList list;
@@ -66,7 +76,12 @@ TEST(PackedList, KeepsEveryEntryOfEveryWidth)
             list.PushBack(value);
             // The largest step of a block comes once in it at least, at its start, its middle or its end.
             const bool largest = i == block % 3 * 63;
-            value += most == Alike ? alike
+            // Those near a least step have it and the largest, 15 more, once each at least.
+            const bool least = i == (block % 3 * 63 + 1) % PackedList::BlockSize;
+            value += most == Alike  ? alike
+                     : most < Alike ? near(most) + (largest ? 15
+                                                    : least ? 0
+                                                            : static_cast<std::int64_t>(random() % 16))
                      : most <= 1 || largest
                          ? most
                          : static_cast<std::int64_t>(random() % static_cast<std::uint64_t>(most + 1));
@@ -254,6 +269,23 @@ TEST(PackedList, StepsOfAFewHundredCostAByteAndABit)
     EXPECT_LT(double(starts.BytesHeld()) / Entries, 1.4);
     EXPECT_LT(double(fifths.BytesHeld()) / Entries, 0.2);
     EXPECT_EQ(fifths[Entries - 1], 4 + 5 * (Entries - 1));
+}
+
+TEST(PackedList, StepsThatDifferByLessThanSixteenCostHalfAByte)
+{
+    // The starts of a logger's lines of readings, 30 to 45 bytes, whose lengths would take a byte each.
+    std::mt19937 random(5);
+    PackedList starts;
+    std::vector<std::int64_t> values;
+    std::int64_t start = 0;
+    constexpr std::int64_t Entries = 1'000'000;
+    for (std::int64_t i = 0; i < Entries; ++i) {
+        starts.PushBack(start);
+        values.push_back(start);
+        start += 30 + static_cast<std::int64_t>(random() % 16);
+    }
+    EXPECT_LT(double(starts.BytesHeld()) / Entries, 0.75);
+    ExpectCopies(starts, values);
 }
 
 TEST(PackedList, ALineCostsAboutAByte)
