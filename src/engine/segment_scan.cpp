@@ -1260,9 +1260,10 @@ void GroupLaterRuns(const StreamedLines& lines, bool counting, SegmentPack& pack
             std::vector<Open>().swap(openRoom);
     });
     // The slots of the IDs met, each in the place of its last bits: arrays taking turns meet the same few again and
-    // again, and twenty that take turns a line each are twenty places. Only a look-up grows the table, and it
-    // forgets them.
-    std::array<std::pair<int, Slot*>, 64> recent{};
+    // again, and twenty that take turns a line each are twenty places; a counter that comes round through a thousand
+    // IDs, a thousand, which 64 places sent to the table at each of its lines, a tenth of the scan's time. Only a
+    // look-up grows the table, and it forgets them.
+    std::array<std::pair<int, Slot*>, 1024> recent{};
     const auto slotOf = [&](int id) {
         std::pair<int, Slot*>& seen = recent[static_cast<std::uint32_t>(id) % recent.size()];
         if (seen.second && seen.first == id)
