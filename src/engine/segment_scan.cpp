@@ -1185,6 +1185,17 @@ private:
         free_.push_back(std::move(room));
     }
 
+public:
+    /// Calls `trim` with each room that is not taken.
+    template <typename Trim>
+    void TrimFree(Trim trim)
+    {
+        const std::lock_guard lock(mutex_);
+        for (const std::unique_ptr<Room>& room : free_)
+            trim(*room);
+    }
+
+private:
     std::mutex mutex_;
     std::vector<std::unique_ptr<Room>> free_;
     std::size_t made_ = 0;
@@ -1209,19 +1220,35 @@ struct LaterRunsRoom {
         std::uint32_t step = 0;
         std::uint32_t more = 0; ///< Runs after the first.
     };
-    /// Slots kept from one segment to the next; a table that grew past them goes after its segment.
+    /// Slots kept from one segment to the next, and once a scan has ended; a table that grew past them goes after
+    /// its segment, or as the scan ends. Each of a counter's segments through ten thousand IDs grew a table of 32,768
+    /// anew, each time in the heap of the thread that scanned it, which every thread's heap then kept: 3 MB more.
+    static constexpr std::size_t MostKeptInScan = std::size_t{1} << 17;
     static constexpr std::size_t MostKept = std::size_t{1} << 14;
     std::vector<Slot> table;
     std::vector<Open> open;
+
+    /// What it keeps once a scan has ended.
+    void Trim()
+    {
+        if (table.size() > MostKept)
+            std::vector<Slot>().swap(table);
+    }
 };
+
+/// The rooms of GroupLaterRuns, shared by every scan.
+SharedRooms<LaterRunsRoom>& LaterRooms()
+{
+    static SharedRooms<LaterRunsRoom> rooms;
+    return rooms;
+}
 
 void GroupLaterRuns(const StreamedLines& lines, bool counting, SegmentPack& pack)
 {
     using Slot = LaterRunsRoom::Slot;
     using Open = LaterRunsRoom::Open;
     // Taken for as long as a segment is grouped, by whichever thread scanned it.
-    static SharedRooms<LaterRunsRoom> rooms;
-    const SharedRooms<LaterRunsRoom>::Taken taken(rooms);
+    const SharedRooms<LaterRunsRoom>::Taken taken(LaterRooms());
     LaterRunsRoom& room = *taken;
     // The runs met of each ID, in a table that grows as IDs come.
     std::vector<Slot>& table = room.table;
@@ -1254,7 +1281,7 @@ void GroupLaterRuns(const StreamedLines& lines, bool counting, SegmentPack& pack
     // Whatever way it leaves, the room keeps no more than the next segment is likely to want.
     std::vector<Open>& openRoom = room.open;
     const platform::ScopeExit keep([&table, &openRoom]() noexcept {
-        if (table.size() > LaterRunsRoom::MostKept)
+        if (table.size() > LaterRunsRoom::MostKeptInScan)
             std::vector<Slot>().swap(table);
         if (openRoom.capacity() > LaterRunsRoom::MostKept)
             std::vector<Open>().swap(openRoom);
@@ -1365,6 +1392,8 @@ std::unique_ptr<LineScanner> Scan(const platform::File& file, std::unique_ptr<Li
     const std::int64_t from = scanner->Position();
     if (to <= from)
         return scanner;
+    // Once the segments' threads are done, the rooms keep only what is worth keeping between scans.
+    const platform::ScopeExit trim([]() noexcept { LaterRooms().TrimFree([](LaterRunsRoom& room) { room.Trim(); }); });
     Segments segments(file, from, to, style, headerValid, summaries, year, stop, packing, scanner->AtCleanLineStart());
     std::vector<char> buffer;
     std::vector<ScannedLine> lines;
