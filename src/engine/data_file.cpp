@@ -2268,9 +2268,13 @@ void DataFile::CheckGroup(std::span<ArrayIndex* const> arrays, TaskPool* helpers
     std::vector<TogetherMember> members;
     members.reserve(arrays.size());
     const bool following = update_.load();
+    // The file that the pass reads its windows from, taken once: nine threads that took the lock for it at each
+    // read of a window, as thousands of arrays were checked, waited on each other for a sixth of their time.
+    std::shared_ptr<const platform::File> file;
     {
         // One hold of the lock for all: passes on several threads that took it for each array waited on each other.
         const ReadLock guard(lock_);
+        file = file_;
         for (ArrayIndex* array : arrays) {
             // Of a file not followed, the definitions that nobody has asked for yet are made only for an array that
             // its records do not settle: the others are left to them as they settle.
@@ -2642,7 +2646,7 @@ void DataFile::CheckGroup(std::span<ArrayIndex* const> arrays, TaskPool* helpers
         // A pass of its own on a helper reads each window itself, then tests it.
         while (!stop.stop_requested() && active >= CheckedTogether && nextWindow()) {
             std::unique_ptr<TogetherWindow> window = collect(w++);
-            ReadTogether(*window, 0, window->places.size(), year, cancel, &scratch.buffer);
+            ReadTogether(*window, 0, window->places.size(), year, cancel, file.get(), &scratch.buffer);
             test(*window);
             spare.push_back(std::move(window));
         }
@@ -2678,8 +2682,9 @@ void DataFile::CheckGroup(std::span<ArrayIndex* const> arrays, TaskPool* helpers
         for (std::size_t part = 0; part < parts; ++part) {
             const std::size_t from = places * part / parts;
             const std::size_t to = places * (part + 1) / parts;
-            next.reads.push_back(
-                helpers->Run([this, &read, from, to, year, &cancel] { ReadTogether(read, from, to, year, cancel); }));
+            next.reads.push_back(helpers->Run([this, &read, from, to, year, &cancel, &file] {
+                ReadTogether(read, from, to, year, cancel, file.get());
+            }));
         }
         ahead.push_back(std::move(next));
         return true;
@@ -2702,13 +2707,8 @@ void DataFile::CheckGroup(std::span<ArrayIndex* const> arrays, TaskPool* helpers
 }
 
 void DataFile::ReadTogether(TogetherWindow& window, std::size_t from, std::size_t to, int year,
-                            const std::atomic<bool>& cancel, CheckBuffer* own) const
+                            const std::atomic<bool>& cancel, const platform::File* file, CheckBuffer* own) const
 {
-    std::shared_ptr<const platform::File> file;
-    {
-        const ReadLock guard(lock_);
-        file = file_;
-    }
     // The pass's own room for the blocks, or else the thread's, up to a quarter of a megabyte, kept from window to
     // window rather than made for each.
     thread_local CheckBuffer threadBuffer;

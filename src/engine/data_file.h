@@ -272,10 +272,11 @@ private:
     /// the windows ahead, else reading each window itself. `scratch` is the room of the thread's passes.
     void CheckGroup(std::span<ArrayIndex* const> arrays, TaskPool* helpers, TogetherScratch& scratch,
                     const std::stop_token& stop);
-    /// Reads the records of places `from` to `to` of one window of that pass, on any thread, until `cancel`, into
-    /// `buffer` where it is given, else into the thread's own.
+    /// Reads the records of places `from` to `to` of one window of that pass from `file` (none: each is to be read
+    /// through the value reader), on any thread, until `cancel`, into `buffer` where it is given, else into the
+    /// thread's own.
     void ReadTogether(TogetherWindow& window, std::size_t from, std::size_t to, int year,
-                      const std::atomic<bool>& cancel, CheckBuffer* buffer = nullptr) const;
+                      const std::atomic<bool>& cancel, const platform::File* file, CheckBuffer* buffer = nullptr) const;
     bool WaitForWork(const std::stop_token& stop);
     /// New lines, or the end of the index: the time check looks again at once.
     void WakeCheck();
