@@ -5,19 +5,37 @@
 
 namespace engine {
 
-IndexLock::Holder* IndexLock::Find(std::thread::id thread)
+int& IndexLock::OwnReads() const
 {
-    const auto found =
-        std::find_if(readers_.begin(), readers_.end(), [&](const Holder& h) { return h.thread == thread; });
-    return found == readers_.end() ? nullptr : &*found;
+    // A thread reads a lock or two at a time: their counts are kept while it holds them, and no longer.
+    struct Held {
+        const IndexLock* lock;
+        int reads;
+    };
+    thread_local std::vector<Held> held;
+    for (Held& entry : held)
+        if (entry.lock == this)
+            return entry.reads;
+    for (Held& entry : held)
+        if (entry.reads == 0) {
+            entry.lock = this;
+            return entry.reads;
+        }
+    held.push_back({this, 0});
+    return held.back().reads;
 }
 
-int IndexLock::ReadsOf(std::thread::id thread) const
+void IndexLock::UpdateClosed()
 {
-    for (const Holder& holder : readers_)
-        if (holder.thread == thread)
-            return holder.reads;
-    return 0;
+    if (Closed())
+        state_.fetch_or(ClosedBit);
+    else
+        state_.fetch_and(~ClosedBit);
+}
+
+void IndexLock::AddReader()
+{
+    state_.fetch_add(1);
 }
 
 void IndexLock::LockRead()
@@ -27,11 +45,18 @@ void IndexLock::LockRead()
         ++nestedReads_;
         return;
     }
-    std::unique_lock guard(mutex_);
-    if (Holder* holder = Find(self)) {
-        ++holder->reads;
+    int& reads = OwnReads();
+    if (reads > 0) {
+        ++reads;
         return;
     }
+    // Where nobody writes or waits, one step.
+    for (std::uint32_t state = state_.load(); (state & ClosedBit) == 0;)
+        if (state_.compare_exchange_weak(state, state + 1)) {
+            reads = 1;
+            return;
+        }
+    std::unique_lock guard(mutex_);
     {
         // Writers that came first go first, so that a steady stream of readers cannot starve the index thread; a
         // reader waits for no writer that came after it.
@@ -42,12 +67,14 @@ void IndexLock::LockRead()
         if (!free(nextTurn_)) {
             const std::uint64_t turn = nextTurn_++;
             waiting_.insert(turn);
+            UpdateClosed();
             changed_.wait(guard, [&] { return free(turn); });
             waiting_.erase(turn);
+            UpdateClosed();
         }
     }
-    readers_.push_back({self, 1});
-    ++readerCount_;
+    AddReader();
+    reads = 1;
 }
 
 void IndexLock::UnlockRead()
@@ -57,14 +84,15 @@ void IndexLock::UnlockRead()
         --nestedReads_;
         return;
     }
-    std::unique_lock guard(mutex_);
-    Holder* holder = Find(self);
-    assert(holder);
-    if (--holder->reads == 0) {
-        *holder = readers_.back();
-        readers_.pop_back();
-        --readerCount_;
-        guard.unlock();
+    int& reads = OwnReads();
+    assert(reads > 0);
+    if (--reads > 0)
+        return;
+    // A writer that waits is told, under the mutex, so that it cannot miss it between its look and its wait.
+    if ((state_.fetch_sub(1) & ClosedBit) != 0) {
+        {
+            const std::lock_guard guard(mutex_);
+        }
         changed_.notify_all();
     }
 }
@@ -77,27 +105,30 @@ void IndexLock::LockWrite()
         return;
     }
     std::unique_lock guard(mutex_);
-    if (ReadsOf(self) > 0) {
+    if (OwnReads() > 0) {
         // It holds the lock already: no turn of those that wait could come before it finishes.
         ++waitingUpgrades_;
-        changed_.wait(guard, [&] { return writes_ == 0 && readerCount_ == 1; });
+        UpdateClosed();
+        changed_.wait(guard, [&] { return writes_ == 0 && ReaderCount() == 1; });
         --waitingUpgrades_;
-    } else if (!waiting_.empty() || writes_ != 0 || readerCount_ != 0) {
+    } else {
+        // Closed first: a reader that comes after the look below takes its turn.
         const std::uint64_t turn = nextTurn_++;
         waiting_.insert(turn);
         waitingWriters_.insert(turn);
-        changed_.wait(guard, [&] { return writes_ == 0 && readerCount_ == 0 && *waiting_.begin() == turn; });
+        UpdateClosed();
+        changed_.wait(guard, [&] { return writes_ == 0 && ReaderCount() == 0 && *waiting_.begin() == turn; });
         waiting_.erase(turn);
         waitingWriters_.erase(turn);
     }
     writer_.store(self, std::memory_order_relaxed);
     writes_ = 1;
+    UpdateClosed();
 }
 
 void IndexLock::UnlockWrite()
 {
-    const auto self = std::this_thread::get_id();
-    assert(writer_.load(std::memory_order_relaxed) == self);
+    assert(writer_.load(std::memory_order_relaxed) == std::this_thread::get_id());
     if (nestedWrites_ > 0) {
         --nestedWrites_;
         return;
@@ -107,14 +138,13 @@ void IndexLock::UnlockWrite()
     writer_.store(std::thread::id{}, std::memory_order_relaxed);
     // Reads taken while it wrote and still held go on as reads of its own.
     if (nestedReads_ > 0) {
-        if (Holder* holder = Find(self)) {
-            holder->reads += nestedReads_;
-        } else {
-            readers_.push_back({self, nestedReads_});
-            ++readerCount_;
-        }
+        int& reads = OwnReads();
+        if (reads == 0)
+            AddReader();
+        reads += nestedReads_;
         nestedReads_ = 0;
     }
+    UpdateClosed();
     guard.unlock();
     changed_.notify_all();
 }

@@ -19,6 +19,9 @@ namespace engine {
 ///
 /// Those that must wait take their turns in the order they came: the scan writes the lines that it found stretch by
 /// stretch, and a reader or writer that waits goes before the scan's next stretch, not after all of them.
+///
+/// A reader that nobody waits before takes it with one atomic step, and each thread counts its own reads again: the
+/// time check's nine threads, which took it for each window that they read, waited on each other for the mutex.
 class IndexLock {
 public:
     IndexLock() = default;
@@ -36,17 +39,20 @@ public:
     int Waiting() const;
 
 private:
-    struct Holder {
-        std::thread::id thread;
-        int reads = 0;
-    };
-    Holder* Find(std::thread::id thread);
-    int ReadsOf(std::thread::id thread) const;
+    /// The reads that this thread holds of this lock, counted on the thread alone.
+    int& OwnReads() const;
+    /// Under the mutex: whether a reader must wait its turn, as one writes or waits; the state follows.
+    bool Closed() const { return writes_ != 0 || waitingUpgrades_ != 0 || !waiting_.empty(); }
+    void UpdateClosed();
+    /// Under the mutex: the first read of a thread.
+    void AddReader();
+    std::uint32_t ReaderCount() const { return state_.load() & ~ClosedBit; }
 
+    /// The threads that read, and in its top bit whether a reader must take its turn under the mutex.
+    static constexpr std::uint32_t ClosedBit = std::uint32_t{1} << 31;
+    std::atomic<std::uint32_t> state_{0};
     mutable std::mutex mutex_;
     std::condition_variable changed_;
-    std::vector<Holder> readers_;
-    int readerCount_ = 0;
     /// Read by its own thread without the mutex: a thread finds its own ID there only while it writes, and then
     /// takes the lock again, either side, with no more than a count of its own.
     std::atomic<std::thread::id> writer_{};
