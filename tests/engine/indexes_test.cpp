@@ -243,6 +243,55 @@ TEST(Indexes, LockIsReentered)
     }
 }
 
+TEST(Indexes, ReadersSeeEachWriteWhole)
+{
+    // A writer changes two numbers one after the other, readers on several threads, some of them twice over, each
+    // find them alike, and one reader that writes as well sees its own write.
+    IndexLock lock;
+    std::int64_t first = 0;
+    std::int64_t second = 0;
+    std::atomic<bool> done{false};
+    std::atomic<int> torn{0};
+    std::atomic<std::int64_t> reads{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 6; ++t)
+        readers.emplace_back([&, t] {
+            while (!done) {
+                const ReadLock read(lock);
+                std::optional<ReadLock> again;
+                if (t % 2 == 1)
+                    again.emplace(lock);
+                const std::int64_t seen = first;
+                std::this_thread::yield();
+                if (second != seen)
+                    ++torn;
+                if (t == 0 && reads % 64 == 0) {
+                    const WriteLock write(lock);
+                    ++first;
+                    ++second;
+                    if (first != second)
+                        ++torn;
+                }
+                ++reads;
+            }
+        });
+    for (int k = 0; k < 2000; ++k) {
+        const WriteLock write(lock);
+        ++first;
+        std::this_thread::yield();
+        ++second;
+    }
+    while (reads < 2000)
+        std::this_thread::yield();
+    done = true;
+    for (std::thread& reader : readers)
+        reader.join();
+    EXPECT_EQ(torn, 0);
+    EXPECT_EQ(first, second);
+    EXPECT_FALSE(lock.IsWriter());
+    EXPECT_EQ(lock.Waiting(), 0);
+}
+
 TEST(Indexes, LockIsTakenInTurns)
 {
     // The scan writes stretch after stretch; one that waits meanwhile, to read or to write, goes before its next one.
