@@ -1,6 +1,5 @@
 #include "engine/index_lock.h"
 
-#include <algorithm>
 #include <cassert>
 
 namespace engine {
