@@ -212,13 +212,8 @@ std::string MakeCounterFile(const std::string& name, int ids, std::int64_t size,
     platform::File file(path, platform::File::Mode::Create);
     std::string block;
     std::int64_t written = 0;
-    std::uint64_t state = 0x9E3779B97F4A7C15ull;
-    const auto draw = [&state](std::uint64_t below) {
-        state ^= state << 13;
-        state ^= state >> 7;
-        state ^= state << 17;
-        return static_cast<std::int64_t>((state >> 16) % below);
-    };
+    makedata::Random random(0);
+    const auto draw = [&random](std::uint32_t below) { return std::int64_t{random.Below(below)}; };
     for (std::int64_t line = 0; written < size; ++line) {
         if (vary) {
             const std::int64_t minute = line / ids;

@@ -13,24 +13,6 @@ namespace {
 
 constexpr std::size_t Piece = 65536;
 
-/// A small generator of its own, so that the bytes do not depend on the library's.
-class Random {
-public:
-    explicit Random(std::uint32_t seed) : state_(0x9E3779B97F4A7C15ull ^ seed) {}
-    std::uint32_t Next()
-    {
-        state_ ^= state_ << 13;
-        state_ ^= state_ >> 7;
-        state_ ^= state_ << 17;
-        return static_cast<std::uint32_t>(state_ >> 16);
-    }
-    /// From 0 to `below` - 1.
-    std::uint32_t Below(std::uint32_t below) { return Next() % below; }
-
-private:
-    std::uint64_t state_;
-};
-
 void AppendNumber(std::string& out, std::int64_t value)
 {
     std::array<char, 24> digits;

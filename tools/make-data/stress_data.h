@@ -15,6 +15,24 @@ enum class Shape { Counter, Turns, Rounds, Scattered };
 
 enum class LineEnd { CrLf, Lf, Cr };
 
+/// A small generator of its own, so that the bytes do not depend on the library's.
+class Random {
+public:
+    explicit Random(std::uint32_t seed) : state_(0x9E3779B97F4A7C15ull ^ seed) {}
+    std::uint32_t Next()
+    {
+        state_ ^= state_ << 13;
+        state_ ^= state_ >> 7;
+        state_ ^= state_ << 17;
+        return static_cast<std::uint32_t>(state_ >> 16);
+    }
+    /// From 0 to `below` - 1.
+    std::uint32_t Below(std::uint32_t below) { return Next() % below; }
+
+private:
+    std::uint64_t state_;
+};
+
 /// "counter", "turns", "rounds" or "scattered"; false for another word.
 bool ParseShape(std::string_view word, Shape& shape);
 
