@@ -1096,18 +1096,19 @@ void LineRunCutter::Close(std::vector<LineRun>& runs)
 namespace {
 
 /// Calls `each` with the runs of `lines`, cut as `counting` says, as the index takes them, and whether the run is
-/// a line of a counting run that was cut up. A run whose IDs count up and all lie among those that two such runs
-/// before it in the segment each held is of arrays that are known twice by then, as where arrays 101 to 120 take
-/// turns a line each: its lines are runs of their own arrays, which go in with the other later runs. They are handed
-/// out one by one rather than kept, as there are as many as the segment has lines. The first two counting runs over
-/// the same IDs go in whole: a counter that comes round through ten thousand IDs comes round once or twice in a
-/// segment, and each line of its second round was a run of its own.
+/// a line of a counting run that was cut up. A run whose IDs count up and all lie among those that three such runs
+/// before it in the segment each held is of arrays that are known three times by then, as where arrays 101 to 120
+/// take turns a line each: its lines are runs of their own arrays, which go in with the other later runs. They are
+/// handed out one by one rather than kept, as there are as many as the segment has lines. The first three counting
+/// runs over the same IDs go in whole: a counter that comes round through ten thousand IDs comes round two or three
+/// times in a segment, and each line of its second round, and later of its third, was a run of its own, which the
+/// index took one array at a time and the segment kept until then, two words a line.
 template <typename Each>
 void ForEachRunTaken(const StreamedLines& lines, bool counting, Each&& each)
 {
-    // IDs from `low` to before `high`, each of which the counting runs that went in whole held at least once, or at
-    // least twice. Only a run among those held twice is cut. The IDs between two runs that do not meet are held by
-    // neither: of two such stretches the longer is kept.
+    // IDs from `low` to before `high`, each of which the counting runs that went in whole held at least once, twice
+    // or three times. Only a run among those held three times is cut. The IDs between two runs that do not meet are
+    // held by neither: of two such stretches the longer is kept.
     struct Ids {
         std::int64_t low = 0;
         std::int64_t high = 0;
@@ -1123,6 +1124,7 @@ void ForEachRunTaken(const StreamedLines& lines, bool counting, Each&& each)
     };
     Ids once;
     Ids twice;
+    Ids thrice;
     for (std::size_t at = 0; at < lines.Size();) {
         const LineRun run = lines.RunAt(at, counting);
         at += run.count;
@@ -1132,7 +1134,8 @@ void ForEachRunTaken(const StreamedLines& lines, bool counting, Each&& each)
             each(run, false);
             continue;
         }
-        if (first < twice.low || end > twice.high) {
+        if (first < thrice.low || end > thrice.high) {
+            join(thrice, {std::max(first, twice.low), std::min(end, twice.high)});
             join(twice, {std::max(first, once.low), std::min(end, once.high)});
             join(once, {first, end});
             each(run, false);
