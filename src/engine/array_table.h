@@ -291,32 +291,52 @@ private:
             std::int64_t position;
             T value;
         };
-        /// Where a walk over those that came in order stands: the place after the last one found, and what is left
-        /// of the chunk that holds it.
+        /// Where a walk over those that came in order stands: the place of the next one, what is left of the chunk
+        /// that holds it, and the position of the one before it, below which no position is looked for.
         struct Hint {
             std::int64_t place = -1;
             Pair* at = nullptr;
             Pair* end = nullptr;
+            std::int64_t below = 0;
         };
         /// As Find, looking first at the place that `hint` stands at among those that came in order; `hint` then
-        /// stands after the one found, so that a walk over positions one after another finds each at once. A hint
-        /// goes stale where an entry is set.
-        T* FindNext(std::int64_t position, Hint& hint)
+        /// stands after the position asked for, so that a walk over positions one after another finds each at once,
+        /// and passes at once over those that are not held, as the arrays without an index among those that have
+        /// one. A hint goes stale where an entry is set.
+        [[gnu::always_inline]] T* FindNext(std::int64_t position, Hint& hint)
         {
-            if (hint.at == hint.end && hint.place >= 0 && hint.place < inOrder_.Size()) {
-                const std::span<Pair> chunk = inOrder_.ChunkFrom(hint.place);
-                hint.at = chunk.data();
-                hint.end = chunk.data() + chunk.size();
+            if (hint.place >= 0 && position > hint.below) {
+                if (hint.at == hint.end && hint.place < inOrder_.Size()) {
+                    const std::span<Pair> chunk = inOrder_.ChunkFrom(hint.place);
+                    hint.at = chunk.data();
+                    hint.end = chunk.data() + chunk.size();
+                }
+                // Past the last that came in order lies none: the others came below it.
+                if (hint.at == hint.end)
+                    return nullptr;
+                // Between the one before the hint and the one at it, none came in order.
+                if (hint.at->position == position) {
+                    ++hint.place;
+                    hint.below = position;
+                    return &(hint.at++)->value;
+                }
+                if (hint.at->position > position)
+                    return const_cast<T*>(FindOther(position));
             }
-            if (hint.at != hint.end && hint.at->position == position) {
-                ++hint.place;
-                return &(hint.at++)->value;
-            }
+            return Search(position, hint);
+        }
+        /// FindNext's way where the hint does not stand at the position: a search, which the hint then stands after.
+        [[gnu::noinline]] T* Search(std::int64_t position, Hint& hint)
+        {
             hint = {};
             if (Empty())
                 return nullptr;
-            if (const std::int64_t place = PlaceInOrder(position); place >= 0) {
+            const std::int64_t place = LowerPlace(position);
+            hint.place = place;
+            hint.below = place > 0 ? inOrder_[place - 1].position : std::numeric_limits<std::int64_t>::min();
+            if (place < inOrder_.Size() && inOrder_[place].position == position) {
                 hint.place = place + 1;
+                hint.below = position;
                 return &inOrder_[place].value;
             }
             return const_cast<T*>(FindOther(position));
@@ -346,6 +366,24 @@ private:
         }
 
     private:
+        /// The first place among those that came in order whose position is `position` or above.
+        std::int64_t LowerPlace(std::int64_t position) const
+        {
+            if (inOrder_.Empty() || position > inOrder_.Back().position)
+                return inOrder_.Size();
+            if (const std::int64_t place = PlaceInOrder(position); place >= 0)
+                return place;
+            std::int64_t low = 0;
+            std::int64_t high = inOrder_.Size() - 1;
+            while (low < high) {
+                const std::int64_t middle = low + (high - low) / 2;
+                if (inOrder_[middle].position < position)
+                    low = middle + 1;
+                else
+                    high = middle;
+            }
+            return low;
+        }
         /// The place of `position` among those that came in order, or -1.
         std::int64_t PlaceInOrder(std::int64_t position) const
         {
