@@ -59,8 +59,9 @@ constexpr std::int64_t CheckBlock = 1 << 18;
 constexpr std::int64_t CheckStretch = 1 << 14;
 /// The most lines of an array that the time check takes before it turns to the next array.
 constexpr std::int64_t CheckTurn = 1 << 22;
-/// The most threads that read and test records for the time check.
-constexpr unsigned MostCheckHelpers = 8;
+/// The most threads that read and test records for the time check, the check's own among them: as many as the scan
+/// has, as the check of thousands of arrays, which comes after the scan, is most of the time until it has ended.
+constexpr unsigned MostCheckHelpers = 13;
 /// A block of the time check beyond this holds at least a quarter of lines of its array.
 constexpr std::int64_t CheckShare = 1 << 16;
 /// Whether a block of the time check that reaches `span` bytes, `held` of them in lines that it reads, is still read
@@ -1953,11 +1954,16 @@ struct TogetherWindow {
 struct TogetherScratch {
     static constexpr int BlockShift = 6;
     std::vector<std::unique_ptr<TogetherWindow>> spare;
-    /// For each line of a window, the slot of the array whose line it is, or -1.
-    std::vector<std::int32_t> owner;
-    /// Which blocks of the window hold any of those lines: where thousands of arrays are shared out among threads,
-    /// each pass's lines are a few stretches of each window, and only their starts are looked up.
-    std::vector<std::uint8_t> blockUsed = std::vector<std::uint8_t>(std::size_t{1} << (TogetherShift - BlockShift));
+    /// The lines of a window that its arrays hold, each as its place in the window above the slot of its array, as
+    /// they are looked up, and then in the order of the file: a pass of a share of thousands of arrays holds a few
+    /// hundred lines of each window, where a slot for each line of it cost each thread 64 KB.
+    std::vector<std::uint64_t> held;
+    std::vector<std::uint64_t> sorted;
+    /// How many of those lines each block of the window holds, and then where its first goes among the sorted: where
+    /// thousands of arrays are shared out among threads, each pass's lines are a few stretches of each window, and
+    /// only the starts of those are looked up.
+    std::vector<std::uint32_t> inBlock =
+        std::vector<std::uint32_t>((std::size_t{1} << (TogetherShift - BlockShift)) + 1);
     /// The starts of a stretch of those blocks and the line after it: not cleared, so that only the pages that the
     /// stretches reach are the thread's.
     std::unique_ptr<std::int64_t[]> starts =
@@ -2027,22 +2033,27 @@ void DataFile::CheckTimesBody(const std::stop_token& stop, std::uint64_t generat
     std::vector<std::unique_ptr<TogetherScratch>> scratches;
     try {
         while (!stop.stop_requested() && WaitForWork(stop)) {
-            const auto arrays = snapshot();
-            CheckTogether(arrays, helpers, scratches, stop);
+            auto arrays = snapshot();
             // One whose lines were all tested has nothing to read, as most of a file of many arrays, and nor has one
             // that is settled: those left are found under one hold of the lock, not two for each array.
-            std::vector<ArrayIndex*> left;
-            {
+            const auto leftOf = [&](std::vector<std::shared_ptr<ArrayIndex>>& checked) {
                 const ReadLock guard(lock_);
-                for (const auto& array : arrays) {
+                std::erase_if(checked, [this](const std::shared_ptr<ArrayIndex>& array) {
                     if (LeftToDefinitions(*array) || array->Checked() >= array->Count())
-                        continue;
+                        return true;
                     const ArrayInfo& info = array->Info();
-                    if (!info.TimeFromFslLocked() && !info.ResolvedLocked())
-                        left.push_back(array.get());
-                }
+                    return info.TimeFromFslLocked() || info.ResolvedLocked();
+                });
+            };
+            CheckTogether(arrays, helpers, scratches, stop);
+            leftOf(arrays);
+            // Thousands of arrays shared out among threads leave a few unsettled in each share, too few to go on
+            // together there: together they go on in one pass more, rather than each reading its lines by itself.
+            if (arrays.size() >= CheckedTogether && !stop.stop_requested()) {
+                CheckTogether(arrays, helpers, scratches, stop);
+                leftOf(arrays);
             }
-            for (ArrayIndex* array : left) {
+            for (const auto& array : arrays) {
                 if (stop.stop_requested())
                     break;
                 CheckRecords(*array, helpers, stop);
@@ -2104,6 +2115,10 @@ void DataFile::ReadStretch(const ArrayIndex& array, CheckedStretch& stretch, int
     const std::int64_t walk = std::min(Stretch, stretch.to - stretch.from);
     std::vector<std::int64_t> fileLines(static_cast<std::size_t>(walk));
     std::vector<std::int64_t> starts(static_cast<std::size_t>(walk + 1));
+    // The array lines whose file lines `fileLines` holds, kept from block to block: an array whose lines lie far
+    // apart reads a block for each, and looking up the next 4,096 for each took tens of microseconds.
+    std::int64_t walkFrom = 0;
+    std::int64_t walked = 0;
     std::int64_t line = stretch.from; // the first array line not read yet
     while (line < stretch.to && !stop.stop_requested() && !cancel.load(std::memory_order_relaxed)) {
         places.clear();
@@ -2133,12 +2148,17 @@ void DataFile::ReadStretch(const ArrayIndex& array, CheckedStretch& stretch, int
             std::int64_t previous = -1;
             const std::int64_t fileCount = fileIndex_->Count();
             bool full = false;
-            for (std::int64_t walked = line; walked < stretch.to && !full;) {
-                const std::int64_t n = std::min(walk, stretch.to - walked);
-                array.FileLinesOf(walked, n, fileLines.data());
-                walked += n;
-                for (std::int64_t k = 0; k < n && !full; ++k) {
-                    const std::int64_t fileLine = fileLines[static_cast<std::size_t>(k)];
+            // An array that went meanwhile, as where the file was read again, has none of them any more.
+            if (array.Count() < walkFrom + walked)
+                walked = 0;
+            for (std::int64_t wanted = line; wanted < stretch.to && !full;) {
+                if (wanted < walkFrom || wanted >= walkFrom + walked) {
+                    walkFrom = wanted;
+                    walked = std::min(walk, stretch.to - wanted);
+                    array.FileLinesOf(walkFrom, walked, fileLines.data());
+                }
+                for (; wanted < walkFrom + walked && !full; ++wanted) {
+                    const std::int64_t fileLine = fileLines[static_cast<std::size_t>(wanted - walkFrom)];
                     // Its start and the next one's, unless it is the last line of the file.
                     const std::int64_t needed = fileLine + 1 < fileCount ? fileLine + 2 : fileLine + 1;
                     if ((fileLine < windowFirst || needed > windowFirst + windowCount) && previous >= 0 &&
@@ -2345,8 +2365,6 @@ void DataFile::CheckGroup(std::span<ArrayIndex* const> arrays, TaskPool* helpers
         while (!helpers && shift > TogetherShift - 2 && (left << shift) > WindowRecords * span)
             --shift;
         buckets.resize(static_cast<std::size_t>(fileCount >> shift) + 1);
-        if (scratch.owner.size() < std::size_t{1} << shift)
-            scratch.owner.resize(std::size_t{1} << shift, -1);
         for (std::uint32_t m = 0; m < members.size(); ++m) {
             Member& member = members[m];
             member.next = member.array->Checked();
@@ -2366,8 +2384,9 @@ void DataFile::CheckGroup(std::span<ArrayIndex* const> arrays, TaskPool* helpers
 
     // The lines of each array in window `w`, looked up under the lock on this thread, which then knows where the
     // next window of each begins. The lines of an array that follow a stretch passed over go to a slot of their own.
-    std::vector<std::int32_t>& owner = scratch.owner;
-    std::vector<std::uint8_t>& blockUsed = scratch.blockUsed;
+    std::vector<std::uint64_t>& windowLines = scratch.held;
+    std::vector<std::uint64_t>& sorted = scratch.sorted;
+    std::vector<std::uint32_t>& inBlock = scratch.inBlock;
     constexpr int BlockShift = TogetherScratch::BlockShift;
     std::int64_t* const starts = scratch.starts.get();
     std::vector<std::int64_t> fileLines;
@@ -2412,8 +2431,9 @@ void DataFile::CheckGroup(std::span<ArrayIndex* const> arrays, TaskPool* helpers
                             nextLine = fileLine;
                             break;
                         }
-                        owner[static_cast<std::size_t>(fileLine - first)] = slot;
-                        blockUsed[static_cast<std::size_t>(fileLine - first) >> BlockShift] = 1;
+                        const auto within = static_cast<std::uint64_t>(fileLine - first);
+                        windowLines.push_back(within << 32 | static_cast<std::uint32_t>(slot));
+                        ++inBlock[static_cast<std::size_t>(within >> BlockShift)];
                         ++inSlot;
                         ++member.next;
                     }
@@ -2437,36 +2457,49 @@ void DataFile::CheckGroup(std::span<ArrayIndex* const> arrays, TaskPool* helpers
             window->offsets[i + 1] = window->offsets[i] + counts[i];
         if (count <= 0)
             return window;
-        // Their starts and lengths, in the order of the file: each slot's records in order within it. The starts are
-        // looked up for each stretch of blocks that holds any, with the one after it.
+        // Their starts and lengths, in the order of the file: each slot's records in order within it. The lines go
+        // to their blocks, and within each block in order; the starts are looked up for each stretch of blocks that
+        // holds any, with the one after it.
         const std::int64_t withNext = std::min(count + 1, fileCount - first);
         std::vector<std::size_t> filled(window->offsets.begin(), window->offsets.end() - 1);
         const auto blocks = static_cast<std::size_t>((count + (std::int64_t{1} << BlockShift) - 1) >> BlockShift);
-        for (std::size_t block = 0; block < blocks;) {
-            if (!blockUsed[block]) {
-                ++block;
+        std::uint32_t before = 0;
+        for (std::size_t block = 0; block <= blocks; ++block)
+            before += std::exchange(inBlock[block], before);
+        sorted.resize(windowLines.size());
+        for (const std::uint64_t line : windowLines)
+            sorted[inBlock[static_cast<std::size_t>(line >> (32 + BlockShift))]++] = line;
+        windowLines.clear();
+        // Each block's lines now end where the next one's begin.
+        for (std::size_t at = 0, block = 0; block < blocks;) {
+            if (inBlock[block] == at) {
+                inBlock[block++] = 0;
                 continue;
             }
             std::size_t past = block;
-            while (past < blocks && blockUsed[past])
-                blockUsed[past++] = 0;
+            while (past < blocks && inBlock[past] > (past == block ? at : inBlock[past - 1]))
+                ++past;
+            const std::size_t end = inBlock[past - 1];
+            std::fill(inBlock.begin() + static_cast<std::ptrdiff_t>(block),
+                      inBlock.begin() + static_cast<std::ptrdiff_t>(past), 0);
+            // Those of a block come as their arrays were looked up: they are put in order.
+            std::sort(sorted.begin() + static_cast<std::ptrdiff_t>(at),
+                      sorted.begin() + static_cast<std::ptrdiff_t>(end));
             const std::int64_t low = static_cast<std::int64_t>(block) << BlockShift;
             const std::int64_t high = std::min(static_cast<std::int64_t>(past) << BlockShift, count);
             const std::int64_t looked = std::min(high + 1, withNext) - low;
             fileIndex_->GetLineStarts(FileLine{first + low}, looked, starts);
-            for (std::int64_t i = low; i < high; ++i) {
-                const std::int32_t slot = owner[static_cast<std::size_t>(i)];
-                if (slot < 0)
-                    continue;
-                owner[static_cast<std::size_t>(i)] = -1;
+            for (; at < end; ++at) {
+                const auto i = static_cast<std::int64_t>(sorted[at] >> 32);
+                const auto slot = static_cast<std::uint32_t>(sorted[at]);
                 const std::int64_t start = starts[static_cast<std::size_t>(i - low)];
-                const std::int64_t end =
+                const std::int64_t next =
                     i + 1 < low + looked ? starts[static_cast<std::size_t>(i + 1 - low)] : fileIndex_->IndexedEnd();
-                window->places.push_back(
-                    {start, std::max<std::int64_t>(0, end - start), filled[static_cast<std::size_t>(slot)]++});
+                window->places.push_back({start, std::max<std::int64_t>(0, next - start), filled[slot]++});
             }
             block = past;
         }
+        inBlock[blocks] = 0;
         window->records.Resize(window->offsets.back());
         window->byValue.assign(window->offsets.back(), 0);
         return window;
