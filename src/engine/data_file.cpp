@@ -1750,6 +1750,46 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
                                    static_cast<std::uint32_t>(std::countr_zero(laterDue[word])),
                                before);
         };
+        // Before a counting run of a few IDs among thousands of arrays in no order, only the later runs of those IDs'
+        // arrays go in, found by their IDs: adding those of every array due made a step of each array's for each such
+        // run, a line or two at a time. The others wait for a run of theirs, or for the end of the segment.
+        std::vector<std::pair<int, std::uint32_t>> laterIds;
+        const auto laterOfId = [&](int id) {
+            if (laterIds.empty()) {
+                laterIds.assign(std::bit_ceil(2 * later.size()), {0, NoneToCome});
+                for (std::uint32_t j = 0; j < later.size(); ++j) {
+                    std::size_t at =
+                        (static_cast<std::uint32_t>(later[j].arrayId) * 2654435761u) & (laterIds.size() - 1);
+                    while (laterIds[at].second != NoneToCome)
+                        at = (at + 1) & (laterIds.size() - 1);
+                    laterIds[at] = {later[j].arrayId, j};
+                }
+            }
+            std::size_t at = (static_cast<std::uint32_t>(id) * 2654435761u) & (laterIds.size() - 1);
+            while (laterIds[at].second != NoneToCome && laterIds[at].first != id)
+                at = (at + 1) & (laterIds.size() - 1);
+            return laterIds[at].second;
+        };
+        const auto addLaterOfIds = [&](int firstId, std::uint32_t count, std::uint32_t before) {
+            if (laterAt.empty() || std::size_t{count} * 16 > later.size()) {
+                addLater(before);
+                return;
+            }
+            for (std::uint32_t k = 0; k < count; ++k) {
+                const std::int64_t id = std::int64_t{firstId} + k;
+                if (id > std::numeric_limits<int>::max())
+                    break;
+                const std::uint32_t j = laterOfId(static_cast<int>(id));
+                if (j == NoneToCome || laterFrom[j] >= before)
+                    continue;
+                // Out of the list of the stretch where its next run begins, which it is queued again past.
+                std::uint32_t* link = &laterAt[std::min<std::size_t>(laterFrom[j], lineCount) >> laterShift];
+                while (*link != j)
+                    link = &laterLink[*link];
+                *link = laterLink[j];
+                addLaterOf(j, before);
+            }
+        };
         // Arrays without an index that took a line are told as an index is, by the low bits of the batches; those
         // whose IDs and positions both follow each other together, as the first ID and how many.
         int toldId = 0;
@@ -1860,7 +1900,7 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
                 // The arrays without an index that take them at their steps, as a counter that comes round has, take
                 // them together.
                 if (!cutting) {
-                    addLater(run.at);
+                    addLaterOfIds(id, run.count, run.at);
                     for (std::uint32_t k = 0; k < run.count;) {
                         k += arrays_.GrowLights(static_cast<int>(std::int64_t{id} + k), line + k, run.count - k,
                                                 lightsDelivered, grewLight, indexedLine);
