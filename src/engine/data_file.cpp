@@ -2289,8 +2289,12 @@ void DataFile::CheckTogether(std::span<const std::shared_ptr<ArrayIndex>> arrays
         return;
     // Thousands of arrays are shared out among the helpers and this thread, each a pass of its own over the windows:
     // where each array has a record or two in a window, finding and testing them is most of the time, and the
-    // making of their definitions before it.
-    const std::size_t threads = std::clamp<std::size_t>(waiting.size() / FewestInGroup, 1, helpers.Threads() + 1);
+    // making of their definitions before it. A thread for each share of FewestInGroup / SharesEach arrays, as
+    // many as there are threads: a counter through 1,000 IDs had three.
+    const std::size_t threads =
+        waiting.size() < 2 * FewestInGroup
+            ? 1
+            : std::clamp<std::size_t>(waiting.size() / (FewestInGroup / SharesEach), 1, helpers.Threads() + 1);
     // Each thread's room is the same from look to look, whichever helper takes it.
     while (scratches.size() < threads)
         scratches.push_back(std::make_unique<TogetherScratch>());
@@ -2382,7 +2386,7 @@ void DataFile::CheckGroup(std::span<ArrayIndex* const> arrays, TaskPool* helpers
     // The file lines of a window: 2 to this power. A pass of its own over arrays that hold a good share of the lines
     // it goes over takes smaller windows, of about this many records of its arrays: the threads that thousands of
     // arrays are shared out among each hold a window's records and look-ups, above the peak of the index.
-    constexpr std::int64_t WindowRecords = 1024;
+    constexpr std::int64_t WindowRecords = 256;
     int shift = TogetherShift;
     // Each array is put in the bucket of the window that holds its next line to read.
     std::vector<std::vector<std::uint32_t>> buckets;
@@ -2402,7 +2406,7 @@ void DataFile::CheckGroup(std::span<ArrayIndex* const> arrays, TaskPool* helpers
             lowest = std::min(lowest, member.array->FileLineOf(member.array->Checked()).value);
         }
         const std::int64_t span = fileCount - lowest;
-        while (!helpers && shift > TogetherShift - 2 && (left << shift) > WindowRecords * span)
+        while (!helpers && shift > TogetherShift - 4 && (left << shift) > WindowRecords * span)
             --shift;
         buckets.resize(static_cast<std::size_t>(fileCount >> shift) + 1);
         for (std::uint32_t m = 0; m < members.size(); ++m) {
