@@ -314,12 +314,12 @@ private:
                 // Past the last that came in order lies none: the others came below it.
                 if (hint.at == hint.end)
                     return nullptr;
-                // Between the one before the hint and the one at it, none came in order.
                 if (hint.at->position == position) {
                     ++hint.place;
                     hint.below = position;
                     return &(hint.at++)->value;
                 }
+                // Between the one before the hint and the one at it, none came in order.
                 if (hint.at->position > position)
                     return const_cast<T*>(FindOther(position));
             }

@@ -1997,7 +1997,7 @@ struct TogetherScratch {
     /// The lines of a window that its arrays hold, each as its place in the window above the slot of its array, as
     /// they are looked up, and then in the order of the file: a pass of a share of thousands of arrays holds a few
     /// hundred lines of each window, where a slot for each line of it cost each thread 64 KB.
-    std::vector<std::uint64_t> held;
+    std::vector<std::uint64_t> windowLines;
     std::vector<std::uint64_t> sorted;
     /// How many of those lines each block of the window holds, and then where its first goes among the sorted: where
     /// thousands of arrays are shared out among threads, each pass's lines are a few stretches of each window, and
@@ -2428,7 +2428,7 @@ void DataFile::CheckGroup(std::span<ArrayIndex* const> arrays, TaskPool* helpers
 
     // The lines of each array in window `w`, looked up under the lock on this thread, which then knows where the
     // next window of each begins. The lines of an array that follow a stretch passed over go to a slot of their own.
-    std::vector<std::uint64_t>& windowLines = scratch.held;
+    std::vector<std::uint64_t>& windowLines = scratch.windowLines;
     std::vector<std::uint64_t>& sorted = scratch.sorted;
     std::vector<std::uint32_t>& inBlock = scratch.inBlock;
     constexpr int BlockShift = TogetherScratch::BlockShift;
