@@ -371,24 +371,8 @@ private:
         {
             if (inOrder_.Empty() || position > inOrder_.Back().position)
                 return inOrder_.Size();
-            if (const std::int64_t place = PlaceInOrder(position); place >= 0)
-                return place;
-            std::int64_t low = 0;
-            std::int64_t high = inOrder_.Size() - 1;
-            while (low < high) {
-                const std::int64_t middle = low + (high - low) / 2;
-                if (inOrder_[middle].position < position)
-                    low = middle + 1;
-                else
-                    high = middle;
-            }
-            return low;
-        }
-        /// The place of `position` among those that came in order, or -1.
-        std::int64_t PlaceInOrder(std::int64_t position) const
-        {
-            if (inOrder_.Empty() || position > inOrder_.Back().position || position < inOrder_[0].position)
-                return -1;
+            if (position <= inOrder_[0].position)
+                return 0;
             // Entries that came one after another lie as far into the list as their positions are from the first
             // one's: that place is looked at first, and none lies further on.
             const std::int64_t guess = position - inOrder_[0].position;
@@ -403,7 +387,13 @@ private:
                 else
                     high = middle;
             }
-            return inOrder_[low].position == position ? low : -1;
+            return low;
+        }
+        /// The place of `position` among those that came in order, or -1.
+        std::int64_t PlaceInOrder(std::int64_t position) const
+        {
+            const std::int64_t place = LowerPlace(position);
+            return place < inOrder_.Size() && inOrder_[place].position == position ? place : -1;
         }
         const T* FindOther(std::int64_t position) const
         {
