@@ -1754,21 +1754,20 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
         // arrays go in, found by their IDs: adding those of every array due made a step of each array's for each such
         // run, a line or two at a time. The others wait for a run of theirs, or for the end of the segment.
         std::vector<std::pair<int, std::uint32_t>> laterIds;
-        const auto laterOfId = [&](int id) {
-            if (laterIds.empty()) {
-                laterIds.assign(std::bit_ceil(2 * later.size()), {0, NoneToCome});
-                for (std::uint32_t j = 0; j < later.size(); ++j) {
-                    std::size_t at =
-                        (static_cast<std::uint32_t>(later[j].arrayId) * 2654435761u) & (laterIds.size() - 1);
-                    while (laterIds[at].second != NoneToCome)
-                        at = (at + 1) & (laterIds.size() - 1);
-                    laterIds[at] = {later[j].arrayId, j};
-                }
-            }
+        // The place of an ID in that table: its own, or the free one where it would go. The IDs of `later` differ.
+        const auto placeOfId = [&laterIds](int id) {
             std::size_t at = (static_cast<std::uint32_t>(id) * 2654435761u) & (laterIds.size() - 1);
             while (laterIds[at].second != NoneToCome && laterIds[at].first != id)
                 at = (at + 1) & (laterIds.size() - 1);
-            return laterIds[at].second;
+            return at;
+        };
+        const auto laterOfId = [&](int id) {
+            if (laterIds.empty()) {
+                laterIds.assign(std::bit_ceil(2 * later.size()), {0, NoneToCome});
+                for (std::uint32_t j = 0; j < later.size(); ++j)
+                    laterIds[placeOfId(later[j].arrayId)] = {later[j].arrayId, j};
+            }
+            return laterIds[placeOfId(id)].second;
         };
         const auto addLaterOfIds = [&](int firstId, std::uint32_t count, std::uint32_t before) {
             if (laterAt.empty() || std::size_t{count} * 16 > later.size()) {
