@@ -1,5 +1,7 @@
 // Lumo as its user meets it: started on a file, shown on a real display, driven by keys, and reached by another
 // process through the viewer link.
+#include "desktop_steps.h"
+
 #include "platform/files.h"
 #include "viewerlink/lumo_map_client.h"
 
@@ -309,9 +311,9 @@ TEST(Lumo, PrintsTheViewedLinesToAPdfFileThatHoldsEachLineOnceInOrder)
         BinaryPath("Lumo"), {"/workdir=" + QString::fromStdString(WorkPath("work")), QString::fromStdString(file)});
     const auto window = desktop.WaitForWindow("long\\.dat$");
     ASSERT_TRUE(window);
-    desktop.Activate(*window);
-    desktop.Key("ctrl+p");
-    const auto preview = desktop.WaitForWindow("^Print Preview$");
+    // The caption shows before the file is taken in, and Print Preview waits for its lines: the keys go again
+    // until the preview shows, as a user gives them again.
+    const auto preview = KeysUntilWindow(desktop, *window, {"ctrl+p"}, "^Print Preview$");
     ASSERT_TRUE(preview);
     ASSERT_TRUE(Eventually([&] { return !desktop.HasWindow("^Paginating$"); }));
     ASSERT_TRUE(desktop.Screenshot(WorkPath("preview.png")));

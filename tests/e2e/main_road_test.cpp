@@ -122,9 +122,7 @@ TEST(MainRoad, CollectViewGraphSavePrintAndEndCleanly)
     EXPECT_GT(drawn.red, 100);
 
     // Ctrl+P previews the print; Print asks for the range and then the printer, which is a PDF file here.
-    desktop.Activate(*lumo);
-    desktop.Key("ctrl+p");
-    const auto preview = desktop.WaitForWindow("^Print Preview$");
+    const auto preview = KeysUntilWindow(desktop, *lumo, {"ctrl+p"}, "^Print Preview$");
     ASSERT_TRUE(preview);
     desktop.Activate(*preview);
     desktop.ClickIn(*preview, 158, 12);
