@@ -38,7 +38,9 @@ void BlockReader::Run(const std::stop_token& stop)
             {
                 std::unique_lock lock(mutex_);
                 // The slot of block `filled_` is free once the block before it in the ring was given back.
-                if (!changed_.wait(lock, stop, [this] { return filled_ < taken_ + SlotCount - 1; }))
+                // A stop that comes while it waits ends it, even where room came with it.
+                if (!changed_.wait(lock, stop, [this] { return filled_ < taken_ + SlotCount - 1; }) ||
+                    stop.stop_requested())
                     break;
                 slot = &slots_[filled_ % SlotCount];
             }

@@ -21,6 +21,28 @@ constexpr std::size_t FirstFieldLimit = 255;
 /// What Identify gives for a line that is not indexed.
 constexpr int NotIndexed = std::numeric_limits<int>::min();
 
+/// The number that a field of one to eight digits stands for, or -1 where one of its bytes is no digit; the eight
+/// bytes from its start are read, whatever follows it. Little-endian: the field's first byte is the word's lowest.
+[[gnu::always_inline]] inline int EightDigitsValue(const char* at, std::size_t size)
+{
+    std::uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    const auto bits = static_cast<unsigned>(8 * size);
+    const std::uint64_t field = ~std::uint64_t{0} >> (64 - bits);
+    // Each byte of the field is 0x30 to 0x3F, and still below 0x40 with 6 added: '0' to '9'. A carry out of a byte
+    // goes to those after it, which fail by themselves or lie past the field.
+    constexpr std::uint64_t High = 0xF0F0F0F0F0F0F0F0;
+    if ((((word & High) | ((word + 0x0606060606060606) & High) >> 4) ^ 0x3333333333333333) & field)
+        return -1;
+    // The digits at the word's top, behind zeros; then pairs, fours and the eight, the first the most significant.
+    std::uint64_t value = ((word - 0x3030303030303030) & field) << (64 - bits);
+    value = value * 10 + (value >> 8);
+    value = ((value & 0x000000FF000000FF) * (100 + (std::uint64_t{1000000} << 32)) +
+             ((value >> 16) & 0x000000FF000000FF) * (1 + (std::uint64_t{10000} << 32))) >>
+            32;
+    return static_cast<int>(value);
+}
+
 /// The first position at or after `from` that lies an even distance after `origin` and holds 0xFC or 0xFD.
 std::size_t FindMarker(std::string_view block, std::size_t from, std::int64_t blockOffset, std::int64_t origin)
 {
@@ -280,7 +302,13 @@ std::size_t LineScanner::FastLines(std::string_view block, std::size_t pos, std:
             ++next;
         }
         // Built in place from registers: a copy of a line put together in memory would wait for its parts.
-        if (const int id = Identify(field); id != NotIndexed)
+        // The usual ID, and a counter's, is a few digits, read all at once where the bytes after them may be read
+        // too, as Identify would read them: no field of nine digits or fewer is cached, so none could say otherwise.
+        int id = -1;
+        if (!(collect && ascii_ && field.size() - 1 < 8 && pos + 8 <= size &&
+              (id = EightDigitsValue(field.data(), field.size())) >= 0))
+            id = Identify(field);
+        if (id != NotIndexed)
             lines.push_back({position_ + static_cast<std::int64_t>(pos), id, id != -1});
         pos = next;
     }

@@ -801,6 +801,7 @@ void StretchBuilder::Begin(bool first)
         slot.guess.reset();
     used_ = 0;
     lastSlot_ = 0;
+    otherSlot_ = 0;
     pending_.reset();
     carry_.clear();
     // Nothing before the segment is kept.
@@ -980,6 +981,10 @@ StretchBuilder::Slot* StretchBuilder::SlotOf(const ScannedLine& line)
 {
     if (Used(lastSlot_) && ids_[lastSlot_] == line.arrayId)
         return &slots_[lastSlot_];
+    if (Used(otherSlot_) && ids_[otherSlot_] == line.arrayId) {
+        std::swap(lastSlot_, otherSlot_);
+        return &slots_[lastSlot_];
+    }
     // All the IDs at once, where a line that finds none costs no more than one that does.
     unsigned same = 0;
 #ifdef __SSE2__
@@ -994,6 +999,7 @@ StretchBuilder::Slot* StretchBuilder::SlotOf(const ScannedLine& line)
         same |= static_cast<unsigned>(ids_[i] == line.arrayId) << i;
 #endif
     same &= used_;
+    otherSlot_ = lastSlot_;
     if (same != 0) {
         lastSlot_ = static_cast<std::size_t>(std::countr_zero(same));
         return &slots_[lastSlot_];

@@ -195,7 +195,9 @@ private:
     /// The slots taken, a bit each, and the arrays that took them.
     unsigned used_ = 0;
     std::array<int, Slots> ids_{};
+    /// The slots of the last two arrays looked up, the last first: arrays that take turns switch between two.
     std::size_t lastSlot_ = 0;
+    std::size_t otherSlot_ = 0;
     /// The last line given out, whose end is not known yet, and its bytes so far.
     std::optional<ScannedLine> pending_;
     std::string carry_;

@@ -30,6 +30,12 @@ struct Tricky {
         text += (readable ? std::to_string(id) : std::string("x") + std::to_string(-id)) + rest;
         ids.push_back(readable ? id : -1);
     }
+    /// A line whose first field reads as no number.
+    void Unreadable(const std::string& field, const std::string& rest)
+    {
+        text += field + rest;
+        ids.push_back(-1);
+    }
 };
 
 /// `repeat` times as many lines of the first kinds make a file of several segments, whose counter comes to the IDs
@@ -47,6 +53,9 @@ Tricky MakeTricky(const std::string& end, int repeat = 1)
             file.Line(-7 - i, ",1,2,3" + end);
         if (i % 1300 == 0)
             file.Line(-1, ",abc" + end, false);
+        // Digits with a byte among them that comes just after '9' in the character table.
+        if (i % 1300 == 650)
+            file.Unreadable(i % 2600 == 650 ? "10:3" : "7?", ",2026,155,1200,15" + end);
         // The counter: its own array each line, with a time in every other line, now and then with a quoted field
         // that only the value reader reads.
         if (i >= 1000 && i % 10 == 3)
