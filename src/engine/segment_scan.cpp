@@ -271,7 +271,41 @@ public:
     std::size_t Size() const { return size_; }
     /// NextLineRunIn of these lines, read in order where IDs are kept as one more than the line before's: a counter
     /// through thousands of IDs comes in runs of thousands of lines, each of which would be read by its own look.
-    LineRun RunAt(std::size_t at, bool counting) const
+    [[gnu::always_inline]] LineRun RunAt(std::size_t at, bool counting) const
+    {
+        if (!wide_ && twoKinds_) {
+            const std::uint64_t* const bits = bits_.Data();
+            const unsigned code = bits[at / 64] >> (at % 64) & 1;
+            const Kind& first = kindTable_[code];
+            // Where the other kind is another array and the run is not one of IDs that count up, as where two arrays
+            // take turns, the run goes on as far as the bits stay the same, found a word at a time. Every run of
+            // such a segment comes this way, twice as its later runs are grouped: it is taken where it is asked.
+            const auto countsOn = [&] {
+                const std::size_t next = at + 1;
+                return next < size_ &&
+                       std::int64_t{kindTable_[bits[next / 64] >> (next % 64) & 1].id} == std::int64_t{first.id} + 1;
+            };
+            if (kinds_ < 2 || (kindTable_[1 - code].id != first.id && !(counting && countsOn()))) {
+                const std::uint64_t flip = code != 0 ? ~std::uint64_t{0} : 0;
+                std::size_t to = at + 1;
+                while (to < size_) {
+                    const std::uint64_t differ = (bits[to / 64] ^ flip) >> (to % 64);
+                    if (differ != 0) {
+                        to += static_cast<std::size_t>(std::countr_zero(differ));
+                        break;
+                    }
+                    to += 64 - to % 64;
+                }
+                to = std::min(to, size_);
+                return {first.id, static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(to - at), first.readable,
+                        false};
+            }
+        }
+        return RunAtOther(at, counting);
+    }
+
+    /// The same for the runs that the bits of two kinds do not give at once.
+    [[gnu::noinline]] LineRun RunAtOther(std::size_t at, bool counting) const
     {
         if (wide_) {
             struct Wide {
@@ -293,30 +327,7 @@ public:
                 int IdAt(std::size_t i) const { return KindAt(i).id; }
                 bool ReadableAt(std::size_t i) const { return KindAt(i).readable; }
             };
-            const TwoKinds lines{bits_.Data(), kindTable_.data(), size_};
-            const std::uint64_t* const bits = bits_.Data();
-            const unsigned code = bits[at / 64] >> (at % 64) & 1;
-            const Kind& first = kindTable_[code];
-            // Where the other kind is another array and the run is not one of IDs that count up, as where two arrays
-            // take turns, the run goes on as far as the bits stay the same, found a word at a time.
-            if (kinds_ < 2 ||
-                (kindTable_[1 - code].id != first.id &&
-                 !(counting && at + 1 < size_ && std::int64_t{lines.IdAt(at + 1)} == std::int64_t{first.id} + 1))) {
-                const std::uint64_t flip = code != 0 ? ~std::uint64_t{0} : 0;
-                std::size_t to = at + 1;
-                while (to < size_) {
-                    const std::uint64_t differ = (bits[to / 64] ^ flip) >> (to % 64);
-                    if (differ != 0) {
-                        to += static_cast<std::size_t>(std::countr_zero(differ));
-                        break;
-                    }
-                    to += 64 - to % 64;
-                }
-                to = std::min(to, size_);
-                return {first.id, static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(to - at), first.readable,
-                        false};
-            }
-            return NextLineRunIn(lines, at, counting);
+            return NextLineRunIn(TwoKinds{bits_.Data(), kindTable_.data(), size_}, at, counting);
         }
         if (!countsUp_) {
             struct Coded {
@@ -1259,7 +1270,7 @@ void GroupLaterRuns(const StreamedLines& lines, bool counting, SegmentPack& pack
         table.resize(64);
     std::fill(table.begin(), table.end(), Slot{});
     std::size_t filled = 0;
-    const auto find = [&](int id) -> Slot& {
+    const auto find = [&](int id) __attribute__((noinline)) -> Slot& {
         if (2 * (filled + 1) > table.size()) {
             std::vector<Slot> grown(2 * table.size());
             for (const Slot& slot : table) {
@@ -1294,7 +1305,7 @@ void GroupLaterRuns(const StreamedLines& lines, bool counting, SegmentPack& pack
     // IDs, a thousand, which 64 places sent to the table at each of its lines, a tenth of the scan's time. Only a
     // look-up grows the table, and it forgets them.
     std::array<std::pair<int, Slot*>, 1024> recent{};
-    const auto slotOf = [&](int id) {
+    const auto slotOf = [&](int id) __attribute__((always_inline)) {
         std::pair<int, Slot*>& seen = recent[static_cast<std::uint32_t>(id) % recent.size()];
         if (seen.second && seen.first == id)
             return seen.second;
@@ -1313,7 +1324,8 @@ void GroupLaterRuns(const StreamedLines& lines, bool counting, SegmentPack& pack
     std::vector<Open>& open = openRoom;
     open.clear();
     // Takes `run` into the piece that its array has open, or opens another, telling `close` of the one before.
-    const auto piece = [&open](std::size_t later, const LineRun& run, const auto& close) {
+    const auto piece = [&open](std::size_t later, const LineRun& run,
+                               const auto& close) __attribute__((always_inline)) {
         Open& current = open[later];
         if (current.count != 0 && run.count == current.count &&
             (current.more == 0 || run.at - (current.at + current.more * current.step) == current.step)) {
@@ -1332,7 +1344,7 @@ void GroupLaterRuns(const StreamedLines& lines, bool counting, SegmentPack& pack
     };
     std::size_t kept = 0;
     // A line of a counting run that was cut up is of an array that two runs before it held: it is a later run.
-    ForEachRunTaken(lines, counting, [&](const LineRun& run, bool cut) {
+    ForEachRunTaken(lines, counting, [&](const LineRun& run, bool cut) __attribute__((always_inline)) {
         if (!run.counting) {
             Slot* const slot = slotOf(run.arrayId);
             if (cut)
@@ -1373,7 +1385,7 @@ void GroupLaterRuns(const StreamedLines& lines, bool counting, SegmentPack& pack
         runs.count += words(piece);
     };
     // Every ID has its slot by now: the table does not grow again.
-    ForEachRunTaken(lines, counting, [&](const LineRun& run, bool cut) {
+    ForEachRunTaken(lines, counting, [&](const LineRun& run, bool cut) __attribute__((always_inline)) {
         Slot* const slot = run.counting ? nullptr : slotOf(run.arrayId);
         if (slot && cut)
             slot->placed = std::max<std::uint32_t>(slot->placed, 2);
