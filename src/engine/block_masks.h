@@ -84,7 +84,7 @@ public:
     /// Whether [from, to) holds an odd number of double quotes.
     bool OddQuotes(std::size_t from, std::size_t to) const
     {
-        if (from >= to)
+        if (quoteFree_ || from >= to)
             return false;
         return OddBefore(to) != OddBefore(from);
     }
@@ -104,6 +104,7 @@ private:
         if (parity_.size() < words)
             parity_.resize(words);
         std::uint64_t carry = 0;
+        quoteFree_ = true;
         for (std::size_t word = 0; word < words; ++word) {
             std::uint64_t bits = quotes_[word];
             if (bits == 0) {
@@ -111,6 +112,7 @@ private:
                 parity_[word] = carry;
                 continue;
             }
+            quoteFree_ = false;
             bits ^= bits << 1;
             bits ^= bits << 2;
             bits ^= bits << 4;
@@ -206,6 +208,8 @@ private:
     std::vector<std::uint64_t> quotes_;
     std::vector<std::uint64_t> delimiters_;
     std::vector<std::uint64_t> parity_;
+    /// The block holds no double quote.
+    bool quoteFree_ = true;
 };
 
 } // namespace engine
