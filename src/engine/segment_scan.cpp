@@ -282,12 +282,8 @@ public:
             // Where the other kind is another array and the run is not one of IDs that count up, as where two arrays
             // take turns, the run goes on as far as the bits stay the same, found a word at a time. Every run of
             // such a segment comes this way, twice as its later runs are grouped: it is taken where it is asked.
-            const auto countsOn = [&] {
-                const std::size_t next = at + 1;
-                return next < size_ &&
-                       std::int64_t{kindTable_[bits[next / 64] >> (next % 64) & 1].id} == std::int64_t{first.id} + 1;
-            };
-            if (kinds_ < 2 || (kindTable_[1 - code].id != first.id && !(counting && countsOn()))) {
+            const Kind& other = kindTable_[1 - code];
+            if (kinds_ < 2 || other.id != first.id) {
                 const std::uint64_t flip = code != 0 ? ~std::uint64_t{0} : 0;
                 std::size_t to = at + 1;
                 while (to < size_) {
@@ -299,8 +295,10 @@ public:
                     to += 64 - to % 64;
                 }
                 to = std::min(to, size_);
-                return {first.id, static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(to - at), first.readable,
-                        false};
+                // Only a run of one line that the other array follows, whose ID is one more, counts up.
+                if (!(counting && to == at + 1 && to < size_ && std::int64_t{other.id} == std::int64_t{first.id} + 1))
+                    return {first.id, static_cast<std::uint32_t>(at), static_cast<std::uint32_t>(to - at),
+                            first.readable, false};
             }
         }
         return RunAtOther(at, counting);
