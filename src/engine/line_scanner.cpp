@@ -21,12 +21,18 @@ constexpr std::size_t FirstFieldLimit = 255;
 /// What Identify gives for a line that is not indexed.
 constexpr int NotIndexed = std::numeric_limits<int>::min();
 
-/// The number that a field of one to eight digits stands for, or -1 where one of its bytes is no digit; the eight
-/// bytes from its start are read, whatever follows it. Little-endian: the field's first byte is the word's lowest.
-[[gnu::always_inline]] inline int EightDigitsValue(const char* at, std::size_t size)
+/// The first `size` bytes of the eight at `at`, one to eight, the first the lowest; the rest zeros.
+[[gnu::always_inline]] inline std::uint64_t FieldWord(const char* at, std::size_t size)
 {
     std::uint64_t word;
     std::memcpy(&word, at, sizeof word);
+    return word & ~std::uint64_t{0} >> (64 - 8 * size);
+}
+
+/// The number that the field of `size` bytes in `word`, as FieldWord gives them, stands for, or -1 where one of
+/// them is no digit.
+[[gnu::always_inline]] inline int EightDigitsValue(std::uint64_t word, std::size_t size)
+{
     const auto bits = static_cast<unsigned>(8 * size);
     const std::uint64_t field = ~std::uint64_t{0} >> (64 - bits);
     // Each byte of the field is 0x30 to 0x3F, and still below 0x40 with 6 added: '0' to '9'. A carry out of a byte
@@ -279,6 +285,15 @@ std::size_t LineScanner::FastLines(std::string_view block, std::size_t pos, std:
     const BlockMasks& masks = *masks_;
     const std::size_t size = block.size();
     const bool collect = style_ != IndexStyle::Simple;
+    // The last two IDs of digits alone, as their bytes and their number of bytes: arrays that take turns, or one
+    // array, give the same few again and again.
+    struct Digits {
+        std::uint64_t word = 0;
+        std::size_t size = 0;
+        int id = 0;
+    };
+    Digits last;
+    Digits other;
     while (pos < size) {
         const std::size_t lineEnd = masks.NextLineEnd(pos);
         if (lineEnd + 1 >= size || masks.OddQuotes(pos, lineEnd))
@@ -303,11 +318,25 @@ std::size_t LineScanner::FastLines(std::string_view block, std::size_t pos, std:
         }
         // Built in place from registers: a copy of a line put together in memory would wait for its parts.
         // The usual ID, and a counter's, is a few digits, read all at once where the bytes after them may be read
-        // too, as Identify would read them: no field of nine digits or fewer is cached, so none could say otherwise.
+        // too, as Identify would read them: no field of nine digits or fewer is in its cache, so none could say
+        // otherwise. The digits of the last two are kept here.
         int id = -1;
-        if (!(collect && ascii_ && field.size() - 1 < 8 && pos + 8 <= size &&
-              (id = EightDigitsValue(field.data(), field.size())) >= 0))
+        if (collect && ascii_ && field.size() - 1 < 8 && pos + 8 <= size) {
+            const std::uint64_t word = FieldWord(field.data(), field.size());
+            if (word == last.word && field.size() == last.size) {
+                id = last.id;
+            } else if (word == other.word && field.size() == other.size) {
+                std::swap(last, other);
+                id = last.id;
+            } else if ((id = EightDigitsValue(word, field.size())) >= 0) {
+                other = last;
+                last = {word, field.size(), id};
+            } else {
+                id = Identify(field);
+            }
+        } else {
             id = Identify(field);
+        }
         if (id != NotIndexed)
             lines.push_back({position_ + static_cast<std::int64_t>(pos), id, id != -1});
         pos = next;

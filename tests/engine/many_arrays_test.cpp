@@ -53,9 +53,12 @@ Tricky MakeTricky(const std::string& end, int repeat = 1)
             file.Line(-7 - i, ",1,2,3" + end);
         if (i % 1300 == 0)
             file.Line(-1, ",abc" + end, false);
-        // Digits with a byte among them that comes just after '9' in the character table.
-        if (i % 1300 == 650)
+        // Digits with a byte among them that comes just after '9' in the character table, after a line whose ID
+        // is the digits before it.
+        if (i % 1300 == 650) {
+            file.Line(i % 2600 == 650 ? 10 : 7, ",2026,155,1200,15" + end);
             file.Unreadable(i % 2600 == 650 ? "10:3" : "7?", ",2026,155,1200,15" + end);
+        }
         // The counter: its own array each line, with a time in every other line, now and then with a quoted field
         // that only the value reader reads.
         if (i >= 1000 && i % 10 == 3)
