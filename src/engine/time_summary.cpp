@@ -977,14 +977,8 @@ std::vector<TimeStretch> StretchBuilder::Finish()
     return std::move(done_);
 }
 
-StretchBuilder::Slot* StretchBuilder::SlotOf(const ScannedLine& line)
+StretchBuilder::Slot* StretchBuilder::SearchSlot(const ScannedLine& line)
 {
-    if (Used(lastSlot_) && ids_[lastSlot_] == line.arrayId)
-        return &slots_[lastSlot_];
-    if (Used(otherSlot_) && ids_[otherSlot_] == line.arrayId) {
-        std::swap(lastSlot_, otherSlot_);
-        return &slots_[lastSlot_];
-    }
     // All the IDs at once, where a line that finds none costs no more than one that does.
     unsigned same = 0;
 #ifdef __SSE2__

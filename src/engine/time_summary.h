@@ -16,6 +16,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -161,8 +162,20 @@ private:
         /// Its file offset.
         std::int64_t start;
     };
-    /// The slot of `line`'s array, taken for it where it has none and one is free; else null.
-    Slot* SlotOf(const ScannedLine& line);
+    /// The slot of `line`'s array, taken for it where it has none and one is free; else null. The last two arrays'
+    /// are found at once.
+    Slot* SlotOf(const ScannedLine& line)
+    {
+        if (Used(lastSlot_) && ids_[lastSlot_] == line.arrayId)
+            return &slots_[lastSlot_];
+        if (Used(otherSlot_) && ids_[otherSlot_] == line.arrayId) {
+            std::swap(lastSlot_, otherSlot_);
+            return &slots_[lastSlot_];
+        }
+        return SearchSlot(line);
+    }
+    /// The same for an array other than the last two.
+    Slot* SearchSlot(const ScannedLine& line);
     /// Folds `count` consecutive lines of one array, of which the one after the last begins at `end`; `bytesOf`
     /// gives a line's bytes (its line end included) from its start and end, and whether they were kept at all.
     /// `block`: the lines lie in it, which holds no quote.
