@@ -45,15 +45,13 @@ constexpr int AheadBeyondThreads = 2;
 /// 1.94 on sixteen), so that more than fourteen would take such a file near two bytes a line.
 constexpr unsigned MostThreads = 14;
 
-/// The scan's threads on `processors` (0 where that is not known): the thread that adds the lines keeps one, but two
-/// scan wherever two processors can. The window's thread and the time check's mostly wait while a file is scanned:
-/// with a processor kept for them as well, a processor of fifteen stood idle through the scan of a file whose
-/// times the scan's threads fold.
+/// The scan's threads on `processors` (0 where that is not known): the window's thread and the time check's keep one
+/// each, but two scan wherever two processors can.
 unsigned ScanThreads(unsigned processors)
 {
     if (processors <= 2)
         return std::max(processors, 1u);
-    return std::clamp(processors - 1, 2u, MostThreads);
+    return std::clamp(processors - 2, 2u, MostThreads);
 }
 
 /// Pages of memory of its own, outside the allocator: those not written to take no memory, and what it holds goes
