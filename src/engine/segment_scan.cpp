@@ -1113,7 +1113,8 @@ namespace {
 /// times in a segment, and each line of its second round, and later of its third, was a run of its own, which the
 /// index took one array at a time and the segment kept until then, two words a line.
 template <typename Each>
-void ForEachRunTaken(const StreamedLines& lines, bool counting, Each&& each)
+void ForEachRunTaken(const StreamedLines& lines, bool counting, Each&& each,
+                     std::size_t until = std::numeric_limits<std::size_t>::max())
 {
     // IDs from `low` to before `high`, each of which the counting runs that went in whole held at least once, twice
     // or three times. Only a run among those held three times is cut. The IDs between two runs that do not meet are
@@ -1134,7 +1135,7 @@ void ForEachRunTaken(const StreamedLines& lines, bool counting, Each&& each)
     Ids once;
     Ids twice;
     Ids thrice;
-    for (std::size_t at = 0; at < lines.Size();) {
+    for (std::size_t at = 0; at < std::min(lines.Size(), until);) {
         const LineRun run = lines.RunAt(at, counting);
         at += run.count;
         const std::int64_t first = run.arrayId;
@@ -1239,6 +1240,8 @@ struct LaterRunsRoom {
     static constexpr std::size_t MostKept = std::size_t{1} << 14;
     std::vector<Slot> table;
     std::vector<Open> open;
+    /// The pieces closed as the runs are counted, each with its place in pack.later, while they are few.
+    std::vector<std::pair<std::uint32_t, Open>> closed;
 
     /// What it keeps once a scan has ended.
     void Trim()
@@ -1337,10 +1340,26 @@ void GroupLaterRuns(const StreamedLines& lines, bool counting, SegmentPack& pack
         current = {run.at, run.count, 0, 0};
     };
     const auto words = [](const Open& piece) { return piece.more > 0 ? 4u : 2u; };
-    const auto count = [&pack, &words](std::size_t later, const Open& piece) {
+    // The pieces closed as the runs are counted are kept while they are few, as where a few arrays take turns in a
+    // fixed order: they are then written where they go without a second pass over the runs, which goes only as far
+    // as the last run that is not a later one. Where they are more, they are made again in that pass.
+    std::vector<std::pair<std::uint32_t, Open>>& closed = room.closed;
+    closed.clear();
+    const std::size_t mostClosed = std::max<std::size_t>(lines.Size() / 64, 16);
+    bool keepClosed = true;
+    const auto count = [&](std::size_t later, const Open& piece) {
         pack.later[later].count += words(piece);
+        if (!keepClosed)
+            return;
+        if (closed.size() == mostClosed) {
+            keepClosed = false;
+            closed.clear();
+            return;
+        }
+        closed.emplace_back(static_cast<std::uint32_t>(later), piece);
     };
     std::size_t kept = 0;
+    std::size_t keptEnd = 0; // the line after the last run that is not a later one
     // A line of a counting run that was cut up is of an array that two runs before it held: it is a later run.
     ForEachRunTaken(lines, counting, [&](const LineRun& run, bool cut) __attribute__((always_inline)) {
         if (!run.counting) {
@@ -1360,12 +1379,15 @@ void GroupLaterRuns(const StreamedLines& lines, bool counting, SegmentPack& pack
             }
         }
         ++kept;
+        keptEnd = run.at + run.count;
     });
     pack.runs.reserve(kept);
     std::uint32_t from = 0;
     for (std::size_t later = 0; later < pack.later.size(); ++later) {
-        count(later, open[later]);
-        open[later] = {};
+        // The last piece of each array, which closes here, is written after the others.
+        pack.later[later].count += words(open[later]);
+        if (!keepClosed)
+            open[later] = {};
         pack.later[later].from = from;
         from += pack.later[later].count;
         pack.later[later].count = 0;
@@ -1383,16 +1405,22 @@ void GroupLaterRuns(const StreamedLines& lines, bool counting, SegmentPack& pack
         runs.count += words(piece);
     };
     // Every ID has its slot by now: the table does not grow again.
-    ForEachRunTaken(lines, counting, [&](const LineRun& run, bool cut) __attribute__((always_inline)) {
-        Slot* const slot = run.counting ? nullptr : slotOf(run.arrayId);
-        if (slot && cut)
-            slot->placed = std::max<std::uint32_t>(slot->placed, 2);
-        if (!slot || ++slot->placed <= 2) {
-            pack.runs.push_back(run);
-            return;
-        }
-        piece(static_cast<std::size_t>(slot->later), run, write);
-    });
+    ForEachRunTaken(
+        lines, counting,
+        [&](const LineRun& run, bool cut) __attribute__((always_inline)) {
+            Slot* const slot = run.counting ? nullptr : slotOf(run.arrayId);
+            if (slot && cut)
+                slot->placed = std::max<std::uint32_t>(slot->placed, 2);
+            if (!slot || ++slot->placed <= 2) {
+                pack.runs.push_back(run);
+                return;
+            }
+            if (!keepClosed)
+                piece(static_cast<std::size_t>(slot->later), run, write);
+        },
+        keepClosed ? keptEnd : lines.Size());
+    for (const auto& [later, closedPiece] : closed)
+        write(later, closedPiece);
     for (std::size_t later = 0; later < pack.later.size(); ++later)
         write(later, open[later]);
 }
