@@ -122,8 +122,7 @@ public:
                     const std::int64_t step = wanted - (firstLine + j);
                     if (step <= 0 || step > std::numeric_limits<std::uint32_t>::max())
                         return k;
-                    steps = &grown_.Set(at, {static_cast<std::uint32_t>(step), 2, told});
-                    hint = {};
+                    steps = &grown_.Set(at, {static_cast<std::uint32_t>(step), 2, told}, &hint);
                 }
                 taken(static_cast<int>(id + j), at, *steps);
             }
@@ -341,14 +340,20 @@ private:
             }
             return const_cast<T*>(FindOther(position));
         }
-        T& Set(std::int64_t position, const T& value)
+        /// `hint`, where given, goes stale no more where the entry comes after every other: it then stands past
+        /// it, as a walk that comes to positions one after another and sets each would have it.
+        T& Set(std::int64_t position, const T& value, Hint* hint = nullptr)
         {
             if (T* held = const_cast<T*>(Find(position)))
                 return *held = value;
             if (inOrder_.Empty() || inOrder_.Back().position < position) {
                 inOrder_.PushBack({position, value});
+                if (hint)
+                    *hint = {inOrder_.Size(), nullptr, nullptr, position};
                 return inOrder_[inOrder_.Size() - 1].value;
             }
+            if (hint)
+                *hint = {};
             return others_[position] = value;
         }
         template <typename Call>
