@@ -261,10 +261,40 @@ template <bool Quotes>
     return _mm256_set1_epi8(byte);
 }
 
-/// 0xFF for each byte that, with '0' taken away, is no digit.
-[[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline __m256i NotDigits(__m256i values)
+/// The constants that the usual line's way is read with. Where every line of a block is read in one loop, they are
+/// made once before it and kept out of the compiler's sight, with Hide: else each was built again from a general
+/// register at every line, three instructions for each.
+struct UsualConstants {
+    __m256i zero;
+    __m256i nine;
+    __m256i minus;
+    __m256i point;
+    __m128i half;
+    __m128i one;
+    __m128i beyond;
+};
+
+[[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline UsualConstants MakeUsualConstants(FailsTable table)
 {
-    return _mm256_xor_si256(_mm256_cmpeq_epi8(_mm256_min_epu8(values, Splat(9)), values), Splat(-1));
+    return {Splat('0'),
+            Splat(9),
+            Splat('-' - '0'),
+            Splat('.' - '0'),
+            _mm_set1_epi32(5'000'000),
+            _mm_set1_epi32(1),
+            _mm_set1_epi32(static_cast<int>(table.size() - 1))};
+}
+
+[[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline void Hide(UsualConstants& constants)
+{
+    asm("" : "+x"(constants.zero), "+x"(constants.nine), "+x"(constants.minus), "+x"(constants.point));
+    asm("" : "+x"(constants.half), "+x"(constants.one), "+x"(constants.beyond));
+}
+
+/// 0xFF for each byte that, with '0' taken away, is no digit.
+[[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline __m256i NotDigits(__m256i values, __m256i nine)
+{
+    return _mm256_xor_si256(_mm256_cmpeq_epi8(_mm256_min_epu8(values, nine), values), Splat(-1));
 }
 
 /// The eight bytes at each of four places, as one vector.
@@ -315,7 +345,7 @@ struct UsualNumbers {
 
 template <bool QuoteFree, bool InPlace = false>
 [[gnu::target("avx2,bmi,bmi2"), gnu::always_inline]] inline UsualRead
-ReadUsualNumbers(std::string_view line, __m256i bytes, UsualNumbers& numbers, FailsTable table)
+ReadUsualNumbers(std::string_view line, __m256i bytes, UsualNumbers& numbers, const UsualConstants& k)
 {
     static_assert(UsualLineBytes == 32);
     const std::size_t size = line.size();
@@ -388,24 +418,24 @@ ReadUsualNumbers(std::string_view line, __m256i bytes, UsualNumbers& numbers, Fa
         wholes[field] = seenBytes + wholeEnd - 8;
         fractions[field] = seenBytes + wholeEnd;
     }
-    const __m256i wholeBytes = _mm256_sub_epi8(Quads(wholes[0], wholes[1], wholes[2], wholes[3]), Splat('0'));
+    const __m256i wholeBytes = _mm256_sub_epi8(Quads(wholes[0], wholes[1], wholes[2], wholes[3]), k.zero);
     const __m256i fractionBytes =
-        _mm256_sub_epi8(Quads(fractions[0], fractions[1], fractions[2], fractions[3]), Splat('0'));
+        _mm256_sub_epi8(Quads(fractions[0], fractions[1], fractions[2], fractions[3]), k.zero);
     // The digits of each group are those that no other byte comes between them and its end, or its point.
     const __m256i firstByte = _mm256_set1_epi64x(0xFF);
-    __m256i cut = NotDigits(wholeBytes);
+    __m256i cut = NotDigits(wholeBytes, k.nine);
     cut = _mm256_or_si256(cut, _mm256_srli_epi64(cut, 8));
     cut = _mm256_or_si256(cut, _mm256_srli_epi64(cut, 16));
     cut = _mm256_or_si256(cut, _mm256_srli_epi64(cut, 32));
     const __m256i wholeDigits = _mm256_andnot_si256(cut, wholeBytes);
     // A number is negative where the byte before its digits is its sign.
-    const __m256i signs = _mm256_cmpeq_epi64(_mm256_and_si256(_mm256_andnot_si256(_mm256_srli_epi64(cut, 8), cut),
-                                                              _mm256_cmpeq_epi8(wholeBytes, Splat('-' - '0'))),
-                                             _mm256_setzero_si256());
+    const __m256i signs = _mm256_cmpeq_epi64(
+        _mm256_and_si256(_mm256_andnot_si256(_mm256_srli_epi64(cut, 8), cut), _mm256_cmpeq_epi8(wholeBytes, k.minus)),
+        _mm256_setzero_si256());
     const __m128i positive =
         _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(signs, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6)));
-    cut = _mm256_andnot_si256(_mm256_and_si256(_mm256_cmpeq_epi8(fractionBytes, Splat('.' - '0')), firstByte),
-                              NotDigits(fractionBytes));
+    cut = _mm256_andnot_si256(_mm256_and_si256(_mm256_cmpeq_epi8(fractionBytes, k.point), firstByte),
+                              NotDigits(fractionBytes, k.nine));
     cut = _mm256_or_si256(cut, _mm256_slli_epi64(cut, 8));
     cut = _mm256_or_si256(cut, _mm256_slli_epi64(cut, 16));
     cut = _mm256_or_si256(cut, _mm256_slli_epi64(cut, 32));
@@ -423,8 +453,8 @@ ReadUsualNumbers(std::string_view line, __m256i bytes, UsualNumbers& numbers, Fa
     const __m128i whole = _mm_unpacklo_epi64(low, high);
     const __m128i fraction = _mm_unpackhi_epi64(low, high);
     // Halves to even, as the value reader's double of these digits rounds.
-    const __m128i half = _mm_set1_epi32(5'000'000);
-    const __m128i one = _mm_set1_epi32(1);
+    const __m128i half = k.half;
+    const __m128i one = k.one;
     const __m128i up =
         _mm_or_si128(_mm_cmpgt_epi32(fraction, half),
                      _mm_and_si128(_mm_cmpeq_epi32(fraction, half), _mm_cmpeq_epi32(_mm_and_si128(whole, one), one)));
@@ -432,7 +462,7 @@ ReadUsualNumbers(std::string_view line, __m256i bytes, UsualNumbers& numbers, Fa
     const __m128i values = _mm_sub_epi32(_mm_xor_si128(_mm_sub_epi32(whole, up), sign), sign);
     numbers.values = values;
     // A number that is negative, not whole or beyond the table looks up the entry past it, which fails every part.
-    const __m128i beyond = _mm_set1_epi32(static_cast<int>(table.size() - 1));
+    const __m128i beyond = k.beyond;
     numbers.looked =
         _mm_blendv_epi8(beyond, _mm_min_epu32(values, beyond), _mm_cmpeq_epi32(fraction, _mm_setzero_si128()));
     return UsualRead::Read;
@@ -444,7 +474,7 @@ template <bool QuoteFree, bool InPlace = false>
 ReadUsualBytes(std::string_view line, __m256i bytes, TestedRecord& record, FailsTable table)
 {
     UsualNumbers numbers;
-    const UsualRead read = ReadUsualNumbers<QuoteFree, InPlace>(line, bytes, numbers, table);
+    const UsualRead read = ReadUsualNumbers<QuoteFree, InPlace>(line, bytes, numbers, MakeUsualConstants(table));
     if (read != UsualRead::Read)
         return read;
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(record.rounded.data()), _mm256_cvtepi32_epi64(numbers.values));
@@ -572,6 +602,8 @@ FoldUsualRuns(const ScannedLine* line, const ScannedLine* last, std::int64_t end
     int arrayId = 0;
     UsualFold fold{};
     std::int64_t entered = 0;
+    UsualConstants constants = MakeUsualConstants(table);
+    Hide(constants);
     for (; line < last; ++line) {
         if (!stretch || line->arrayId != arrayId) {
             if (stretch) {
@@ -600,9 +632,9 @@ FoldUsualRuns(const ScannedLine* line, const ScannedLine* last, std::int64_t end
             break;
         const char* const bytes = block.data() + (start - blockStart);
         UsualNumbers numbers;
-        const UsualRead read =
-            ReadUsualNumbers<true, true>(std::string_view(bytes, static_cast<std::size_t>(next - start)),
-                                         _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes)), numbers, table);
+        const UsualRead read = ReadUsualNumbers<true, true>(
+            std::string_view(bytes, static_cast<std::size_t>(next - start)),
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes)), numbers, constants);
         if (read != UsualRead::Read) {
             if (read != UsualRead::Other)
                 break;
