@@ -212,6 +212,44 @@ public:
         bool third = false;
         const ScannedLine* const from = lines.data();
         const std::size_t count = lines.size();
+        if (TwoKinds && kinds_ == 2 && !halfFull) {
+            // Both kinds known, as two arrays take turns: the lines of either go in with the two held here, as
+            // CodeOf would find them; the first of any other kind, or that does not fit, goes on below.
+            const Kind zero = kindTable_[0];
+            const Kind one = kindTable_[1];
+            int code = lastCode_;
+            const std::size_t taken = k;
+            for (; k < count; ++k) {
+                const ScannedLine& line = from[k];
+                const std::uint32_t offset = OffsetOf(line);
+                const std::uint32_t step = at % Group == 0 ? 0 : offset - lastOffset;
+                const bool isOne = line.arrayId == one.id && line.readable == one.readable;
+                if ((!isOne && (line.arrayId != zero.id || line.readable != zero.readable)) ||
+                    step > std::numeric_limits<std::uint16_t>::max())
+                    break;
+                code = isOne ? 1 : 0;
+                if (at % Group == 0)
+                    groups[at / Group] = {offset | (line.readable ? Readable : 0u), line.arrayId,
+                                          static_cast<std::uint32_t>(longSteps)};
+                if (step >= LongStep) {
+                    longs_.Reserve(longSteps + 1, longSteps);
+                    longs_.Data()[longSteps++] = static_cast<std::uint16_t>(step);
+                }
+                steps[at] = static_cast<std::uint8_t>(std::min(step, LongStep));
+                word |= std::uint64_t{isOne} << (at % 64);
+                if (at % 64 == 63) {
+                    bits[at / 64] = word;
+                    word = 0;
+                }
+                lastOffset = offset;
+                ++at;
+            }
+            if (k > taken) {
+                last = code == 1 ? one : zero;
+                lastCode_ = code;
+                otherCode_ = 1 - code;
+            }
+        }
         for (; k < count; ++k) {
             const ScannedLine& line = from[k];
             const std::uint32_t offset = OffsetOf(line);
