@@ -23,6 +23,7 @@ public:
     {
         size_ = block.size();
         const std::size_t words = (size_ + 63) / 64;
+        words_ = words;
         if (ends_.size() < words) {
             ends_.resize(words);
             quotes_.resize(words);
@@ -81,6 +82,13 @@ public:
         const std::uint64_t keep = ~(std::uint64_t{1} << (skip % 64));
         return Find(from, end, [&](std::size_t word) { return delimiters_[word] & (word == skipWord ? keep : ~0ULL); });
     }
+    /// Whether the block holds no double quote.
+    bool QuoteFree() const { return quoteFree_; }
+    /// For a scan that steps from line to line of a block without a quote, with `from` in the block: the first CR or
+    /// LF at or after it, or the first CR, LF, blank or comma, as NextLineEnd and NextDelimiter find them where there
+    /// is one; else a place at or past the block's end.
+    std::size_t LineEndFrom(std::size_t from) const { return FindFrom(from, ends_); }
+    std::size_t DelimiterFrom(std::size_t from) const { return FindFrom(from, delimiters_); }
     /// Whether [from, to) holds an odd number of double quotes.
     bool OddQuotes(std::size_t from, std::size_t to) const
     {
@@ -123,6 +131,20 @@ private:
             parity_[word] = bits;
             carry = (bits >> 63) != 0 ? ~std::uint64_t{0} : 0;
         }
+    }
+
+    /// The bits of the words past the block's are those of an earlier block; those past its end in its last word are
+    /// zeros.
+    std::size_t FindFrom(std::size_t from, const std::vector<std::uint64_t>& words) const
+    {
+        std::size_t word = from / 64;
+        std::uint64_t bits = words[word] & (~std::uint64_t{0} << (from % 64));
+        while (bits == 0) {
+            if (++word == words_)
+                return word * 64;
+            bits = words[word];
+        }
+        return word * 64 + static_cast<std::size_t>(std::countr_zero(bits));
     }
 
     template <typename Mask>
@@ -204,6 +226,8 @@ private:
 #endif
 
     std::size_t size_ = 0;
+    /// The words of this block's bits.
+    std::size_t words_ = 0;
     std::vector<std::uint64_t> ends_;
     std::vector<std::uint64_t> quotes_;
     std::vector<std::uint64_t> delimiters_;

@@ -49,6 +49,14 @@ constexpr int NotIndexed = std::numeric_limits<int>::min();
     return static_cast<int>(value);
 }
 
+/// The last two IDs of digits alone, as their bytes and their number of bytes: arrays that take turns, or one array,
+/// give the same few again and again.
+struct Digits {
+    std::uint64_t word = 0;
+    std::size_t size = 0;
+    int id = 0;
+};
+
 /// The first position at or after `from` that lies an even distance after `origin` and holds 0xFC or 0xFD.
 std::size_t FindMarker(std::string_view block, std::size_t from, std::int64_t blockOffset, std::int64_t origin)
 {
@@ -285,13 +293,8 @@ std::size_t LineScanner::FastLines(std::string_view block, std::size_t pos, std:
     const BlockMasks& masks = *masks_;
     const std::size_t size = block.size();
     const bool collect = style_ != IndexStyle::Simple;
-    // The last two IDs of digits alone, as their bytes and their number of bytes: arrays that take turns, or one
-    // array, give the same few again and again.
-    struct Digits {
-        std::uint64_t word = 0;
-        std::size_t size = 0;
-        int id = 0;
-    };
+    if (collect && ascii_ && !headerValid_ && masks.QuoteFree())
+        return PlainLines(block, pos, lines);
     Digits last;
     Digits other;
     while (pos < size) {
@@ -341,6 +344,59 @@ std::size_t LineScanner::FastLines(std::string_view block, std::size_t pos, std:
             lines.push_back({position_ + static_cast<std::int64_t>(pos), id, id != -1});
         pos = next;
     }
+    indexedEnd_ = position_ + static_cast<std::int64_t>(pos);
+    return pos;
+}
+
+std::size_t LineScanner::PlainLines(std::string_view block, std::size_t pos, std::vector<ScannedLine>& lines)
+{
+    // FastLines' way with nothing to ask at each line but its bytes: the members it keeps are held here, as a store
+    // of a line might change any of them.
+    const BlockMasks& masks = *masks_;
+    const std::size_t size = block.size();
+    const std::int64_t offset = position_;
+    char primary = primary_;
+    char secondary = secondary_;
+    Digits last;
+    Digits other;
+    while (pos < size) {
+        const std::size_t lineEnd = masks.LineEndFrom(pos);
+        if (lineEnd + 1 >= size || block[pos] == ' ')
+            break;
+        // The line's end is a delimiter too: the field ends at it at the latest, within the block.
+        const std::size_t j = std::min(masks.DelimiterFrom(pos), pos + FirstFieldLimit);
+        const std::string_view field = block.substr(pos, j - pos);
+        const char found = block[lineEnd];
+        std::size_t next = lineEnd + 1;
+        // CR and LF differ in three bits: the byte after a CR that pairs with it is an LF, and the other way round.
+        if (block[next] == (found ^ ('\r' ^ '\n'))) {
+            if (found == secondary)
+                std::swap(primary, secondary);
+            ++next;
+        }
+        int id = -1;
+        if (field.size() - 1 < 8 && pos + 8 <= size) {
+            const std::uint64_t word = FieldWord(field.data(), field.size());
+            if (word == last.word && field.size() == last.size) {
+                id = last.id;
+            } else if (word == other.word && field.size() == other.size) {
+                std::swap(last, other);
+                id = last.id;
+            } else if ((id = EightDigitsValue(word, field.size())) >= 0) {
+                other = last;
+                last = {word, field.size(), id};
+            } else {
+                id = Identify(field);
+            }
+        } else {
+            id = Identify(field);
+        }
+        if (id != NotIndexed)
+            lines.push_back({offset + static_cast<std::int64_t>(pos), id, id != -1});
+        pos = next;
+    }
+    primary_ = primary;
+    secondary_ = secondary;
     indexedEnd_ = position_ + static_cast<std::int64_t>(pos);
     return pos;
 }

@@ -67,6 +67,9 @@ private:
     [[gnu::noinline]] int IdentifyNew(std::string_view field);
     /// Ends the lines from `pos` on that need nothing but the masks, and returns the start of the next.
     std::size_t FastLines(std::string_view block, std::size_t pos, std::vector<ScannedLine>& lines);
+    /// The same where the block holds no quote and the first fields are array IDs of a file without a header: every
+    /// line of an array file but the last of a block goes this way.
+    std::size_t PlainLines(std::string_view block, std::size_t pos, std::vector<ScannedLine>& lines);
     /// The same for the records of a final-storage file.
     std::size_t FastRecords(std::string_view block, std::size_t pos, std::vector<ScannedLine>& lines);
 

@@ -112,6 +112,11 @@ TEST(LineScanner, ReadsFirstFields)
     wideLine.append("\r\n5\r\n");
     const Scan wide = ScanBytes(wideLine, 64);
     EXPECT_THAT(wide.ids, testing::ElementsAre(-1, 5));
+    // A first field is its first 255 bytes at most, however the lines are fed: these are zeros.
+    std::string longField(255, '0');
+    longField.append("7,1\r\n5,2\r\n");
+    for (const std::size_t piece : {longField.size(), std::size_t{64}, std::size_t{7}})
+        EXPECT_THAT(ScanBytes(longField, piece).ids, testing::ElementsAre(0, 5)) << piece;
 }
 
 TEST(LineScanner, SplitsRecordsAtEvenMarkers)
