@@ -365,7 +365,7 @@ std::size_t LineScanner::PlainLines(std::string_view block, std::size_t pos, std
             break;
         // The line's end is a delimiter too: the field ends at it at the latest, within the block.
         const std::size_t j = std::min(masks.DelimiterFrom(pos), pos + FirstFieldLimit);
-        const std::string_view field = block.substr(pos, j - pos);
+        const std::string_view field(block.data() + pos, j - pos);
         const char found = block[lineEnd];
         std::size_t next = lineEnd + 1;
         // CR and LF differ in three bits: the byte after a CR that pairs with it is an LF, and the other way round.
