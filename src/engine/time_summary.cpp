@@ -588,7 +588,8 @@ struct UsualFold {
 /// new array's line comes, with `Enter(line)`, or null where it is not to be folded here; `Passes(line)` says whether
 /// the lines of that array that come now are passed over then, which it is told with `Passed(count)`, false where
 /// no more lines are to be folded; and it is told with `Leave(count)` how many lines were folded of an array. A line
-/// that the usual line's way does not take goes to `Unusual(line, next)`, which may take it the other ways.
+/// that the usual line's way does not take goes to `Unusual(line, next)`, which may take it the other ways. Where
+/// `Arrays::EndFollows()`, `end` is the start of `*last`, which is read as the line after those before it.
 template <typename Arrays>
 [[gnu::target("avx2,bmi,bmi2")]] const ScannedLine*
 FoldUsualRuns(const ScannedLine* line, const ScannedLine* last, std::int64_t end, std::string_view block,
@@ -627,7 +628,7 @@ FoldUsualRuns(const ScannedLine* line, const ScannedLine* last, std::int64_t end
             entered = fold.count;
         }
         const std::int64_t start = line->start;
-        const std::int64_t next = line + 1 < last ? line[1].start : end;
+        const std::int64_t next = Arrays::EndFollows() || line + 1 < last ? line[1].start : end;
         if (start < lowest || start > highest)
             break;
         const char* const bytes = block.data() + (start - blockStart);
@@ -689,6 +690,7 @@ FoldUsualRuns(const ScannedLine* line, const ScannedLine* last, std::int64_t end
 
 /// The one stretch that FoldedReader::FoldUsual folds into.
 struct OneStretch {
+    static constexpr bool EndFollows() { return false; }
     TimeStretch* Enter(const ScannedLine&) { return &stretch; }
     bool Passes(const ScannedLine&) { return false; }
     bool Passed(std::int64_t) { return true; }
@@ -907,6 +909,8 @@ void StretchBuilder::Add(std::string_view block, std::int64_t blockStart, std::s
         // The usual lines of the arrays being folded go at once, whichever array each is of; a run of another array,
         // and a line of another shape, go the way of each run.
         struct Followed {
+            // The line after those folded: `last`, which the folding is given.
+            static constexpr bool EndFollows() { return true; }
             StretchBuilder& builder;
             const decltype(inBlock)& bytesOf;
             Slot* slot = nullptr;
