@@ -45,20 +45,15 @@ constexpr int AheadBeyondThreads = 2;
 /// 1.94 on sixteen), so that more than fourteen would take such a file near two bytes a line.
 constexpr unsigned MostThreads = 14;
 
-/// From this many bytes on, a file is scanned on one thread more: what a thread holds is then a small share of its
-/// index.
-constexpr std::int64_t BigScan = std::int64_t{512} << 20;
-
-/// The scan's threads on `processors` (0 where that is not known) for `bytes` of file: the window's thread and the
-/// time check's keep one each, but two scan wherever two processors can. A big file shares the time check's with
-/// the scan: each thread's lines in hand, about 240 KB, were 0.07 byte a line more on 100 MB of 1,000 arrays, but on
-/// 1 GiB and more a fourteenth took 4 to 7 % less time (a counter, arrays in rounds or taking turns, times in no
-/// order).
-unsigned ScanThreads(unsigned processors, std::int64_t bytes)
+/// The scan's threads on `processors` (0 where that is not known): the window's thread and the time check's keep one
+/// each, but two scan wherever two processors can. The segments are handed on in order, so that a scanning thread
+/// that has to wait for a processor holds up all the others: a fourteenth on fifteen processors took 6 to 13 % less
+/// time on 1 GiB files of a quiet machine, but 5 to 17 % more than thirteen wherever one other processor was busy.
+unsigned ScanThreads(unsigned processors)
 {
     if (processors <= 2)
         return std::max(processors, 1u);
-    return std::clamp(processors - (bytes >= BigScan ? 1 : 2), 2u, MostThreads);
+    return std::clamp(processors - 2, 2u, MostThreads);
 }
 
 /// Pages of memory of its own, outside the allocator: those not written to take no memory, and what it holds goes
@@ -806,7 +801,7 @@ public:
         } else {
             chainBroken_ = true;
         }
-        const unsigned threads = ScanThreads(std::thread::hardware_concurrency(), to - from);
+        const unsigned threads = ScanThreads(std::thread::hardware_concurrency());
         ahead_ = static_cast<std::int64_t>(threads) + AheadBeyondThreads;
         for (unsigned i = 0; i < threads; ++i)
             threads_.emplace_back([this] { Work(); });
