@@ -51,10 +51,35 @@ constexpr int NotIndexed = std::numeric_limits<int>::min();
 
 /// The last two IDs of digits alone, as their bytes and their number of bytes: arrays that take turns, or one array,
 /// give the same few again and again.
-struct Digits {
-    std::uint64_t word = 0;
-    std::size_t size = 0;
-    int id = 0;
+class RecentDigits {
+public:
+    /// The ID of a field of one to eight bytes, with eight bytes from its start that may be read: that of one of the
+    /// last two, or the number its digits stand for, which it keeps; -1 where they are not digits alone.
+    [[gnu::always_inline]] int Of(std::string_view field)
+    {
+        const std::uint64_t word = FieldWord(field.data(), field.size());
+        if (word == last_.word && field.size() == last_.size)
+            return last_.id;
+        if (word == other_.word && field.size() == other_.size) {
+            std::swap(last_, other_);
+            return last_.id;
+        }
+        const int id = EightDigitsValue(word, field.size());
+        if (id >= 0) {
+            other_ = last_;
+            last_ = {word, field.size(), id};
+        }
+        return id;
+    }
+
+private:
+    struct Digits {
+        std::uint64_t word = 0;
+        std::size_t size = 0;
+        int id = 0;
+    };
+    Digits last_;
+    Digits other_;
 };
 
 /// The first position at or after `from` that lies an even distance after `origin` and holds 0xFC or 0xFD.
@@ -295,8 +320,7 @@ std::size_t LineScanner::FastLines(std::string_view block, std::size_t pos, std:
     const bool collect = style_ != IndexStyle::Simple;
     if (collect && ascii_ && !headerValid_ && masks.QuoteFree())
         return PlainLines(block, pos, lines);
-    Digits last;
-    Digits other;
+    RecentDigits recent;
     while (pos < size) {
         const std::size_t lineEnd = masks.NextLineEnd(pos);
         if (lineEnd + 1 >= size || masks.OddQuotes(pos, lineEnd))
@@ -323,23 +347,8 @@ std::size_t LineScanner::FastLines(std::string_view block, std::size_t pos, std:
         // The usual ID, and a counter's, is a few digits, read all at once where the bytes after them may be read
         // too, as Identify would read them: no field of nine digits or fewer is in its cache, so none could say
         // otherwise. The digits of the last two are kept here.
-        int id = -1;
-        if (collect && ascii_ && field.size() - 1 < 8 && pos + 8 <= size) {
-            const std::uint64_t word = FieldWord(field.data(), field.size());
-            if (word == last.word && field.size() == last.size) {
-                id = last.id;
-            } else if (word == other.word && field.size() == other.size) {
-                std::swap(last, other);
-                id = last.id;
-            } else if ((id = EightDigitsValue(word, field.size())) >= 0) {
-                other = last;
-                last = {word, field.size(), id};
-            } else {
-                id = Identify(field);
-            }
-        } else {
-            id = Identify(field);
-        }
+        const int digits = collect && ascii_ && field.size() - 1 < 8 && pos + 8 <= size ? recent.Of(field) : -1;
+        const int id = digits >= 0 ? digits : Identify(field);
         if (id != NotIndexed)
             lines.push_back({position_ + static_cast<std::int64_t>(pos), id, id != -1});
         pos = next;
@@ -357,8 +366,7 @@ std::size_t LineScanner::PlainLines(std::string_view block, std::size_t pos, std
     const std::int64_t offset = position_;
     char primary = primary_;
     char secondary = secondary_;
-    Digits last;
-    Digits other;
+    RecentDigits recent;
     while (pos < size) {
         const std::size_t lineEnd = masks.LineEndFrom(pos);
         if (lineEnd + 1 >= size || block[pos] == ' ')
@@ -374,23 +382,8 @@ std::size_t LineScanner::PlainLines(std::string_view block, std::size_t pos, std
                 std::swap(primary, secondary);
             ++next;
         }
-        int id = -1;
-        if (field.size() - 1 < 8 && pos + 8 <= size) {
-            const std::uint64_t word = FieldWord(field.data(), field.size());
-            if (word == last.word && field.size() == last.size) {
-                id = last.id;
-            } else if (word == other.word && field.size() == other.size) {
-                std::swap(last, other);
-                id = last.id;
-            } else if ((id = EightDigitsValue(word, field.size())) >= 0) {
-                other = last;
-                last = {word, field.size(), id};
-            } else {
-                id = Identify(field);
-            }
-        } else {
-            id = Identify(field);
-        }
+        const int digits = field.size() - 1 < 8 && pos + 8 <= size ? recent.Of(field) : -1;
+        const int id = digits >= 0 ? digits : Identify(field);
         if (id != NotIndexed)
             lines.push_back({offset + static_cast<std::int64_t>(pos), id, id != -1});
         pos = next;
