@@ -208,28 +208,27 @@ public:
         const ScannedLine* const from = lines.data();
         const std::size_t count = lines.size();
         // The start of a line that fits, at its step from the line before, and its code.
-        const auto put = [&](const ScannedLine& line, std::uint32_t offset, std::uint32_t step, int code)
-                             __attribute__((always_inline)) {
-                                 if (at % Group == 0)
-                                     groups[at / Group] = {offset | (line.readable ? Readable : 0u), line.arrayId,
-                                                           static_cast<std::uint32_t>(longSteps)};
-                                 if (step >= LongStep) {
-                                     longs_.Reserve(longSteps + 1, longSteps);
-                                     longs_.Data()[longSteps++] = static_cast<std::uint16_t>(step);
-                                 }
-                                 steps[at] = static_cast<std::uint8_t>(std::min(step, LongStep));
-                                 if constexpr (TwoKinds) {
-                                     word |= std::uint64_t{code != 0} << (at % 64);
-                                     if (at % 64 == 63) {
-                                         bits[at / 64] = word;
-                                         word = 0;
-                                     }
-                                 } else {
-                                     codes[at] = static_cast<std::uint8_t>(code);
-                                 }
-                                 lastOffset = offset;
-                                 ++at;
-                             };
+        const auto put = [&](const ScannedLine& line, auto offset, auto step, int code) __attribute__((always_inline)) {
+            if (at % Group == 0)
+                groups[at / Group] = {offset | (line.readable ? Readable : 0u), line.arrayId,
+                                      static_cast<std::uint32_t>(longSteps)};
+            if (step >= LongStep) {
+                longs_.Reserve(longSteps + 1, longSteps);
+                longs_.Data()[longSteps++] = static_cast<std::uint16_t>(step);
+            }
+            steps[at] = static_cast<std::uint8_t>(std::min(step, LongStep));
+            if constexpr (TwoKinds) {
+                word |= std::uint64_t{code != 0} << (at % 64);
+                if (at % 64 == 63) {
+                    bits[at / 64] = word;
+                    word = 0;
+                }
+            } else {
+                codes[at] = static_cast<std::uint8_t>(code);
+            }
+            lastOffset = offset;
+            ++at;
+        };
         if (TwoKinds && kinds_ == 2 && !halfFull) {
             // Both kinds known, as two arrays take turns: the lines of either go in with the two held here, as
             // CodeOf would find them; the first of any other kind, or that does not fit, goes on below.
