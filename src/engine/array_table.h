@@ -16,6 +16,7 @@
 #include <limits>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -79,6 +80,8 @@ public:
         std::uint32_t k = 0;
         typename ByPosition<Steps>::Hint hint;
         typename ByPosition<Index*>::Hint replacedHint;
+        // Neither the callbacks nor the entries grown make an index take an entry's place.
+        const bool anyReplaced = !replaced_.Empty();
         while (k < count) {
             const std::int64_t id = std::int64_t{firstId} + k;
             if (id > std::numeric_limits<int>::max())
@@ -106,7 +109,7 @@ public:
             const std::int64_t n = std::min<std::int64_t>(count - k, std::int64_t{place.run->count} - within);
             for (std::int64_t j = 0; j < n; ++j, ++k) {
                 const std::int64_t at = position + j;
-                if (!replaced_.Empty())
+                if (anyReplaced)
                     if (Index* const* index = replaced_.FindNext(at, replacedHint)) {
                         indexed(static_cast<int>(id + j), line + k, *index);
                         continue;
@@ -122,7 +125,9 @@ public:
                     const std::int64_t step = wanted - (firstLine + j);
                     if (step <= 0 || step > std::numeric_limits<std::uint32_t>::max())
                         return k;
-                    steps = &grown_.Set(at, {static_cast<std::uint32_t>(step), 2, told}, &hint);
+                    const auto [set, walk] = grown_.SetInWalk(at, {static_cast<std::uint32_t>(step), 2, told});
+                    steps = set;
+                    hint = walk;
                 }
                 taken(static_cast<int>(id + j), at, *steps);
             }
@@ -322,39 +327,43 @@ private:
                 if (hint.at->position > position)
                     return const_cast<T*>(FindOther(position));
             }
-            return Search(position, hint);
+            const auto [found, searched] = Search(position);
+            hint = searched;
+            return found;
         }
-        /// FindNext's way where the hint does not stand at the position: a search, which the hint then stands after.
-        [[gnu::noinline]] T* Search(std::int64_t position, Hint& hint)
+        /// FindNext's way where the hint does not stand at the position: a search, with the hint that then stands
+        /// after it. The hint goes back by value, so that a walk's hint need not be kept in memory.
+        [[gnu::noinline]] std::pair<T*, Hint> Search(std::int64_t position)
         {
-            hint = {};
             if (Empty())
-                return nullptr;
+                return {nullptr, {}};
             const std::int64_t place = LowerPlace(position);
+            Hint hint;
             hint.place = place;
             hint.below = place > 0 ? inOrder_[place - 1].position : std::numeric_limits<std::int64_t>::min();
             if (place < inOrder_.Size() && inOrder_[place].position == position) {
                 hint.place = place + 1;
                 hint.below = position;
-                return &inOrder_[place].value;
+                return {&inOrder_[place].value, hint};
             }
-            return const_cast<T*>(FindOther(position));
+            return {const_cast<T*>(FindOther(position)), hint};
         }
-        /// `hint`, where given, goes stale no more where the entry comes after every other: it then stands past
-        /// it, as a walk that comes to positions one after another and sets each would have it.
-        T& Set(std::int64_t position, const T& value, Hint* hint = nullptr)
+        /// Sets the entry at `position`, which may be held already.
+        T& Set(std::int64_t position, const T& value) { return *SetInWalk(position, value).first; }
+        /// The same, with the hint of a walk that sets it: it goes stale no more where the entry comes after every
+        /// other, as it then stands past it, as a walk that comes to positions one after another and sets each would
+        /// have it.
+        std::pair<T*, Hint> SetInWalk(std::int64_t position, const T& value)
         {
-            if (T* held = const_cast<T*>(Find(position)))
-                return *held = value;
+            if (T* held = const_cast<T*>(Find(position))) {
+                *held = value;
+                return {held, {}};
+            }
             if (inOrder_.Empty() || inOrder_.Back().position < position) {
                 inOrder_.PushBack({position, value});
-                if (hint)
-                    *hint = {inOrder_.Size(), nullptr, nullptr, position};
-                return inOrder_[inOrder_.Size() - 1].value;
+                return {&inOrder_[inOrder_.Size() - 1].value, {inOrder_.Size(), nullptr, nullptr, position}};
             }
-            if (hint)
-                *hint = {};
-            return others_[position] = value;
+            return {&(others_[position] = value), {}};
         }
         template <typename Call>
         void ForEach(Call call) const
