@@ -296,6 +296,7 @@ void DataFile::ClearArrays()
         arrays_.ForEachIndex([](Index* index) { index->listPosition = -1; });
         arrays_.Clear();
         indexed_.clear();
+        knownArrays_.clear();
         setups_.clear();
         fileIndex_->Clear();
         // The file index goes on to the next file: a batch of this one that is still undelivered must not keep the
@@ -953,6 +954,7 @@ void DataFile::FslReset()
     int last;
     {
         const WriteLock guard(lock_);
+        knownArrays_.clear();
         arrays_.Filter(
             [this](std::int64_t position, std::int64_t keptAt, const ArrayTable::Entry& entry) {
                 if (position == 0)
@@ -1529,10 +1531,13 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
         std::array<std::pair<int, ArrayIndex*>, 2> recent{};
         constexpr std::size_t FewestKnown = 64;
         constexpr std::size_t MostKnown = 16384;
-        const std::size_t knownSlots =
-            std::bit_ceil(std::clamp<std::size_t>(pack ? 2 * pack->later.size() : 0, FewestKnown, MostKnown));
-        const auto knownMask = static_cast<std::uint32_t>(knownSlots - 1);
-        std::vector<std::pair<int, ArrayIndex*>> known(knownSlots);
+        // It only grows: one that shrank and grew again with the arrays of each segment would be made anew.
+        if (const std::size_t wanted =
+                std::bit_ceil(std::clamp<std::size_t>(pack ? 2 * pack->later.size() : 0, FewestKnown, MostKnown));
+            knownArrays_.size() < wanted)
+            knownArrays_.assign(wanted, {});
+        std::vector<std::pair<int, ArrayIndex*>>& known = knownArrays_;
+        const auto knownMask = static_cast<std::uint32_t>(known.size() - 1);
         const auto know = [&known, knownMask](int id, ArrayIndex* array) {
             known[static_cast<std::uint32_t>(id) & knownMask] = {id, array};
         };
@@ -1679,6 +1684,7 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
                 }
                 return *array;
             };
+            std::size_t takenLines = 0;
             const auto addTaken = [&] {
                 if (taken.empty())
                     return;
@@ -1686,6 +1692,7 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
                     return std::pair{first.value + taken[k].first, std::int64_t{taken[k].second}};
                 });
                 taken.clear();
+                takenLines = 0;
             };
             taken.clear();
             while (laterIn[j] < runsOf.count) {
@@ -1698,12 +1705,21 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
                 std::uint32_t to = from;
                 while (to <= more && at + to * step < before)
                     ++to;
-                if (to - from > 1) {
+                if (to - from > 1 &&
+                    !arrayOf().ChainHolds(static_cast<std::int64_t>(takenLines + std::size_t{to - from} * piece[1]))) {
                     // Runs of one count at one step go in as such, after those before them.
                     addTaken();
                     arrayOf().AddRepeated(FileLine{first.value + at + from * step}, piece[1], step, to - from);
+                } else if (to - from > 1) {
+                    // Where the array's lines are in its chain, as those of thousands of arrays in no order, the
+                    // runs go in with the others, link by link: a few such runs an array each took a call of their
+                    // own.
+                    for (std::uint32_t k = from; k < to; ++k)
+                        taken.emplace_back(at + k * step, piece[1]);
+                    takenLines += std::size_t{to - from} * piece[1];
                 } else if (to > from) {
                     taken.emplace_back(at + from * step, piece[1]);
+                    takenLines += piece[1];
                 }
                 laterRunsIn[j] = to;
                 if (to <= more)

@@ -335,6 +335,10 @@ private:
     ArrayTable arrays_;
     /// The arrays with an index of their own, in the order they got it: the time check walks these.
     std::vector<ArrayIndex*> indexed_;
+    /// The arrays with an index that the lines met, by the low bits of their IDs, kept from segment to segment: a
+    /// file of thousands of arrays meets each of them in every segment, and looking each up in the table again took
+    /// a tenth of the time of its few lines there. Under the write lock; emptied wherever arrays leave the table.
+    std::vector<std::pair<int, ArrayIndex*>> knownArrays_;
     /// The setups that hold the arrays of the list.
     std::vector<std::shared_ptr<ArraySetup>> setups_;
     /// What the arrays made from now on share; made with the first of them.

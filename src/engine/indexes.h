@@ -574,6 +574,11 @@ public:
     {
         std::size_t i = 0;
         for (; i < count && !HasRuns(); ++i) {
+            if (ChainHolds(0)) {
+                i = ChainRuns(i, count, runAt);
+                if (i == count)
+                    return;
+            }
             const auto [first, n] = runAt(i);
             AddRun(FileLine{first}, static_cast<std::size_t>(n));
         }
@@ -617,6 +622,13 @@ public:
         runs_->AppendRepeated(first.value, static_cast<std::int64_t>(count), static_cast<std::int64_t>(step),
                               static_cast<std::int64_t>(runs));
         count_.store(runs_->Size(), std::memory_order_release);
+    }
+
+    /// Whether its lines are in the chain, neither at one step nor kept as runs, and it holds `more` lines more.
+    bool ChainHolds(std::int64_t more) const
+    {
+        const std::int64_t size = Count();
+        return !stepped_ && size > 0 && size + more <= ChainLines;
     }
 
     /// Asks for the members that AddRun and the scan use, from the count to the setup of the file's arrays.
@@ -739,6 +751,39 @@ private:
         }
         count_.store(size + static_cast<std::int64_t>(count), std::memory_order_release);
         return true;
+    }
+    /// In the chain, the lines of the runs runAt(i) on, as far as it holds them, link by link: the lines of
+    /// thousands of arrays in no order come a few to each array in a segment, each a run of its own. Returns the
+    /// first run that it did not take.
+    template <typename RunAt>
+    std::size_t ChainRuns(std::size_t i, std::size_t count, RunAt& runAt)
+    {
+        std::int64_t size = Count();
+        Place place = Locate(size);
+        std::uint32_t* words = place.within == 0 ? nullptr : setup_->chains.At(chain_.tail) + 1;
+        for (; i < count; ++i) {
+            const auto [first, n] = runAt(i);
+            if (size + n > ChainLines)
+                break;
+            if (first + n - 1 > std::numeric_limits<std::uint32_t>::max())
+                TooMany();
+            for (std::int64_t k = 0; k < n; ++k) {
+                const auto line = static_cast<std::uint32_t>(first + k);
+                if (place.within == 0) {
+                    ChainLine(size, line);
+                    words = setup_->chains.At(chain_.tail) + 1;
+                } else {
+                    words[place.within] = line;
+                }
+                ++size;
+                if (++place.within == FirstLink << place.link) {
+                    ++place.link;
+                    place.within = 0;
+                }
+            }
+        }
+        count_.store(size, std::memory_order_release);
+        return i;
     }
     /// The `size` lines at one step, no more than a chain holds, move to the chain.
     void Unstep(std::int64_t size)
