@@ -1893,11 +1893,11 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
             const int id = run.arrayId;
             const std::int64_t line = first.value + run.at;
             std::size_t count = run.count;
-            // A line of a counting run whose array has an index.
-            const auto indexedLine = [&](int arrayId, std::int64_t at, Index* index) {
-                auto* const array = static_cast<ArrayIndex*>(index);
-                know(arrayId, array);
-                addToIndex(*array, at, 1, run.readable);
+            // A line of a counting run whose array has an index. Such arrays are met again by the counting runs,
+            // which find them by their entries: kept among the arrays met, a counter through thousands of IDs wrote
+            // a slot a line in a table larger than the cache, for nothing.
+            const auto indexedLine = [&](int, std::int64_t at, Index* index) {
+                addToIndex(*static_cast<ArrayIndex*>(index), at, 1, run.readable);
             };
             if (run.counting) {
                 // Lines whose IDs count up, one line each, as where the first field counts the lines: new arrays
