@@ -6,6 +6,7 @@
 #include "figures.h"
 #include "lumo_until.h"
 #include "make-data/shuffled_times.h"
+#include "make-data/stress_data.h"
 #include "platform/files.h"
 #include "platform/numbers.h"
 #include "platform/paths.h"
@@ -19,6 +20,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -87,6 +90,32 @@ FIGURES(TimesOutOfOrder)
                        wc, "s", 1.5});
         if (platform::GetEnvironmentString("TARVEX_BENCH_KEEP").empty())
             std::remove(path.c_str());
+    }
+}
+
+FIGURES(LumoUntilIdleShapes)
+{
+    // Lumo as a user waits for it on files of other shapes than the one above: many arrays, arrays taking turns, a
+    // counter as the first field, thousands of arrays in no order.
+    const std::int64_t size = bench::BigFileSize();
+    const std::string gib = SizeText(size);
+    struct Made {
+        std::string what;
+        makedata::ShapeOptions options;
+    };
+    const std::vector<Made> files = {
+        {gib + " of lines whose first field counts them", {.shape = makedata::Shape::Counter, .size = size}},
+        {gib + " of two arrays taking turns 4:1", {.shape = makedata::Shape::Turns, .size = size}},
+        {gib + " of twenty arrays taking turns a line each", {.shape = makedata::Shape::Rounds, .size = size}},
+        {"100 MB of 3,000 arrays in no order", {.shape = makedata::Shape::Scattered, .size = 100'000'000}},
+    };
+    for (const Made& made : files) {
+        const std::string path = support::WorkPath("until_idle.dat");
+        makedata::WriteShapeFile(made.options, path);
+        platform::File(path, platform::File::Mode::Update).Sync();
+        const auto [lumo, wc] = UntilIdle(path);
+        bench::Report({"Lumo until idle, " + made.what, lumo, "wc -l", wc, "s", 1.5});
+        platform::DeleteFile(path);
     }
 }
 
