@@ -134,6 +134,60 @@ public:
         }
         return k;
     }
+    /// The same for `rounds` rounds of such lines, each round `count` lines after the one before, as a counter that
+    /// comes round more than once in a segment has: each ID takes its lines of every round at once,
+    /// `taken(id, position, steps)` with each entry without an index, `indexed(id, line, index)` with the first line
+    /// of each with one. Stops at the first ID that would not take all its lines as GrowLights would take them round
+    /// by round without an index being made, or whose entry is not in a run; returns how many took them.
+    template <typename Taken, typename Indexed>
+    std::uint32_t GrowLightsRounds(int firstId, std::int64_t line, std::uint32_t count, std::uint32_t rounds,
+                                   std::uint16_t told, Taken taken, Indexed indexed)
+    {
+        std::uint32_t k = 0;
+        typename ByPosition<Steps>::Hint hint;
+        typename ByPosition<Index*>::Hint replacedHint;
+        const bool anyReplaced = !replaced_.Empty();
+        while (k < count) {
+            const std::int64_t id = std::int64_t{firstId} + k;
+            if (id > std::numeric_limits<int>::max())
+                return k;
+            const std::uint32_t position = Find(static_cast<int>(id));
+            if (position == 0)
+                return k;
+            const Place place = Locate(position);
+            if (!place.run)
+                return k;
+            const std::int64_t within = position - place.run->position;
+            const std::int64_t firstLine = std::int64_t{place.run->firstLine} + within;
+            const std::int64_t n = std::min<std::int64_t>(count - k, std::int64_t{place.run->count} - within);
+            for (std::int64_t j = 0; j < n; ++j, ++k) {
+                const std::int64_t at = position + j;
+                const std::int64_t wanted = line + k;
+                if (anyReplaced)
+                    if (Index* const* index = replaced_.FindNext(at, replacedHint)) {
+                        indexed(static_cast<int>(id + j), wanted, *index);
+                        continue;
+                    }
+                Steps* steps = grown_.FindNext(at, hint);
+                if (steps) {
+                    // Every line of the rounds at the entry's step, which is the round's.
+                    if (std::int64_t{steps->count} + rounds > MostLightLines || steps->step != count ||
+                        firstLine + j + std::int64_t{steps->count} * steps->step != wanted)
+                        return k;
+                    steps->count = static_cast<std::uint16_t>(steps->count + rounds);
+                } else {
+                    if (wanted - (firstLine + j) != count || std::int64_t{rounds} + 1 > MostLightLines)
+                        return k;
+                    const auto [set, walk] =
+                        grown_.SetInWalk(at, {count, static_cast<std::uint16_t>(rounds + 1), told});
+                    steps = set;
+                    hint = walk;
+                }
+                taken(static_cast<int>(id + j), at, *steps);
+            }
+        }
+        return k;
+    }
     /// An index of its own at the end of the list, or in place of an entry without one.
     void Push(Index* index)
     {

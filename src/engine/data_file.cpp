@@ -1915,16 +1915,48 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
                 // The arrays without an index that take them at their steps, as a counter that comes round has, take
                 // them together.
                 if (!cutting) {
-                    addLaterOfIds(id, run.count, run.at);
-                    for (std::uint32_t k = 0; k < run.count;) {
-                        k += arrays_.GrowLights(static_cast<int>(std::int64_t{id} + k), line + k, run.count - k,
-                                                lightsDelivered, grewLight, indexedLine);
-                        if (k < run.count) {
-                            addRun(static_cast<int>(std::int64_t{id} + k), line + k, 1, run.readable);
-                            ++k;
+                    // The same run a round later, and again, as a counter through thousands of IDs comes round a few
+                    // times in a segment: each array takes its lines of all those rounds at once, so that each entry
+                    // is met once a segment rather than once a round. The rounds follow each other line by line, so
+                    // that no later run of their arrays begins among them.
+                    std::size_t rounds = 1;
+                    while (r + rounds < runs.size() && runs[r + rounds].counting && runs[r + rounds].arrayId == id &&
+                           runs[r + rounds].count == run.count && runs[r + rounds].readable == run.readable &&
+                           runs[r + rounds].at == run.at + rounds * run.count)
+                        ++rounds;
+                    std::uint32_t took = 0;
+                    if (rounds > 1) {
+                        addLaterOfIds(id, run.count, run.at);
+                        const auto takenRounds = [&](int lightId, std::int64_t position, ArrayTable::Steps& steps) {
+                            grewLight(lightId, position, steps);
+                            madeLight += rounds - 1;
+                        };
+                        const auto indexedRounds = [&](int, std::int64_t at, Index* index) {
+                            auto& array = *static_cast<ArrayIndex*>(index);
+                            grew(array);
+                            if (run.readable && !(array.Flags() & SeenInData))
+                                array.AddFlags(SeenInData);
+                            array.AddRepeated(FileLine{at}, 1, run.count, rounds);
+                        };
+                        took = arrays_.GrowLightsRounds(id, line, run.count, static_cast<std::uint32_t>(rounds),
+                                                        lightsDelivered, takenRounds, indexedRounds);
+                    }
+                    // The IDs that did not take theirs so go round by round, from the first of them.
+                    for (std::size_t round = 0; round < rounds; ++round) {
+                        const std::int64_t roundLine = line + static_cast<std::int64_t>(round * run.count);
+                        if (round == 0)
+                            addLaterOfIds(id, run.count, run.at);
+                        for (std::uint32_t k = took; k < run.count;) {
+                            k += arrays_.GrowLights(static_cast<int>(std::int64_t{id} + k), roundLine + k,
+                                                    run.count - k, lightsDelivered, grewLight, indexedLine);
+                            if (k < run.count) {
+                                addRun(static_cast<int>(std::int64_t{id} + k), roundLine + k, 1, run.readable);
+                                ++k;
+                            }
                         }
                     }
-                    reached += run.count - 1;
+                    reached += rounds * run.count - 1;
+                    r += rounds - 1;
                     continue;
                 }
                 if (const std::uint32_t took =

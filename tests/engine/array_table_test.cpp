@@ -250,5 +250,75 @@ TEST(ArrayTable, GrowsTheArraysOfACounterRoundByRound)
     EXPECT_EQ(table.At(table.Find(3)).count, Rounds);
 }
 
+TEST(ArrayTable, TakesTheRoundsOfACounterAtOnce)
+{
+    // The arrays of a counter that comes round several times in a segment take the lines of those rounds at once,
+    // as they would take them round by round, up to the first that would not: one whose lines come at a step of
+    // their own, or one that would pass the most lines that an array keeps without an index.
+    constexpr int Ids = 300;
+    constexpr int Odd = 200;
+    ArrayTable table;
+    FileIndex all;
+    table.Push(&all);
+    ASSERT_TRUE(table.PushCounting(1, 0, Ids, true));
+    FileIndex own;
+    table.Replace(table.Find(10), &own);
+    const auto none = [](int, std::int64_t, ArrayTable::Steps&) {};
+    const auto ignore = [](int, std::int64_t, Index*) {};
+    const auto count = [&](int id) { return table.At(table.Find(id)).count; };
+    const auto round = [&](int first, int last, std::int64_t line) {
+        ASSERT_EQ(
+            table.GrowLights(first, line + first - 1, static_cast<std::uint32_t>(last - first + 1), 0, none, ignore),
+            static_cast<std::uint32_t>(last - first + 1));
+    };
+    // Odd is left out of the second and the fourth round: its lines come two rounds apart, and its next one would
+    // be the first of the fifth round.
+    for (int k = 1; k < 4; ++k) {
+        if (k == 2) {
+            round(1, Ids, std::int64_t{k} * Ids);
+            continue;
+        }
+        round(1, Odd - 1, std::int64_t{k} * Ids);
+        round(Odd + 1, Ids, std::int64_t{k} * Ids);
+    }
+    ASSERT_EQ(count(Odd), 2);
+    ASSERT_EQ(table.At(table.Find(Odd)).step, 2u * Ids);
+    const std::int64_t first = std::int64_t{4} * Ids;
+    std::vector<int> taken;
+    std::vector<std::int64_t> indexedAt;
+    const std::uint32_t went = table.GrowLightsRounds(
+        1, first, Ids, 3, 0, [&](int id, std::int64_t, ArrayTable::Steps&) { taken.push_back(id); },
+        [&](int id, std::int64_t line, Index* index) {
+            EXPECT_EQ(id, 10);
+            EXPECT_EQ(index, &own);
+            indexedAt.push_back(line);
+        });
+    EXPECT_EQ(went, static_cast<std::uint32_t>(Odd - 1));
+    EXPECT_EQ(indexedAt, std::vector<std::int64_t>{first + 9});
+    ASSERT_EQ(taken.size(), static_cast<std::size_t>(Odd - 2));
+    for (std::size_t k = 1; k < taken.size(); ++k)
+        ASSERT_LT(taken[k - 1], taken[k]);
+    for (const int id : {1, 9, 11, Odd - 1}) {
+        EXPECT_EQ(count(id), 7) << id;
+        EXPECT_EQ(table.At(table.Find(id)).step, static_cast<std::uint32_t>(Ids)) << id;
+    }
+    EXPECT_EQ(count(Odd), 2);
+    EXPECT_EQ(count(Odd + 1), 4);
+
+    // Round by round to 98 lines each: three rounds more would take the arrays a line past the most without an
+    // index, and none takes them; two take them to it.
+    constexpr int Few = 50;
+    ArrayTable near;
+    near.Push(&all);
+    ASSERT_TRUE(near.PushCounting(1, 0, Few, true));
+    for (int k = 1; k < 98; ++k)
+        ASSERT_EQ(near.GrowLights(1, std::int64_t{k} * Few, Few, 0, none, ignore), static_cast<std::uint32_t>(Few));
+    EXPECT_EQ(near.GrowLightsRounds(1, std::int64_t{98} * Few, Few, 3, 0, none, ignore), 0u);
+    EXPECT_EQ(near.At(near.Find(1)).count, 98);
+    EXPECT_EQ(near.GrowLightsRounds(1, std::int64_t{98} * Few, Few, 2, 0, none, ignore),
+              static_cast<std::uint32_t>(Few));
+    EXPECT_EQ(near.At(near.Find(Few)).count, ArrayTable::MostLightLines);
+}
+
 } // namespace
 } // namespace engine

@@ -128,6 +128,18 @@ Tricky MakeTricky(const std::string& end, int repeat = 1)
                 if (round == 0 && i == Count / 2)
                     file.Line(101, ",2026,155,1200,15" + end);
             }
+        // A counter through 12,000 IDs that comes round a few times in each of its segments: its arrays take the
+        // lines of those rounds at once. In its second round a few of its lines are of other arrays, so that the
+        // arrays of their IDs get indexes of their own; one in its fifth, after which that one's lines come a round
+        // late; and one in its sixth and eighth, so that its lines come two rounds apart until they come round again.
+        constexpr int Round = 12'000;
+        constexpr int First = 4'000'000;
+        for (int round = 0; round < 12; ++round)
+            for (int i = 0; i < Round; ++i) {
+                const bool other = (round == 1 && (i == 500 || i == 501 || i == 9000)) || (round == 4 && i == 7000) ||
+                                   ((round == 5 || round == 7) && i == 3000);
+                file.Line(other ? First + 100'000 * (round + 1) + i : First + i, ",1" + end);
+            }
     }
     return file;
 }
