@@ -77,62 +77,7 @@ public:
     std::uint32_t GrowLights(int firstId, std::int64_t line, std::uint32_t count, std::uint16_t told, Taken taken,
                              Indexed indexed)
     {
-        std::uint32_t k = 0;
-        typename ByPosition<Steps>::Hint hint;
-        typename ByPosition<Index*>::Hint replacedHint;
-        // Neither the callbacks nor the entries grown make an index take an entry's place.
-        const bool anyReplaced = !replaced_.Empty();
-        while (k < count) {
-            const std::int64_t id = std::int64_t{firstId} + k;
-            if (id > std::numeric_limits<int>::max())
-                return k;
-            const std::uint32_t position = Find(static_cast<int>(id));
-            if (position == 0)
-                return k;
-            const Place place = Locate(position);
-            if (!place.run) {
-                if (const std::uint64_t word = words_[place.word]; (word & Light) == 0) {
-                    indexed(static_cast<int>(id), line + k,
-                            reinterpret_cast<Index*>(static_cast<std::uintptr_t>(word)));
-                } else {
-                    Steps* steps = GrowLight(position, line + k, told);
-                    if (!steps)
-                        return k;
-                    taken(static_cast<int>(id), std::int64_t{position}, *steps);
-                }
-                ++k;
-                continue;
-            }
-            // The IDs of a run lie at its positions one by one.
-            const std::int64_t within = position - place.run->position;
-            const std::int64_t firstLine = std::int64_t{place.run->firstLine} + within;
-            const std::int64_t n = std::min<std::int64_t>(count - k, std::int64_t{place.run->count} - within);
-            for (std::int64_t j = 0; j < n; ++j, ++k) {
-                const std::int64_t at = position + j;
-                if (anyReplaced)
-                    if (Index* const* index = replaced_.FindNext(at, replacedHint)) {
-                        indexed(static_cast<int>(id + j), line + k, *index);
-                        continue;
-                    }
-                const std::int64_t wanted = line + k;
-                Steps* steps = grown_.FindNext(at, hint);
-                if (steps) {
-                    if (steps->count >= MostLightLines ||
-                        firstLine + j + std::int64_t{steps->count} * steps->step != wanted)
-                        return k;
-                    ++steps->count;
-                } else {
-                    const std::int64_t step = wanted - (firstLine + j);
-                    if (step <= 0 || step > std::numeric_limits<std::uint32_t>::max())
-                        return k;
-                    const auto [set, walk] = grown_.SetInWalk(at, {static_cast<std::uint32_t>(step), 2, told});
-                    steps = set;
-                    hint = walk;
-                }
-                taken(static_cast<int>(id + j), at, *steps);
-            }
-        }
-        return k;
+        return Grow<false>(firstId, line, count, 1, told, taken, indexed);
     }
     /// The same for `rounds` rounds of such lines, each round `count` lines after the one before, as a counter that
     /// comes round more than once in a segment has: each ID takes its lines of every round at once,
@@ -143,50 +88,7 @@ public:
     std::uint32_t GrowLightsRounds(int firstId, std::int64_t line, std::uint32_t count, std::uint32_t rounds,
                                    std::uint16_t told, Taken taken, Indexed indexed)
     {
-        std::uint32_t k = 0;
-        typename ByPosition<Steps>::Hint hint;
-        typename ByPosition<Index*>::Hint replacedHint;
-        const bool anyReplaced = !replaced_.Empty();
-        while (k < count) {
-            const std::int64_t id = std::int64_t{firstId} + k;
-            if (id > std::numeric_limits<int>::max())
-                return k;
-            const std::uint32_t position = Find(static_cast<int>(id));
-            if (position == 0)
-                return k;
-            const Place place = Locate(position);
-            if (!place.run)
-                return k;
-            const std::int64_t within = position - place.run->position;
-            const std::int64_t firstLine = std::int64_t{place.run->firstLine} + within;
-            const std::int64_t n = std::min<std::int64_t>(count - k, std::int64_t{place.run->count} - within);
-            for (std::int64_t j = 0; j < n; ++j, ++k) {
-                const std::int64_t at = position + j;
-                const std::int64_t wanted = line + k;
-                if (anyReplaced)
-                    if (Index* const* index = replaced_.FindNext(at, replacedHint)) {
-                        indexed(static_cast<int>(id + j), wanted, *index);
-                        continue;
-                    }
-                Steps* steps = grown_.FindNext(at, hint);
-                if (steps) {
-                    // Every line of the rounds at the entry's step, which is the round's.
-                    if (std::int64_t{steps->count} + rounds > MostLightLines || steps->step != count ||
-                        firstLine + j + std::int64_t{steps->count} * steps->step != wanted)
-                        return k;
-                    steps->count = static_cast<std::uint16_t>(steps->count + rounds);
-                } else {
-                    if (wanted - (firstLine + j) != count || std::int64_t{rounds} + 1 > MostLightLines)
-                        return k;
-                    const auto [set, walk] =
-                        grown_.SetInWalk(at, {count, static_cast<std::uint16_t>(rounds + 1), told});
-                    steps = set;
-                    hint = walk;
-                }
-                taken(static_cast<int>(id + j), at, *steps);
-            }
-        }
-        return k;
+        return Grow<true>(firstId, line, count, rounds, told, taken, indexed);
     }
     /// An index of its own at the end of the list, or in place of an entry without one.
     void Push(Index* index)
@@ -250,6 +152,74 @@ public:
     std::int64_t BytesHeld() const;
 
 private:
+    /// GrowLights, one round at a time, or GrowLightsRounds.
+    template <bool ManyRounds, typename Taken, typename Indexed>
+    std::uint32_t Grow(int firstId, std::int64_t line, std::uint32_t count, std::uint32_t rounds, std::uint16_t told,
+                       Taken& taken, Indexed& indexed)
+    {
+        std::uint32_t k = 0;
+        typename ByPosition<Steps>::Hint hint;
+        typename ByPosition<Index*>::Hint replacedHint;
+        // Neither the callbacks nor the entries grown make an index take an entry's place.
+        const bool anyReplaced = !replaced_.Empty();
+        while (k < count) {
+            const std::int64_t id = std::int64_t{firstId} + k;
+            if (id > std::numeric_limits<int>::max())
+                return k;
+            const std::uint32_t position = Find(static_cast<int>(id));
+            if (position == 0)
+                return k;
+            const Place place = Locate(position);
+            if (!place.run) {
+                if constexpr (ManyRounds)
+                    return k;
+                if (const std::uint64_t word = words_[place.word]; (word & Light) == 0) {
+                    indexed(static_cast<int>(id), line + k,
+                            reinterpret_cast<Index*>(static_cast<std::uintptr_t>(word)));
+                } else {
+                    Steps* steps = GrowLight(position, line + k, told);
+                    if (!steps)
+                        return k;
+                    taken(static_cast<int>(id), std::int64_t{position}, *steps);
+                }
+                ++k;
+                continue;
+            }
+            // The IDs of a run lie at its positions one by one.
+            const std::int64_t within = position - place.run->position;
+            const std::int64_t firstLine = std::int64_t{place.run->firstLine} + within;
+            const std::int64_t n = std::min<std::int64_t>(count - k, std::int64_t{place.run->count} - within);
+            for (std::int64_t j = 0; j < n; ++j, ++k) {
+                const std::int64_t at = position + j;
+                if (anyReplaced)
+                    if (Index* const* index = replaced_.FindNext(at, replacedHint)) {
+                        indexed(static_cast<int>(id + j), line + k, *index);
+                        continue;
+                    }
+                const std::int64_t wanted = line + k;
+                Steps* steps = grown_.FindNext(at, hint);
+                if (steps) {
+                    // Of several rounds, every line at the entry's step, which is then the round's.
+                    if (std::int64_t{steps->count} + rounds > MostLightLines || (ManyRounds && steps->step != count) ||
+                        firstLine + j + std::int64_t{steps->count} * steps->step != wanted)
+                        return k;
+                    steps->count = static_cast<std::uint16_t>(steps->count + rounds);
+                } else {
+                    const std::int64_t step = wanted - (firstLine + j);
+                    if (step <= 0 || step > std::numeric_limits<std::uint32_t>::max() ||
+                        (ManyRounds && (step != count || std::int64_t{rounds} + 1 > MostLightLines)))
+                        return k;
+                    const auto [set, walk] = grown_.SetInWalk(
+                        at, {static_cast<std::uint32_t>(step), static_cast<std::uint16_t>(rounds + 1), told});
+                    steps = set;
+                    hint = walk;
+                }
+                taken(static_cast<int>(id + j), at, *steps);
+            }
+        }
+        return k;
+    }
+
     static constexpr std::uint64_t Light = 1;
     static constexpr std::uint64_t Readable = 2;
     static constexpr int PageBits = 12;
