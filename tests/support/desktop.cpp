@@ -3,6 +3,7 @@
 #include "support/checks.h"
 #include "support/sandbox.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -59,7 +60,14 @@ Desktop::Desktop(int width, int height)
         ADD_FAILURE() << "The virtual display does not answer";
         return;
     }
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    // A machine busy with other tests has had the manager end at once, three times in a row, without a word: each
+    // attempt after the first waits a little longer before it.
+    QString ended;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        if (attempt > 0) {
+            const QDeadlineTimer pause(250 * attempt);
+            (void)Eventually([&] { return pause.hasExpired(); });
+        }
         QProcess& manager = Spawn("openbox", {}, {});
         // The window manager announces itself on the root window.
         up_ = Eventually([&] {
@@ -69,8 +77,10 @@ Desktop::Desktop(int width, int height)
               manager.state() == QProcess::Running && ManagesWindows();
         if (up_)
             return;
+        if (manager.state() == QProcess::NotRunning)
+            ended = QString("ended with %1, %2").arg(manager.exitCode()).arg(manager.errorString());
     }
-    ADD_FAILURE() << "The window manager did not start";
+    ADD_FAILURE() << "The window manager did not start" << (ended.isEmpty() ? "" : ": ") << ended.toStdString();
 }
 
 bool Desktop::ManagesWindows()
