@@ -1831,11 +1831,15 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
             }
             ++madeLight;
         };
-        const auto addToIndex = [&](ArrayIndex& array, std::int64_t line, std::size_t count, bool readable) {
+        // An array with an index that takes lines: told, and seen in the data where they read.
+        const auto taking = [&](ArrayIndex& array, bool readable) -> ArrayIndex& {
             grew(array);
             if (readable && !(array.Flags() & SeenInData))
                 array.AddFlags(SeenInData);
-            array.AddRun(FileLine{line}, count);
+            return array;
+        };
+        const auto addToIndex = [&](ArrayIndex& array, std::int64_t line, std::size_t count, bool readable) {
+            taking(array, readable).AddRun(FileLine{line}, count);
         };
         // `count` lines of one array from file line `line` on.
         const auto addRun = [&](int id, std::int64_t line, std::size_t count, bool readable) {
@@ -1924,19 +1928,16 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
                            runs[r + rounds].count == run.count && runs[r + rounds].readable == run.readable &&
                            runs[r + rounds].at == run.at + rounds * run.count)
                         ++rounds;
+                    addLaterOfIds(id, run.count, run.at);
                     std::uint32_t took = 0;
                     if (rounds > 1) {
-                        addLaterOfIds(id, run.count, run.at);
                         const auto takenRounds = [&](int lightId, std::int64_t position, ArrayTable::Steps& steps) {
                             grewLight(lightId, position, steps);
                             madeLight += rounds - 1;
                         };
                         const auto indexedRounds = [&](int, std::int64_t at, Index* index) {
-                            auto& array = *static_cast<ArrayIndex*>(index);
-                            grew(array);
-                            if (run.readable && !(array.Flags() & SeenInData))
-                                array.AddFlags(SeenInData);
-                            array.AddRepeated(FileLine{at}, 1, run.count, rounds);
+                            taking(*static_cast<ArrayIndex*>(index), run.readable)
+                                .AddRepeated(FileLine{at}, 1, run.count, rounds);
                         };
                         took = arrays_.GrowLightsRounds(id, line, run.count, static_cast<std::uint32_t>(rounds),
                                                         lightsDelivered, takenRounds, indexedRounds);
@@ -1944,8 +1945,6 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
                     // The IDs that did not take theirs so go round by round, from the first of them.
                     for (std::size_t round = 0; round < rounds; ++round) {
                         const std::int64_t roundLine = line + static_cast<std::int64_t>(round * run.count);
-                        if (round == 0)
-                            addLaterOfIds(id, run.count, run.at);
                         for (std::uint32_t k = took; k < run.count;) {
                             k += arrays_.GrowLights(static_cast<int>(std::int64_t{id} + k), roundLine + k,
                                                     run.count - k, lightsDelivered, grewLight, indexedLine);
