@@ -9,7 +9,6 @@
 #include <gmock/gmock.h>
 
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -220,10 +219,11 @@ TEST_P(ManyArrays, TellEveryArrayAsThePlainWayDoes)
     DataFile file(lock);
     file.SetIndexStyle(c.style);
     file.SetNextTimeLater(c.checkLater);
-    std::set<int> counted;
+    // The count of each entry as it was told: the last must be its whole count.
+    std::map<int, std::int64_t> told;
     file.OnChange = [&](FileChange changes, int index) {
         if (changes == FcCount && index >= 0)
-            counted.insert(index);
+            told[index] = file.GetLineCount(index);
     };
     file.SetFilename(path);
     // One asked for early has its definitions before the check leaves any of them to their definitions.
@@ -241,9 +241,16 @@ TEST_P(ManyArrays, TellEveryArrayAsThePlainWayDoes)
         ASSERT_EQ(file.GetLineCount(position), static_cast<std::int64_t>(expected.lines.at(id).size())) << id;
         ASSERT_EQ(file.EntryFlags(position), id == -1 ? 0 : SeenInData) << id;
     }
-    // Every entry is told of its count.
-    EXPECT_TRUE(support::Eventually([&] { return counted.size() == expected.order.size() + 1; }))
-        << counted.size() << " of " << expected.order.size() + 1;
+    // Every entry is told of its count, the last time after its last line.
+    const auto toldWhole = [&] {
+        if (told.size() != expected.order.size() + 1 || told[0] != static_cast<std::int64_t>(tricky.ids.size()))
+            return false;
+        for (std::size_t i = 0; i < expected.order.size(); ++i)
+            if (told[static_cast<int>(i) + 1] != static_cast<std::int64_t>(expected.lines.at(expected.order[i]).size()))
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(support::Eventually(toldWhole)) << told.size() << " of " << expected.order.size() + 1 << " told";
     file.OnChange = nullptr;
     // The array and the array line of each file line, as the text of "All arrays" tells them.
     for (std::size_t line = 0; line < tricky.ids.size(); ++line) {
