@@ -136,6 +136,18 @@ ArrayTable::Steps* ArrayTable::GrowLight(std::int64_t position, std::int64_t lin
     const Entry entry = FirstOf(position);
     if (entry.index)
         return nullptr;
+    if (const std::size_t b = BandAt(position); b < bands_.size()) {
+        Steps steps = bands_[b].steps;
+        if (steps.count >= MostLightLines || entry.line + std::int64_t{steps.count} * steps.step != line)
+            return nullptr;
+        // It leaves its band, with steps of its own.
+        bands_.erase(bands_.begin() + static_cast<std::ptrdiff_t>(Isolate(b, position, 1)));
+        ++steps.count;
+        Steps& own = grown_.Set(position, steps);
+        if (bands_.size() > MostBands)
+            GiveUpBands();
+        return &own;
+    }
     if (auto* steps = const_cast<Steps*>(grown_.Find(position))) {
         if (steps->count >= MostLightLines || entry.line + std::int64_t{steps->count} * steps->step != line)
             return nullptr;
@@ -146,6 +158,53 @@ ArrayTable::Steps* ArrayTable::GrowLight(std::int64_t position, std::int64_t lin
     if (step <= 0 || step > std::numeric_limits<std::uint32_t>::max())
         return nullptr;
     return &grown_.Set(position, {static_cast<std::uint32_t>(step), 2, told});
+}
+
+std::size_t ArrayTable::Isolate(std::size_t b, std::int64_t position, std::int64_t count)
+{
+    const Band band = bands_[b];
+    if (const std::int64_t before = position - band.position; before > 0) {
+        bands_.insert(bands_.begin() + static_cast<std::ptrdiff_t>(b), Band{band.position, before, band.steps});
+        ++b;
+    }
+    bands_[b].position = position;
+    bands_[b].count = count;
+    if (const std::int64_t after = band.position + band.count - (position + count); after > 0)
+        bands_.insert(bands_.begin() + static_cast<std::ptrdiff_t>(b) + 1, Band{position + count, after, band.steps});
+    return b;
+}
+
+std::size_t ArrayTable::MakeBand(std::int64_t position, std::int64_t count, Steps steps)
+{
+    const auto at = std::lower_bound(bands_.begin(), bands_.end(), position,
+                                     [](const Band& band, std::int64_t from) { return band.position < from; });
+    const auto made = bands_.insert(at, Band{position, count, steps});
+    return static_cast<std::size_t>(made - bands_.begin());
+}
+
+void ArrayTable::JoinNeighbours(std::size_t b)
+{
+    const auto alike = [](const Band& first, const Band& next) {
+        return first.position + first.count == next.position && first.steps.step == next.steps.step &&
+               first.steps.count == next.steps.count && first.steps.told == next.steps.told;
+    };
+    if (b + 1 < bands_.size() && alike(bands_[b], bands_[b + 1])) {
+        bands_[b].count += bands_[b + 1].count;
+        bands_.erase(bands_.begin() + static_cast<std::ptrdiff_t>(b) + 1);
+    }
+    if (b > 0 && alike(bands_[b - 1], bands_[b])) {
+        bands_[b - 1].count += bands_[b].count;
+        bands_.erase(bands_.begin() + static_cast<std::ptrdiff_t>(b));
+    }
+}
+
+void ArrayTable::GiveUpBands()
+{
+    for (const Band& band : bands_)
+        for (std::int64_t k = 0; k < band.count; ++k)
+            grown_.Set(band.position + k, band.steps);
+    bands_ = {};
+    bandsGivenUp_ = true;
 }
 
 std::uint32_t ArrayTable::FindInRuns(int arrayId) const
@@ -257,7 +316,7 @@ std::int64_t ArrayTable::BytesHeld() const
     for (const auto& page : pages_)
         if (page)
             bytes += static_cast<std::int64_t>(PageSize * 4);
-    bytes += replaced_.BytesHeld() + grown_.BytesHeld();
+    bytes += replaced_.BytesHeld() + grown_.BytesHeld() + static_cast<std::int64_t>(bands_.capacity() * sizeof(Band));
     return bytes + static_cast<std::int64_t>(scattered_.size() * 32 + scattered_.bucket_count() * 8);
 }
 

@@ -10,6 +10,7 @@
 
 #include "engine/chunked_list.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -50,7 +51,7 @@ public:
         Entry entry = FirstOf(position);
         if (entry.index)
             return entry;
-        if (const Steps* steps = grown_.Find(position)) {
+        if (const Steps* steps = StepsOf(position)) {
             entry.count = steps->count;
             entry.step = steps->step;
         }
@@ -69,10 +70,11 @@ public:
     /// entry's steps, which its second line makes with `told`; else null, with nothing changed.
     Steps* GrowLight(std::int64_t position, std::int64_t line, std::uint16_t told);
     /// The next lines of the arrays of the IDs from `firstId` on, one each, from file line `line` on: those without
-    /// an index as GrowLight would take them one by one, `taken(id, position, steps)` with each, and those with one
-    /// to `indexed(id, line, index)` with the file line of each. Stops at the first whose ID has no entry or that
-    /// GrowLight would not take; returns how many it went through. The entries of a run are walked one after another,
-    /// as the lines of a counter that comes round reach them, not each looked for.
+    /// an index as GrowLight would take them one by one, `taken(id, position, count, steps)` with each stretch of
+    /// `count` of them whose IDs and positions follow each other from `id` and `position` on, whose steps are now
+    /// all `steps`, and those with one to `indexed(id, line, index)` with the file line of each. Stops at the first
+    /// whose ID has no entry or that GrowLight would not take; returns how many it went through. The entries of a run
+    /// are walked one after another, as the lines of a counter that comes round reach them, not each looked for.
     template <typename Taken, typename Indexed>
     std::uint32_t GrowLights(int firstId, std::int64_t line, std::uint32_t count, std::uint16_t told, Taken taken,
                              Indexed indexed)
@@ -81,9 +83,10 @@ public:
     }
     /// The same for `rounds` rounds of such lines, each round `count` lines after the one before, as a counter that
     /// comes round more than once in a segment has: each ID takes its lines of every round at once,
-    /// `taken(id, position, steps)` with each entry without an index, `indexed(id, line, index)` with the first line
-    /// of each with one. Stops at the first ID that would not take all its lines as GrowLights would take them round
-    /// by round without an index being made, or whose entry is not in a run; returns how many took them.
+    /// `taken(id, position, count, steps)` with the entries without an index as GrowLights has it,
+    /// `indexed(id, line, index)` with the first line of each with one. Stops at the first ID that would not take all
+    /// its lines as GrowLights would take them round by round without an index being made, or whose entry is not in a
+    /// run; returns how many took them.
     template <typename Taken, typename Indexed>
     std::uint32_t GrowLightsRounds(int firstId, std::int64_t line, std::uint32_t count, std::uint32_t rounds,
                                    std::uint16_t told, Taken taken, Indexed indexed)
@@ -180,7 +183,7 @@ private:
                     Steps* steps = GrowLight(position, line + k, told);
                     if (!steps)
                         return k;
-                    taken(static_cast<int>(id), std::int64_t{position}, *steps);
+                    taken(static_cast<int>(id), std::int64_t{position}, 1u, *steps);
                 }
                 ++k;
                 continue;
@@ -189,36 +192,137 @@ private:
             const std::int64_t within = position - place.run->position;
             const std::int64_t firstLine = std::int64_t{place.run->firstLine} + within;
             const std::int64_t n = std::min<std::int64_t>(count - k, std::int64_t{place.run->count} - within);
-            for (std::int64_t j = 0; j < n; ++j, ++k) {
+            for (std::int64_t j = 0; j < n;) {
                 const std::int64_t at = position + j;
                 if (anyReplaced)
                     if (Index* const* index = replaced_.FindNext(at, replacedHint)) {
                         indexed(static_cast<int>(id + j), line + k, *index);
+                        ++j;
+                        ++k;
                         continue;
                     }
                 const std::int64_t wanted = line + k;
-                Steps* steps = grown_.FindNext(at, hint);
-                if (steps) {
-                    // Of several rounds, every line at the entry's step, which is then the round's.
-                    if (std::int64_t{steps->count} + rounds > MostLightLines || (ManyRounds && steps->step != count) ||
-                        firstLine + j + std::int64_t{steps->count} * steps->step != wanted)
+                // Of several rounds, every line at the entry's step, which is then the round's. The lines of the
+                // entries of a band, and their steps, differ by as much as their positions: what one takes, they all
+                // take.
+                const auto takes = [&](const Steps& steps) {
+                    return std::int64_t{steps.count} + rounds <= MostLightLines &&
+                           (!ManyRounds || steps.step == count) &&
+                           firstLine + j + std::int64_t{steps.count} * steps.step == wanted;
+                };
+                if (const std::size_t b = BandAt(at); b < bands_.size()) {
+                    if (!takes(bands_[b].steps))
+                        return k;
+                    const std::int64_t span =
+                        FreeOfIndexes(at, std::min(n - j, bands_[b].position + bands_[b].count - at));
+                    const std::size_t isolated = Isolate(b, at, span);
+                    Band& band = bands_[isolated];
+                    band.steps.count = static_cast<std::uint16_t>(band.steps.count + rounds);
+                    taken(static_cast<int>(id + j), at, static_cast<std::uint32_t>(span), band.steps);
+                    JoinNeighbours(isolated);
+                    j += span;
+                    k += static_cast<std::uint32_t>(span);
+                    continue;
+                }
+                if (Steps* steps = grown_.FindNext(at, hint)) {
+                    if (!takes(*steps))
                         return k;
                     steps->count = static_cast<std::uint16_t>(steps->count + rounds);
-                } else {
-                    const std::int64_t step = wanted - (firstLine + j);
-                    if (step <= 0 || step > std::numeric_limits<std::uint32_t>::max() ||
-                        (ManyRounds && (step != count || std::int64_t{rounds} + 1 > MostLightLines)))
-                        return k;
-                    const auto [set, walk] = grown_.SetInWalk(
-                        at, {static_cast<std::uint32_t>(step), static_cast<std::uint16_t>(rounds + 1), told});
-                    steps = set;
-                    hint = walk;
+                    taken(static_cast<int>(id + j), at, 1u, *steps);
+                    ++j;
+                    ++k;
+                    continue;
                 }
-                taken(static_cast<int>(id + j), at, *steps);
+                const std::int64_t step = wanted - (firstLine + j);
+                if (step <= 0 || step > std::numeric_limits<std::uint32_t>::max() ||
+                    (ManyRounds && (step != count || std::int64_t{rounds} + 1 > MostLightLines)))
+                    return k;
+                const Steps made{static_cast<std::uint32_t>(step), static_cast<std::uint16_t>(rounds + 1), told};
+                // The entries after it that have no steps either take theirs together, in a band.
+                const std::int64_t span =
+                    BandsGivenUp() || !grown_.InOrderOnly()
+                        ? 1
+                        : FreeOfIndexes(at, std::min({n - j, NextBandFrom(at) - at, grown_.NextFrom(at) - at}));
+                if (span > 1) {
+                    const std::size_t madeAt = MakeBand(at, span, made);
+                    Band& band = bands_[madeAt];
+                    taken(static_cast<int>(id + j), at, static_cast<std::uint32_t>(span), band.steps);
+                    JoinNeighbours(madeAt);
+                    if (bands_.size() > MostBands) {
+                        GiveUpBands();
+                        hint = {};
+                    }
+                    j += span;
+                    k += static_cast<std::uint32_t>(span);
+                    continue;
+                }
+                const auto [set, walk] = grown_.SetInWalk(at, made);
+                hint = walk;
+                taken(static_cast<int>(id + j), at, 1u, *set);
+                ++j;
+                ++k;
             }
         }
         return k;
     }
+
+    /// Entries of a run at positions that follow each other whose lines are alike: as many, at one step, told in
+    /// one batch, as the arrays of a counter are from round to round. A round's lines go to all of them at once, and
+    /// their steps cost nothing an entry. Sorted by position; no entry of a band has steps in `grown_`.
+    struct Band {
+        std::int64_t position;
+        std::int64_t count;
+        Steps steps;
+    };
+    /// Past this many bands their entries keep their steps one by one, and no band is made again: a counter's
+    /// arrays make a few, and lines that come to them one by one split them.
+    static constexpr std::size_t MostBands = 256;
+    static constexpr std::size_t NoBand = std::numeric_limits<std::size_t>::max();
+    /// The steps of an entry without an index, null while it has one line.
+    const Steps* StepsOf(std::int64_t position) const
+    {
+        if (const std::size_t b = BandAt(position); b < bands_.size())
+            return &bands_[b].steps;
+        return grown_.Find(position);
+    }
+    /// The band that holds `position`, or NoBand.
+    std::size_t BandAt(std::int64_t position) const
+    {
+        if (bands_.empty())
+            return NoBand;
+        const auto after = std::upper_bound(bands_.begin(), bands_.end(), position,
+                                            [](std::int64_t at, const Band& band) { return at < band.position; });
+        if (after == bands_.begin())
+            return NoBand;
+        const auto b = static_cast<std::size_t>(after - bands_.begin()) - 1;
+        return position < bands_[b].position + bands_[b].count ? b : NoBand;
+    }
+    /// The first position of a band at or after `position`; the largest there is where none is.
+    std::int64_t NextBandFrom(std::int64_t position) const
+    {
+        const auto found = std::lower_bound(bands_.begin(), bands_.end(), position,
+                                            [](const Band& band, std::int64_t at) { return band.position < at; });
+        return found == bands_.end() ? std::numeric_limits<std::int64_t>::max() : found->position;
+    }
+    /// How many of the `most` positions from `position` on come before the first entry of a run with an index of
+    /// its own; at least one, which has none.
+    std::int64_t FreeOfIndexes(std::int64_t position, std::int64_t most) const
+    {
+        if (replaced_.Empty())
+            return most;
+        if (!replaced_.InOrderOnly())
+            return 1;
+        return std::max<std::int64_t>(1, std::min(most, replaced_.NextFrom(position) - position));
+    }
+    bool BandsGivenUp() const { return bandsGivenUp_; }
+    /// Splits band `b` so that one band holds the `count` positions from `position` on, and returns its place.
+    std::size_t Isolate(std::size_t b, std::int64_t position, std::int64_t count);
+    /// A band of the `count` entries from `position` on, which have no steps yet; returns its place.
+    std::size_t MakeBand(std::int64_t position, std::int64_t count, Steps steps);
+    /// Joins band `b` with those beside it whose entries follow it and whose lines are alike.
+    void JoinNeighbours(std::size_t b);
+    /// The entries of the bands keep their steps one by one from now on.
+    void GiveUpBands();
 
     static constexpr std::uint64_t Light = 1;
     static constexpr std::uint64_t Readable = 2;
@@ -307,6 +411,15 @@ private:
     class ByPosition {
     public:
         bool Empty() const { return inOrder_.Empty() && others_.empty(); }
+        /// Whether each came in the order of their positions.
+        bool InOrderOnly() const { return others_.empty(); }
+        /// The least position at or above `position` of those that came in order; the largest there is where none
+        /// is.
+        std::int64_t NextFrom(std::int64_t position) const
+        {
+            const std::int64_t place = LowerPlace(position);
+            return place < inOrder_.Size() ? inOrder_[place].position : std::numeric_limits<std::int64_t>::max();
+        }
         const T* Find(std::int64_t position) const
         {
             if (Empty())
@@ -445,8 +558,10 @@ private:
     };
     /// Entries of runs that got an index of their own.
     ByPosition<Index*> replaced_;
-    /// Of the entries without an index that have more than one line.
+    /// Of the entries without an index that have more than one line, but for those of the bands.
     ByPosition<Steps> grown_;
+    std::vector<Band> bands_;
+    bool bandsGivenUp_ = false;
     /// The words at the end of the list that count up from one another: a run in the making.
     std::uint32_t countingWords_ = 0;
     std::vector<std::unique_ptr<std::uint32_t[]>> pages_;

@@ -1815,21 +1815,23 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
             toldCount = 0;
         };
         const auto lightsDelivered = static_cast<std::uint16_t>(delivered);
-        const auto grewLight = [&](int id, std::int64_t position, ArrayTable::Steps& steps) {
+        // `count` arrays without an index whose IDs and positions follow each other from `id` and `position` on, and
+        // whose steps are all `steps`.
+        const auto grewLights = [&](int id, std::int64_t position, std::uint32_t count, ArrayTable::Steps& steps) {
             const auto low = static_cast<std::uint16_t>(batch);
             const auto ahead = static_cast<std::uint16_t>(steps.told - lightsDelivered);
             if (steps.told != low && (ahead == 0 || ahead > waiting)) {
                 steps.told = low;
                 if (toldCount > 0 && std::int64_t{toldId} + toldCount == id && toldAt + toldCount == position) {
-                    ++toldCount;
+                    toldCount += count;
                 } else {
                     tellGrown();
                     toldId = id;
                     toldAt = position;
-                    toldCount = 1;
+                    toldCount = count;
                 }
             }
-            ++madeLight;
+            madeLight += count;
         };
         // An array with an index that takes lines: told, and seen in the data where they read.
         const auto taking = [&](ArrayIndex& array, bool readable) -> ArrayIndex& {
@@ -1855,7 +1857,7 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
             if (!array && position != 0 && count == 1) {
                 if (ArrayTable::Steps* steps =
                         arrays_.GrowLight(position, line, static_cast<std::uint16_t>(delivered))) {
-                    grewLight(id, position, *steps);
+                    grewLights(id, position, 1, *steps);
                     return;
                 }
             }
@@ -1931,9 +1933,10 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
                     addLaterOfIds(id, run.count, run.at);
                     std::uint32_t took = 0;
                     if (rounds > 1) {
-                        const auto takenRounds = [&](int lightId, std::int64_t position, ArrayTable::Steps& steps) {
-                            grewLight(lightId, position, steps);
-                            madeLight += rounds - 1;
+                        const auto takenRounds = [&](int lightId, std::int64_t position, std::uint32_t taken,
+                                                     ArrayTable::Steps& steps) {
+                            grewLights(lightId, position, taken, steps);
+                            madeLight += taken * (rounds - 1);
                         };
                         const auto indexedRounds = [&](int, std::int64_t at, Index* index) {
                             taking(*static_cast<ArrayIndex*>(index), run.readable)
@@ -1947,7 +1950,7 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
                         const std::int64_t roundLine = line + static_cast<std::int64_t>(round * run.count);
                         for (std::uint32_t k = took; k < run.count;) {
                             k += arrays_.GrowLights(static_cast<int>(std::int64_t{id} + k), roundLine + k,
-                                                    run.count - k, lightsDelivered, grewLight, indexedLine);
+                                                    run.count - k, lightsDelivered, grewLights, indexedLine);
                             if (k < run.count) {
                                 addRun(static_cast<int>(std::int64_t{id} + k), roundLine + k, 1, run.readable);
                                 ++k;
@@ -1959,7 +1962,7 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
                     continue;
                 }
                 if (const std::uint32_t took =
-                        arrays_.GrowLights(id, line, run.count, lightsDelivered, grewLight, indexedLine);
+                        arrays_.GrowLights(id, line, run.count, lightsDelivered, grewLights, indexedLine);
                     took > 0) {
                     cutFrom = run.at + took;
                     reached += took - 1;

@@ -5,6 +5,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <random>
@@ -219,7 +220,11 @@ TEST(ArrayTable, GrowsTheArraysOfACounterRoundByRound)
         std::vector<int> taken;
         std::vector<int> indexed;
         const std::uint32_t went = table.GrowLights(
-            1, first, Ids, 0, [&](int id, std::int64_t, ArrayTable::Steps&) { taken.push_back(id); },
+            1, first, Ids, 0,
+            [&](int id, std::int64_t, std::uint32_t count, ArrayTable::Steps&) {
+                for (std::uint32_t k = 0; k < count; ++k)
+                    taken.push_back(id + static_cast<int>(k));
+            },
             [&](int id, std::int64_t line, Index* index) {
                 EXPECT_EQ(line, first + id - 1) << id;
                 EXPECT_EQ(index, own.at(id).get()) << id;
@@ -244,7 +249,7 @@ TEST(ArrayTable, GrowsTheArraysOfACounterRoundByRound)
     }
     // A line off its array's step is not taken, and nothing changes.
     EXPECT_EQ(table.GrowLights(
-                  3, std::int64_t{Rounds} * Ids + 5, 10, 0, [](int, std::int64_t, ArrayTable::Steps&) {},
+                  3, std::int64_t{Rounds} * Ids + 5, 10, 0, [](int, std::int64_t, std::uint32_t, ArrayTable::Steps&) {},
                   [](int, std::int64_t, Index*) {}),
               0u);
     EXPECT_EQ(table.At(table.Find(3)).count, Rounds);
@@ -263,7 +268,7 @@ TEST(ArrayTable, TakesTheRoundsOfACounterAtOnce)
     ASSERT_TRUE(table.PushCounting(1, 0, Ids, true));
     FileIndex own;
     table.Replace(table.Find(10), &own);
-    const auto none = [](int, std::int64_t, ArrayTable::Steps&) {};
+    const auto none = [](int, std::int64_t, std::uint32_t, ArrayTable::Steps&) {};
     const auto ignore = [](int, std::int64_t, Index*) {};
     const auto count = [&](int id) { return table.At(table.Find(id)).count; };
     const auto round = [&](int first, int last, std::int64_t line) {
@@ -287,7 +292,11 @@ TEST(ArrayTable, TakesTheRoundsOfACounterAtOnce)
     std::vector<int> taken;
     std::vector<std::int64_t> indexedAt;
     const std::uint32_t went = table.GrowLightsRounds(
-        1, first, Ids, 3, 0, [&](int id, std::int64_t, ArrayTable::Steps&) { taken.push_back(id); },
+        1, first, Ids, 3, 0,
+        [&](int id, std::int64_t, std::uint32_t count, ArrayTable::Steps&) {
+            for (std::uint32_t k = 0; k < count; ++k)
+                taken.push_back(id + static_cast<int>(k));
+        },
         [&](int id, std::int64_t line, Index* index) {
             EXPECT_EQ(id, 10);
             EXPECT_EQ(index, &own);
@@ -318,6 +327,189 @@ TEST(ArrayTable, TakesTheRoundsOfACounterAtOnce)
     EXPECT_EQ(near.GrowLightsRounds(1, std::int64_t{98} * Few, Few, 2, 0, none, ignore),
               static_cast<std::uint32_t>(Few));
     EXPECT_EQ(near.At(near.Find(Few)).count, ArrayTable::MostLightLines);
+}
+
+TEST(ArrayTable, ACountersArraysTakeTheirLinesAsAPlainListWould)
+{
+    // A counter through many IDs comes round in pieces, as the segments of a file cut its rounds: the arrays of a
+    // stretch of IDs take a round's lines at once, some several rounds at a time, some get an index of their own on
+    // the way, and some take a line by themselves out of the counter's order. Each array's first line, count and
+    // step, and who was told of which, are as a plain list of them has them, step by step; and so they stay once
+    // lines that come out of order to thousands of them have split the stretches many times.
+    constexpr int Ids = 2000;
+    ArrayTable table;
+    FileIndex all;
+    table.Push(&all);
+    ASSERT_TRUE(table.PushCounting(1, 0, Ids, true));
+    struct Lines {
+        std::int64_t first;
+        std::int64_t count = 1;
+        std::int64_t step = 0;
+        bool indexed = false;
+        /// The batch of notifications that last took it; none while it has one line.
+        int told = -1;
+    };
+    std::vector<Lines> plain(Ids + 1);
+    for (int id = 1; id <= Ids; ++id)
+        plain[static_cast<std::size_t>(id)].first = id - 1;
+    std::map<int, std::unique_ptr<FileIndex>> own;
+    const auto giveIndex = [&](int id) {
+        own[id] = std::make_unique<FileIndex>();
+        table.Replace(table.Find(id), own[id].get());
+        plain[static_cast<std::size_t>(id)].indexed = true;
+    };
+    // A line of an array without an index, as the plain list takes it: at the step of those before it, which the
+    // first two make, up to the most lines without an index.
+    const auto takesLine = [](Lines& lines, std::int64_t at) {
+        if (lines.count >= ArrayTable::MostLightLines)
+            return false;
+        const std::int64_t step = lines.count == 1 ? at - lines.first : lines.step;
+        if (step <= 0 || lines.first + lines.count * step != at)
+            return false;
+        lines.step = step;
+        ++lines.count;
+        return true;
+    };
+    const auto check = [&](const char* when) {
+        for (int id = 1; id <= Ids; ++id) {
+            const Lines& lines = plain[static_cast<std::size_t>(id)];
+            const ArrayTable::Entry entry = table.At(table.Find(id));
+            if (lines.indexed) {
+                ASSERT_EQ(entry.index, own.at(id).get()) << when << " " << id;
+                continue;
+            }
+            ASSERT_EQ(entry.index, nullptr) << when << " " << id;
+            ASSERT_EQ(entry.line, lines.first) << when << " " << id;
+            ASSERT_EQ(entry.count, lines.count) << when << " " << id;
+            if (lines.count > 1) {
+                ASSERT_EQ(entry.step, static_cast<std::uint32_t>(lines.step)) << when << " " << id;
+            }
+        }
+    };
+    // The lines of the IDs `from` to `to` of the counter's rounds, from file line `line` on, `rounds` at once where
+    // more than one: who went and who was told of it are checked against the plain list, and the arrays that did
+    // not take theirs so take them line by line, round by round, as the lines of a file bring them, those that do
+    // not take one getting an index.
+    std::uint16_t batch = 0;
+    const auto piece = [&](int from, int to, std::int64_t line, std::uint32_t rounds) {
+        ++batch;
+        const auto count = static_cast<std::uint32_t>(to - from + 1);
+        std::vector<int> told;
+        // The steps that a stretch of arrays is told with are those of each of them, as the notifications that took
+        // each left them, or new ones for the arrays of one line.
+        const auto taken = [&](int first, std::int64_t position, std::uint32_t n, ArrayTable::Steps& steps) {
+            EXPECT_EQ(position, table.Find(first));
+            for (std::uint32_t k = 0; k < n; ++k) {
+                const int id = first + static_cast<int>(k);
+                const int before = plain[static_cast<std::size_t>(id)].told;
+                EXPECT_EQ(steps.told, before < 0 ? batch : before) << id;
+                told.push_back(id);
+            }
+            steps.told = batch;
+        };
+        const auto indexed = [&](int id, std::int64_t at, Index* index) {
+            EXPECT_EQ(index, own.at(id).get());
+            EXPECT_EQ(at, line + (id - from));
+        };
+        const std::uint32_t went = rounds > 1 ? table.GrowLightsRounds(from, line, count, rounds, batch, taken, indexed)
+                                              : table.GrowLights(from, line, count, batch, taken, indexed);
+        std::vector<int> expected;
+        std::uint32_t plainWent = 0;
+        for (int id = from; id <= to; ++id, ++plainWent) {
+            Lines& lines = plain[static_cast<std::size_t>(id)];
+            if (lines.indexed)
+                continue;
+            Lines after = lines;
+            bool all = true;
+            for (std::uint32_t r = 0; r < rounds && all; ++r)
+                all = takesLine(after, line + (id - from) + std::int64_t{r} * count);
+            if (!all)
+                break;
+            lines = after;
+            lines.told = batch;
+            expected.push_back(id);
+        }
+        ASSERT_EQ(went, plainWent) << from << " " << line;
+        ASSERT_EQ(told, expected) << from << " " << line;
+        for (std::uint32_t r = 0; r < rounds; ++r)
+            for (int id = from + static_cast<int>(went); id <= to; ++id) {
+                const std::int64_t at = line + (id - from) + std::int64_t{r} * count;
+                Lines& lines = plain[static_cast<std::size_t>(id)];
+                if (lines.indexed)
+                    continue;
+                ArrayTable::Steps* steps = table.GrowLight(table.Find(id), at, batch);
+                if (!takesLine(lines, at)) {
+                    ASSERT_EQ(steps, nullptr) << id << " " << at;
+                    giveIndex(id);
+                    continue;
+                }
+                ASSERT_NE(steps, nullptr) << id << " " << at;
+                EXPECT_EQ(steps->told, lines.told < 0 ? batch : lines.told) << id;
+                steps->told = batch;
+                lines.told = batch;
+            }
+    };
+    std::int64_t line = Ids;
+    const auto round = [&](std::initializer_list<int> cuts, std::uint32_t rounds = 1) {
+        int from = 1;
+        for (const int cut : cuts) {
+            piece(from, cut, line + from - 1, rounds);
+            from = cut + 1;
+        }
+        piece(from, Ids, line + from - 1, rounds);
+        line += std::int64_t{Ids} * rounds;
+    };
+    round({700, 1500});
+    check("the second line");
+    giveIndex(900);
+    giveIndex(901);
+    round({300});
+    round({}, 3);
+    check("rounds at once");
+    // Lines out of the counter's order: one array a line away from its step, which then takes no more of the
+    // counter's, and one at its step by itself.
+    ASSERT_EQ(table.GrowLight(table.Find(42), line + 7, batch), nullptr);
+    ASSERT_FALSE(takesLine(plain[42], line + 7));
+    giveIndex(42);
+    ArrayTable::Steps* alone = table.GrowLight(table.Find(43), line + 42, batch);
+    ASSERT_NE(alone, nullptr);
+    EXPECT_EQ(alone->told, plain[43].told);
+    alone->told = ++batch;
+    plain[43].told = batch;
+    ASSERT_TRUE(takesLine(plain[43], line + 42));
+    round({42, 43, 1999});
+    check("out of order");
+    // Rounds that would take the arrays past the most lines without an index: they go one by one from there, and
+    // those that reach it get an index.
+    for (int k = 0; k < ArrayTable::MostLightLines / 3; ++k) {
+        round({}, 3);
+        check("towards the most lines");
+    }
+    round({500});
+    check("the most lines");
+    EXPECT_EQ(own.size(), static_cast<std::size_t>(Ids));
+
+    // Thousands of stretches: lines one array at a time, in no order, split them until the table keeps each
+    // array's steps by itself, and the arrays still have theirs.
+    ArrayTable split;
+    split.Push(&all);
+    ASSERT_TRUE(split.PushCounting(1, 0, Ids, true));
+    const auto none = [](int, std::int64_t, std::uint32_t, ArrayTable::Steps&) {};
+    const auto ignore = [](int, std::int64_t, Index*) {};
+    ASSERT_EQ(split.GrowLights(1, Ids, Ids, 0, none, ignore), static_cast<std::uint32_t>(Ids));
+    std::mt19937 random(7);
+    std::vector<int> order(Ids);
+    for (int k = 0; k < Ids; ++k)
+        order[static_cast<std::size_t>(k)] = k + 1;
+    std::shuffle(order.begin(), order.end(), random);
+    for (const int id : order)
+        ASSERT_NE(split.GrowLight(split.Find(id), 2 * Ids + id - 1, 0), nullptr) << id;
+    ASSERT_EQ(split.GrowLights(1, 3 * Ids, Ids, 0, none, ignore), static_cast<std::uint32_t>(Ids));
+    for (int id = 1; id <= Ids; ++id) {
+        const ArrayTable::Entry entry = split.At(split.Find(id));
+        ASSERT_EQ(entry.count, 4) << id;
+        ASSERT_EQ(entry.step, static_cast<std::uint32_t>(Ids)) << id;
+    }
 }
 
 } // namespace
