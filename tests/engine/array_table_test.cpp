@@ -489,6 +489,22 @@ TEST(ArrayTable, ACountersArraysTakeTheirLinesAsAPlainListWould)
     check("the most lines");
     EXPECT_EQ(own.size(), static_cast<std::size_t>(Ids));
 
+    // A round that comes to arrays of one line and then to a stretch of them that took a line already, off the
+    // round's step: the first take theirs, in a stretch that ends where the others begin, and the walk stops there.
+    {
+        ArrayTable ahead;
+        ahead.Push(&all);
+        ASSERT_TRUE(ahead.PushCounting(1, 0, 100, true));
+        const auto none = [](int, std::int64_t, std::uint32_t, ArrayTable::Steps&) {};
+        const auto ignore = [](int, std::int64_t, Index*) {};
+        ASSERT_EQ(ahead.GrowLights(51, 150, 50, 0, none, ignore), 50u);
+        EXPECT_EQ(ahead.GrowLights(1, 100, 100, 0, none, ignore), 50u);
+        for (int id = 1; id <= 100; ++id) {
+            EXPECT_EQ(ahead.At(ahead.Find(id)).count, 2) << id;
+            EXPECT_EQ(ahead.At(ahead.Find(id)).step, 100u) << id;
+        }
+    }
+
     // Thousands of stretches: lines one array at a time, in no order, split them until the table keeps each
     // array's steps by itself, and the arrays still have theirs.
     ArrayTable split;
