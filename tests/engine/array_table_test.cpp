@@ -193,6 +193,17 @@ TEST(ArrayTable, FindsEveryEntryAsAPlainListDoes)
     both.Check(absent);
 }
 
+/// A table of "All arrays" and the `ids` arrays of one line each of a counter from ID 1 on, its lines from 0 on.
+bool CounterTable(ArrayTable& table, FileIndex& all, int ids)
+{
+    table.Push(&all);
+    return table.PushCounting(1, 0, static_cast<std::uint32_t>(ids), true);
+}
+
+/// Callbacks of the table's growing that take no notice.
+const auto none = [](int, std::int64_t, std::uint32_t, ArrayTable::Steps&) {};
+const auto ignore = [](int, std::int64_t, Index*) {};
+
 TEST(ArrayTable, GrowsTheArraysOfACounterRoundByRound)
 {
     // A counter through more IDs than the first chunks of the table's lists hold, one line each a round: the arrays
@@ -202,8 +213,7 @@ TEST(ArrayTable, GrowsTheArraysOfACounterRoundByRound)
     constexpr int Ids = 3000;
     ArrayTable table;
     FileIndex all;
-    table.Push(&all);
-    ASSERT_TRUE(table.PushCounting(1, 0, Ids, true));
+    ASSERT_TRUE(CounterTable(table, all, Ids));
     std::map<int, std::unique_ptr<FileIndex>> own;
     const auto giveIndex = [&](int id) {
         own[id] = std::make_unique<FileIndex>();
@@ -248,10 +258,7 @@ TEST(ArrayTable, GrowsTheArraysOfACounterRoundByRound)
         EXPECT_EQ(entry.step, static_cast<std::uint32_t>(Ids)) << id;
     }
     // A line off its array's step is not taken, and nothing changes.
-    EXPECT_EQ(table.GrowLights(
-                  3, std::int64_t{Rounds} * Ids + 5, 10, 0, [](int, std::int64_t, std::uint32_t, ArrayTable::Steps&) {},
-                  [](int, std::int64_t, Index*) {}),
-              0u);
+    EXPECT_EQ(table.GrowLights(3, std::int64_t{Rounds} * Ids + 5, 10, 0, none, ignore), 0u);
     EXPECT_EQ(table.At(table.Find(3)).count, Rounds);
 }
 
@@ -264,12 +271,9 @@ TEST(ArrayTable, TakesTheRoundsOfACounterAtOnce)
     constexpr int Odd = 200;
     ArrayTable table;
     FileIndex all;
-    table.Push(&all);
-    ASSERT_TRUE(table.PushCounting(1, 0, Ids, true));
+    ASSERT_TRUE(CounterTable(table, all, Ids));
     FileIndex own;
     table.Replace(table.Find(10), &own);
-    const auto none = [](int, std::int64_t, std::uint32_t, ArrayTable::Steps&) {};
-    const auto ignore = [](int, std::int64_t, Index*) {};
     const auto count = [&](int id) { return table.At(table.Find(id)).count; };
     const auto round = [&](int first, int last, std::int64_t line) {
         ASSERT_EQ(
@@ -318,8 +322,7 @@ TEST(ArrayTable, TakesTheRoundsOfACounterAtOnce)
     // index, and none takes them; two take them to it.
     constexpr int Few = 50;
     ArrayTable near;
-    near.Push(&all);
-    ASSERT_TRUE(near.PushCounting(1, 0, Few, true));
+    ASSERT_TRUE(CounterTable(near, all, Few));
     for (int k = 1; k < 98; ++k)
         ASSERT_EQ(near.GrowLights(1, std::int64_t{k} * Few, Few, 0, none, ignore), static_cast<std::uint32_t>(Few));
     EXPECT_EQ(near.GrowLightsRounds(1, std::int64_t{98} * Few, Few, 3, 0, none, ignore), 0u);
@@ -339,8 +342,7 @@ TEST(ArrayTable, ACountersArraysTakeTheirLinesAsAPlainListWould)
     constexpr int Ids = 2000;
     ArrayTable table;
     FileIndex all;
-    table.Push(&all);
-    ASSERT_TRUE(table.PushCounting(1, 0, Ids, true));
+    ASSERT_TRUE(CounterTable(table, all, Ids));
     struct Lines {
         std::int64_t first;
         std::int64_t count = 1;
@@ -493,10 +495,7 @@ TEST(ArrayTable, ACountersArraysTakeTheirLinesAsAPlainListWould)
     // round's step: the first take theirs, in a stretch that ends where the others begin, and the walk stops there.
     {
         ArrayTable ahead;
-        ahead.Push(&all);
-        ASSERT_TRUE(ahead.PushCounting(1, 0, 100, true));
-        const auto none = [](int, std::int64_t, std::uint32_t, ArrayTable::Steps&) {};
-        const auto ignore = [](int, std::int64_t, Index*) {};
+        ASSERT_TRUE(CounterTable(ahead, all, 100));
         ASSERT_EQ(ahead.GrowLights(51, 150, 50, 0, none, ignore), 50u);
         EXPECT_EQ(ahead.GrowLights(1, 100, 100, 0, none, ignore), 50u);
         for (int id = 1; id <= 100; ++id) {
@@ -508,10 +507,7 @@ TEST(ArrayTable, ACountersArraysTakeTheirLinesAsAPlainListWould)
     // Thousands of stretches: lines one array at a time, in no order, split them until the table keeps each
     // array's steps by itself, and the arrays still have theirs.
     ArrayTable split;
-    split.Push(&all);
-    ASSERT_TRUE(split.PushCounting(1, 0, Ids, true));
-    const auto none = [](int, std::int64_t, std::uint32_t, ArrayTable::Steps&) {};
-    const auto ignore = [](int, std::int64_t, Index*) {};
+    ASSERT_TRUE(CounterTable(split, all, Ids));
     ASSERT_EQ(split.GrowLights(1, Ids, Ids, 0, none, ignore), static_cast<std::uint32_t>(Ids));
     std::mt19937 random(7);
     std::vector<int> order(Ids);
