@@ -1621,6 +1621,8 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
             }
             madeLight += count;
         };
+        // Runs at one step that go in as such, from this many on; fewer go in with the array's other runs.
+        constexpr std::uint32_t FewAtOneStep = 8;
         // The later runs of each array in the segment, all at once, those that begin before line `before` of it
         // and are not in yet.
         std::span<const SegmentPack::LaterRuns> later;
@@ -1665,6 +1667,57 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
         };
         for (std::uint32_t j = 0; j < later.size(); ++j)
             queueLater(j);
+        // The index of an array with later runs: its second run gave it one, if it had none.
+        const auto laterIndex = [&](int id) {
+            ArrayIndex* array = recentOf(id);
+            if (!array) {
+                const std::uint32_t position = arrays_.Find(id);
+                array = position == 0 ? FindOrMakeLocked(id, generation) : IndexOf(position, false);
+                know(id, array);
+            }
+            return array;
+        };
+        // Where thousands of arrays come in no order, the first runs in the segment of each array with an index wait
+        // for its later runs, and go in with them: each array is then met once a segment, not at each of those runs
+        // as well, and the end of its lines takes them all at once. Each is one that is not in the cache, and the
+        // ends of thousands of arrays kept as runs are megabytes. The runs that wait come before all the later runs
+        // of their array, and any other line of the array that goes in first takes them in before it.
+        struct Waiting {
+            std::uint32_t at; ///< In the segment.
+            std::uint32_t count;
+            bool readable;
+        };
+        std::vector<std::array<Waiting, 2>> waitingRuns;
+        std::vector<std::uint8_t> waitingCount;
+        std::vector<std::uint32_t> waitingArrays; // those that have waited, some of them taken in since
+        // Tells of the array that takes the runs that wait, and empties them into `into` where it is given, else
+        // adds them.
+        const auto takeWaiting = [&](std::uint32_t j, ArrayIndex* array,
+                                     std::vector<std::pair<std::uint32_t, std::uint32_t>>* into) {
+            if (waitingCount.empty() || waitingCount[j] == 0)
+                return std::size_t{0};
+            if (!array)
+                array = laterIndex(later[j].arrayId);
+            grew(*array);
+            std::size_t lines = 0;
+            for (std::uint8_t k = 0; k < waitingCount[j]; ++k) {
+                const Waiting& run = waitingRuns[j][k];
+                if (run.readable && !(array->Flags() & SeenInData))
+                    array->AddFlags(SeenInData);
+                if (into)
+                    into->emplace_back(run.at, run.count);
+                else
+                    array->AddRun(FileLine{first.value + run.at}, run.count);
+                lines += run.count;
+            }
+            waitingCount[j] = 0;
+            return lines;
+        };
+        const auto takeAllWaiting = [&] {
+            for (const std::uint32_t j : waitingArrays)
+                takeWaiting(j, nullptr, nullptr);
+            waitingArrays.clear();
+        };
         // Adds the later runs of array `j` that begin before line `before` of the segment, and queues it again.
         const auto addLaterOf = [&](std::uint32_t j, std::uint32_t before) {
             const SegmentPack::LaterRuns& runsOf = later[j];
@@ -1672,13 +1725,7 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
             ArrayIndex* array = nullptr;
             const auto arrayOf = [&]() -> ArrayIndex& {
                 if (!array) {
-                    // Its second run gave it an index, if it had none.
-                    array = recentOf(runsOf.arrayId);
-                    if (!array) {
-                        const std::uint32_t position = arrays_.Find(runsOf.arrayId);
-                        array = position == 0 ? FindOrMakeLocked(runsOf.arrayId, generation) : IndexOf(position, false);
-                        know(runsOf.arrayId, array);
-                    }
+                    array = laterIndex(runsOf.arrayId);
                     if (runsOf.readable && !(array->Flags() & SeenInData))
                         array->AddFlags(SeenInData);
                 }
@@ -1695,6 +1742,8 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
                 takenLines = 0;
             };
             taken.clear();
+            if (!waitingCount.empty() && waitingCount[j] != 0)
+                takenLines = takeWaiting(j, &arrayOf(), &taken);
             while (laterIn[j] < runsOf.count) {
                 const std::uint32_t* const piece = words + laterIn[j];
                 const bool repeated = (piece[0] & SegmentPack::Repeated) != 0;
@@ -1705,15 +1754,15 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
                 std::uint32_t to = from;
                 while (to <= more && at + to * step < before)
                     ++to;
-                if (to - from > 1 &&
+                if (to - from >= FewAtOneStep &&
                     !arrayOf().ChainHolds(static_cast<std::int64_t>(takenLines + std::size_t{to - from} * piece[1]))) {
                     // Runs of one count at one step go in as such, after those before them.
                     addTaken();
                     arrayOf().AddRepeated(FileLine{first.value + at + from * step}, piece[1], step, to - from);
                 } else if (to - from > 1) {
-                    // Where the array's lines are in its chain, as those of thousands of arrays in no order, the
-                    // runs go in with the others, link by link: a few such runs an array each took a call of their
-                    // own.
+                    // A few such runs go in with the others, link by link where the array's lines are in its chain:
+                    // the later runs of thousands of arrays in no order come in pairs at one step or another, and
+                    // each pair took a call of its own, two appends to an array kept as runs.
                     for (std::uint32_t k = from; k < to; ++k)
                         taken.emplace_back(at + k * step, piece[1]);
                     takenLines += std::size_t{to - from} * piece[1];
@@ -1787,6 +1836,7 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
         };
         const auto addLaterOfIds = [&](int firstId, std::uint32_t count, std::uint32_t before) {
             if (laterAt.empty() || std::size_t{count} * 16 > later.size()) {
+                takeAllWaiting();
                 addLater(before);
                 return;
             }
@@ -1795,8 +1845,12 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
                 if (id > std::numeric_limits<int>::max())
                     break;
                 const std::uint32_t j = laterOfId(static_cast<int>(id));
-                if (j == NoneToCome || laterFrom[j] >= before)
+                if (j == NoneToCome)
                     continue;
+                if (laterFrom[j] >= before) {
+                    takeWaiting(j, nullptr, nullptr);
+                    continue;
+                }
                 // Out of the list of the stretch where its next run begins, which it is queued again past.
                 std::uint32_t* link = &laterAt[std::min<std::size_t>(laterFrom[j], lineCount) >> laterShift];
                 while (*link != j)
@@ -1868,6 +1922,32 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
             }
             addToIndex(*array, line, count, readable);
         };
+        // Whether the run waits for the later runs of its array: `j` is its place among them, if it has any.
+        const auto waitRun = [&](std::uint32_t j, int id, std::uint32_t at, std::size_t count, bool readable) {
+            if (j == NoneToCome)
+                return false;
+            if (waitingRuns.empty()) {
+                waitingRuns.resize(later.size());
+                waitingCount.assign(later.size(), 0);
+            }
+            std::uint8_t& held = waitingCount[j];
+            if (held == 0 && !recentOf(id))
+                return false; // an array without an index, or not among those met, goes in as it comes
+            if (held == waitingRuns[j].size()) {
+                takeWaiting(j, nullptr, nullptr);
+                return false;
+            }
+            if (held == 0)
+                waitingArrays.push_back(j);
+            waitingRuns[j][held++] = {at, static_cast<std::uint32_t>(count), readable};
+            return true;
+        };
+        // The places among the later runs of the arrays of the runs ahead, found as far ahead as the first is asked
+        // for: the arrays of those that wait are not asked for.
+        const bool waits = !laterAt.empty();
+        constexpr std::size_t AheadRing = 4 * Far;
+        std::array<std::uint32_t, AheadRing> laterAhead;
+        laterAhead.fill(NoneToCome);
         std::size_t reached = 0;
         for (std::size_t r = 0;; ++r) {
             if (!cutting && r == runs.size())
@@ -1882,13 +1962,23 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
                 return true;
             };
             int ahead = 0;
-            if (idAhead(2 * Far, ahead))
+            if (waits) {
+                if (r == 0)
+                    for (std::size_t k = 0; k < 2 * Far; ++k)
+                        if (idAhead(k, ahead))
+                            laterAhead[k % AheadRing] = laterOfId(ahead);
+                laterAhead[(r + 2 * Far) % AheadRing] = idAhead(2 * Far, ahead) ? laterOfId(ahead) : NoneToCome;
+            }
+            const auto waitsAhead = [&](std::size_t k) {
+                return waits && laterAhead[(r + k) % AheadRing] != NoneToCome;
+            };
+            if (idAhead(2 * Far, ahead) && !waitsAhead(2 * Far))
                 arrays_.Prefetch(ahead);
             if (2 * madeLight <= reached) {
-                if (idAhead(Far, ahead))
+                if (idAhead(Far, ahead) && !waitsAhead(Far))
                     if (const ArrayIndex* array = indexed(ahead))
                         array->PrefetchMembers();
-                if (idAhead(Near, ahead))
+                if (idAhead(Near, ahead) && !waitsAhead(Near))
                     if (const ArrayIndex* array = indexed(ahead))
                         array->PrefetchEnd();
             }
@@ -1972,9 +2062,13 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
                 count = 1;
                 cutFrom = run.at + 1;
             }
+            if (waits && waitRun(laterAhead[r % AheadRing], id, run.at, count, run.readable))
+                continue;
             addRun(id, line, count, run.readable);
         }
         addLater(std::numeric_limits<std::uint32_t>::max());
+        // Each that waits has later runs, which have taken them in by now.
+        takeAllWaiting();
         tellLight();
         tellGrown();
         // The newest of the arrays of one line made here, told once: the notification names the newest array.

@@ -606,9 +606,11 @@ public:
         }
         if (i == count)
             return;
-        // Runs that go on from the one before them join it, as Append does: such runs go one by one.
-        std::vector<std::int64_t> positions;
-        positions.reserve(static_cast<std::size_t>(count - i));
+        // Runs that go on from the one before them join it, as Append does: such runs go one by one. The room for
+        // the positions is the thread's, kept from call to call: the lists of thousands of arrays take a few runs
+        // each at a time.
+        thread_local std::vector<std::int64_t> positions;
+        positions.clear();
         std::int64_t size = size_;
         std::int64_t end = end_;
         for (std::int64_t k = i; k < count; ++k) {
@@ -630,10 +632,12 @@ public:
         }
         const auto runs = static_cast<std::int64_t>(positions.size());
         packed_->starts.Append(runs, [&runAt, i](std::int64_t k) { return runAt(i + k).first; });
-        packed_->positions.Append(runs,
-                                  [&positions](std::int64_t k) { return positions[static_cast<std::size_t>(k)]; });
+        packed_->positions.Append(runs, [](std::int64_t k) { return positions[static_cast<std::size_t>(k)]; });
         size_ = size;
         end_ = end;
+        // A call of very many runs leaves the thread no room of their size.
+        if (positions.capacity() > KeptPositions)
+            std::vector<std::int64_t>().swap(positions);
     }
 
     /// Appends `runs` runs of `count` numbers each, the first from `first` on and each `step` after the one before
@@ -740,6 +744,8 @@ public:
 private:
     /// What a run's start and position may reach while the list is kept unpacked.
     static constexpr std::int64_t Small = std::numeric_limits<std::uint32_t>::max();
+    /// The room for positions that AppendRuns keeps for the next call on its thread, at most.
+    static constexpr std::size_t KeptPositions = 1 << 16;
     /// The most runs kept unpacked: a packed block holds as many.
     static constexpr std::uint32_t SmallRuns = PackedList::BlockSize;
     static constexpr std::uint32_t FirstCapacity = 4;

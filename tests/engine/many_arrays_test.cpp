@@ -9,6 +9,7 @@
 #include <gmock/gmock.h>
 
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -139,6 +140,25 @@ Tricky MakeTricky(const std::string& end, int repeat = 1)
                                    ((round == 5 || round == 7) && i == 3000);
                 file.Line(other ? First + 100'000 * (round + 1) + i : First + i, ",1" + end);
             }
+        // Thousands of arrays in no order, several segments of them, each array's lines a dozen or so a segment: the
+        // first runs of each in a segment wait for its later ones. Now and then a line is followed by one of the
+        // next ID, a run that counts up through arrays whose first runs are waiting, and now and then by another of
+        // its own array, a run of two lines; and now and then comes a round through a few hundred of them.
+        constexpr int Scattered = 6'000'000;
+        constexpr int ScatteredArrays = 2'000;
+        std::mt19937 random(17);
+        for (int i = 0; i < 130'000; ++i) {
+            const int id = Scattered + static_cast<int>(random() % ScatteredArrays);
+            const std::string rest = ",2026,170," + std::to_string(1000 + i / 4000 % 60) + "," + std::to_string(i % 60);
+            file.Line(id, rest + end);
+            if (i % 9000 == 4500)
+                for (int k = 0; k < 300; ++k)
+                    file.Line(Scattered + 1000 + k, rest + end);
+            if (i % 37 == 0 && id + 1 < Scattered + ScatteredArrays)
+                file.Line(id + 1, rest + end);
+            else if (i % 41 == 0)
+                file.Line(id, rest + end);
+        }
     }
     return file;
 }
