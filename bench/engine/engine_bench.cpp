@@ -344,6 +344,18 @@ FIGURES(ArraysInNoOrder)
     bench::Report({"Index memory per line in Lumo's own style, 3,000 arrays in no order", MemoryPerLine(path, true),
                    "2 bytes a line and 16 an array", 2 + 16.0 * 3000 / double(IndexPeak(path, true).lines), "B", 1});
     platform::DeleteFile(path);
+    // Ten times as many lines: each array's lines outgrow what it keeps one by one, as a season's file does.
+    const std::int64_t size = bench::BigFileSize();
+    const std::string big =
+        MakeShapeFile("scattered_big.dat", {.shape = makedata::Shape::Scattered, .size = size, .arrays = 3000});
+    const std::string gib = platform::FormatFloat("0.##", double(size) / (1 << 30)) + " GiB";
+    CompareIndexing("Indexing " + gib +
+                        " of 3,000 arrays in no order in Lumo's own style, until the time check has ended",
+                    big, 1.5, IndexStyle::DataTime);
+    bench::Report({"Index memory per line in Lumo's own style, " + gib + " of 3,000 arrays in no order",
+                   MemoryPerLine(big, true), "2 bytes a line and 16 an array",
+                   2 + 16.0 * 3000 / double(IndexPeak(big, true).lines), "B", 1});
+    platform::DeleteFile(big);
 }
 
 FIGURES(IndexingShapes)
