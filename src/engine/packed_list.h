@@ -444,11 +444,18 @@ private:
             const int planes = bits - 8;
             at = take(Steps + static_cast<std::size_t>(planes) * PlaneBytes);
             Store<std::uint8_t>(at, entries);
-            for (int plane = 0; plane < planes; ++plane) {
-                std::uint8_t* bitsOf = at + Steps + plane * PlaneBytes;
-                for (std::size_t i = 0; i < Steps; ++i)
-                    bitsOf[i / 8] = static_cast<std::uint8_t>(
-                        bitsOf[i / 8] | (((entries[i + 1] - entries[i]) >> (8 + plane)) & 1) << (i % 8));
+            // Eight steps at a time: the bytes above their low ones are the rows of a square of bits, which turned
+            // about gives the byte of each plane. Bit by bit, the planes were a quarter of the time that the lines
+            // of thousands of arrays in no order took to go in.
+            for (std::size_t group = 0; group < PlaneBytes; ++group) {
+                std::uint64_t rows = 0;
+                for (std::size_t k = 0; k < 8; ++k)
+                    if (const std::size_t i = 8 * group + k; i < Steps)
+                        rows |= (static_cast<std::uint64_t>(entries[i + 1] - entries[i]) >> 8 & 0xFF) << (8 * k);
+                const std::uint64_t columns = Transposed(rows);
+                for (int plane = 0; plane < planes; ++plane)
+                    at[Steps + static_cast<std::size_t>(plane) * PlaneBytes + group] =
+                        static_cast<std::uint8_t>(columns >> (8 * plane));
             }
             break;
         }
@@ -456,6 +463,18 @@ private:
         block.baseAndWidth |= code << WidthShift;
         block.steps = at;
         return block;
+    }
+
+    /// Eight bytes as the rows of a square of bits, turned about: bit k of byte p of the result is bit p of byte k.
+    static constexpr std::uint64_t Transposed(std::uint64_t rows)
+    {
+        std::uint64_t swap = (rows ^ (rows >> 7)) & 0x00AA00AA00AA00AAull;
+        rows ^= swap ^ (swap << 7);
+        swap = (rows ^ (rows >> 14)) & 0x0000CCCC0000CCCCull;
+        rows ^= swap ^ (swap << 14);
+        swap = (rows ^ (rows >> 28)) & 0x00000000F0F0F0F0ull;
+        rows ^= swap ^ (swap << 28);
+        return rows;
     }
 
     /// The steps between the entries, each in a T.
