@@ -7,6 +7,7 @@
 // counted. The two take turns, three times each, and the medians are kept.
 // Without glogg on the machine the figures say so and measure nothing.
 #include "figures.h"
+#include "make-data/shuffled_times.h"
 #include "make-data/stress_data.h"
 #include "platform/files.h"
 #include "platform/numbers.h"
@@ -129,12 +130,10 @@ void CompareWithThePeer(const std::string& what, const std::string& path)
                    2 * bench::Median(theirPeaks) / 1e6, "MB", 1});
 }
 
-std::string MakeShapeFile(const std::string& name, const makedata::ShapeOptions& options)
+/// The file on the disk, then read once, so that every run finds it in the cache.
+std::string Settled(const std::string& path)
 {
-    const std::string path = support::WorkPath(name);
-    makedata::WriteShapeFile(options, path);
     platform::File(path, platform::File::Mode::Update).Sync();
-    // Read once, so that every run finds it in the cache.
     const platform::File file(path, platform::File::Mode::Read);
     std::vector<char> block(1 << 20);
     for (std::int64_t at = 0;;) {
@@ -144,6 +143,13 @@ std::string MakeShapeFile(const std::string& name, const makedata::ShapeOptions&
         at += static_cast<std::int64_t>(got);
     }
     return path;
+}
+
+std::string MakeShapeFile(const std::string& name, const makedata::ShapeOptions& options)
+{
+    const std::string path = support::WorkPath(name);
+    makedata::WriteShapeFile(options, path);
+    return Settled(path);
 }
 
 FIGURES(AgainstThePeer)
@@ -169,6 +175,22 @@ FIGURES(AgainstThePeer)
         const std::string path =
             MakeShapeFile("peer_hundred.dat", {.shape = makedata::Shape::Rounds, .size = size, .arrays = 100});
         CompareWithThePeer(gib + " of a hundred arrays taking turns a line each", path);
+        platform::DeleteFile(path);
+    }
+    {
+        const std::string path =
+            MakeShapeFile("peer_scattered.dat", {.shape = makedata::Shape::Scattered, .size = size});
+        CompareWithThePeer(gib + " of 3,000 arrays in no order", path);
+        platform::DeleteFile(path);
+    }
+    {
+        // Every record of these is tested by Lumo's time check.
+        const std::string path = support::WorkPath("peer_shuffled.dat");
+        {
+            platform::File file(path, platform::File::Mode::Create);
+            makedata::GenerateShuffledTimes(size, 1, false, [&](std::string_view bytes) { file.Write(bytes); });
+        }
+        CompareWithThePeer(gib + " of arrays whose times are out of order", Settled(path));
         platform::DeleteFile(path);
     }
 }
