@@ -145,7 +145,9 @@ namespace engine {
 
 /// Words handed out from blocks of 64 KiB that never move, each place known by a 32-bit number: many short lists,
 /// such as the lines of the arrays of a file that has thousands, take their pieces here instead of holding an
-/// allocation each, and a list that grows leaves no hole behind. Nothing is given back before the arena goes.
+/// allocation each, and a list that grows leaves no hole behind. Words given back are not handed out again, but a
+/// block all of whose words have been given back goes back to the system: the chains of thousands of arrays that
+/// outgrow them are megabytes.
 class WordArena {
 public:
     static constexpr std::uint32_t None = std::numeric_limits<std::uint32_t>::max();
@@ -160,10 +162,24 @@ public:
         if (at + words >= None)
             throw std::length_error("The arena is full");
         // Pages are touched as the words are used, not all at once.
-        while (blocks_.size() * std::uint64_t{BlockWords} < at + words)
+        while (blocks_.size() * std::uint64_t{BlockWords} < at + words) {
             blocks_.push_back(std::make_unique_for_overwrite<std::uint32_t[]>(BlockWords));
+            live_.push_back(0);
+        }
+        live_[at / BlockWords] += words;
         next_ = at + words;
         return static_cast<std::uint32_t>(at);
+    }
+    /// The `words` words from `first` on, as Take handed them out, are no longer used.
+    void Give(std::uint32_t first, std::uint32_t words)
+    {
+        const std::size_t block = first / BlockWords;
+        live_[block] -= words;
+        // The block that is being handed out from stays.
+        if (live_[block] == 0 && block != (next_ - 1) / BlockWords) {
+            blocks_[block].reset();
+            ++blocksGone_;
+        }
     }
     std::uint32_t* At(std::uint32_t word) { return blocks_[word / BlockWords].get() + word % BlockWords; }
     const std::uint32_t* At(std::uint32_t word) const { return blocks_[word / BlockWords].get() + word % BlockWords; }
@@ -171,12 +187,15 @@ public:
     /// Bytes held, for the figures of memory use.
     std::int64_t BytesHeld() const
     {
-        return static_cast<std::int64_t>(blocks_.size() * BlockWords * sizeof(std::uint32_t));
+        return static_cast<std::int64_t>((blocks_.size() - blocksGone_) * BlockWords * sizeof(std::uint32_t));
     }
 
 private:
     std::vector<std::unique_ptr<std::uint32_t[]>> blocks_;
+    /// The words of each block still used.
+    std::vector<std::uint32_t> live_;
     std::uint64_t next_ = 0;
+    std::size_t blocksGone_ = 0;
 };
 
 } // namespace engine

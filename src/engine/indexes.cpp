@@ -296,9 +296,9 @@ void ArrayIndex::MoveToRuns(FileLine first, std::size_t count)
         runs->Append(chains.At(link)[1 + place.within], 1);
     }
     runs->Append(first.value, static_cast<std::int64_t>(count));
+    // Nothing fails from here on: the count tells which of the two the lines are in.
+    GiveChain();
     stepped_ = false;
-    // Nothing fails from here on: the count tells which of the two the lines are in. The links stay in the arena
-    // until the file's arrays go.
     runs_ = runs.release();
     count_.store(runs_->Size(), std::memory_order_release);
 }
@@ -413,10 +413,27 @@ void ArrayIndex::TooMany()
     throw platform::Exception("The file has more lines than can be indexed");
 }
 
+void ArrayIndex::GiveChain()
+{
+    const std::int64_t size = Count();
+    if (stepped_ || size == 0 || size > ChainLines)
+        return;
+    WordArena& chains = setup_->chains;
+    std::uint32_t link = chain_.head;
+    for (int k = 0; k <= Locate(size - 1).link; ++k) {
+        const std::uint32_t next = *chains.At(link);
+        chains.Give(link, 1 + (FirstLink << k));
+        link = next;
+    }
+    chain_ = Chain{};
+}
+
 void ArrayIndex::Clear()
 {
     if (HasRuns())
         delete runs_;
+    else
+        GiveChain();
     chain_ = Chain{};
     stepped_ = false;
     count_.store(0);

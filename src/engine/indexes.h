@@ -716,6 +716,8 @@ private:
     ArrayInfo& MadeInfo() const;
     /// Moves the chain's lines to runs, followed by the `count` from `first` on.
     void MoveToRuns(FileLine first, std::size_t count);
+    /// Gives the links of the chain that holds the lines back to the arena, where they are in one.
+    void GiveChain();
     /// Puts file line `line` in the chain as its line `at`, the next.
     void ChainLine(std::int64_t at, std::uint32_t line)
     {

@@ -9,7 +9,9 @@
 #include <atomic>
 #include <limits>
 #include <memory>
+#include <numeric>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -171,6 +173,71 @@ TEST(Indexes, ArraysOfOneFileShareTheirChains)
     }
     EXPECT_EQ(emptied.GetArrayLineOf(FileLine{3 * 1999}), ArrayLine{1999});
     EXPECT_EQ(emptied.GetArrayLineOf(FileLine{3 * 1999 - 1}), ArrayLine{});
+}
+
+TEST(Indexes, ChainsOutgrownGoBack)
+{
+    // Hundreds of arrays taking turns outgrow their chains together: the blocks that only outgrown chains held go
+    // back, while those that hold a chain still in use stay, and every array answers as a plain list of its lines.
+    IndexLock lock;
+    auto setup = ArraySetup::Make();
+    setup->lock = &lock;
+    constexpr int Arrays = 200;
+    std::vector<std::unique_ptr<ArrayIndex>> arrays;
+    std::vector<std::vector<std::int64_t>> expected(Arrays);
+    for (int id = 0; id < Arrays; ++id)
+        arrays.push_back(std::make_unique<ArrayIndex>(id, setup));
+    std::int64_t line = 0;
+    // In a new order each round, so that no array's lines come at one step.
+    std::vector<int> order(Arrays);
+    std::iota(order.begin(), order.end(), 0);
+    std::mt19937 random(7);
+    const auto rounds = [&](int from, int to, bool oddToo) {
+        for (int round = from; round < to; ++round) {
+            std::shuffle(order.begin(), order.end(), random);
+            for (const int id : order) {
+                if (id % 2 == 1 && !oddToo)
+                    continue;
+                arrays[static_cast<std::size_t>(id)]->Add(FileLine{line});
+                expected[static_cast<std::size_t>(id)].push_back(line++);
+            }
+        }
+    };
+    const auto answers = [&](const char* when) {
+        for (int id = 0; id < Arrays; ++id) {
+            const std::vector<std::int64_t>& lines = expected[static_cast<std::size_t>(id)];
+            ASSERT_EQ(arrays[static_cast<std::size_t>(id)]->Count(), static_cast<std::int64_t>(lines.size()))
+                << when << " " << id;
+            for (std::size_t i = 0; i < lines.size(); ++i)
+                ASSERT_EQ(arrays[static_cast<std::size_t>(id)]->GetFileLine(ArrayLine{static_cast<std::int64_t>(i)}),
+                          FileLine{lines[i]})
+                    << when << " " << id << " " << i;
+        }
+    };
+    constexpr std::int64_t Block = std::int64_t{WordArena::BlockWords} * sizeof(std::uint32_t);
+    rounds(0, 600, true); // every chain in use, over a dozen blocks
+    answers("in chains");
+    const std::int64_t full = setup->chains.BytesHeld();
+    EXPECT_GT(full, 10 * Block);
+    rounds(600, 1200, false); // the even arrays outgrow theirs, which share each block with the odd ones
+    answers("half in runs");
+    EXPECT_EQ(setup->chains.BytesHeld(), full);
+    rounds(1200, 1800, true); // and then the odd ones
+    answers("in runs");
+    EXPECT_LE(setup->chains.BytesHeld(), Block);
+    // A chain emptied goes back too, and one made after comes from the arena as before: lines not at one step.
+    ArrayIndex fresh(Arrays, setup);
+    const auto fill = [&](std::int64_t step) {
+        for (std::int64_t i = 0; i < 800; ++i)
+            fresh.Add(FileLine{line + step * i + i % 2});
+        for (std::int64_t i = 0; i < 800; ++i)
+            ASSERT_EQ(fresh.GetFileLine(ArrayLine{i}), FileLine{line + step * i + i % 2}) << step << " " << i;
+    };
+    fill(2);
+    const std::int64_t held = setup->chains.BytesHeld();
+    fresh.Clear();
+    fill(3);
+    EXPECT_LE(setup->chains.BytesHeld(), held + Block);
 }
 
 TEST(Indexes, BlocksOfManyIdsKeepThem)
