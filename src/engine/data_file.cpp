@@ -648,6 +648,8 @@ ArrayIndex& DataFile::MakeArray(int arrayId)
         arraySetup_->lock = &lock_;
         if (header_.valid)
             arraySetup_->headerFieldNames = header_.fieldNames;
+        else
+            arraySetup_->fileIndex = fileIndex_.get();
         arraySetup_->connect = [this](ArrayIndex& array, ArrayInfo& info) {
             ArrayIndex* raw = &array;
             info.ValueOf = [this, raw](std::int64_t line, int item) { return GetValue(*raw, line, item); };
@@ -2170,6 +2172,12 @@ struct TogetherMember {
     /// How many of its lines the last window held: one more are looked up at once for the next, which then finds
     /// where the lines after it begin.
     std::int64_t perWindow = 1;
+    /// Of an array whose lines are found by its ID (ArrayIndex::Marked), where the window's walk takes them: the file
+    /// line from which on its lines are `next` and those after it, and the window whose walk takes them; else -1.
+    std::int64_t walkFrom = -1;
+    std::int64_t walkedIn = -1;
+    /// Its slot in that window.
+    std::uint32_t walkSlot = 0;
     /// Its records are tested as they come: not once it is settled.
     bool active = true;
     /// Its guess is to go to the array at the end of the window.
@@ -2430,6 +2438,12 @@ void DataFile::CheckTogether(std::span<const std::shared_ptr<ArrayIndex>> arrays
             waiting.push_back(array.get());
     if (waiting.size() < CheckedTogether)
         return;
+    {
+        // Those whose lines are found by their IDs together, in as few shares as they fill: each such share reads
+        // the IDs of every line of its windows.
+        const ReadLock guard(lock_);
+        std::stable_partition(waiting.begin(), waiting.end(), [](const ArrayIndex* array) { return array->Marked(); });
+    }
     // Thousands of arrays are shared out among the helpers and this thread, each a pass of its own over the windows:
     // where each array has a record or two in a window, finding and testing them is most of the time, and the
     // making of their definitions before it. A thread for each share of FewestInGroup / SharesEach arrays, as
@@ -2563,11 +2577,43 @@ void DataFile::CheckGroup(std::span<ArrayIndex* const> arrays, TaskPool* helpers
             findStretch(member);
             while (member.next == member.stretchAt && member.next < member.end)
                 passStretch(member);
-            if (member.next < member.end)
-                putInBucket(m, member.array->FileLineOf(member.next).value);
+            if (member.next < member.end) {
+                const std::int64_t fileLine = member.array->FileLineOf(member.next).value;
+                // No stretch folded by the index lies ahead: its lines are taken by the walks of the windows.
+                if (member.array->Marked() && member.stretchAt >= member.end)
+                    member.walkFrom = fileLine;
+                putInBucket(m, fileLine);
+            }
         }
     }
     std::size_t active = members.size();
+
+    // The members whose lines the windows' walks take, by their array IDs.
+    constexpr std::uint32_t NoMember = std::numeric_limits<std::uint32_t>::max();
+    std::vector<std::pair<int, std::uint32_t>> walkedById;
+    for (std::uint32_t m = 0; m < members.size(); ++m) {
+        if (members[m].walkFrom < 0)
+            continue;
+        if (walkedById.empty()) {
+            std::size_t walked = 0;
+            for (const Member& member : members)
+                walked += member.walkFrom >= 0 ? 1 : 0;
+            walkedById.assign(std::bit_ceil(2 * walked), {0, NoMember});
+        }
+        std::size_t at =
+            static_cast<std::uint32_t>(members[m].array->ArrayId()) * 2654435761u & (walkedById.size() - 1);
+        while (walkedById[at].second != NoMember)
+            at = (at + 1) & (walkedById.size() - 1);
+        walkedById[at] = {members[m].array->ArrayId(), m};
+    }
+    const auto walkedOf = [&walkedById](int id) {
+        std::size_t at = static_cast<std::uint32_t>(id) * 2654435761u & (walkedById.size() - 1);
+        while (walkedById[at].second != NoMember && walkedById[at].first != id)
+            at = (at + 1) & (walkedById.size() - 1);
+        return walkedById[at].second;
+    };
+    std::vector<std::uint32_t> walked;
+    std::vector<std::int32_t> windowIds;
 
     // The lines of each array in window `w`, looked up under the lock on this thread, which then knows where the
     // next window of each begins. The lines of an array that follow a stretch passed over go to a slot of their own.
@@ -2596,10 +2642,15 @@ void DataFile::CheckGroup(std::span<ArrayIndex* const> arrays, TaskPool* helpers
         const std::int64_t fileCount = fileIndex_->Count();
         const std::int64_t count = std::min(first + (std::int64_t{1} << shift), fileCount) - first;
         counts.clear();
+        walked.clear();
         for (const std::uint32_t m : list) {
             Member& member = members[m];
             if (!member.active)
                 continue;
+            if (member.walkFrom >= 0) {
+                walked.push_back(m);
+                continue;
+            }
             std::int64_t nextLine = -1; // the file line of `next`, past the window
             std::int64_t held = 0;
             while (member.next < member.end && nextLine < 0) {
@@ -2638,6 +2689,40 @@ void DataFile::CheckGroup(std::span<ArrayIndex* const> arrays, TaskPool* helpers
             member.perWindow = std::max<std::int64_t>(1, held);
             if (member.next < member.end)
                 putInBucket(m, nextLine);
+        }
+        if (!walked.empty()) {
+            // Each line of the window once, its ID telling the member whose line it is: walking the file index for
+            // each array's lines by itself would go over every line of the window for each of them.
+            for (const std::uint32_t m : walked) {
+                members[m].walkedIn = static_cast<std::int64_t>(w);
+                members[m].walkSlot = static_cast<std::uint32_t>(counts.size());
+                window->members.push_back(m);
+                window->fromLine.push_back(members[m].next);
+                counts.push_back(0);
+            }
+            windowIds.resize(static_cast<std::size_t>(std::max<std::int64_t>(count, 0)));
+            fileIndex_->GetArrayIds(FileLine{first}, count, windowIds.data());
+            for (std::int64_t i = 0; i < count; ++i) {
+                const std::uint32_t m = walkedOf(windowIds[static_cast<std::size_t>(i)]);
+                if (m == NoMember)
+                    continue;
+                Member& member = members[m];
+                if (member.walkedIn != static_cast<std::int64_t>(w) || first + i < member.walkFrom ||
+                    member.next >= member.end)
+                    continue;
+                const std::uint32_t slot = member.walkSlot;
+                windowLines.push_back(static_cast<std::uint64_t>(i) << 32 | slot);
+                ++inBlock[static_cast<std::size_t>(i >> BlockShift)];
+                ++counts[slot];
+                ++member.next;
+            }
+            for (const std::uint32_t m : walked) {
+                Member& member = members[m];
+                member.walkFrom = first + count;
+                // Its lines are all in the index: one left beyond the lines of the file is not.
+                if (member.next < member.end && member.walkFrom < fileCount)
+                    putInBucket(m, member.walkFrom);
+            }
         }
         window->offsets.resize(counts.size() + 1);
         for (std::size_t i = 0; i < counts.size(); ++i)

@@ -8,6 +8,7 @@
 #include <limits>
 #include <new>
 #include <stdexcept>
+#include <tuple>
 #include <vector>
 
 namespace engine {
@@ -146,6 +147,34 @@ int FileIndex::GetArrayId(FileLine line) const
     return MixedId(Mixed::Unpacked(id), within);
 }
 
+void FileIndex::GetArrayIds(FileLine first, std::int64_t count, std::int32_t* out) const
+{
+    constexpr std::int64_t Block = PackedList::BlockSize;
+    for (std::int64_t line = first.value; line < first.value + count;) {
+        const std::int64_t block = line / Block;
+        const std::int64_t from = block * Block;
+        const std::int64_t end = std::min(first.value + count, from + Block);
+        if (block == blockIds_.Size()) {
+            for (; line < end; ++line)
+                *out++ = tailIds_[static_cast<std::size_t>(line - from)];
+            continue;
+        }
+        const std::int64_t id = blockIds_[block];
+        if (id < CountingBlock) {
+            out = std::fill_n(out, end - line, static_cast<std::int32_t>(id));
+            line = end;
+        } else if (id < MixedBlock) {
+            for (; line < end; ++line)
+                *out++ =
+                    static_cast<std::int32_t>(static_cast<std::uint32_t>(id)) + static_cast<std::int32_t>(line - from);
+        } else {
+            const Mixed mixed = Mixed::Unpacked(id);
+            for (; line < end; ++line)
+                *out++ = MixedId(mixed, line - from);
+        }
+    }
+}
+
 ArrayIndex::ArrayIndex(IndexLock& lock, int arrayId, std::vector<std::string> headerFieldNames)
     : ArrayIndex(arrayId, ArraySetup::Make())
 {
@@ -204,6 +233,8 @@ ArrayIndex::~ArrayIndex()
 {
     if (HasRuns())
         delete runs_;
+    else if (marked_)
+        delete marks_;
     if (Definitions* definitions = definitions_.load(); IsMade(definitions))
         delete definitions;
     if (holdsSetup_)
@@ -278,8 +309,26 @@ void ArrayIndex::SetChecked(std::int64_t checked)
 
 void ArrayIndex::MoveToRuns(FileLine first, std::size_t count)
 {
-    auto runs = std::make_unique<RunList>();
     const std::int64_t size = Count();
+    if (const FileIndex* file = setup_->fileIndex; file && size > 0) {
+        // Lines far apart keep marks.
+        const std::int64_t from = FileLineOf(0).value;
+        const std::int64_t last = first.value + static_cast<std::int64_t>(count) - 1;
+        if (last - from >= MarkedApart * (size + static_cast<std::int64_t>(count) - 1)) {
+            auto marks = std::make_unique<Marks>();
+            marks->marks.reserve(static_cast<std::size_t>((size + static_cast<std::int64_t>(count)) / MarkEvery + 1));
+            for (std::int64_t line = 0; line < size; line += MarkEvery)
+                marks->marks.push_back(static_cast<std::uint32_t>(FileLineOf(line).value));
+            // Nothing fails from here on.
+            GiveChain();
+            stepped_ = false;
+            marked_ = true;
+            marks_ = marks.release();
+            AddMarked(size, first, count);
+            return;
+        }
+    }
+    auto runs = std::make_unique<RunList>();
     const WordArena& chains = setup_->chains;
     std::uint32_t link = chain_.head;
     if (stepped_ && size > 0) {
@@ -309,6 +358,11 @@ FileLine ArrayIndex::FileLineOf(std::int64_t line) const
         return {};
     if (HasRuns())
         return {(*runs_)[line]};
+    if (marked_) {
+        std::int64_t found = 0;
+        MarkedLines(line, 1, &found);
+        return {found};
+    }
     if (stepped_)
         return {steps_.first + line * std::int64_t{steps_.step}};
     const Place place = Locate(line);
@@ -323,6 +377,10 @@ void ArrayIndex::FileLinesOf(std::int64_t from, std::int64_t count, std::int64_t
 {
     if (HasRuns()) {
         runs_->Copy(from, count, out);
+        return;
+    }
+    if (marked_) {
+        MarkedLines(from, count, out);
         return;
     }
     if (stepped_) {
@@ -371,6 +429,10 @@ ArrayLine ArrayIndex::FindFrom(FileLine line) const
         const std::int64_t at = runs_->LowerBound(line.value);
         return at < size ? ArrayLine{at} : ArrayLine{};
     }
+    if (marked_) {
+        const std::int64_t at = MarkedFrom(line.value);
+        return at < size ? ArrayLine{at} : ArrayLine{};
+    }
     if (stepped_) {
         if (line.value <= std::int64_t{steps_.first})
             return size > 0 ? ArrayLine{0} : ArrayLine{};
@@ -397,10 +459,78 @@ ArrayLine ArrayIndex::FindFrom(FileLine line) const
     return {};
 }
 
+std::pair<std::int64_t, std::int64_t> ArrayIndex::MarkBefore(std::int64_t line) const
+{
+    const std::int64_t mark = line / MarkEvery;
+    std::pair<std::int64_t, std::int64_t> from{mark * MarkEvery, marks_->marks[static_cast<std::size_t>(mark)]};
+    // The last line looked up, where it lies between the mark and the line.
+    if (const std::uint64_t hint = marks_->hint.load(std::memory_order_relaxed); hint != 0) {
+        const auto hinted = static_cast<std::int64_t>(hint >> 32) - 1;
+        if (hinted > from.first && hinted <= line)
+            from = {hinted, static_cast<std::int64_t>(hint & 0xFFFFFFFF)};
+    }
+    return from;
+}
+
+void ArrayIndex::MarkedLines(std::int64_t from, std::int64_t count, std::int64_t* out) const
+{
+    const std::int64_t held = from < 0 ? 0 : std::clamp<std::int64_t>(Count() - from, 0, count);
+    std::int64_t i = 0;
+    if (held > 0) {
+        const auto [at, atLine] = MarkBefore(from);
+        if (at == from)
+            out[i++] = atLine;
+        // The lines of its ID after the one walked from are its next lines, one by one.
+        std::int64_t next = at + 1;
+        const FileIndex& file = *setup_->fileIndex;
+        if (i < held)
+            file.ForLinesOf(ArrayId(), atLine + 1, std::numeric_limits<std::int64_t>::max(), [&](std::int64_t line) {
+                if (next++ >= from)
+                    out[i++] = line;
+                return i < held;
+            });
+        if (i > 0)
+            marks_->hint.store(static_cast<std::uint64_t>(from + i) << 32 | static_cast<std::uint64_t>(out[i - 1]),
+                               std::memory_order_relaxed);
+    }
+    for (; i < count; ++i)
+        out[i] = FileLine{}.value;
+}
+
+std::int64_t ArrayIndex::MarkedFrom(std::int64_t line) const
+{
+    const std::vector<std::uint32_t>& marks = marks_->marks;
+    if (line <= std::int64_t{marks.front()})
+        return 0;
+    // The last mark before it: the lines up to the next mark are walked at most.
+    const auto value =
+        static_cast<std::uint32_t>(std::min<std::int64_t>(line, std::numeric_limits<std::uint32_t>::max()));
+    const auto mark = std::upper_bound(marks.begin(), marks.end(), value) - marks.begin() - 1;
+    std::int64_t from = mark * MarkEvery;
+    std::int64_t fromLine = marks[static_cast<std::size_t>(mark)];
+    // The last line looked up, where it lies between the mark and the line.
+    if (const std::uint64_t hint = marks_->hint.load(std::memory_order_relaxed); hint != 0) {
+        const auto hinted = static_cast<std::int64_t>(hint >> 32) - 1;
+        const auto hintedLine = static_cast<std::int64_t>(hint & 0xFFFFFFFF);
+        if (hinted > from && hintedLine <= line)
+            std::tie(from, fromLine) = std::pair{hinted, hintedLine};
+    }
+    if (fromLine == line)
+        return from;
+    std::int64_t between = 0;
+    setup_->fileIndex->ForLinesOf(ArrayId(), fromLine + 1, line, [&](std::int64_t) {
+        ++between;
+        return true;
+    });
+    return std::min(Count(), from + 1 + between);
+}
+
 std::int64_t ArrayIndex::BytesHeld() const
 {
     if (HasRuns())
         return runs_->BytesHeld();
+    if (marked_)
+        return static_cast<std::int64_t>(sizeof(Marks) + marks_->marks.capacity() * sizeof(std::uint32_t));
     if (Count() == 0 || stepped_)
         return 0;
     const Place last = Locate(Count() - 1);
@@ -416,7 +546,7 @@ void ArrayIndex::TooMany()
 void ArrayIndex::GiveChain()
 {
     const std::int64_t size = Count();
-    if (stepped_ || size == 0 || size > ChainLines)
+    if (stepped_ || marked_ || size == 0 || size > ChainLines)
         return;
     WordArena& chains = setup_->chains;
     std::uint32_t link = chain_.head;
@@ -432,8 +562,11 @@ void ArrayIndex::Clear()
 {
     if (HasRuns())
         delete runs_;
+    else if (marked_)
+        delete marks_;
     else
         GiveChain();
+    marked_ = false;
     chain_ = Chain{};
     stepped_ = false;
     count_.store(0);

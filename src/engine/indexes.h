@@ -91,6 +91,8 @@ protected:
     bool holdsSetup_ = false;
     /// An array's lines so far are its first and those at one step after it each (ArrayIndex::Stepped).
     bool stepped_ = false;
+    /// An array's lines are kept as marks, the lines between them found in the file index (ArrayIndex::Marks).
+    bool marked_ = false;
 
 private:
     int arrayId_;
@@ -172,6 +174,43 @@ public:
     std::int64_t GetLineLength(FileLine line) const;
     /// -1 past the end.
     int GetArrayId(FileLine line) const;
+    /// The array IDs of the `count` lines from `first` on, all of which are in the index.
+    void GetArrayIds(FileLine first, std::int64_t count, std::int32_t* out) const;
+    /// Gives `take` each file line from `from` on, below `to`, whose array ID is `id`, in order, until it says false;
+    /// says whether it went to the end. A block of lines that cannot hold the ID is passed over at once.
+    template <typename Take>
+    bool ForLinesOf(int id, std::int64_t from, std::int64_t to, Take&& take) const
+    {
+        constexpr std::int64_t Block = PackedList::BlockSize;
+        to = std::min(to, starts_.Size());
+        for (std::int64_t line = std::max<std::int64_t>(from, 0); line < to;) {
+            const std::int64_t block = line / Block;
+            const std::int64_t first = block * Block;
+            const std::int64_t end = std::min(to, first + Block);
+            if (block == blockIds_.Size()) {
+                for (; line < end; ++line)
+                    if (tailIds_[static_cast<std::size_t>(line - first)] == id && !take(line))
+                        return false;
+                continue;
+            }
+            const std::int64_t entry = blockIds_[block];
+            if (entry < CountingBlock) {
+                for (; entry == id && line < end; ++line)
+                    if (!take(line))
+                        return false;
+            } else if (entry < MixedBlock) {
+                const std::int64_t at = first + (std::int64_t{id} - static_cast<std::int32_t>(entry));
+                if (at >= line && at < end && !take(at))
+                    return false;
+            } else if (const Mixed mixed = Mixed::Unpacked(entry); MayHold(mixed, id)) {
+                for (; line < end; ++line)
+                    if (MixedId(mixed, line - first) == id && !take(line))
+                        return false;
+            }
+            line = end;
+        }
+        return true;
+    }
 
     /// Bytes held, for the figures of memory use.
     std::int64_t BytesHeld() const
@@ -405,6 +444,16 @@ private:
                     codeBits == 0 ? 32u : codeBits, static_cast<std::uint32_t>((bits >> 48) & 0xFF)};
         }
     };
+    /// Whether a block of several IDs may hold `id`: where it keeps offsets from its least, whether the offset fits.
+    static bool MayHold(const Mixed& mixed, int id)
+    {
+        if (mixed.bits == 32 || mixed.palette != 0)
+            return true;
+        std::int32_t least = 0;
+        std::memcpy(&least, mixed.data, sizeof least);
+        const std::int64_t offset = std::int64_t{id} - least;
+        return offset >= 0 && offset < (std::int64_t{1} << mixed.bits);
+    }
     static int MixedId(const Mixed& mixed, std::int64_t within)
     {
         std::int32_t id = 0;
@@ -499,6 +548,9 @@ public:
     std::function<std::int64_t(const ArrayIndex& array, ArrayInfo& info, DefinitionsLeft left)> replay;
     /// The chains of the arrays' first lines; changed under the write lock, read under the read lock.
     WordArena chains;
+    /// Where set, the file index of the arrays, whose lines all carry their array's ID: an array whose lines lie far
+    /// apart keeps only marks once they outgrow its chain, and finds the lines between them there.
+    const FileIndex* fileIndex = nullptr;
 
     /// A new array that this setup holds until it goes itself; the shared pointers to it share this setup's count
     /// (see Shared). A file of many arrays so pays for no allocation and no count of each array's own.
@@ -529,6 +581,9 @@ public:
     FileLine FileLineOf(std::int64_t line) const override;
     /// The file lines of `count` array lines from `from` on, all of which are in the index.
     void FileLinesOf(std::int64_t from, std::int64_t count, std::int64_t* out) const;
+    /// Whether its lines are found in the file index by its ID, between marks (ArraySetup::fileIndex): ask for
+    /// stretches of them, not a line at a time.
+    bool Marked() const { return marked_; }
     FileLine GetFileLine(ArrayLine line) const { return FileLineOf(line.value); }
     /// The position of a file line within this array, or -1 when it is not one of its lines. Under the read lock.
     ArrayLine GetArrayLineOf(FileLine line) const;
@@ -541,6 +596,10 @@ public:
         if (first.value + static_cast<std::int64_t>(count) - 1 > std::numeric_limits<std::uint32_t>::max())
             TooMany();
         const std::int64_t size = Count();
+        if (marked_) {
+            AddMarked(size, first, count);
+            return;
+        }
         // Lines at one step stay so however many they are; the first that breaks it moves them to the chain, or to
         // runs where the chain would not hold them.
         if (size == 0 || stepped_) {
@@ -628,7 +687,7 @@ public:
     bool ChainHolds(std::int64_t more) const
     {
         const std::int64_t size = Count();
-        return !stepped_ && size > 0 && size + more <= ChainLines;
+        return !stepped_ && !marked_ && size > 0 && size + more <= ChainLines;
     }
 
     /// Asks for the members that AddRun and the scan use, from the count to the setup of the file's arrays.
@@ -643,7 +702,7 @@ public:
     {
         if (HasRuns())
             runs_->PrefetchEnd();
-        else if (!stepped_ && chain_.tail != WordArena::None)
+        else if (!stepped_ && !marked_ && chain_.tail != WordArena::None)
             __builtin_prefetch(setup_->chains.At(chain_.tail) + 1 + Locate(Count()).within, 1);
     }
     /// Empties the lines and forgets the time definitions.
@@ -796,9 +855,35 @@ private:
         for (std::int64_t k = 0; k < size; ++k)
             ChainLine(k, static_cast<std::uint32_t>(held.first + k * std::int64_t{held.step}));
     }
-    /// The lines are kept as runs once there are more than a chain holds and they are not at one step, and only
-    /// then.
-    bool HasRuns() const { return !stepped_ && Count() > ChainLines; }
+    /// The lines are kept as runs once there are more than a chain holds and they are neither at one step nor
+    /// marked, and only then.
+    bool HasRuns() const { return !stepped_ && !marked_ && Count() > ChainLines; }
+
+    /// Lines further apart than this on average, as those of thousands of arrays in no order are, are marked once
+    /// they outgrow the chain, where the file index keeps the arrays' IDs: their runs would keep each line's array a
+    /// second time, two bytes and more a line.
+    static constexpr std::int64_t MarkedApart = 256;
+    /// The file line of every MarkEvery-th line is kept.
+    static constexpr std::int64_t MarkEvery = 32;
+    struct Marks {
+        std::vector<std::uint32_t> marks;
+        /// The last line looked up and its file line, 32 bits each: lines are mostly asked for in order.
+        mutable std::atomic<std::uint64_t> hint{0};
+    };
+    /// Puts `count` lines from `first` on after the `size` marked.
+    void AddMarked(std::int64_t size, FileLine first, std::size_t count)
+    {
+        for (std::int64_t k = (size + MarkEvery - 1) / MarkEvery * MarkEvery;
+             k < size + static_cast<std::int64_t>(count); k += MarkEvery)
+            marks_->marks.push_back(static_cast<std::uint32_t>(first.value + (k - size)));
+        count_.store(size + static_cast<std::int64_t>(count), std::memory_order_release);
+    }
+    /// Where to walk from to line `line` of a marked array: a line at or before it and its file line.
+    std::pair<std::int64_t, std::int64_t> MarkBefore(std::int64_t line) const;
+    /// The file lines of the `count` lines from `from` on of a marked array, walked in the file index.
+    void MarkedLines(std::int64_t from, std::int64_t count, std::int64_t* out) const;
+    /// The first line of a marked array at or after file line `line`, or Count().
+    std::int64_t MarkedFrom(std::int64_t line) const;
 
     struct Chain {
         std::uint32_t head = WordArena::None;
@@ -817,6 +902,8 @@ private:
         Stepped steps_;
         /// Once the lines outgrow the chain; owned.
         RunList* runs_;
+        /// Once the lines outgrow the chain, where they lie far apart; owned.
+        Marks* marks_;
     };
     /// Its holder, or held by the count of its own (holdsSetup_).
     ArraySetup* setup_;

@@ -265,6 +265,86 @@ TEST(Indexes, BlocksOfManyIdsKeepThem)
         ASSERT_EQ(file.GetArrayId(FileLine{static_cast<std::int64_t>(line)}), ids[line]) << line;
 }
 
+TEST(Indexes, ArraysFarApartAreFoundByTheirIds)
+{
+    // Arrays in no order, whose lines lie hundreds apart, keep marks once they outgrow their chains and find their
+    // other lines by their IDs in the file index: through blocks of several IDs, blocks of one (a burst of one
+    // array's lines), a counter's blocks and the block not yet packed at the end. Each answers as a plain list of
+    // its lines does, asked a line at a time in any order, by stretches, and by file line; an array whose lines lie
+    // close together keeps runs.
+    IndexLock lock;
+    FileIndex file;
+    auto setup = ArraySetup::Make();
+    setup->lock = &lock;
+    setup->fileIndex = &file;
+    constexpr int Apart = 400;
+    std::vector<std::unique_ptr<ArrayIndex>> arrays;
+    std::vector<std::vector<std::int64_t>> expected(Apart + 1);
+    for (int id = 0; id <= Apart; ++id)
+        arrays.push_back(std::make_unique<ArrayIndex>(1000 + id, setup));
+    std::mt19937 random(3);
+    const auto line = [&](int index) {
+        const FileLine at = file.AddLine(file.Count() * 40, arrays[static_cast<std::size_t>(index)]->ArrayId());
+        arrays[static_cast<std::size_t>(index)]->Add(at);
+        expected[static_cast<std::size_t>(index)].push_back(at.value);
+    };
+    for (int i = 0; i < 500'000; ++i) {
+        line(static_cast<int>(random() % Apart));
+        if (i % 3 == 0)
+            line(Apart); // close together
+        if (i % 50'000 == 7)
+            for (int k = 0; k < 300; ++k)
+                line(i / 50'000 * 37 % Apart); // a burst, a different array's each time
+        if (i % 70'000 == 9) {
+            for (int k = 0; k < 256; ++k) // a counter through the arrays' IDs
+                line(k);
+            for (int k = 0; k < 256; ++k) // and one through others'
+                file.AddLine(file.Count() * 40, 1'000'000 + k);
+        }
+    }
+    for (int k = 0; k < 5; ++k)
+        line(Apart - 1); // the last lines, in the block not packed yet
+    for (int index = 0; index <= Apart; ++index) {
+        const ArrayIndex& array = *arrays[static_cast<std::size_t>(index)];
+        const std::vector<std::int64_t>& lines = expected[static_cast<std::size_t>(index)];
+        ASSERT_EQ(array.Marked(), index < Apart) << index;
+        ASSERT_EQ(array.Count(), static_cast<std::int64_t>(lines.size())) << index;
+        std::vector<std::int64_t> got(lines.size());
+        array.FileLinesOf(0, static_cast<std::int64_t>(got.size()), got.data());
+        for (std::size_t k = 0; k < lines.size(); ++k)
+            ASSERT_EQ(got[k], lines[k]) << index << " " << k;
+        for (int probe = 0; probe < 20; ++probe) {
+            const auto k = static_cast<std::int64_t>(random() % lines.size());
+            ASSERT_EQ(array.FileLineOf(k).value, lines[static_cast<std::size_t>(k)]) << index << " " << k;
+            ASSERT_EQ(array.GetArrayLineOf(FileLine{lines[static_cast<std::size_t>(k)]}).value, k) << index;
+            const std::int64_t from = std::min<std::int64_t>(k, static_cast<std::int64_t>(lines.size()) - 1);
+            const std::int64_t count = std::min<std::int64_t>(45, static_cast<std::int64_t>(lines.size()) - from);
+            array.FileLinesOf(from, count, got.data());
+            for (std::int64_t n = 0; n < count; ++n)
+                ASSERT_EQ(got[static_cast<std::size_t>(n)], lines[static_cast<std::size_t>(from + n)]) << index;
+            // A file line between two of its lines.
+            const std::int64_t between = lines[static_cast<std::size_t>(k)] + 1;
+            const auto next = std::lower_bound(lines.begin(), lines.end(), between) - lines.begin();
+            ASSERT_EQ(array.FindFrom(FileLine{between}),
+                      next < static_cast<std::ptrdiff_t>(lines.size()) ? ArrayLine{next} : ArrayLine{})
+                << index << " " << between;
+            if (next == static_cast<std::ptrdiff_t>(lines.size()) || lines[static_cast<std::size_t>(next)] != between) {
+                ASSERT_EQ(array.GetArrayLineOf(FileLine{between}), ArrayLine{}) << index;
+            }
+        }
+        EXPECT_EQ(array.FindFrom(FileLine{-5}), ArrayLine{0});
+        EXPECT_EQ(array.FindFrom(FileLine{lines.front()}), ArrayLine{0});
+        EXPECT_EQ(array.FindFrom(FileLine{file.Count() + 10}), ArrayLine{});
+        EXPECT_EQ(array.FileLineOf(static_cast<std::int64_t>(lines.size())), FileLine{});
+    }
+    // Marks cost a few bytes for every 32 lines.
+    EXPECT_LT(arrays[0]->BytesHeld(), static_cast<std::int64_t>(expected[0].size()) / 4 + 200);
+    // Emptied, one keeps a chain again.
+    arrays[0]->Clear();
+    EXPECT_FALSE(arrays[0]->Marked());
+    EXPECT_EQ(arrays[0]->Count(), 0);
+}
+
 TEST(Indexes, LockIsReentered)
 {
     IndexLock lock;

@@ -159,6 +159,22 @@ Tricky MakeTricky(const std::string& end, int repeat = 1)
             else if (i % 41 == 0)
                 file.Line(id, rest + end);
         }
+        // Hundreds of arrays in no order whose lines outgrow their chains hundreds of lines apart, now and then a
+        // few of one array in a row: each keeps marks, and its lines between them are found by its ID in the file
+        // index. Their times come in no order, so that the check tests every record of theirs, in several passes
+        // where it goes on with the index.
+        constexpr int Apart = 7'000'000; // FoundByIds below
+        for (int i = 0; i < 330'000; ++i) {
+            const int id = Apart + static_cast<int>(random() % 300);
+            const std::string rest = "," + std::to_string(1 + random() % 31) + "," +
+                                     std::to_string(random() % 24 * 100 + random() % 60) + "," +
+                                     std::to_string(random() % 60) + ",12." + std::to_string(random() % 100);
+            for (int k = 0; k < (i % 5003 == 0 ? 40 : 1); ++k)
+                file.Line(id, rest + end);
+        }
+        // The last line of each holds no time, which only a check that tests it to the end finds.
+        for (int id = Apart; id < Apart + 300; ++id)
+            file.Line(id, ",31,2599,75,12.5" + end);
     }
     return file;
 }
@@ -250,6 +266,13 @@ TEST_P(ManyArrays, TellEveryArrayAsThePlainWayDoes)
     constexpr int AskedEarly = 2000;
     if (c.askEarly && support::Eventually([&] { return file.FindArrayIndex(AskedEarly) != nullptr; }))
         (void)file.FindArrayIndex(AskedEarly)->Info();
+    // A few of the arrays whose lines are found by their IDs, asked for as they come: the check's own passes give
+    // them their guesses, where the others' are made again when they are asked for.
+    constexpr int FoundByIds = 7'000'000;
+    if (c.askEarly && c.repeat > 1 && support::Eventually([&] { return file.FindArrayIndex(FoundByIds) != nullptr; }))
+        for (int id = FoundByIds; id < FoundByIds + 20; ++id)
+            if (const auto array = file.FindArrayIndex(id))
+                (void)array->Info();
     ASSERT_TRUE(support::Eventually([&] { return !file.Indexing() && !file.CheckingTimes(); }));
 
     // The list and its entries, before any array is asked for by itself.
@@ -379,6 +402,8 @@ INSTANTIATE_TEST_SUITE_P(Styles, ManyArrays,
                                          Case{"AskedForWhileIndexing", IndexStyle::DataTime, false, "\r", true},
                                          Case{"SegmentsCutAtCrLf", IndexStyle::Data, true, "\r\n", false, 24},
                                          Case{"SegmentsCutAtLf", IndexStyle::DataTime, true, "\n", false, 24},
+                                         Case{"SegmentsCutTimesWithThePass", IndexStyle::DataTime, false, "\r\n", true,
+                                              24},
                                          Case{"SegmentsCutAtCr", IndexStyle::Data, false, "\r", true, 24}),
                          [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
