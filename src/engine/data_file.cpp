@@ -2606,6 +2606,16 @@ void DataFile::CheckGroup(std::span<ArrayIndex* const> arrays, TaskPool* helpers
             at = (at + 1) & (walkedById.size() - 1);
         walkedById[at] = {members[m].array->ArrayId(), m};
     }
+    // A bit for each of 65,536 hashes of their IDs, so that the lines of other arrays, most lines where a few arrays
+    // are left, are passed over at a look.
+    std::vector<std::uint64_t> walkedBits;
+    const auto hashOf = [](int id) { return static_cast<std::uint32_t>(id) * 2654435761u >> 16; };
+    if (!walkedById.empty()) {
+        walkedBits.assign(1024, 0);
+        for (const auto& [id, m] : walkedById)
+            if (m != NoMember)
+                walkedBits[hashOf(id) >> 6] |= std::uint64_t{1} << (hashOf(id) & 63);
+    }
     const auto walkedOf = [&walkedById](int id) {
         std::size_t at = static_cast<std::uint32_t>(id) * 2654435761u & (walkedById.size() - 1);
         while (walkedById[at].second != NoMember && walkedById[at].first != id)
@@ -2703,7 +2713,10 @@ void DataFile::CheckGroup(std::span<ArrayIndex* const> arrays, TaskPool* helpers
             windowIds.resize(static_cast<std::size_t>(std::max<std::int64_t>(count, 0)));
             fileIndex_->GetArrayIds(FileLine{first}, count, windowIds.data());
             for (std::int64_t i = 0; i < count; ++i) {
-                const std::uint32_t m = walkedOf(windowIds[static_cast<std::size_t>(i)]);
+                const int id = windowIds[static_cast<std::size_t>(i)];
+                if ((walkedBits[hashOf(id) >> 6] >> (hashOf(id) & 63) & 1) == 0)
+                    continue;
+                const std::uint32_t m = walkedOf(id);
                 if (m == NoMember)
                     continue;
                 Member& member = members[m];

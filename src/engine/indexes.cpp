@@ -307,27 +307,33 @@ void ArrayIndex::SetChecked(std::int64_t checked)
     MadeDefinitions().checked.store(checked);
 }
 
+bool ArrayIndex::MarkFarApart(FileLine first, std::size_t count)
+{
+    const std::int64_t size = Count();
+    if (!setup_->fileIndex || size == 0)
+        return false;
+    const std::int64_t from = FileLineOf(0).value;
+    const std::int64_t last = first.value + static_cast<std::int64_t>(count) - 1;
+    if (last - from < MarkedApart * (size + static_cast<std::int64_t>(count) - 1))
+        return false;
+    auto marks = std::make_unique<Marks>();
+    marks->marks.reserve(static_cast<std::size_t>((size + static_cast<std::int64_t>(count)) / MarkEvery + 1));
+    for (std::int64_t line = 0; line < size; line += MarkEvery)
+        marks->marks.push_back(static_cast<std::uint32_t>(FileLineOf(line).value));
+    // Nothing fails from here on.
+    GiveChain();
+    stepped_ = false;
+    marked_ = true;
+    marks_ = marks.release();
+    AddMarked(size, first, count);
+    return true;
+}
+
 void ArrayIndex::MoveToRuns(FileLine first, std::size_t count)
 {
     const std::int64_t size = Count();
-    if (const FileIndex* file = setup_->fileIndex; file && size > 0) {
-        // Lines far apart keep marks.
-        const std::int64_t from = FileLineOf(0).value;
-        const std::int64_t last = first.value + static_cast<std::int64_t>(count) - 1;
-        if (last - from >= MarkedApart * (size + static_cast<std::int64_t>(count) - 1)) {
-            auto marks = std::make_unique<Marks>();
-            marks->marks.reserve(static_cast<std::size_t>((size + static_cast<std::int64_t>(count)) / MarkEvery + 1));
-            for (std::int64_t line = 0; line < size; line += MarkEvery)
-                marks->marks.push_back(static_cast<std::uint32_t>(FileLineOf(line).value));
-            // Nothing fails from here on.
-            GiveChain();
-            stepped_ = false;
-            marked_ = true;
-            marks_ = marks.release();
-            AddMarked(size, first, count);
-            return;
-        }
-    }
+    if (MarkFarApart(first, count))
+        return;
     auto runs = std::make_unique<RunList>();
     const WordArena& chains = setup_->chains;
     std::uint32_t link = chain_.head;

@@ -612,6 +612,8 @@ public:
             Unstep(size);
         }
         if (size + static_cast<std::int64_t>(count) <= ChainLines) {
+            if (size < MarkedAt && size + static_cast<std::int64_t>(count) >= MarkedAt && MarkFarApart(first, count))
+                return;
             for (std::size_t i = 0; i < count; ++i)
                 ChainLine(size + static_cast<std::int64_t>(i),
                           static_cast<std::uint32_t>(first.value + static_cast<std::int64_t>(i)));
@@ -773,7 +775,7 @@ private:
     }
     Definitions& MadeDefinitions() const;
     ArrayInfo& MadeInfo() const;
-    /// Moves the chain's lines to runs, followed by the `count` from `first` on.
+    /// Moves the chain's lines to runs, or to marks where they lie far apart, followed by the `count` from `first` on.
     void MoveToRuns(FileLine first, std::size_t count);
     /// Gives the links of the chain that holds the lines back to the arena, where they are in one.
     void GiveChain();
@@ -824,7 +826,8 @@ private:
         std::uint32_t* words = place.within == 0 ? nullptr : setup_->chains.At(chain_.tail) + 1;
         for (; i < count; ++i) {
             const auto [first, n] = runAt(i);
-            if (size + n > ChainLines)
+            // A run that brings the lines to MarkedAt goes in by itself, where they may be marked.
+            if (size + n > ChainLines || (size < MarkedAt && size + n >= MarkedAt && setup_->fileIndex))
                 break;
             if (first + n - 1 > std::numeric_limits<std::uint32_t>::max())
                 TooMany();
@@ -865,6 +868,11 @@ private:
     static constexpr std::int64_t MarkedApart = 256;
     /// The file line of every MarkEvery-th line is kept.
     static constexpr std::int64_t MarkEvery = 32;
+    /// Lines far apart are marked from this many on, in place of the chain's four bytes a line.
+    static constexpr std::int64_t MarkedAt = 128;
+    /// Marks the lines, with the `count` from `first` on, where they lie far apart in a file whose index keeps their
+    /// IDs, and says so; else changes nothing.
+    bool MarkFarApart(FileLine first, std::size_t count);
     struct Marks {
         std::vector<std::uint32_t> marks;
         /// The last line looked up and its file line, 32 bits each: lines are mostly asked for in order.

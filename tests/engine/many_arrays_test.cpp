@@ -393,6 +393,74 @@ TEST_P(ManyArraysFollowed, ACounterAppendedToGoesOnWhereItStopped)
     file.StopWork();
 }
 
+TEST(ManyArraysFollowedInTime, ArraysFoundByTheirIdsAreCheckedOnAsTheFileGrows)
+{
+    // Hundreds of arrays in no order, far enough apart that their lines are found by their IDs, whose times come in
+    // no order: in a followed file every array's records are tested as they come, and the lines added later are
+    // taken by the check's windows from where each array's lines stopped, in the middle of a window.
+    constexpr int Arrays = 300;
+    constexpr int First = 7'000'000;
+    std::mt19937 random(5);
+    std::vector<int> ids;
+    const auto lines = [&](int count, bool last) {
+        std::string text;
+        for (int i = 0; i < count; ++i) {
+            const int id = First + static_cast<int>(random() % Arrays);
+            text += std::to_string(id) + "," + std::to_string(1 + random() % 31) + "," +
+                    std::to_string(random() % 24 * 100 + random() % 60) + "," + std::to_string(random() % 60) + "\n";
+            ids.push_back(id);
+        }
+        // The last line of each holds no time: only a check that tests every line to the end finds it.
+        for (int id = First; last && id < First + Arrays; ++id) {
+            text += std::to_string(id) + ",31,2599,75\n";
+            ids.push_back(id);
+        }
+        return text;
+    };
+    const std::string path = support::MakeFile("followed_apart.dat", lines(120'000, false));
+    IndexLock lock;
+    DataFile file(lock);
+    file.SetIndexStyle(IndexStyle::DataTime);
+    file.SetNextTimeLater(false); // the check goes on with the index, which goes on with the file
+    file.SetUpdate(true);
+    file.SetFilename(path);
+    const auto allTested = [&] {
+        if (file.GetLineCount(0) != static_cast<std::int64_t>(ids.size()))
+            return false;
+        const ReadLock guard(lock);
+        for (int id = First; id < First + Arrays; ++id) {
+            const auto array = file.FindArrayIndex(id);
+            if (!array || array->CheckState() == 2)
+                return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(support::Eventually(allTested));
+    {
+        const ReadLock guard(lock);
+        EXPECT_TRUE(file.FindArrayIndex(First)->Marked());
+    }
+    for (int write = 0; write < 4; ++write) {
+        support::AppendToFile(path, lines(8'000, write == 3));
+        ASSERT_TRUE(support::Eventually(allTested)) << write;
+    }
+    const Expected expected = Gather(ids);
+    const auto fileIndex = file.GetFileIndex();
+    for (int id = First; id < First + Arrays; ++id) {
+        const std::vector<std::int64_t>& arrayLines = expected.lines.at(id);
+        const auto array = file.FindArrayIndex(id);
+        ArrayInfo plain(lock, id);
+        plain.ValueOf = [&](std::int64_t line, int item) {
+            return file.GetValue(*fileIndex, arrayLines[static_cast<std::size_t>(line)], item);
+        };
+        plain.IsFollowing = [] { return true; };
+        for (std::size_t k = 0; k < arrayLines.size(); ++k)
+            plain.UpdateCandidates(static_cast<std::int64_t>(k));
+        EXPECT_EQ(GuessOf(array->Info()), GuessOf(plain)) << id;
+    }
+    file.StopWork();
+}
+
 INSTANTIATE_TEST_SUITE_P(Sizes, ManyArraysFollowed, testing::Values(1000, 150'000));
 
 INSTANTIATE_TEST_SUITE_P(Styles, ManyArrays,
