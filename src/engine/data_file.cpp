@@ -649,7 +649,7 @@ ArrayIndex& DataFile::MakeArray(int arrayId)
         if (header_.valid)
             arraySetup_->headerFieldNames = header_.fieldNames;
         else
-            arraySetup_->fileIndex = fileIndex_.get();
+            arraySetup_->fileIndex = fileIndex_;
         arraySetup_->connect = [this](ArrayIndex& array, ArrayInfo& info) {
             ArrayIndex* raw = &array;
             info.ValueOf = [this, raw](std::int64_t line, int item) { return GetValue(*raw, line, item); };

@@ -549,8 +549,8 @@ public:
     /// The chains of the arrays' first lines; changed under the write lock, read under the read lock.
     WordArena chains;
     /// Where set, the file index of the arrays, whose lines all carry their array's ID: an array whose lines lie far
-    /// apart keeps only marks once they outgrow its chain, and finds the lines between them there.
-    const FileIndex* fileIndex = nullptr;
+    /// apart keeps only marks, and finds the lines between them there. Held as long as the arrays are.
+    std::shared_ptr<const FileIndex> fileIndex;
 
     /// A new array that this setup holds until it goes itself; the shared pointers to it share this setup's count
     /// (see Shared). A file of many arrays so pays for no allocation and no count of each array's own.

@@ -273,10 +273,11 @@ TEST(Indexes, ArraysFarApartAreFoundByTheirIds)
     // its lines does, asked a line at a time in any order, by stretches, and by file line; an array whose lines lie
     // close together keeps runs.
     IndexLock lock;
-    FileIndex file;
+    const auto held = std::make_shared<FileIndex>();
+    FileIndex& file = *held;
     auto setup = ArraySetup::Make();
     setup->lock = &lock;
-    setup->fileIndex = &file;
+    setup->fileIndex = held;
     constexpr int Apart = 400;
     std::vector<std::unique_ptr<ArrayIndex>> arrays;
     std::vector<std::vector<std::int64_t>> expected(Apart + 1);
