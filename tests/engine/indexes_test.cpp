@@ -72,20 +72,30 @@ TEST(Indexes, ArrayIndexesMapLines)
     EXPECT_EQ(array.CheckState(), 0);
 }
 
+/// Arrays of one file, their IDs from `firstId` on, and the lines that each is given, as plain lists.
+struct SharedArrays {
+    explicit SharedArrays(int count, int firstId = 0) : expected(static_cast<std::size_t>(count))
+    {
+        setup->lock = &lock;
+        for (int id = 0; id < count; ++id)
+            arrays.push_back(std::make_unique<ArrayIndex>(firstId + id, setup));
+    }
+    IndexLock lock;
+    std::shared_ptr<ArraySetup> setup = ArraySetup::Make();
+    std::vector<std::unique_ptr<ArrayIndex>> arrays;
+    std::vector<std::vector<std::int64_t>> expected;
+};
+
 TEST(Indexes, ArraysOfOneFileShareTheirChains)
 {
     // Arrays that take turns, one seen again only after a long gap, one given a run that crosses from the chain of
     // single lines into runs, and one that grows far past the chain; and arrays whose lines come at one step, far
     // past the chain, until one breaks it, a line at a time, in repeated runs at that step and at another, and in a
     // row: each answers as a plain list of its lines does.
-    IndexLock lock;
-    auto setup = ArraySetup::Make();
-    setup->lock = &lock;
     constexpr int Arrays = 8;
-    std::vector<std::unique_ptr<ArrayIndex>> arrays;
-    std::vector<std::vector<std::int64_t>> expected(Arrays);
-    for (int id = 0; id < Arrays; ++id)
-        arrays.push_back(std::make_unique<ArrayIndex>(id, setup));
+    SharedArrays shared(Arrays);
+    auto& arrays = shared.arrays;
+    auto& expected = shared.expected;
     const auto add = [&](int id, std::int64_t first, std::int64_t count) {
         arrays[static_cast<std::size_t>(id)]->AddRun(FileLine{first}, static_cast<std::size_t>(count));
         for (std::int64_t i = 0; i < count; ++i)
@@ -179,14 +189,11 @@ TEST(Indexes, ChainsOutgrownGoBack)
 {
     // Hundreds of arrays taking turns outgrow their chains together: the blocks that only outgrown chains held go
     // back, while those that hold a chain still in use stay, and every array answers as a plain list of its lines.
-    IndexLock lock;
-    auto setup = ArraySetup::Make();
-    setup->lock = &lock;
     constexpr int Arrays = 200;
-    std::vector<std::unique_ptr<ArrayIndex>> arrays;
-    std::vector<std::vector<std::int64_t>> expected(Arrays);
-    for (int id = 0; id < Arrays; ++id)
-        arrays.push_back(std::make_unique<ArrayIndex>(id, setup));
+    SharedArrays shared(Arrays);
+    auto& arrays = shared.arrays;
+    auto& expected = shared.expected;
+    const std::shared_ptr<ArraySetup>& setup = shared.setup;
     std::int64_t line = 0;
     // In a new order each round, so that no array's lines come at one step.
     std::vector<int> order(Arrays);
@@ -272,17 +279,13 @@ TEST(Indexes, ArraysFarApartAreFoundByTheirIds)
     // array's lines), a counter's blocks and the block not yet packed at the end. Each answers as a plain list of
     // its lines does, asked a line at a time in any order, by stretches, and by file line; an array whose lines lie
     // close together keeps runs.
-    IndexLock lock;
     const auto held = std::make_shared<FileIndex>();
     FileIndex& file = *held;
-    auto setup = ArraySetup::Make();
-    setup->lock = &lock;
-    setup->fileIndex = held;
     constexpr int Apart = 400;
-    std::vector<std::unique_ptr<ArrayIndex>> arrays;
-    std::vector<std::vector<std::int64_t>> expected(Apart + 1);
-    for (int id = 0; id <= Apart; ++id)
-        arrays.push_back(std::make_unique<ArrayIndex>(1000 + id, setup));
+    SharedArrays shared(Apart + 1, 1000);
+    shared.setup->fileIndex = held;
+    auto& arrays = shared.arrays;
+    auto& expected = shared.expected;
     std::mt19937 random(3);
     const auto line = [&](int index) {
         const FileLine at = file.AddLine(file.Count() * 40, arrays[static_cast<std::size_t>(index)]->ArrayId());
