@@ -1733,6 +1733,49 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
                 }
                 return *array;
             };
+            // Of an array whose lines are marked, as those of thousands of arrays in no order are, the runs go in
+            // one by one as they are found, with no list of them, and its count is told once.
+            ArrayIndex* const marked = [&]() -> ArrayIndex* {
+                ArrayIndex* const known = recentOf(runsOf.arrayId);
+                return known && known->Marked() ? &arrayOf() : nullptr;
+            }();
+            std::int64_t markedSize = marked ? marked->Count() : 0;
+            const auto put = [&](std::uint32_t at, std::uint32_t count) {
+                marked->PutMarked(markedSize, first.value + at, count);
+                markedSize += count;
+            };
+            if (marked) {
+                // The count of the lines put, whatever way it leaves: a run past the last line that an array can
+                // hold raises before it is put.
+                const platform::ScopeExit end([&]() noexcept { marked->EndPut(markedSize); });
+                if (!waitingCount.empty() && waitingCount[j] != 0) {
+                    for (std::uint8_t k = 0; k < waitingCount[j]; ++k) {
+                        const Waiting& run = waitingRuns[j][k];
+                        if (run.readable && !(marked->Flags() & SeenInData))
+                            marked->AddFlags(SeenInData);
+                        put(run.at, run.count);
+                    }
+                    grew(*marked);
+                    waitingCount[j] = 0;
+                }
+                while (laterIn[j] < runsOf.count) {
+                    const std::uint32_t* const piece = words + laterIn[j];
+                    const bool repeated = (piece[0] & SegmentPack::Repeated) != 0;
+                    const std::uint32_t at = piece[0] & ~SegmentPack::Repeated;
+                    const std::uint32_t step = repeated ? piece[2] : 0;
+                    const std::uint32_t more = repeated ? piece[3] : 0;
+                    std::uint32_t to = laterRunsIn[j];
+                    for (; to <= more && at + to * step < before; ++to)
+                        put(at + to * step, piece[1]);
+                    laterRunsIn[j] = to;
+                    if (to <= more)
+                        break;
+                    laterIn[j] += repeated ? 4 : 2;
+                    laterRunsIn[j] = 0;
+                }
+                queueLater(j);
+                return;
+            }
             std::size_t takenLines = 0;
             const auto addTaken = [&] {
                 if (taken.empty())

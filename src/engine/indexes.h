@@ -692,6 +692,18 @@ public:
         return !stepped_ && !marked_ && size > 0 && size + more <= ChainLines;
     }
 
+    /// Under the write lock, of an array whose lines are marked: puts the `count` lines from file line `first` on
+    /// after the `size` that it holds with those put before, and tells nobody yet; EndPut(size) then does. Thousands
+    /// of arrays in no order take a few runs of a line or two each in every segment, all marked.
+    void PutMarked(std::int64_t size, std::int64_t first, std::int64_t count)
+    {
+        if (first + count - 1 > std::numeric_limits<std::uint32_t>::max())
+            TooMany();
+        for (std::int64_t k = (size + MarkEvery - 1) / MarkEvery * MarkEvery; k < size + count; k += MarkEvery)
+            marks_->marks.push_back(static_cast<std::uint32_t>(first + (k - size)));
+    }
+    void EndPut(std::int64_t size) noexcept { count_.store(size, std::memory_order_release); }
+
     /// Asks for the members that AddRun and the scan use, from the count to the setup of the file's arrays.
     void PrefetchMembers() const
     {
