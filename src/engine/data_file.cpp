@@ -1748,6 +1748,29 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
                 // The count of the lines put, whatever way it leaves: a run past the last line that an array can
                 // hold raises before it is put.
                 const platform::ScopeExit end([&]() noexcept { marked->EndPut(markedSize); });
+                // At the end of the segment, where none of them puts a mark, as most of a segment of thousands of
+                // arrays do not, its lines are only counted: the scan's threads counted the later ones.
+                if (before == NoneToCome && laterIn[j] == 0 && laterRunsIn[j] == 0 &&
+                    first.value + static_cast<std::int64_t>(lineCount) - 1 <=
+                        std::numeric_limits<std::uint32_t>::max()) {
+                    const std::uint8_t held = waitingCount.empty() ? 0 : waitingCount[j];
+                    std::int64_t count = runsOf.lines;
+                    for (std::uint8_t k = 0; k < held; ++k)
+                        count += waitingRuns[j][k].count;
+                    if (!ArrayIndex::PutsMark(markedSize, count)) {
+                        if (held != 0) {
+                            for (std::uint8_t k = 0; k < held; ++k)
+                                if (waitingRuns[j][k].readable && !(marked->Flags() & SeenInData))
+                                    marked->AddFlags(SeenInData);
+                            grew(*marked);
+                            waitingCount[j] = 0;
+                        }
+                        markedSize += count;
+                        laterIn[j] = runsOf.count;
+                        queueLater(j);
+                        return;
+                    }
+                }
                 if (!waitingCount.empty() && waitingCount[j] != 0) {
                     for (std::uint8_t k = 0; k < waitingCount[j]; ++k) {
                         const Waiting& run = waitingRuns[j][k];
@@ -2008,11 +2031,18 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
             };
             int ahead = 0;
             if (waits) {
+                // Where the scan's threads found them with the runs, as they do, they are not looked for.
+                const auto laterOfRun = [&](std::size_t k) {
+                    if (!idAhead(k, ahead))
+                        return NoneToCome;
+                    if (!cutting && pack->runLater.size() == runs.size())
+                        return pack->runLater[r + k];
+                    return laterOfId(ahead);
+                };
                 if (r == 0)
                     for (std::size_t k = 0; k < 2 * Far; ++k)
-                        if (idAhead(k, ahead))
-                            laterAhead[k % AheadRing] = laterOfId(ahead);
-                laterAhead[(r + 2 * Far) % AheadRing] = idAhead(2 * Far, ahead) ? laterOfId(ahead) : NoneToCome;
+                        laterAhead[k % AheadRing] = laterOfRun(k);
+                laterAhead[(r + 2 * Far) % AheadRing] = laterOfRun(2 * Far);
             }
             const auto waitsAhead = [&](std::size_t k) {
                 return waits && laterAhead[(r + k) % AheadRing] != NoneToCome;

@@ -703,6 +703,12 @@ public:
             marks_->marks.push_back(static_cast<std::uint32_t>(first + (k - size)));
     }
     void EndPut(std::int64_t size) noexcept { count_.store(size, std::memory_order_release); }
+    /// Whether putting `count` lines after the `size` of a marked array puts a mark among them: where none does,
+    /// they need not be found, only counted.
+    static constexpr bool PutsMark(std::int64_t size, std::int64_t count)
+    {
+        return (size + MarkEvery - 1) / MarkEvery * MarkEvery < size + count;
+    }
 
     /// Asks for the members that AddRun and the scan use, from the count to the setup of the file's arrays.
     void PrefetchMembers() const

@@ -741,6 +741,7 @@ struct Segment {
         pack.head = 0;
         pack.lines.clear();
         pack.runs.clear();
+        pack.runLater.clear();
         pack.counting = false;
         pack.later.clear();
         pack.pieces.clear();
@@ -1351,6 +1352,7 @@ void GroupLaterRuns(const StreamedLines& lines, bool counting, SegmentPack& pack
     // as they need. Runs of one count that follow each other at one step go as one piece: arrays that take turns
     // in a fixed order give each array a piece or a few a segment.
     pack.runs.clear();
+    pack.runLater.clear();
     pack.later.clear();
     std::vector<Open>& open = openRoom;
     open.clear();
@@ -1399,11 +1401,12 @@ void GroupLaterRuns(const StreamedLines& lines, bool counting, SegmentPack& pack
             if (++slot->runs > 2) {
                 if (slot->later < 0) {
                     slot->later = static_cast<std::int32_t>(pack.later.size());
-                    pack.later.push_back({run.arrayId, false, 0, 0});
+                    pack.later.push_back({run.arrayId, false, 0, 0, 0});
                     open.emplace_back();
                 }
                 SegmentPack::LaterRuns& later = pack.later[static_cast<std::size_t>(slot->later)];
                 later.readable = later.readable || run.readable;
+                later.lines += run.count;
                 piece(static_cast<std::size_t>(slot->later), run, count);
                 return;
             }
@@ -1412,6 +1415,7 @@ void GroupLaterRuns(const StreamedLines& lines, bool counting, SegmentPack& pack
         keptEnd = run.at + run.count;
     });
     pack.runs.reserve(kept);
+    pack.runLater.reserve(kept);
     std::uint32_t from = 0;
     for (std::size_t later = 0; later < pack.later.size(); ++later) {
         // The last piece of each array, which closes here, is written after the others.
@@ -1443,6 +1447,8 @@ void GroupLaterRuns(const StreamedLines& lines, bool counting, SegmentPack& pack
                 slot->placed = std::max<std::uint32_t>(slot->placed, 2);
             if (!slot || ++slot->placed <= 2) {
                 pack.runs.push_back(run);
+                pack.runLater.push_back(slot && slot->later >= 0 ? static_cast<std::uint32_t>(slot->later)
+                                                                 : SegmentPack::NoLater);
                 return;
             }
             if (!keepClosed)

@@ -101,12 +101,17 @@ struct SegmentPack {
     /// after the others, each array's at once. By then the array has an index of its own, as its second run gives it
     /// one.
     std::vector<LineRun> runs;
+    /// For each of `runs`, the place in `later` of its array's later runs, or NoLater where it has none: the index
+    /// knows at once which runs wait for those of their array, where thousands of arrays come in no order.
+    std::vector<std::uint32_t> runLater;
+    static constexpr std::uint32_t NoLater = ~std::uint32_t{0};
     bool counting = false; ///< The runs were cut with counting ones.
     struct LaterRuns {
         int arrayId;
         bool readable;       ///< The ID of one of their lines was read from it.
         std::uint32_t from;  ///< In `pieces`.
         std::uint32_t count; ///< Of the words in `pieces`.
+        std::uint32_t lines; ///< In all of them.
     };
     std::vector<LaterRuns> later;
     /// The later runs of each array, in order, as pieces of words: the first line of a run and its count; or, where
