@@ -2251,6 +2251,8 @@ struct TogetherMember {
     std::int64_t walkedIn = -1;
     /// Its slot in that window.
     std::uint32_t walkSlot = 0;
+    /// Its lines are taken by the walks, from the first on.
+    bool walked = false;
     /// Its records are tested as they come: not once it is settled.
     bool active = true;
     /// Its guess is to go to the array at the end of the window.
@@ -2653,8 +2655,10 @@ void DataFile::CheckGroup(std::span<ArrayIndex* const> arrays, TaskPool* helpers
             if (member.next < member.end) {
                 const std::int64_t fileLine = member.array->FileLineOf(member.next).value;
                 // No stretch folded by the index lies ahead: its lines are taken by the walks of the windows.
-                if (member.array->Marked() && member.stretchAt >= member.end)
+                if (member.array->Marked() && member.stretchAt >= member.end) {
                     member.walkFrom = fileLine;
+                    member.walked = true;
+                }
                 putInBucket(m, fileLine);
             }
         }
@@ -3026,6 +3030,14 @@ void DataFile::CheckGroup(std::span<ArrayIndex* const> arrays, TaskPool* helpers
         });
     };
 
+    // The pass goes on while a few of its arrays are left, or any whose lines its walks take: by itself, after the
+    // passes, such an array would walk the IDs of every line again, on one thread, one array after another.
+    const auto goesOn = [&] {
+        return active >= CheckedTogether ||
+               (active > 0 && std::any_of(members.begin(), members.end(),
+                                          [](const Member& member) { return member.active && member.walked; }));
+    };
+
     std::atomic<bool> cancel{false};
     std::size_t w = 0;
     const auto nextWindow = [&] {
@@ -3035,7 +3047,7 @@ void DataFile::CheckGroup(std::span<ArrayIndex* const> arrays, TaskPool* helpers
     };
     if (!helpers) {
         // A pass of its own on a helper reads each window itself, then tests it.
-        while (!stop.stop_requested() && active >= CheckedTogether && nextWindow()) {
+        while (!stop.stop_requested() && goesOn() && nextWindow()) {
             std::unique_ptr<TogetherWindow> window = collect(w++);
             ReadTogether(*window, 0, window->places.size(), year, cancel, file.get(), &scratch.buffer);
             test(*window);
@@ -3083,7 +3095,7 @@ void DataFile::CheckGroup(std::span<ArrayIndex* const> arrays, TaskPool* helpers
     // Most arrays settle on their 101st record, or never: the first window is read on its own, so that the helpers
     // do not read, and hold, what would not be tested.
     plan();
-    for (bool first = true; !ahead.empty() && !stop.stop_requested() && active >= CheckedTogether; first = false) {
+    for (bool first = true; !ahead.empty() && !stop.stop_requested() && goesOn(); first = false) {
         for (std::future<void>& read : ahead.front().reads)
             read.get();
         std::unique_ptr<TogetherWindow> window = std::move(ahead.front().window);
