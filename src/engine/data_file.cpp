@@ -297,6 +297,8 @@ void DataFile::ClearArrays()
         arrays_.Clear();
         indexed_.clear();
         knownArrays_.clear();
+        knownIds_.Tell(nullptr);
+        knownTold_ = 0;
         setups_.clear();
         fileIndex_->Clear();
         // The file index goes on to the next file: a batch of this one that is still undelivered must not keep the
@@ -1422,7 +1424,7 @@ bool DataFile::ScanFile(const platform::File& file, const std::string& filename,
         SegmentPacking packing;
         {
             const ReadLock guard(lock_);
-            packing = {fileIndex_->Count(), !header_.valid};
+            packing = {fileIndex_->Count(), !header_.valid, &knownIds_};
         }
         scanner = ScanInSegments(
             file, std::move(scanner), fileSize_, style, headerValid, stop, packing,
@@ -2144,6 +2146,19 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
         addLater(std::numeric_limits<std::uint32_t>::max());
         // Each that waits has later runs, which have taken them in by now.
         takeAllWaiting();
+        // Where the later runs are of many arrays, as where thousands come in no order, the scan's threads are told
+        // which arrays stay as they double, so that their runs all go in at once with the later ones: an array with
+        // an index and lines stays while the file is scanned, as the labels take none such from the list.
+        constexpr std::size_t ManyLater = 256;
+        if (later.size() >= ManyLater && indexed_.size() >= 2 * knownTold_) {
+            std::vector<int> ids;
+            ids.reserve(indexed_.size());
+            for (const ArrayIndex* array : indexed_)
+                if (array->Count() > 0)
+                    ids.push_back(array->ArrayId());
+            knownIds_.Tell(std::make_shared<const IdSet>(ids));
+            knownTold_ = indexed_.size();
+        }
         tellLight();
         tellGrown();
         // The newest of the arrays of one line made here, told once: the notification names the newest array.

@@ -17,6 +17,7 @@
 #include "engine/line_fields.h"
 #include "engine/line_scanner.h"
 #include "engine/manual_definitions.h"
+#include "engine/segment_scan.h"
 #include "engine/table_header.h"
 #include "engine/time_summary.h"
 #include "platform/main_thread_queue.h"
@@ -339,6 +340,11 @@ private:
     /// file of thousands of arrays meets each of them in every segment, and looking each up in the table again took
     /// a tenth of the time of its few lines there. Under the write lock; emptied wherever arrays leave the table.
     std::vector<std::pair<int, ArrayIndex*>> knownArrays_;
+    /// The arrays with an index and lines, as the scan's threads were last told of them, and how many had an index
+    /// then: where a segment's later runs are of many arrays, they are told again as the arrays double. Under the
+    /// write lock.
+    KnownIds knownIds_;
+    std::size_t knownTold_ = 0;
     /// The setups that hold the arrays of the list.
     std::vector<std::shared_ptr<ArraySetup>> setups_;
     /// What the arrays made from now on share; made with the first of them.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <condition_variable>
 #include <cstring>
 #include <deque>
@@ -26,12 +27,23 @@
 
 namespace engine {
 
+IdSet::IdSet(std::span<const int> ids)
+    : slots_(std::bit_ceil(std::max<std::size_t>(2 * ids.size(), 16)), Empty), mask_(slots_.size() - 1)
+{
+    for (const int id : ids) {
+        std::size_t at = Place(id);
+        while (slots_[at] != Empty && slots_[at] != id)
+            at = (at + 1) & mask_;
+        slots_[at] = id;
+    }
+}
+
 namespace {
 
 /// The runs of `pack`, cut from its `lines` as `counting` says, and the third and later of each array as its later
-/// ones.
+/// ones, all of those of an array that `known` holds.
 class StreamedLines;
-void GroupLaterRuns(const StreamedLines& lines, bool counting, SegmentPack& pack);
+void GroupLaterRuns(const StreamedLines& lines, bool counting, SegmentPack& pack, const IdSet* known);
 
 constexpr std::int64_t SegmentSize = std::int64_t{1} << 20;
 /// A read of a segment: its lines, the masks of its bytes and the bytes themselves are a thread's own while it scans,
@@ -932,7 +944,8 @@ private:
                 // The runs are cut from the lines where they lie, rather than kept as they are cut: a file of short
                 // lines of a few arrays taking turns has nearly as many runs as lines, which each thread kept.
                 if (packing_)
-                    GroupLaterRuns(segment->lines, packing_->counting, segment->pack);
+                    GroupLaterRuns(segment->lines, packing_->counting, segment->pack,
+                                   packing_->known ? packing_->known->Get().get() : nullptr);
                 if (stretches)
                     segment->stretches = stretches->Finish();
             } catch (...) {
@@ -1289,7 +1302,7 @@ SharedRooms<LaterRunsRoom>& LaterRooms()
     return rooms;
 }
 
-void GroupLaterRuns(const StreamedLines& lines, bool counting, SegmentPack& pack)
+void GroupLaterRuns(const StreamedLines& lines, bool counting, SegmentPack& pack, const IdSet* known)
 {
     using Slot = LaterRunsRoom::Slot;
     using Open = LaterRunsRoom::Open;
@@ -1319,7 +1332,9 @@ void GroupLaterRuns(const StreamedLines& lines, bool counting, SegmentPack& pack
         while (table[at].used && table[at].id != id)
             at = (at + 1) & (table.size() - 1);
         if (!table[at].used) {
-            table[at] = {id, -1, 0, 1, 0};
+            // The runs of an array known to stay are all later ones: none of them makes the array.
+            const std::uint32_t before = known && known->Holds(id) ? 2 : 0;
+            table[at] = {id, -1, before, 1, before};
             ++filled;
         }
         return table[at];

@@ -9,7 +9,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <stop_token>
@@ -121,10 +123,57 @@ struct SegmentPack {
     static constexpr std::uint32_t Repeated = std::uint32_t{1} << 31;
 };
 
-/// How the lines of the segments are packed: the file line of the first, and whether runs count up.
+/// A set of array IDs, made once and then only read.
+class IdSet {
+public:
+    explicit IdSet(std::span<const int> ids);
+    bool Holds(int id) const
+    {
+        for (std::size_t at = Place(id);; at = (at + 1) & mask_) {
+            if (slots_[at] == id)
+                return true;
+            if (slots_[at] == Empty)
+                return false;
+        }
+    }
+
+private:
+    static constexpr std::int64_t Empty = std::numeric_limits<std::int64_t>::min();
+    std::size_t Place(int id) const { return (static_cast<std::uint32_t>(id) * 2654435761u) & mask_; }
+    std::vector<std::int64_t> slots_;
+    std::size_t mask_ = 0;
+};
+
+/// The IDs of arrays that have an index and lines, as the index last told the scan's threads: such an array stays
+/// while the file is scanned, so that its runs in a segment need not go in in their place among the others, as the
+/// runs that make arrays must. Where thousands of arrays come in no order, the index then meets each of them once a
+/// segment, all its runs at once.
+class KnownIds {
+public:
+    /// Any thread: the IDs told last, or null.
+    std::shared_ptr<const IdSet> Get() const
+    {
+        const std::lock_guard guard(mutex_);
+        return ids_;
+    }
+    /// The index: null, where the arrays may have gone.
+    void Tell(std::shared_ptr<const IdSet> ids)
+    {
+        const std::lock_guard guard(mutex_);
+        ids_ = std::move(ids);
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::shared_ptr<const IdSet> ids_;
+};
+
+/// How the lines of the segments are packed: the file line of the first, and whether runs count up; and where to
+/// find the arrays known to stay, if anywhere.
 struct SegmentPacking {
     std::int64_t firstLine = 0;
     bool counting = false;
+    const KnownIds* known = nullptr;
 };
 
 /// The lines of a stretch, and what was packed of them where they are a segment's as it was scanned (else null),

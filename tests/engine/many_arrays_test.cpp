@@ -175,6 +175,14 @@ Tricky MakeTricky(const std::string& end, int repeat = 1)
         // The last line of each holds no time, which only a check that tests it to the end finds.
         for (int id = Apart; id < Apart + 300; ++id)
             file.Line(id, ",31,2599,75,12.5" + end);
+        // Arrays met for the first time once the scan's threads know which arrays stay, among lines of those and
+        // runs that count up through new IDs: each new array still comes in the list where its first line is.
+        for (int k = 0; k < 400; ++k) {
+            file.Line(8'000'000 + 2 * k, ",2026,171,1200,1" + end);
+            for (int n = 0; n < 4; ++n)
+                file.Line(8'500'000 + 4 * k + n, ",2026,171,1200,2" + end);
+            file.Line(Apart + k % 300, ",2026,171,1200,3" + end);
+        }
     }
     return file;
 }
