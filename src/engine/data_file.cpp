@@ -1739,7 +1739,13 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
             // one by one as they are found, with no list of them, and its count is told once.
             ArrayIndex* const marked = [&]() -> ArrayIndex* {
                 ArrayIndex* const known = recentOf(runsOf.arrayId);
-                return known && known->Marked() ? &arrayOf() : nullptr;
+                if (!known || !known->Marked())
+                    return nullptr;
+                // As arrayOf() would find it, with no second look.
+                array = known;
+                if (runsOf.readable && !(known->Flags() & SeenInData))
+                    known->AddFlags(SeenInData);
+                return known;
             }();
             std::int64_t markedSize = marked ? marked->Count() : 0;
             const auto put = [&](std::uint32_t at, std::uint32_t count) {
@@ -1850,10 +1856,23 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
             queueLater(j);
         };
         const auto addLater = [&](std::uint32_t before) {
-            if (laterAt.empty()) {
-                for (std::uint32_t j = 0; j < later.size(); ++j)
+            // At the end of the segment every array whose runs are not all in is due, in their order: the lists of
+            // the stretches need not be walked.
+            if (laterAt.empty() || before == NoneToCome) {
+                // Each array is asked for ahead, its slot among those met first: where thousands come in no order,
+                // each is one that is not in the cache, and most take only a count.
+                constexpr std::size_t KnownAhead = 16;
+                constexpr std::size_t ArrayAhead = 6;
+                for (std::uint32_t j = 0; j < later.size(); ++j) {
+                    if (j + KnownAhead < later.size())
+                        __builtin_prefetch(
+                            &known[static_cast<std::uint32_t>(later[j + KnownAhead].arrayId) & knownMask]);
+                    if (j + ArrayAhead < later.size())
+                        if (const ArrayIndex* array = recentOf(later[j + ArrayAhead].arrayId))
+                            array->PrefetchMembers();
                     if (laterFrom[j] < before)
                         addLaterOf(j, before);
+                }
                 return;
             }
             bool any = false;
