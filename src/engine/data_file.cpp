@@ -116,6 +116,8 @@ constexpr std::size_t SharesEach = 3;
 /// A share of that many arrays, and no more where there are more shares: its thread holds a guess of each, and their
 /// records of a window.
 constexpr std::size_t MostInShare = 128;
+/// The same for arrays whose lines are found by their IDs, which come in one share for each thread up to this many.
+constexpr std::size_t MostFoundInShare = 256;
 constexpr std::string_view AllArrays = "All arrays";
 constexpr std::string_view BadLines = "Bad lines";
 /// The bytes at the start of a followed file that must stay as they were read for the index to hold.
@@ -2547,11 +2549,15 @@ void DataFile::CheckTogether(std::span<const std::shared_ptr<ArrayIndex>> arrays
             waiting.push_back(array.get());
     if (waiting.size() < CheckedTogether)
         return;
+    std::size_t foundById = 0;
     {
         // Those whose lines are found by their IDs together, in as few shares as they fill: each such share reads
         // the IDs of every line of its windows.
         const ReadLock guard(lock_);
-        std::stable_partition(waiting.begin(), waiting.end(), [](const ArrayIndex* array) { return array->Marked(); });
+        foundById =
+            static_cast<std::size_t>(std::stable_partition(waiting.begin(), waiting.end(),
+                                                           [](const ArrayIndex* array) { return array->Marked(); }) -
+                                     waiting.begin());
     }
     // Thousands of arrays are shared out among the helpers and this thread, each a pass of its own over the windows:
     // where each array has a record or two in a window, finding and testing them is most of the time, and the
@@ -2569,9 +2575,13 @@ void DataFile::CheckTogether(std::span<const std::shared_ptr<ArrayIndex>> arrays
         return;
     }
     // A few shares for each thread, each thread taking the next when it is done with one: some threads of a machine
-    // come out up to twice as slow as others from run to run, on the same work.
-    const std::size_t groups = std::min(waiting.size() / (FewestInGroup / SharesEach),
-                                        std::max(threads * SharesEach, waiting.size() / MostInShare));
+    // come out up to twice as slow as others from run to run, on the same work. Arrays found by their IDs come in one
+    // share for each thread: each share walks the IDs of all the lines of its windows and reads the blocks that its
+    // lines lie in, whatever its number of arrays, and a few for each thread walked and read as much again.
+    const std::size_t groups = foundById == waiting.size()
+                                   ? std::max(threads, waiting.size() / MostFoundInShare)
+                                   : std::min(waiting.size() / (FewestInGroup / SharesEach),
+                                              std::max(threads * SharesEach, waiting.size() / MostInShare));
     std::atomic<std::size_t> taken{0};
     const auto share = [&](TogetherScratch& scratch) {
         for (std::size_t g; (g = taken.fetch_add(1)) < groups && !stop.stop_requested();)
@@ -2878,9 +2888,12 @@ void DataFile::CheckGroup(std::span<ArrayIndex* const> arrays, TaskPool* helpers
             const std::size_t end = inBlock[past - 1];
             std::fill(inBlock.begin() + static_cast<std::ptrdiff_t>(block),
                       inBlock.begin() + static_cast<std::ptrdiff_t>(past), 0);
-            // Those of a block come as their arrays were looked up: they are put in order.
-            std::sort(sorted.begin() + static_cast<std::ptrdiff_t>(at),
-                      sorted.begin() + static_cast<std::ptrdiff_t>(end));
+            // Those of a block come as their arrays were looked up: they are put in order. Where the arrays were
+            // looked up in the order of their lines, as the arrays of a counter are, they come in order already.
+            const auto from = sorted.begin() + static_cast<std::ptrdiff_t>(at);
+            const auto to = sorted.begin() + static_cast<std::ptrdiff_t>(end);
+            if (!std::is_sorted(from, to))
+                std::sort(from, to);
             const std::int64_t low = static_cast<std::int64_t>(block) << BlockShift;
             const std::int64_t high = std::min(static_cast<std::int64_t>(past) << BlockShift, count);
             const std::int64_t looked = std::min(high + 1, withNext) - low;
