@@ -2661,8 +2661,11 @@ void DataFile::CheckGroup(std::span<ArrayIndex* const> arrays, TaskPool* helpers
 
     // The file lines of a window: 2 to this power. A pass of its own over arrays that hold a good share of the lines
     // it goes over takes smaller windows, of about this many records of its arrays: the threads that thousands of
-    // arrays are shared out among each hold a window's records and look-ups, above the peak of the index.
-    constexpr std::int64_t WindowRecords = 256;
+    // arrays are shared out among each hold a window's records and look-ups, above the peak of the index. The lines
+    // left are counted to the arrays' ends, and most arrays settle on their 101st record: shares of 200 arrays of
+    // 800 lines in no order took windows of 2,048 lines at 256, of about 110 records each, and a sixth of the pass
+    // went in what each window costs whatever it holds.
+    constexpr std::int64_t WindowRecords = 1024;
     int shift = TogetherShift;
     // Each array is put in the bucket of the window that holds its next line to read.
     std::vector<std::vector<std::uint32_t>> buckets;
