@@ -357,6 +357,57 @@ TEST_P(ManyArrays, TellEveryArrayAsThePlainWayDoes)
     }
 }
 
+TEST(ManyArraysInNoOrder, ArraysOnlyCountedForSegmentsKeepEveryLine)
+{
+    // Thousands of arrays in no order, a few lines of each a segment: once their lines are marked, most segments
+    // only count them. Now and then a line is followed by one of the next ID, a run that counts up, which finds its
+    // arrays by their entries and may be the first line of its array in a segment after such segments.
+    constexpr int FirstId = 1001;
+    constexpr int Arrays = 3000;
+    std::mt19937 random(23);
+    std::string text;
+    std::vector<int> ids;
+    const auto line = [&](int id) {
+        text += std::to_string(id) + ",2026,170,1200," + std::to_string(ids.size() % 60) + "\r\n";
+        ids.push_back(id);
+    };
+    for (int i = 0; i < 500'000; ++i) {
+        const int id = FirstId + static_cast<int>(random() % Arrays);
+        line(id);
+        if (i % 29 == 0 && id + 1 < FirstId + Arrays)
+            line(id + 1);
+    }
+    const Expected expected = Gather(ids);
+    const std::string path = support::MakeFile("no-order.dat", text);
+    IndexLock lock;
+    DataFile file(lock);
+    file.SetIndexStyle(IndexStyle::Data);
+    file.SetFilename(path);
+    ASSERT_TRUE(support::Eventually([&] { return !file.Indexing(); }));
+
+    ASSERT_EQ(file.ArrayCount(), Arrays + 1);
+    for (std::size_t i = 0; i < expected.order.size(); ++i) {
+        const int id = expected.order[i];
+        const std::vector<std::int64_t>& lines = expected.lines.at(id);
+        ASSERT_EQ(file.GetLineCount(static_cast<int>(i) + 1), static_cast<std::int64_t>(lines.size())) << id;
+        const auto array = file.FindArrayIndex(id);
+        ASSERT_TRUE(array);
+        const ReadLock guard(lock);
+        ASSERT_TRUE(array->Marked()) << id;
+        for (const std::size_t k : {std::size_t{0}, lines.size() / 2, lines.size() - 1})
+            ASSERT_EQ(array->FileLineOf(static_cast<std::int64_t>(k)).value, lines[k]) << id << " " << k;
+    }
+    // The array line of a file line in every stretch of the file.
+    for (std::size_t at = 0; at < ids.size(); at += 997) {
+        const auto& lines = expected.lines.at(ids[at]);
+        const LineText line = file.GetText({.index = 0, .lineNo = static_cast<std::int64_t>(at), .size = 1});
+        ASSERT_EQ(line.arrayId, ids[at]) << at;
+        ASSERT_EQ(line.arrayLineNo,
+                  std::find(lines.begin(), lines.end(), static_cast<std::int64_t>(at)) - lines.begin())
+            << at;
+    }
+}
+
 class ManyArraysFollowed : public testing::TestWithParam<int> {};
 
 TEST_P(ManyArraysFollowed, ACounterAppendedToGoesOnWhereItStopped)
