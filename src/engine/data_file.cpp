@@ -1865,6 +1865,7 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
                 // each is one that is not in the cache, and most take only a count.
                 constexpr std::size_t KnownAhead = 16;
                 constexpr std::size_t ArrayAhead = 6;
+                constexpr std::size_t MarksAhead = 3;
                 for (std::uint32_t j = 0; j < later.size(); ++j) {
                     if (j + KnownAhead < later.size())
                         __builtin_prefetch(
@@ -1872,6 +1873,14 @@ void DataFile::AddLines(std::span<const ScannedLine> lines, SegmentPack* pack, s
                     if (j + ArrayAhead < later.size())
                         if (const ArrayIndex* array = recentOf(later[j + ArrayAhead].arrayId))
                             array->PrefetchMembers();
+                    // Of a marked array, what holds its marks, and then the end of them: a quarter of the arrays
+                    // in no order put a mark in each segment.
+                    if (j + MarksAhead < later.size())
+                        if (const ArrayIndex* array = recentOf(later[j + MarksAhead].arrayId))
+                            array->PrefetchMarks();
+                    if (j + 1 < later.size())
+                        if (const ArrayIndex* array = recentOf(later[j + 1].arrayId))
+                            array->PrefetchMarksEnd();
                     if (laterFrom[j] < before)
                         addLaterOf(j, before);
                 }

@@ -717,6 +717,18 @@ public:
         __builtin_prefetch(&listPosition, 1);
         __builtin_prefetch(&setup_, 1);
     }
+    /// Of a marked array, once the array has come: asks for what holds its marks.
+    void PrefetchMarks() const
+    {
+        if (marked_)
+            __builtin_prefetch(marks_);
+    }
+    /// Of a marked array, once what holds its marks has come: asks for where the next mark goes.
+    void PrefetchMarksEnd() const
+    {
+        if (marked_ && !marks_->marks.empty())
+            __builtin_prefetch(marks_->marks.data() + marks_->marks.size(), 1);
+    }
     /// Asks for the memory that the next AddRun writes: a file of many arrays meets a different one each line.
     void PrefetchEnd() const
     {
