@@ -132,13 +132,14 @@ bool ArrayTable::NoneBound(int firstId, std::uint32_t count) const
 
 ArrayTable::Steps* ArrayTable::GrowLight(std::int64_t position, std::int64_t line, std::uint16_t told)
 {
-    static_assert(MostLightLines <= std::numeric_limits<std::uint16_t>::max());
+    static_assert(MostLightLines <= MostUntestedLines &&
+                  MostUntestedLines <= std::numeric_limits<std::uint16_t>::max());
     const Entry entry = FirstOf(position);
     if (entry.index)
         return nullptr;
     if (const std::size_t b = BandAt(position); b < bands_.size()) {
         Steps steps = bands_[b].steps;
-        if (steps.count >= MostLightLines || entry.line + std::int64_t{steps.count} * steps.step != line)
+        if (steps.count >= mostLight_ || entry.line + std::int64_t{steps.count} * steps.step != line)
             return nullptr;
         // It leaves its band, with steps of its own.
         bands_.erase(bands_.begin() + static_cast<std::ptrdiff_t>(Isolate(b, position, 1)));
@@ -149,7 +150,7 @@ ArrayTable::Steps* ArrayTable::GrowLight(std::int64_t position, std::int64_t lin
         return &own;
     }
     if (auto* steps = const_cast<Steps*>(grown_.Find(position))) {
-        if (steps->count >= MostLightLines || entry.line + std::int64_t{steps->count} * steps->step != line)
+        if (steps->count >= mostLight_ || entry.line + std::int64_t{steps->count} * steps->step != line)
             return nullptr;
         ++steps->count;
         return steps;
@@ -302,6 +303,34 @@ void ArrayTable::Filter(const std::function<bool(std::int64_t position, std::int
             kept.Bind(idOf(*entry.index), static_cast<std::uint32_t>(kept.size_ - 1));
     }
     *this = std::move(kept);
+}
+
+std::vector<std::int64_t> ArrayTable::LightAbove(std::int64_t lines) const
+{
+    // Those of more than one line keep their steps in their band or by themselves; an entry that has an index since
+    // may keep them still.
+    std::vector<std::int64_t> positions;
+    for (const Band& band : bands_)
+        if (band.steps.count > lines)
+            for (std::int64_t position = band.position; position < band.position + band.count; ++position)
+                positions.push_back(position);
+    grown_.ForEach([&](std::int64_t position, const Steps& steps) {
+        if (steps.count > lines)
+            positions.push_back(position);
+    });
+    std::sort(positions.begin(), positions.end());
+    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+    std::erase_if(positions, [&](std::int64_t position) {
+        const Entry entry = At(position);
+        return entry.index || entry.count <= lines;
+    });
+    return positions;
+}
+
+std::vector<std::int64_t> ArrayTable::EndUntested()
+{
+    mostLight_ = MostLightLines;
+    return LightAbove(MostLightLines);
 }
 
 void ArrayTable::Clear()

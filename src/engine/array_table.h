@@ -42,8 +42,18 @@ public:
     /// The last file line that an entry without an index can begin at; arrays whose first line lies past it get an
     /// index.
     static constexpr std::int64_t LastLightLine = (std::int64_t{1} << 30) - 1;
-    /// The most lines of an entry without an index; the array of the line after them gets one.
+    /// The most lines of an entry without an index where the time check may test its array's records as they come;
+    /// the array of the line after them gets one.
     static constexpr std::int64_t MostLightLines = 100;
+    /// The most where no time check runs beside the scan, until EndUntested: the thousands of arrays that a counter
+    /// comes round through each met an index of their own at every line from their 101st on, a step for each line
+    /// that held up the scan's threads.
+    static constexpr std::int64_t MostUntestedLines = std::numeric_limits<std::uint16_t>::max();
+    /// Lets entries without an index take up to MostUntestedLines lines.
+    void BeginUntested() { mostLight_ = MostUntestedLines; }
+    /// Back to MostLightLines: the positions of the entries without an index that hold more lines, in order, each
+    /// of which is to get one.
+    std::vector<std::int64_t> EndUntested();
 
     std::int64_t Size() const { return size_; }
     Entry At(std::int64_t position) const
@@ -66,7 +76,8 @@ public:
         std::uint16_t told;
     };
     /// Another line of the array without an index at `position`, file line `line`: taken where it comes at the step
-    /// of the lines before it (the first two make the step) and makes no more than MostLightLines, and then the
+    /// of the lines before it (the first two make the step) and makes no more than MostLightLines (or, between
+    /// BeginUntested and EndUntested, MostUntestedLines), and then the
     /// entry's steps, which its second line makes with `told`; else null, with nothing changed.
     Steps* GrowLight(std::int64_t position, std::int64_t line, std::uint16_t told);
     /// The next lines of the arrays of the IDs from `firstId` on, one each, from file line `line` on: those without
@@ -206,8 +217,7 @@ private:
                 // entries of a band, and their steps, differ by as much as their positions: what one takes, they all
                 // take.
                 const auto takes = [&](const Steps& steps) {
-                    return std::int64_t{steps.count} + rounds <= MostLightLines &&
-                           (!ManyRounds || steps.step == count) &&
+                    return std::int64_t{steps.count} + rounds <= mostLight_ && (!ManyRounds || steps.step == count) &&
                            firstLine + j + std::int64_t{steps.count} * steps.step == wanted;
                 };
                 if (const std::size_t b = BandAt(at); b < bands_.size()) {
@@ -235,7 +245,7 @@ private:
                 }
                 const std::int64_t step = wanted - (firstLine + j);
                 if (step <= 0 || step > std::numeric_limits<std::uint32_t>::max() ||
-                    (ManyRounds && (step != count || std::int64_t{rounds} + 1 > MostLightLines)))
+                    (ManyRounds && (step != count || std::int64_t{rounds} + 1 > mostLight_)))
                     return k;
                 const Steps made{static_cast<std::uint32_t>(step), static_cast<std::uint16_t>(rounds + 1), told};
                 // The entries after it that have no steps either take theirs together, in a band.
@@ -400,7 +410,12 @@ private:
     /// The last `count` words are counting entries of one line: they become a run, or the one before them grows.
     void MakeRun(std::uint32_t count);
 
+    /// The positions of the entries without an index that hold more than `lines` lines, in order.
+    std::vector<std::int64_t> LightAbove(std::int64_t lines) const;
+
     std::int64_t size_ = 0;
+    /// The most lines of an entry without an index, now.
+    std::int64_t mostLight_ = MostLightLines;
     ChunkedList<std::uint64_t> words_;
     ChunkedList<Run> runs_;
     /// The last of them, which grows; null while there is none.

@@ -1424,17 +1424,46 @@ bool DataFile::ScanFile(const platform::File& file, const std::string& filename,
         // What a text file holds already is scanned in segments on several threads.
         // They pack the lines of each segment for the index as well, which takes them in a few steps.
         SegmentPacking packing;
+        // Where no time check runs beside the scan, the arrays whose lines come at one step, as those that a counter
+        // comes round through, keep no index until the scan has ended: they all get theirs then, as the check finds
+        // them at its start, and no array of a few records is left without one that would not have been.
+        const bool untested = checkTimesLater_ || !foldStretches;
         {
-            const ReadLock guard(lock_);
+            const WriteLock guard(lock_);
             packing = {fileIndex_->Count(), !header_.valid, &knownIds_};
+            if (untested)
+                arrays_.BeginUntested();
         }
-        scanner = ScanInSegments(
-            file, std::move(scanner), fileSize_, style, headerValid, stop, packing,
-            [&](std::span<const ScannedLine> found, SegmentPack* pack, std::int64_t indexedEnd, std::int64_t at) {
-                AddLines(found, pack, indexedEnd, generation);
-                scanPosition_ = at;
-            },
-            foldStretches ? &summaries_ : nullptr, CurrentYear());
+        const auto endUntested = [&] {
+            if (!untested)
+                return;
+            std::vector<std::int64_t> positions;
+            {
+                const WriteLock guard(lock_);
+                positions = arrays_.EndUntested();
+            }
+            // A few thousand under each hold of the lock, so that the main thread waits no longer for it than for
+            // the lines of a segment.
+            constexpr std::size_t MadeAtOnce = 4096;
+            for (std::size_t from = 0; from < positions.size(); from += MadeAtOnce) {
+                const WriteLock guard(lock_);
+                for (std::size_t i = from; i < std::min(positions.size(), from + MadeAtOnce); ++i)
+                    IndexOf(positions[i], false);
+            }
+        };
+        try {
+            scanner = ScanInSegments(
+                file, std::move(scanner), fileSize_, style, headerValid, stop, packing,
+                [&](std::span<const ScannedLine> found, SegmentPack* pack, std::int64_t indexedEnd, std::int64_t at) {
+                    AddLines(found, pack, indexedEnd, generation);
+                    scanPosition_ = at;
+                },
+                foldStretches ? &summaries_ : nullptr, CurrentYear());
+        } catch (...) {
+            endUntested();
+            throw;
+        }
+        endUntested();
         position = scanner->Position();
     } else if (fileSize_ - start >= ReadAheadMinimum) {
         // The records of a final-storage file are read ahead on another thread.

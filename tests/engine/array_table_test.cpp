@@ -524,5 +524,69 @@ TEST(ArrayTable, ACountersArraysTakeTheirLinesAsAPlainListWould)
     }
 }
 
+TEST(ArrayTable, KeepsACountersArraysWithoutAnIndexUntilTheUntestedScanHasEnded)
+{
+    // Where no time check runs beside the scan, the arrays of a counter keep no index past their hundredth line, in
+    // their bands or, once a line came to one by itself, with steps of their own; at the end each that holds more
+    // than a hundred is to get one, and from then on a hundred is the most again.
+    constexpr int Ids = 400;
+    constexpr int Rounds = 150;
+    constexpr int Indexed = 7;  // gets an index of its own after 50 rounds
+    constexpr int Alone = 200;  // takes its lines one by one from the 80th round on
+    constexpr int Broken = 300; // a line off its step after 120 rounds: it takes no more
+    constexpr int Few = 350;    // left out after 60 rounds
+    ArrayTable table;
+    FileIndex all;
+    ASSERT_TRUE(CounterTable(table, all, Ids));
+    table.BeginUntested();
+    FileIndex own;
+    const auto lineOf = [](int id, int round) { return std::int64_t{round} * Ids + id - 1; };
+    for (int round = 1; round < Rounds; ++round) {
+        if (round == 50)
+            table.Replace(table.Find(Indexed), &own);
+        // The stretches of the round between the arrays that take their lines otherwise.
+        int from = 1;
+        for (const int apart : {Alone, Broken, Few, Ids + 1}) {
+            if (apart > from) {
+                ASSERT_EQ(table.GrowLights(from, lineOf(from, round), static_cast<std::uint32_t>(apart - from), 0, none,
+                                           ignore),
+                          static_cast<std::uint32_t>(apart - from))
+                    << round << " from " << from;
+            }
+            if (apart == Alone && round < 80) {
+                from = apart;
+                continue;
+            }
+            if (apart == Alone) {
+                ASSERT_NE(table.GrowLight(table.Find(Alone), lineOf(Alone, round), 0), nullptr) << round;
+            }
+            if (apart == Broken && round <= 120) {
+                ASSERT_NE(table.GrowLight(table.Find(Broken), lineOf(Broken, round), 0), nullptr) << round;
+            }
+            if (apart == Few && round < 60) {
+                ASSERT_NE(table.GrowLight(table.Find(Few), lineOf(Few, round), 0), nullptr) << round;
+            }
+            from = apart + 1;
+        }
+    }
+    ASSERT_EQ(table.GrowLight(table.Find(Broken), lineOf(Broken, Rounds) + 1, 0), nullptr);
+    EXPECT_EQ(table.At(table.Find(1)).count, Rounds);
+    EXPECT_EQ(table.At(table.Find(Alone)).count, Rounds);
+    EXPECT_EQ(table.At(table.Find(Broken)).count, 121);
+    EXPECT_EQ(table.At(table.Find(Few)).count, 60);
+
+    const std::vector<std::int64_t> made = table.EndUntested();
+    std::vector<std::int64_t> expected;
+    for (int id = 1; id <= Ids; ++id)
+        if (id != Indexed && id != Few)
+            expected.push_back(table.Find(id));
+    EXPECT_EQ(made, expected);
+    // A hundred lines are the most again.
+    for (int round = 60; round < 100; ++round)
+        ASSERT_NE(table.GrowLight(table.Find(Few), lineOf(Few, round), 0), nullptr) << round;
+    EXPECT_EQ(table.GrowLight(table.Find(Few), lineOf(Few, 100), 0), nullptr);
+    EXPECT_EQ(table.At(table.Find(Few)).count, ArrayTable::MostLightLines);
+}
+
 } // namespace
 } // namespace engine

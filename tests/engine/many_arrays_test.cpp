@@ -408,6 +408,88 @@ TEST(ManyArraysInNoOrder, ArraysOnlyCountedForSegmentsKeepEveryLine)
     }
 }
 
+TEST(ManyArraysOfACounter, GetTheirIndexesForTheCheckWhereItComesAfterTheScan)
+{
+    // A counter through 2,000 IDs that comes round 130 times, over several segments: where the check comes after
+    // the scan, its arrays keep no index of their own until the scan has ended, and then the check settles each as
+    // the one that goes on with the scan does. The times of every tenth array come in no order, which never settles
+    // it. One array's lines leave their step half way, and another's stop after sixty rounds: an array of a few
+    // records is left to its definitions.
+    constexpr int FirstId = 5001;
+    constexpr int Ids = 2000;
+    constexpr int Rounds = 130;
+    constexpr int OffStep = FirstId + 500;
+    constexpr int Few = FirstId + 1500;
+    const auto unsettled = [](int id) { return id % 10 == 0; };
+    std::mt19937 random(31);
+    std::string text;
+    std::map<int, std::vector<std::int64_t>> linesOf;
+    std::int64_t lines = 0;
+    for (int round = 0; round < Rounds; ++round)
+        for (int id = FirstId; id < FirstId + Ids; ++id) {
+            if (id == Few && round >= 60)
+                continue;
+            const int minute = round * 3 + (id - FirstId) / 1000;
+            const std::string line =
+                std::to_string(id) +
+                (unsettled(id)
+                     ? "," + std::to_string(1 + random() % 31) + "," +
+                           std::to_string(random() % 24 * 100 + random() % 60) + "," + std::to_string(random() % 60)
+                     : ",2026," + std::to_string(152 + minute / 1440) + "," +
+                           std::to_string(minute % 1440 / 60 * 100 + minute % 60) + "," + std::to_string(id % 60)) +
+                ",12.5\r\n";
+            // Twice, once: the lines after it come a line after their step.
+            for (int k = 0; k < (id == OffStep && round == 65 ? 2 : 1); ++k) {
+                text += line;
+                linesOf[id].push_back(lines++);
+            }
+        }
+    ASSERT_GT(text.size(), std::size_t{4} << 20) << "several segments";
+    const std::string path = support::MakeFile("counter.dat", text);
+    for (const bool later : {true, false}) {
+        IndexLock lock;
+        DataFile file(lock);
+        file.SetIndexStyle(IndexStyle::DataTime);
+        file.SetNextTimeLater(later);
+        // The count of each entry as it was told: the last must be its whole count.
+        std::map<int, std::int64_t> told;
+        file.OnChange = [&](FileChange changes, int index) {
+            if (changes == FcCount && index >= 0)
+                told[index] = file.GetLineCount(index);
+        };
+        file.SetFilename(path);
+        ASSERT_TRUE(support::Eventually([&] { return !file.Indexing() && !file.CheckingTimes(); })) << later;
+        ASSERT_EQ(file.GetLineCount(0), lines);
+        const auto toldWhole = [&] {
+            if (told.size() != linesOf.size() + 1 || told[0] != lines)
+                return false;
+            int position = 1;
+            for (const auto& [id, its] : linesOf)
+                if (told[position++] != static_cast<std::int64_t>(its.size()))
+                    return false;
+            return true;
+        };
+        EXPECT_TRUE(support::Eventually(toldWhole)) << later << ": " << told.size() << " told";
+        file.OnChange = nullptr;
+        for (const auto& [id, its] : linesOf) {
+            const auto array = file.FindArrayIndex(id);
+            ASSERT_TRUE(array) << id;
+            {
+                const ReadLock guard(lock);
+                ASSERT_EQ(array->Count(), static_cast<std::int64_t>(its.size())) << id;
+                for (const std::size_t k : {std::size_t{0}, its.size() / 2, its.size() - 1})
+                    ASSERT_EQ(array->FileLineOf(static_cast<std::int64_t>(k)).value, its[k]) << id << " " << k;
+            }
+            const ArrayInfo& info = array->Info();
+            EXPECT_EQ(info.Resolved(), !unsettled(id) || id == Few) << later << " " << id;
+            EXPECT_TRUE(info.Final()) << later << " " << id;
+            // Each record tested, and the last look at the end; or the record that settled it.
+            EXPECT_EQ(info.Tested(), unsettled(id) || id == Few ? static_cast<std::int64_t>(its.size()) + 1 : 101)
+                << later << " " << id;
+        }
+    }
+}
+
 class ManyArraysFollowed : public testing::TestWithParam<int> {};
 
 TEST_P(ManyArraysFollowed, ACounterAppendedToGoesOnWhereItStopped)
