@@ -2296,6 +2296,10 @@ struct TogetherScratch {
     /// only the starts of those are looked up.
     std::vector<std::uint32_t> inBlock =
         std::vector<std::uint32_t>((std::size_t{1} << (TogetherShift - BlockShift)) + 1);
+    /// A bit for each block that holds any of them: the blocks that hold none, most of a window where thousands of
+    /// arrays are shared out, are passed over a word of them at a time, rather than each looked at twice.
+    std::vector<std::uint64_t> held =
+        std::vector<std::uint64_t>(((std::size_t{1} << (TogetherShift - BlockShift)) + 63) / 64);
     /// The starts of a stretch of those blocks and the line after it: not cleared, so that only the pages that the
     /// stretches reach are the thread's.
     std::unique_ptr<std::int64_t[]> starts =
@@ -2792,6 +2796,22 @@ void DataFile::CheckGroup(std::span<ArrayIndex* const> arrays, TaskPool* helpers
     std::vector<std::uint64_t>& windowLines = scratch.windowLines;
     std::vector<std::uint64_t>& sorted = scratch.sorted;
     std::vector<std::uint32_t>& inBlock = scratch.inBlock;
+    std::vector<std::uint64_t>& heldBlocks = scratch.held;
+    const auto holds = [&inBlock, &heldBlocks](std::size_t block) {
+        ++inBlock[block];
+        heldBlocks[block >> 6] |= std::uint64_t{1} << (block & 63);
+    };
+    // The first block from `from` on that holds lines, or that holds none; `blocks` where there is none.
+    const auto nextHeld = [&heldBlocks](std::size_t from, std::size_t blocks, bool held) {
+        for (std::size_t word = from >> 6; (word << 6) < blocks; ++word) {
+            std::uint64_t bits = held ? heldBlocks[word] : ~heldBlocks[word];
+            if (word == from >> 6)
+                bits &= ~std::uint64_t{0} << (from & 63);
+            if (bits != 0)
+                return std::min(blocks, (word << 6) + static_cast<std::size_t>(std::countr_zero(bits)));
+        }
+        return blocks;
+    };
     constexpr int BlockShift = TogetherScratch::BlockShift;
     std::int64_t* const starts = scratch.starts.get();
     std::vector<std::int64_t> fileLines;
@@ -2843,7 +2863,7 @@ void DataFile::CheckGroup(std::span<ArrayIndex* const> arrays, TaskPool* helpers
                         }
                         const auto within = static_cast<std::uint64_t>(fileLine - first);
                         windowLines.push_back(within << 32 | static_cast<std::uint32_t>(slot));
-                        ++inBlock[static_cast<std::size_t>(within >> BlockShift)];
+                        holds(static_cast<std::size_t>(within >> BlockShift));
                         ++inSlot;
                         ++member.next;
                     }
@@ -2887,7 +2907,7 @@ void DataFile::CheckGroup(std::span<ArrayIndex* const> arrays, TaskPool* helpers
                     continue;
                 const std::uint32_t slot = member.walkSlot;
                 windowLines.push_back(static_cast<std::uint64_t>(i) << 32 | slot);
-                ++inBlock[static_cast<std::size_t>(i >> BlockShift)];
+                holds(static_cast<std::size_t>(i >> BlockShift));
                 ++counts[slot];
                 ++member.next;
             }
@@ -2911,21 +2931,16 @@ void DataFile::CheckGroup(std::span<ArrayIndex* const> arrays, TaskPool* helpers
         std::vector<std::size_t> filled(window->offsets.begin(), window->offsets.end() - 1);
         const auto blocks = static_cast<std::size_t>((count + (std::int64_t{1} << BlockShift) - 1) >> BlockShift);
         std::uint32_t before = 0;
-        for (std::size_t block = 0; block <= blocks; ++block)
+        for (std::size_t block = nextHeld(0, blocks, true); block < blocks; block = nextHeld(block + 1, blocks, true))
             before += std::exchange(inBlock[block], before);
         sorted.resize(windowLines.size());
         for (const std::uint64_t line : windowLines)
             sorted[inBlock[static_cast<std::size_t>(line >> (32 + BlockShift))]++] = line;
         windowLines.clear();
-        // Each block's lines now end where the next one's begin.
-        for (std::size_t at = 0, block = 0; block < blocks;) {
-            if (inBlock[block] == at) {
-                inBlock[block++] = 0;
-                continue;
-            }
-            std::size_t past = block;
-            while (past < blocks && inBlock[past] > (past == block ? at : inBlock[past - 1]))
-                ++past;
+        // Each block's lines now end where the next one's begin; each stretch of blocks that hold any in turn.
+        std::size_t at = 0;
+        for (std::size_t block = nextHeld(0, blocks, true); block < blocks;) {
+            const std::size_t past = nextHeld(block, blocks, false);
             const std::size_t end = inBlock[past - 1];
             std::fill(inBlock.begin() + static_cast<std::ptrdiff_t>(block),
                       inBlock.begin() + static_cast<std::ptrdiff_t>(past), 0);
@@ -2947,9 +2962,9 @@ void DataFile::CheckGroup(std::span<ArrayIndex* const> arrays, TaskPool* helpers
                     i + 1 < low + looked ? starts[static_cast<std::size_t>(i + 1 - low)] : fileIndex_->IndexedEnd();
                 window->places.push_back({start, std::max<std::int64_t>(0, next - start), filled[slot]++});
             }
-            block = past;
+            block = nextHeld(past, blocks, true);
         }
-        inBlock[blocks] = 0;
+        std::fill(heldBlocks.begin(), heldBlocks.begin() + static_cast<std::ptrdiff_t>((blocks + 63) / 64), 0);
         window->records.Resize(window->offsets.back());
         window->byValue.assign(window->offsets.back(), 0);
         return window;
