@@ -107,8 +107,10 @@ void ReadBlockOfLines(const platform::File& file, std::span<const Place> places,
 }
 /// As many arrays as this or more whose records are read from the file are read in one pass over the file lines.
 constexpr std::size_t CheckedTogether = 3;
-/// The file lines of a window of that pass: 2 to this power, at most.
+/// The file lines of a window of that pass: 2 to this power; and the most whose starts are looked up at once.
 constexpr int TogetherShift = 14;
+/// The most file lines of a window of a share of such a pass whose arrays hold few of them: 2 to this power.
+constexpr int MostTogetherShift = 16;
 /// A pass of that many arrays and more is shared out among several threads, each with this many arrays at least.
 constexpr std::size_t FewestInGroup = 256;
 /// Shares of such a pass for each of those threads.
@@ -2295,11 +2297,11 @@ struct TogetherScratch {
     /// thousands of arrays are shared out among threads, each pass's lines are a few stretches of each window, and
     /// only the starts of those are looked up.
     std::vector<std::uint32_t> inBlock =
-        std::vector<std::uint32_t>((std::size_t{1} << (TogetherShift - BlockShift)) + 1);
+        std::vector<std::uint32_t>((std::size_t{1} << (MostTogetherShift - BlockShift)) + 1);
     /// A bit for each block that holds any of them: the blocks that hold none, most of a window where thousands of
     /// arrays are shared out, are passed over a word of them at a time, rather than each looked at twice.
     std::vector<std::uint64_t> held =
-        std::vector<std::uint64_t>(((std::size_t{1} << (TogetherShift - BlockShift)) + 63) / 64);
+        std::vector<std::uint64_t>(((std::size_t{1} << (MostTogetherShift - BlockShift)) + 63) / 64);
     /// The starts of a stretch of those blocks and the line after it: not cleared, so that only the pages that the
     /// stretches reach are the thread's.
     std::unique_ptr<std::int64_t[]> starts =
@@ -2708,6 +2710,10 @@ void DataFile::CheckGroup(std::span<ArrayIndex* const> arrays, TaskPool* helpers
     // 800 lines in no order took windows of 2,048 lines at 256, of about 110 records each, and a sixth of the pass
     // went in what each window costs whatever it holds.
     constexpr std::int64_t WindowRecords = 1024;
+    // One whose arrays hold few of the lines takes larger windows, of about this many records at least: 50,000 IDs
+    // of 150 lines each, 128 arrays a share, took windows of 127 records, and each window costs as much again
+    // whatever it holds.
+    constexpr std::int64_t FewestWindowRecords = 256;
     int shift = TogetherShift;
     // Each array is put in the bucket of the window that holds its next line to read.
     std::vector<std::vector<std::uint32_t>> buckets;
@@ -2729,6 +2735,8 @@ void DataFile::CheckGroup(std::span<ArrayIndex* const> arrays, TaskPool* helpers
         const std::int64_t span = fileCount - lowest;
         while (!helpers && shift > TogetherShift - 4 && (left << shift) > WindowRecords * span)
             --shift;
+        while (!helpers && shift < MostTogetherShift && (left << (shift + 1)) <= FewestWindowRecords * span)
+            ++shift;
         buckets.resize(static_cast<std::size_t>(fileCount >> shift) + 1);
         for (std::uint32_t m = 0; m < members.size(); ++m) {
             Member& member = members[m];
@@ -2939,8 +2947,10 @@ void DataFile::CheckGroup(std::span<ArrayIndex* const> arrays, TaskPool* helpers
         windowLines.clear();
         // Each block's lines now end where the next one's begin; each stretch of blocks that hold any in turn.
         std::size_t at = 0;
+        // A stretch holds no more lines than the starts looked up at once.
+        constexpr std::size_t MostBlocks = std::size_t{1} << (TogetherShift - BlockShift);
         for (std::size_t block = nextHeld(0, blocks, true); block < blocks;) {
-            const std::size_t past = nextHeld(block, blocks, false);
+            const std::size_t past = std::min(nextHeld(block, blocks, false), block + MostBlocks);
             const std::size_t end = inBlock[past - 1];
             std::fill(inBlock.begin() + static_cast<std::ptrdiff_t>(block),
                       inBlock.begin() + static_cast<std::ptrdiff_t>(past), 0);
